@@ -1,0 +1,2 @@
+// Runs one send cycle of the monitor without a window and prints what happened.
+int main() { return 0; }

@@ -1,0 +1,29 @@
+# quiravel_subsystem(NAME [DEPS target...])
+# Builds one static library from every .cpp below the calling folder. Adding a unit to a
+# subsystem needs no change here. The library's headers are included as "<folder>/<file>.h"
+# from the project root.
+function(quiravel_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    # A subsystem without units yet still gives a target that others may link.
+    set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# quiravel_test_program(NAME FOLDER DEPS...)
+# One GoogleTest program from every .cpp of a test folder, its tests listed in CTest.
+function(quiravel_test_program name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QUIRAVEL_SCHEMA_DIR=${QUIRAVEL_SCHEMA_DIR};QUIRAVEL_SHARED_DIR=${QUIRAVEL_SHARED_DIR};QUIRAVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,1 @@
+// Placeholder unit of a subsystem that has no units yet.
