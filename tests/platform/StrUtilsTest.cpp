@@ -1,0 +1,49 @@
+#include "platform/StrUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace zori {
+namespace {
+
+TEST(StrUtils, DigitsAndZeroFill) {
+    EXPECT_EQ(OnlyNumber("NFe3524 0712-34"), "3524071234");
+    EXPECT_EQ(OnlyNumber("sem digitos"), "");
+    EXPECT_TRUE(IsAllDigits("0123"));
+    EXPECT_FALSE(IsAllDigits(""));
+    EXPECT_FALSE(IsAllDigits("12a"));
+    EXPECT_EQ(IntToStrZero(7, 3), "007");
+    EXPECT_EQ(IntToStrZero(12345, 3), "12345");
+    EXPECT_EQ(IntToStrZero(-5, 3), "-005");
+}
+
+TEST(StrUtils, PaddingCountsCharactersNotBytes) {
+    EXPECT_EQ(PadLeft("Ação", 6), "  Ação");
+    EXPECT_EQ(PadRight("Ação", 6, '.'), "Ação..");
+    EXPECT_EQ(PadLeft("Ação", 2), "Aç");
+}
+
+TEST(StrUtils, CaseAndTrim) {
+    EXPECT_TRUE(SameText("cryOpenSSL", "CRYOPENSSL"));
+    EXPECT_FALSE(SameText("abc", "abcd"));
+    EXPECT_TRUE(StartsText("lt_", "LT_TLSv1_2"));
+    EXPECT_TRUE(ContainsText("Rejeicao: Duplicidade de NF-e", "duplicidade"));
+    EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
+    EXPECT_EQ(UpperCase("erro http: 503"), "ERRO HTTP: 503");
+}
+
+TEST(StrUtils, IntegerParsingFallsBack) {
+    EXPECT_EQ(StrToIntDef(" 42 ", 0), 42);
+    EXPECT_EQ(StrToIntDef("-7", 0), -7);
+    EXPECT_EQ(StrToIntDef("4x", -1), -1);
+    EXPECT_EQ(StrToIntDef("", 9), 9);
+    EXPECT_EQ(StrToIntDef("99999999999", 3), 3);
+}
+
+TEST(StrUtils, SplitAndReplace) {
+    EXPECT_EQ(Split("a|b||c", '|'), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(Split("", '|'), (std::vector<std::string>{""}));
+    EXPECT_EQ(ReplaceAll("a\r\nb\r\n", "\r\n", "|"), "a|b|");
+}
+
+}  // namespace
+}  // namespace zori
