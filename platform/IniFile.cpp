@@ -1,0 +1,125 @@
+#include "platform/IniFile.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/Charset.h"
+#include "platform/StrUtils.h"
+
+namespace zori {
+namespace {
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t before = pos;
+        const char32_t cp = NextCodePoint(text, pos);
+        // A byte at or above 0x80 that decodes to itself in one step was not a valid sequence.
+        if (pos == before + 1 && cp >= 0x80) return false;
+    }
+    return true;
+}
+
+std::string ToUtf8(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::filesystem::path& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TMemIniFile::TMemIniFile(std::string_view bytes) {
+    const std::string text = ToUtf8(bytes);
+    std::string current;
+    for (const std::string& rawLine : Split(text, '\n')) {
+        const std::string line = Trim(rawLine);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            current = Trim(std::string_view(line).substr(1, line.size() - 2));
+            if (!FindSection(current)) sections_.push_back({current, {}});
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        WriteString(current, Trim(std::string_view(line).substr(0, equals)),
+                    Trim(std::string_view(line).substr(equals + 1)));
+    }
+}
+
+const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
+    for (const Section& section : sections_)
+        if (SameText(section.name, name)) return &section;
+    return nullptr;
+}
+
+const TMemIniFile::Entry* TMemIniFile::FindEntry(std::string_view section, std::string_view key) const {
+    const Section* found = FindSection(section);
+    if (!found) return nullptr;
+    for (const Entry& entry : found->entries)
+        if (SameText(entry.key, key)) return &entry;
+    return nullptr;
+}
+
+void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Section* target = const_cast<Section*>(FindSection(section));
+    if (!target) {
+        sections_.push_back({std::string(section), {}});
+        target = &sections_.back();
+    }
+    for (Entry& entry : target->entries) {
+        if (SameText(entry.key, key)) {
+            entry.value = value;
+            return;
+        }
+    }
+    target->entries.push_back({std::string(key), std::string(value)});
+}
+
+bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
+bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
+    return FindEntry(section, key) != nullptr;
+}
+
+std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view fallback) const {
+    const Entry* entry = FindEntry(section, key);
+    return entry ? entry->value : std::string(fallback);
+}
+
+int TMemIniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
+    const Entry* entry = FindEntry(section, key);
+    return entry ? StrToIntDef(entry->value, fallback) : fallback;
+}
+
+bool TMemIniFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
+    const Entry* entry = FindEntry(section, key);
+    if (!entry) return fallback;
+    if (SameText(entry->value, "true")) return true;
+    if (SameText(entry->value, "false")) return false;
+    const std::int64_t number = StrToInt64Def(entry->value, INT64_MIN);
+    if (number == INT64_MIN) return fallback;
+    return number != 0;
+}
+
+std::vector<std::string> TMemIniFile::ReadSections() const {
+    std::vector<std::string> names;
+    for (const Section& section : sections_) names.push_back(section.name);
+    return names;
+}
+
+std::vector<std::string> TMemIniFile::ReadSection(std::string_view section) const {
+    std::vector<std::string> keys;
+    if (const Section* found = FindSection(section))
+        for (const Entry& entry : found->entries) keys.push_back(entry.key);
+    return keys;
+}
+
+TIniFile::TIniFile(const std::filesystem::path& fileName)
+    : TMemIniFile(ReadFileBytes(fileName)), fileName_(fileName) {}
+
+}  // namespace zori

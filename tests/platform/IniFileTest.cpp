@@ -1,0 +1,56 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/TempFolder.h"
+
+namespace zori {
+namespace {
+
+TEST(TMemIniFile, SectionsAndKeysIgnoreCase) {
+    TMemIniFile ini("; comment\r\n[Veldrix]\r\nServidor = 10.0.0.5 \r\nCaminho=C:\\Dados\\VELDRIX.FDB\r\n");
+    EXPECT_EQ(ini.ReadString("VELDRIX", "servidor", "localhost"), "10.0.0.5");
+    EXPECT_EQ(ini.ReadString("Veldrix", "Caminho", ""), "C:\\Dados\\VELDRIX.FDB");
+    EXPECT_EQ(ini.ReadString("Veldrix", "Ausente", "padrao"), "padrao");
+    EXPECT_EQ(ini.ReadString("Outra", "Servidor", "x"), "x");
+    EXPECT_TRUE(ini.SectionExists("veldrix"));
+}
+
+struct BoolCase {
+    const char* value;
+    bool fallback;
+    bool expected;
+};
+
+class IniBoolean : public ::testing::TestWithParam<BoolCase> {};
+
+TEST_P(IniBoolean, ReadsNumbersAndWordsElseDefault) {
+    const BoolCase& c = GetParam();
+    TMemIniFile ini(std::string("[S]\nK=") + c.value + "\n");
+    EXPECT_EQ(ini.ReadBool("S", "K", c.fallback), c.expected) << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniBoolean, ::testing::Values(
+    BoolCase{"1", false, true}, BoolCase{"-1", false, true}, BoolCase{"2", false, true},
+    BoolCase{"0", true, false}, BoolCase{"TRUE", false, true}, BoolCase{"False", true, false},
+    BoolCase{"sim", true, true}, BoolCase{"sim", false, false}, BoolCase{"", true, true}));
+
+TEST(TMemIniFile, IntegersFallBackOnGarbage) {
+    TMemIniFile ini("[Caixa]\nIdCaixa=3\nOutro=abc\n");
+    EXPECT_EQ(ini.ReadInteger("Caixa", "IdCaixa", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("Caixa", "Outro", 0), 0);
+    EXPECT_EQ(ini.ReadInteger("Caixa", "Nenhum", 7), 7);
+}
+
+TEST(TIniFile, ReadsWindowsEncodedFilesAndMissingFilesGiveDefaults) {
+    quiravel::test::TempFolder folder;
+    const auto path = folder.Path() / "Veldrix.ini";
+    std::ofstream(path, std::ios::binary) << "[Veldrix]\r\nCaminho=C:\\Farm\xE1""cia\\VELDRIX.FDB\r\n";
+    EXPECT_EQ(TIniFile(path).ReadString("Veldrix", "Caminho", ""), "C:\\Farmácia\\VELDRIX.FDB");
+    EXPECT_EQ(TIniFile(folder.Path() / "nada.ini").ReadString("Veldrix", "Servidor", "localhost"), "localhost");
+}
+
+}  // namespace
+}  // namespace zori
