@@ -1,0 +1,10 @@
+#pragma once
+#include <filesystem>
+
+namespace zori {
+
+// The folder of the running executable (where the program keeps its INI file, log files,
+// schema folder and save folders).
+std::filesystem::path ProgramFolder();
+
+}  // namespace zori
