@@ -1,0 +1,109 @@
+#include "model/ConversaoGeral.h"
+
+namespace zori {
+namespace {
+
+using enum TpcnTipoAmbiente;
+using enum TpcnTipoEmissao;
+using enum TpcnIndicadorPagamento;
+using enum TpcnTipoImpressao;
+using enum TpcnProcessoEmissao;
+using enum TpcnTipoNFe;
+using enum TpcnDestinoOperacao;
+using enum TpcnConsumidorFinal;
+using enum TpcnPresencaComprador;
+using enum TpcnFinalidadeNFe;
+using enum TpcnModeloDF;
+using enum TindIntermed;
+using enum TpcnCRT;
+using enum TpcnindIEDest;
+
+constexpr auto cTpAmb = TabelaDeCodigos<TpcnTipoAmbiente>({{"1", taProducao}, {"2", taHomologacao}});
+
+constexpr auto cTpEmis = TabelaDeCodigos<TpcnTipoEmissao>({
+    {"1", teNormal}, {"2", teContingencia}, {"3", teSCAN}, {"4", teDPEC}, {"5", teFSDA},
+    {"6", teSVCAN}, {"7", teSVCRS}, {"8", teSVCSP}, {"9", teOffLine},
+});
+
+constexpr auto cIndPag = TabelaDeCodigos<TpcnIndicadorPagamento>({
+    {"0", ipVista}, {"1", ipPrazo}, {"2", ipOutras}, {"", ipNenhum},
+});
+
+constexpr auto cTpImp = TabelaDeCodigos<TpcnTipoImpressao>({
+    {"0", tiSemGeracao}, {"1", tiRetrato}, {"2", tiPaisagem}, {"3", tiSimplificado},
+    {"4", tiNFCe}, {"5", tiMsgEletronica},
+});
+
+constexpr auto cProcEmi = TabelaDeCodigos<TpcnProcessoEmissao>({
+    {"0", peAplicativoContribuinte}, {"1", peAvulsaFisco}, {"2", peAvulsaContribuinte},
+    {"3", peContribuinteAplicativoFisco},
+});
+
+constexpr auto cTpNF = TabelaDeCodigos<TpcnTipoNFe>({{"0", tnEntrada}, {"1", tnSaida}});
+
+constexpr auto cDestinoOperacao = TabelaDeCodigos<TpcnDestinoOperacao>({
+    {"1", doInterna}, {"2", doInterestadual}, {"3", doExterior},
+});
+
+constexpr auto cConsumidorFinal = TabelaDeCodigos<TpcnConsumidorFinal>({{"0", cfNao}, {"1", cfConsumidorFinal}});
+
+constexpr auto cPresencaComprador = TabelaDeCodigos<TpcnPresencaComprador>({
+    {"0", pcNao}, {"1", pcPresencial}, {"2", pcInternet}, {"3", pcTeleatendimento},
+    {"4", pcEntregaDomicilio}, {"5", pcPresencialForaEstabelecimento}, {"9", pcOutros},
+});
+
+constexpr auto cFinNFe = TabelaDeCodigos<TpcnFinalidadeNFe>({
+    {"1", fnNormal}, {"2", fnComplementar}, {"3", fnAjuste}, {"4", fnDevolucao},
+});
+
+constexpr auto cModeloDF = TabelaDeCodigos<TpcnModeloDF>({{"55", moNFe}, {"65", moNFCe}});
+
+constexpr auto cIndIntermed = TabelaDeCodigos<TindIntermed>({
+    {"", iiSemOperacao}, {"0", iiOperacaoSemIntermediador}, {"1", iiOperacaoComIntermediador},
+});
+
+// The empty code comes first so that it reads as the normal regime, and "3" later so that
+// the normal regime is written as "3".
+constexpr auto cCRT = TabelaDeCodigos<TpcnCRT>({
+    {"", crtRegimeNormal}, {"1", crtSimplesNacional}, {"2", crtSimplesExcessoReceita},
+    {"3", crtRegimeNormal}, {"4", crtMEI},
+});
+
+constexpr auto cIndIEDest = TabelaDeCodigos<TpcnindIEDest>({
+    {"1", inContribuinte}, {"2", inIsento}, {"9", inNaoContribuinte},
+});
+
+}  // namespace
+
+ZORI_CONVERSAO(TpAmbToStr, StrToTpAmb, cTpAmb)
+ZORI_CONVERSAO(TpEmisToStr, StrToTpEmis, cTpEmis)
+ZORI_CONVERSAO(IndpagToStr, StrToIndpag, cIndPag)
+ZORI_CONVERSAO(TpImpToStr, StrToTpImp, cTpImp)
+ZORI_CONVERSAO(procEmiToStr, StrToprocEmi, cProcEmi)
+ZORI_CONVERSAO(tpNFToStr, StrToTpNF, cTpNF)
+ZORI_CONVERSAO(DestinoOperacaoToStr, StrToDestinoOperacao, cDestinoOperacao)
+ZORI_CONVERSAO(ConsumidorFinalToStr, StrToConsumidorFinal, cConsumidorFinal)
+ZORI_CONVERSAO(PresencaCompradorToStr, StrToPresencaComprador, cPresencaComprador)
+ZORI_CONVERSAO(FinNFeToStr, StrToFinNFe, cFinNFe)
+ZORI_CONVERSAO(ModeloDFToStr, StrToModeloDF, cModeloDF)
+ZORI_CONVERSAO(IndIntermedToStr, StrToIndIntermed, cIndIntermed)
+ZORI_CONVERSAO(CRTToStr, StrToCRT, cCRT)
+ZORI_CONVERSAO(indIEDestToStr, StrToindIEDest, cIndIEDest)
+
+std::string ModeloDFToPrefixo(TpcnModeloDF t) {
+    return t == TpcnModeloDF::moNFCe ? "NFCe" : "NFe";
+}
+
+int UFtoCUF(std::string_view UF) {
+    for (std::size_t i = 0; i < DFeUF.size(); ++i)
+        if (DFeUF[i] == UF) return DFeUFCodigo[i];
+    return -1;
+}
+
+std::string CUFtoUF(int CUF) {
+    for (std::size_t i = 0; i < DFeUFCodigo.size(); ++i)
+        if (DFeUFCodigo[i] == CUF) return std::string(DFeUF[i]);
+    return {};
+}
+
+}  // namespace zori
