@@ -1,0 +1,78 @@
+#include "component/CalculoDigito.h"
+
+#include <algorithm>
+
+namespace zori {
+namespace {
+
+int ValorDoCaractere(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+
+// A product above 9 counts as the sum of the first two digits of its decimal text.
+int SomaDosAlgarismos(int produto) {
+    if (produto <= 9) return produto;
+    const std::string texto = std::to_string(produto);
+    return (texto[0] - '0') + (texto[1] - '0');
+}
+
+}  // namespace
+
+int TZORiCalcDigito::PesoInicial() const {
+    const int menor = std::min(fsMultIni, fsMultFim);
+    const int maior = std::max(fsMultIni, fsMultFim);
+    return fsMultAtu >= menor && fsMultAtu <= maior ? fsMultAtu : fsMultIni;
+}
+
+int TZORiCalcDigito::ProximoPeso(int peso) const {
+    if (fsMultIni > fsMultFim) return peso - 1 < fsMultFim ? fsMultIni : peso - 1;
+    return peso + 1 > fsMultFim ? fsMultIni : peso + 1;
+}
+
+void TZORiCalcDigito::Calcular() {
+    fsSomaDigitos = 0;
+    fsDigitoFinal = 0;
+    fsModuloFinal = 0;
+
+    int peso = PesoInicial();
+    for (auto it = fsDocto.rbegin(); it != fsDocto.rend(); ++it) {
+        const int produto = ValorDoCaractere(*it) * peso;
+        fsSomaDigitos += fsFormulaDigito == TZORiCalcDigFormula::frModulo10 ? SomaDosAlgarismos(produto) : produto;
+        peso = ProximoPeso(peso);
+    }
+
+    switch (fsFormulaDigito) {
+        case TZORiCalcDigFormula::frModulo11:
+            fsModuloFinal = fsSomaDigitos % 11;
+            fsDigitoFinal = fsModuloFinal < 2 ? 0 : 11 - fsModuloFinal;
+            break;
+        case TZORiCalcDigFormula::frModulo10PIS:
+            fsModuloFinal = fsSomaDigitos % 11;
+            fsDigitoFinal = 11 - fsModuloFinal >= 10 ? 0 : 11 - fsModuloFinal;
+            break;
+        case TZORiCalcDigFormula::frModulo10:
+            fsModuloFinal = fsSomaDigitos % 10;
+            fsDigitoFinal = 10 - fsModuloFinal == 10 ? 0 : 10 - fsModuloFinal;
+            break;
+    }
+}
+
+void TZORiCalcDigito::CalculoPadrao() {
+    fsMultIni = 2;
+    fsMultFim = 9;
+    fsMultAtu = 0;
+    fsFormulaDigito = TZORiCalcDigFormula::frModulo11;
+}
+
+namespace validador {
+
+std::string Modulo11(std::string_view documento, int peso, int base) {
+    TZORiCalcDigito calculo;
+    calculo.SetDocumento(documento);
+    calculo.SetMultiplicadorInicial(peso);
+    calculo.SetMultiplicadorFinal(base);
+    calculo.SetFormulaDigito(TZORiCalcDigFormula::frModulo11);
+    calculo.Calcular();
+    return std::to_string(calculo.DigitoFinal());
+}
+
+}  // namespace validador
+}  // namespace zori

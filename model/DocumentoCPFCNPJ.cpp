@@ -1,0 +1,61 @@
+#include "model/DocumentoCPFCNPJ.h"
+
+#include "platform/StrUtils.h"
+
+namespace zori {
+namespace {
+
+// Modulus-11 digit over `digitos`, weights rising from 2 at the rightmost digit up to
+// `pesoMaximo` and starting again at 2; a remainder below 2 gives 0.
+char DigitoModulo11(std::string_view digitos, int pesoMaximo) {
+    int soma = 0;
+    int peso = 2;
+    for (auto it = digitos.rbegin(); it != digitos.rend(); ++it) {
+        soma += (*it - '0') * peso;
+        peso = peso == pesoMaximo ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
+}
+
+// The two trailing check digits of a number whose body is everything but them.
+TConferenciaCPFCNPJ ConferirDigitos(std::string_view numero, int pesoMaximo) {
+    const std::string_view corpo = numero.substr(0, numero.size() - 2);
+    const char primeiro = DigitoModulo11(corpo, pesoMaximo);
+    const char segundo = DigitoModulo11(std::string(corpo) + primeiro, pesoMaximo);
+    TConferenciaCPFCNPJ conferencia;
+    conferencia.digitosCalculados = {primeiro, segundo};
+    conferencia.situacao = numero.substr(numero.size() - 2) == conferencia.digitosCalculados
+                               ? TSituacaoCPFCNPJ::Valido
+                               : TSituacaoCPFCNPJ::DigitoInvalido;
+    return conferencia;
+}
+
+bool TodosIguais(std::string_view numero) {
+    return numero.find_first_not_of(numero.front()) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string LimparDocumento(std::string_view texto, std::string_view ignorar) {
+    std::string limpo;
+    limpo.reserve(texto.size());
+    for (char c : texto)
+        if (ignorar.find(c) == std::string_view::npos) limpo += c;
+    return Trim(UpperCase(limpo));
+}
+
+TConferenciaCPFCNPJ ConferirCPF(std::string_view numero) {
+    if (numero.size() != 11 || !IsAllDigits(numero)) return {TSituacaoCPFCNPJ::FormatoInvalido, {}};
+    if (TodosIguais(numero)) return {TSituacaoCPFCNPJ::SequenciaInvalida, {}};
+    // CPF weights run 2..11 and never wrap over its 10-digit bodies.
+    return ConferirDigitos(numero, 11);
+}
+
+TConferenciaCPFCNPJ ConferirCNPJ(std::string_view numero) {
+    if (numero.size() != 14 || !IsAllDigits(numero)) return {TSituacaoCPFCNPJ::FormatoInvalido, {}};
+    if (numero == "00000000000000") return {TSituacaoCPFCNPJ::SequenciaInvalida, {}};
+    return ConferirDigitos(numero, 9);
+}
+
+}  // namespace zori
