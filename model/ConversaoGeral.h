@@ -112,6 +112,7 @@ enum class TpcnTipoCampo : std::uint8_t {
     tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr, tcInt64,
     tcDe1, tcDatBol
 };
+static_assert(static_cast<int>(TpcnTipoCampo::tcDatBol) == 23, "24 field types");
 // When the writer emits the signature element.
 enum class TpcnTagAssinatura : std::uint8_t {
     taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada

@@ -1,5 +1,7 @@
 #include "model/ConversaoImpostos.h"
 
+#include <algorithm>
+
 namespace zori {
 namespace {
 
@@ -101,6 +103,10 @@ constexpr auto cCSTICMSEscrita = TabelaDeCodigos<TpcnCSTIcms>({ZORI_CST_ICMS_LIS
 constexpr auto cCSTICMSLeitura = TabelaDeCodigos<TpcnCSTIcms>({ZORI_CST_ICMS_LIST(ZORI_LEITURA)});
 constexpr auto cCSTICMSTagPos = TabelaDeCodigos<TpcnCSTIcms>({ZORI_CST_ICMS_LIST(ZORI_POSICAO)});
 static_assert(cCSTICMSEscrita.size() == 25 && cCSTICMSLeitura.size() == 25);
+static_assert(std::count_if(cCSTICMSTagPos.begin(), cCSTICMSTagPos.end(),
+                            [](const auto& linha) { return !linha.Codigo.empty(); }) == 21,
+              "21 members have a group of their own");
+static_assert(static_cast<int>(cst74) == 32, "33 ICMS situations");
 
 // ---- CSOSN, one line per member: code, group it is written in, that group's ID suffix.
 #define ZORI_CSOSN_LIST(X)                                                         \
