@@ -1,0 +1,22 @@
+#pragma once
+// The fiscal component's exception. The security layer, the back ends, the services and
+// the documents raise their own errors with it; callers read only the message.
+#include "platform/Exception.h"
+
+#include <string>
+
+namespace zori {
+
+class EZORiDFeException : public EZORiException {
+public:
+    explicit EZORiDFeException(const std::string& Msg) : EZORiException(Msg) {}
+};
+
+// Raised when a certificate's private key may not be exported, so that a caller can tell
+// that case apart by its class.
+class EZORiDFeExceptionNoPrivateKey : public EZORiDFeException {
+public:
+    using EZORiDFeException::EZORiDFeException;
+};
+
+}  // namespace zori
