@@ -1,0 +1,27 @@
+#pragma once
+// EFDException: every failure of the store-database layer. For errors raised by the server
+// or the client library the message is Firebird's own text (each line of its status vector
+// on its own line) and gdscode()/sqlcode() carry its codes; errors detected by this layer
+// itself (unknown field, over-long text, wrong state) carry 0 in both.
+#include <string>
+
+#include "platform/Exception.h"
+
+namespace zori::db {
+
+class EFDException : public zori::EZORiException {
+public:
+    explicit EFDException(const std::string& message, long gdscode = 0, long sqlcode = 0)
+        : EZORiException(message), gdscode_(gdscode), sqlcode_(sqlcode) {}
+
+    // Firebird's error code (isc_*), e.g. 335544344 for an unavailable database file.
+    long gdscode() const { return gdscode_; }
+    // The SQL code the server maps the error to, e.g. -902 for connection failures.
+    long sqlcode() const { return sqlcode_; }
+
+private:
+    long gdscode_;
+    long sqlcode_;
+};
+
+}  // namespace zori::db

@@ -1,0 +1,42 @@
+#include "platform/database/NamedParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zori::db {
+namespace {
+
+struct ParameterCase {
+    std::string sql;
+    std::string expectedSql;
+    std::vector<std::string> expectedNames;
+};
+
+class NamedParametersTest : public ::testing::TestWithParam<ParameterCase> {};
+
+TEST_P(NamedParametersTest, ReplacesOnlyRealParameters) {
+    const auto& c = GetParam();
+    const TParsedSql parsed = ParseNamedParameters(c.sql);
+    EXPECT_EQ(parsed.sql, c.expectedSql);
+    EXPECT_EQ(parsed.names, c.expectedNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamedParametersTest,
+    ::testing::Values(
+        ParameterCase{"SELECT * FROM T WHERE A = :SEQUENCIAL", "SELECT * FROM T WHERE A = ?", {"SEQUENCIAL"}},
+        // The same name twice gives two positions of one parameter; names are upper-cased.
+        ParameterCase{"WHERE X BETWEEN :faixa AND :Faixa + 1", "WHERE X BETWEEN ? AND ? + 1", {"FAIXA", "FAIXA"}},
+        ParameterCase{"AND ((S = :SERIE) OR (D <= CURRENT_DATE - 5))", "AND ((S = ?) OR (D <= CURRENT_DATE - 5))", {"SERIE"}},
+        // Quoted text, quoted identifiers, comments and "::" hold no parameters.
+        ParameterCase{"SELECT '10:30', 'it''s :X' FROM T WHERE A = :A", "SELECT '10:30', 'it''s :X' FROM T WHERE A = ?", {"A"}},
+        ParameterCase{"SELECT \"COL:X\" FROM T", "SELECT \"COL:X\" FROM T", {}},
+        ParameterCase{"SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = :B_2", "SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = ?", {"B_2"}},
+        ParameterCase{"SELECT A::INTEGER, :1 FROM T", "SELECT A::INTEGER, :1 FROM T", {}},
+        // An unterminated quote keeps the rest as text.
+        ParameterCase{"SELECT 'open :X", "SELECT 'open :X", {}}));
+
+}  // namespace
+}  // namespace zori::db
