@@ -1,0 +1,94 @@
+#include "model/VerificacaoChave.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zori::auxiliar {
+namespace {
+
+TEST(VerificacaoChave, CheckDigitOfPublishedKeys) {
+    const std::vector<std::pair<const char*, int>> chaves = {
+        {"5206043300991100250655012000000780026730161", 5},
+        {"4317120736461700013555000000012014100012014", 6},
+        {"1318101792142700012565001000000030988725117", 0},  // remainder 0
+        {"1318101792142700012565001000000030988725112", 0},  // remainder 1
+    };
+    for (const auto& [corpo, esperado] : chaves) {
+        int digito = -1;
+        EXPECT_TRUE(GerarDigito(digito, corpo)) << corpo;
+        EXPECT_EQ(digito, esperado) << corpo;
+        EXPECT_TRUE(ValidarChave(std::string(corpo) + std::to_string(esperado))) << corpo;
+        EXPECT_FALSE(ValidarChave(std::string(corpo) + std::to_string((esperado + 1) % 10))) << corpo;
+    }
+}
+
+TEST(VerificacaoChave, DigitNeedsExactly43Digits) {
+    int digito = -1;
+    EXPECT_FALSE(GerarDigito(digito, "520604330099110025065501200000078002673016"));  // 42
+    EXPECT_EQ(digito, 0);
+    EXPECT_FALSE(GerarDigito(digito, "52060433009911002506550120000007800267301615"));  // 44
+    EXPECT_EQ(digito, 5);  // the digit of the first 43
+    EXPECT_TRUE(GerarDigito(digito, "NFe 5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 161"));
+    EXPECT_EQ(digito, 5);
+}
+
+// A valid key with one field replaced, its check digit recomputed.
+std::string ComCampo(std::string corpo43, std::size_t posicao, std::string_view valor) {
+    corpo43.replace(posicao - 1, valor.size(), valor);
+    int digito = 0;
+    GerarDigito(digito, corpo43);
+    return corpo43 + std::to_string(digito);
+}
+
+TEST(VerificacaoChave, FullKeyCheck) {
+    const std::string corpo = "5206043300991100250655012000000780026730161";
+    EXPECT_TRUE(ValidarChave("NFe5206 0433-0099.1100/2506 5501 2000 0007 8002 6730 1615"));
+    EXPECT_FALSE(ValidarChave(corpo));                  // 43 digits
+    EXPECT_FALSE(ValidarChave(corpo + "51"));           // 45 digits
+    EXPECT_FALSE(ValidarChave(ComCampo(corpo, 1, "00")));  // state code
+    EXPECT_FALSE(ValidarChave(ComCampo(corpo, 1, "99")));
+    EXPECT_TRUE(ValidarChave(ComCampo(corpo, 1, "91")));
+    EXPECT_FALSE(ValidarChave(ComCampo(corpo, 5, "00")));  // month
+    EXPECT_FALSE(ValidarChave(ComCampo(corpo, 5, "13")));
+    EXPECT_FALSE(ValidarChave(ComCampo(corpo, 7, "33009911002507")));  // issuer CNPJ digit
+    // Series 910-969 of model 55 belong to issuers that are persons: a CPF in 10-20.
+    EXPECT_TRUE(ValidarChave(ComCampo(corpo, 7, "00052998224725" "55" "920")));
+    EXPECT_FALSE(ValidarChave(ComCampo(corpo, 7, "00052998224724" "55" "920")));
+}
+
+TEST(VerificacaoChave, IssuerDocumentByModelSeriesAndEmissionType) {
+    //                         UF AAMM CNPJ/CPF       mo ser numero    t codigo   d
+    const std::string base65 = "35" "2407" "12345678000195" "65" "001" "000000123" "1" "12345678" "0";
+    auto com = [&](std::size_t posicao, std::string_view valor) {
+        std::string chave = base65;
+        return chave.replace(posicao - 1, valor.size(), valor);
+    };
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(base65), "12345678000195");
+    // Emission type 3 with the NFF indicator 2 at position 30: a CPF.
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(30, "2").replace(34, 1, "3")), "45678000195");
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(35, "3")), "12345678000195");
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(23, "920")), "45678000195");
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(21, "58").replace(22, 3, "915")), "12345678000195");
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(21, "58").replace(22, 3, "925")), "45678000195");
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(21, "57").replace(34, 1, "3")), "45678000195");
+}
+
+TEST(VerificacaoChave, FieldExtractors) {
+    const std::string chave = "35" "2407" "12345678000195" "65" "001" "000000123" "9" "12345678" "0";
+    EXPECT_EQ(ExtrairModeloChaveAcesso(chave), "65");
+    EXPECT_EQ(ExtrairModeloChaveAcesso("NFe35240712345678000195650"), "19");  // not filtered
+    EXPECT_EQ(ExtrairSerieChaveAcesso(chave), 1);
+    EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 9);
+    // Model 59 (fiscal equipment) keys carry a 9-digit series and no emission type.
+    const std::string sat = "35" "2407" "12345678000195" "59" "000123456" "000001" "123456" "0";
+    EXPECT_EQ(ExtrairSerieChaveAcesso(sat), 123456);
+    EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(sat), 0);
+    EXPECT_EQ(ExtrairSerieChaveAcesso("3524"), 0);
+    EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(""), 0);
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso("35"), "");
+}
+
+}  // namespace
+}  // namespace zori::auxiliar
