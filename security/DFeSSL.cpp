@@ -6,6 +6,7 @@
 #include "platform/HexText.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "security/DFeOpenSSL.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignClass.h"
@@ -22,8 +23,11 @@ namespace {
 
 constexpr std::string_view kMimeTypePadrao = "application/soap+xml; charset=utf-8";
 
+// Back ends this build does not have (cryCapicom, cryWinCrypt) give the refusing base.
 std::unique_ptr<TDFeSSLCryptClass> CriarCryptClass(TSSLCryptLib lib, TDFeSSL& ssl) {
     switch (lib) {
+        case TSSLCryptLib::cryOpenSSL:
+            return std::make_unique<TDFeOpenSSL>(ssl);
         default:
             return std::make_unique<TDFeSSLCryptClass>(ssl);
     }

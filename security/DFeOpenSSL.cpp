@@ -1,0 +1,409 @@
+#include "security/DFeOpenSSL.h"
+
+#include "component/ZORiDFeException.h"
+#include "platform/Base64.h"
+#include "platform/Charset.h"
+#include "platform/HexText.h"
+#include "platform/StrUtils.h"
+#include "security/DFeSSL.h"
+
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+namespace zori {
+namespace {
+
+struct TBioFree {
+    void operator()(BIO* p) const { BIO_free_all(p); }
+};
+struct TPkcs12Free {
+    void operator()(PKCS12* p) const { PKCS12_free(p); }
+};
+struct TStackX509Free {
+    void operator()(STACK_OF(X509) * p) const { sk_X509_pop_free(p, X509_free); }
+};
+struct TMdCtxFree {
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+struct TGeneralNamesFree {
+    void operator()(GENERAL_NAMES* p) const { GENERAL_NAMES_free(p); }
+};
+using TBio = std::unique_ptr<BIO, TBioFree>;
+
+constexpr std::size_t kTamanhoBloco = 32768;
+
+// PFX files exported by older systems protect the certificate with RC2 or 3DES, which
+// OpenSSL 3 keeps in its legacy provider; load it once, keeping the default algorithms.
+void GarantirAlgoritmosLegados() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+        ERR_clear_error();
+    });
+}
+
+std::string BioToStr(BIO* bio) {
+    std::string out;
+    char buffer[1024];
+    for (;;) {
+        const int lido = BIO_read(bio, buffer, sizeof buffer);
+        if (lido <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(lido));
+    }
+    return out;
+}
+
+TBio BioDeMemoria(std::string_view bytes) {
+    TBio bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+    if (!bio) throw EZORiDFeException("Erro ao criar BIO de memória\r\n" + OpenSSLErrorText());
+    return bio;
+}
+
+std::string NomeDoDigest(TSSLDgst Digest) {
+    switch (Digest) {
+        case TSSLDgst::dgstMD2: return "md2";
+        case TSSLDgst::dgstMD4: return "md4";
+        case TSSLDgst::dgstMD5: return "md5";
+        case TSSLDgst::dgstRMD160: return "rmd160";
+        case TSSLDgst::dgstSHA: return "sha";
+        case TSSLDgst::dgstSHA1: return "sha1";
+        case TSSLDgst::dgstSHA256: return "sha256";
+        case TSSLDgst::dgstSHA512: return "sha512";
+    }
+    return "sha1";
+}
+
+const EVP_MD* CarregarDigest(const std::string& nome) {
+    ERR_clear_error();
+    const EVP_MD* md = EVP_get_digestbyname(nome.c_str());
+    if (md == nullptr) throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
+    return md;
+}
+
+// Feeds the whole stream, from its start, to `atualizar`.
+template <class F>
+void LerStream(std::istream& AStream, F&& atualizar) {
+    AStream.clear();
+    AStream.seekg(0, std::ios::beg);
+    std::vector<char> buffer(kTamanhoBloco);
+    while (AStream) {
+        AStream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::streamsize lido = AStream.gcount();
+        if (lido <= 0) break;
+        atualizar(buffer.data(), static_cast<std::size_t>(lido));
+    }
+}
+
+TDateTime AsnTimeToDateTime(const ASN1_TIME* t) {
+    if (t == nullptr) return TDateTime();
+    std::tm tm{};
+    // ASN1_TIME_to_tm applies RFC 5280: a UTCTime year 50-99 is 19xx, 00-49 is 20xx.
+    if (ASN1_TIME_to_tm(t, &tm) != 1) {
+        ERR_clear_error();
+        return TDateTime();
+    }
+    return TDateTime::FromUnix(static_cast<std::int64_t>(timegm(&tm)));
+}
+
+std::string X509NameToString(X509_NAME* name) {
+    TBio bio(BIO_new(BIO_s_mem()));
+    if (!bio || name == nullptr) return {};
+    // Fields separated by ", " in the certificate's order; text converted to UTF-8.
+    X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_SEP_CPLUS_SPC | ASN1_STRFLGS_UTF8_CONVERT);
+    return BioToStr(bio.get());
+}
+
+// The text of an ICP-Brasil other name of the subject alternative name, decoded by
+// OpenSSL's ASN.1 parser (lengths are checked there, never trusted from the bytes).
+std::string OtherName(X509* cert, const char* oid) {
+    std::unique_ptr<GENERAL_NAMES, TGeneralNamesFree> nomes(
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr)));
+    if (!nomes) {
+        ERR_clear_error();
+        return {};
+    }
+    for (int i = 0; i < sk_GENERAL_NAME_num(nomes.get()); ++i) {
+        const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes.get(), i);
+        if (nome->type != GEN_OTHERNAME || nome->d.otherName == nullptr) continue;
+        char texto[80];
+        if (OBJ_obj2txt(texto, sizeof texto, nome->d.otherName->type_id, 1) <= 0) continue;
+        if (std::string_view(texto) != oid) continue;
+        const ASN1_TYPE* valor = nome->d.otherName->value;
+        if (valor == nullptr) continue;
+        switch (valor->type) {
+            case V_ASN1_OCTET_STRING:
+            case V_ASN1_PRINTABLESTRING:
+            case V_ASN1_UTF8STRING:
+            case V_ASN1_IA5STRING:
+            case V_ASN1_VISIBLESTRING:
+            case V_ASN1_T61STRING: {
+                const ASN1_STRING* s = valor->value.asn1_string;
+                return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+                                   static_cast<std::size_t>(ASN1_STRING_length(s)));
+            }
+            default:
+                break;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string OpenSSLErrorText() {
+    std::string texto;
+    unsigned long codigo;
+    while ((codigo = ERR_get_error()) != 0) {
+        char linha[256];
+        ERR_error_string_n(codigo, linha, sizeof linha);
+        if (!texto.empty()) texto += "\r\n";
+        texto += linha;
+    }
+    return texto;
+}
+
+std::string FormatarVersaoOpenSSL(unsigned long VersionNum, std::string_view VersionText) {
+    if (VersionNum > 0) {
+        char h[32];
+        std::snprintf(h, sizeof h, "%09lX", VersionNum);
+        const std::string s(h);
+        return s.substr(0, 2) + "." + s.substr(2, 2) + "." + s.substr(4, 2) + "." + s.substr(6, 3);
+    }
+    const std::size_t branco = VersionText.find(' ');
+    if (branco == std::string_view::npos) return {};
+    const std::string_view resto = VersionText.substr(branco + 1);
+    return Trim(resto.substr(0, resto.find(' ')));
+}
+
+bool VersaoOpenSSLAntiga(std::string_view Versao) {
+    const std::vector<std::string> partes = Split(Versao, '.');
+    const int referencia[] = {1, 1, 0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int valor = i < partes.size() ? StrToIntDef(partes[i], 0) : 0;
+        if (valor != referencia[i]) return valor < referencia[i];
+    }
+    return false;
+}
+
+void TDFeOpenSSL::TX509Free::operator()(X509* p) const { X509_free(p); }
+void TDFeOpenSSL::TPKeyFree::operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+
+TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLCryptClass(ADFeSSL) {
+    GarantirAlgoritmosLegados();
+    Clear();
+}
+
+TDFeOpenSSL::~TDFeOpenSSL() { TDFeOpenSSL::DescarregarCertificado(); }
+
+void TDFeOpenSSL::Clear() {
+    TDFeSSLCryptClass::Clear();
+    FVersion.clear();
+    FOldVersion = false;
+}
+
+std::string TDFeOpenSSL::Versao() { return OpenSSL_version(OPENSSL_VERSION); }
+
+std::string TDFeOpenSSL::OpenSSLVersion() {
+    OpenSSLOldVersion();
+    return FVersion;
+}
+
+bool TDFeOpenSSL::OpenSSLOldVersion() {
+    if (FVersion.empty()) {
+        FVersion = FormatarVersaoOpenSSL(OpenSSL_version_num(), OpenSSL_version(OPENSSL_VERSION));
+        FOldVersion = VersaoOpenSSLAntiga(FVersion);
+    }
+    return FOldVersion;
+}
+
+void TDFeOpenSSL::CarregarCertificadoDeDadosPFX() {
+    std::string erro;
+    if (!LerPFXInfo(DFeSSL().DadosPFX(), erro))
+        throw EZORiDFeException("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" +
+                                erro);
+}
+
+bool TDFeOpenSSL::LerPFXInfo(const std::string& PFXData, std::string& Erro) {
+    FPrivKey.reset();
+    FCert.reset();
+    ERR_clear_error();
+    TBio bio = BioDeMemoria(PFXData);
+    std::unique_ptr<PKCS12, TPkcs12Free> p12(d2i_PKCS12_bio(bio.get(), nullptr));
+    if (!p12) {
+        Erro = OpenSSLErrorText();
+        return false;
+    }
+
+    const std::string senha = DFeSSL().Senha();
+    std::vector<std::string> tentativas{senha};
+    // A PFX whose password was encoded as 8-bit text by the tool that wrote it.
+    const std::string latin1 = Utf8ToLatin1(senha);
+    if (latin1 != senha) tentativas.push_back(latin1);
+
+    for (const std::string& tentativa : tentativas) {
+        EVP_PKEY* chave = nullptr;
+        X509* certificado = nullptr;
+        STACK_OF(X509)* extras = nullptr;
+        const int ok = PKCS12_parse(p12.get(), tentativa.c_str(), &chave, &certificado, &extras);
+        std::unique_ptr<STACK_OF(X509), TStackX509Free> liberarExtras(extras);
+        FPrivKey.reset(chave);
+        FCert.reset(certificado);
+        if (ok == 1 && FCert) {
+            ERR_clear_error();
+            GetCertInfo(FCert.get());
+            return true;
+        }
+        FPrivKey.reset();
+        FCert.reset();
+        // The first attempt's reason is the one worth showing.
+        const std::string motivo = OpenSSLErrorText();
+        if (Erro.empty()) Erro = motivo;
+    }
+    return false;
+}
+
+void TDFeOpenSSL::GetCertInfo(X509* cert) {
+    TDadosCertificado& dados = DadosCertificado();
+    dados.Clear();
+    dados.SetNumeroSerie(x509::GetSerialNumber(cert));
+    dados.SetThumbPrint(x509::GetThumbPrint(cert));
+    dados.SetSubjectName(x509::GetSubjectName(cert));
+    if (dados.CNPJ().empty()) dados.SetCNPJ(x509::GetTaxIDFromExtensions(cert));
+    dados.SetDataVenc(x509::GetNotAfter(cert));
+    dados.SetDataInicioValidade(x509::GetNotBefore(cert));
+    dados.SetIssuerName(x509::GetIssuerName(cert));
+    dados.SetDERBase64(x509::CertToDERBase64(cert));
+    dados.SetTipo(TSSLTipoCertificado::tpcA1);
+}
+
+std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina) {
+    const std::string nome = NomeDoDigest(Digest);
+    if (Assina && !FPrivKey) CarregarCertificado();
+    const EVP_MD* md = CarregarDigest(nome);
+    std::unique_ptr<EVP_MD_CTX, TMdCtxFree> ctx(EVP_MD_CTX_new());
+    if (!ctx) throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
+
+    const int iniciou = Assina ? EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, FPrivKey.get())
+                               : EVP_DigestInit_ex(ctx.get(), md, nullptr);
+    if (iniciou != 1) throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
+
+    bool falhou = false;
+    LerStream(AStream, [&](const char* dados, std::size_t n) {
+        const int r = Assina ? EVP_DigestSignUpdate(ctx.get(), dados, n) : EVP_DigestUpdate(ctx.get(), dados, n);
+        falhou = falhou || r != 1;
+    });
+    if (falhou) throw EZORiDFeException("Erro ao calcular Digest: " + nome + "\r\n" + OpenSSLErrorText());
+
+    if (Assina) {
+        // The buffer is sized from the key (and confirmed by OpenSSL for this signature).
+        std::size_t tamanho = static_cast<std::size_t>(EVP_PKEY_get_size(FPrivKey.get()));
+        std::string assinatura(tamanho, '\0');
+        if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho) != 1)
+            throw EZORiDFeException("Erro ao assinar Digest: " + nome + "\r\n" + OpenSSLErrorText());
+        assinatura.resize(tamanho);
+        return assinatura;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &tamanho) != 1 || tamanho == 0)
+        throw EZORiDFeException("Erro ao calcular Digest: " + nome + "\r\n" + OpenSSLErrorText());
+    return std::string(reinterpret_cast<const char*>(digest), tamanho);
+}
+
+bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
+    const std::string nome = NomeDoDigest(Digest);
+    if (Assinado && !FCert) CarregarCertificado();
+    if (!Assinado) return Hash.find(CalcHash(AStream, Digest, false)) != std::string::npos;
+
+    const EVP_MD* md = CarregarDigest(nome);
+    std::unique_ptr<EVP_PKEY, TPKeyFree> chavePublica(X509_get_pubkey(FCert.get()));
+    if (!chavePublica) throw EZORiDFeException("Erro ao ler a Chave Pública do Certificado\r\n" + OpenSSLErrorText());
+    std::unique_ptr<EVP_MD_CTX, TMdCtxFree> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, chavePublica.get()) != 1)
+        throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
+    bool falhou = false;
+    LerStream(AStream, [&](const char* dados, std::size_t n) {
+        falhou = falhou || EVP_DigestVerifyUpdate(ctx.get(), dados, n) != 1;
+    });
+    if (falhou) throw EZORiDFeException("Erro ao calcular Digest: " + nome + "\r\n" + OpenSSLErrorText());
+    const int r = EVP_DigestVerifyFinal(ctx.get(), reinterpret_cast<const unsigned char*>(Hash.data()), Hash.size());
+    ERR_clear_error();
+    return r == 1;
+}
+
+void TDFeOpenSSL::DescarregarCertificado() {
+    FPrivKey.reset();
+    FCert.reset();
+    TDFeSSLCryptClass::DescarregarCertificado();
+}
+
+bool TDFeOpenSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64) {
+    DescarregarCertificado();
+    const std::optional<std::string> der = DecodeBase64(DadosX509Base64);
+    if (!der || der->empty()) return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der->data());
+    FCert.reset(d2i_X509(nullptr, &p, static_cast<long>(der->size())));
+    if (!FCert) {
+        ERR_clear_error();
+        return false;
+    }
+    GetCertInfo(FCert.get());
+    return true;
+}
+
+namespace x509 {
+
+std::string CertToDERBase64(X509* cert) {
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509(cert, &der);
+    if (tamanho <= 0) return {};
+    std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(tamanho));
+    OPENSSL_free(der);
+    return EncodeBase64(bytes);
+}
+
+TDateTime GetNotAfter(X509* cert) { return AsnTimeToDateTime(X509_get0_notAfter(cert)); }
+
+TDateTime GetNotBefore(X509* cert) { return AsnTimeToDateTime(X509_get0_notBefore(cert)); }
+
+std::string GetSerialNumber(X509* cert) {
+    const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
+    if (serial == nullptr) return {};
+    return BytesToHex(std::string_view(reinterpret_cast<const char*>(ASN1_STRING_get0_data(serial)),
+                                       static_cast<std::size_t>(ASN1_STRING_length(serial))));
+}
+
+std::string GetThumbPrint(X509* cert) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (X509_digest(cert, EVP_sha1(), digest, &tamanho) != 1)
+        throw EZORiDFeException("Erro ao calcular Digest: sha1\r\n" + OpenSSLErrorText());
+    return BytesToHex(std::string_view(reinterpret_cast<const char*>(digest), tamanho));
+}
+
+std::string GetSubjectName(X509* cert) { return X509NameToString(X509_get_subject_name(cert)); }
+
+std::string GetIssuerName(X509* cert) { return X509NameToString(X509_get_issuer_name(cert)); }
+
+std::string GetTaxIDFromExtensions(X509* cert) {
+    const std::string cnpj = Trim(OtherName(cert, "2.16.76.1.3.3"));
+    if (!cnpj.empty()) return cnpj.substr(0, 14);
+    const std::string pessoa = Trim(OtherName(cert, "2.16.76.1.3.1"));
+    if (pessoa.size() > 8) return pessoa.substr(8, 11);
+    return {};
+}
+
+}  // namespace x509
+
+}  // namespace zori
