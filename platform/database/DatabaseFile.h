@@ -9,8 +9,9 @@ namespace zori::db {
 class TFDConnection;
 
 // Creates the database named by the connection with `defaultCharacterSet` as its default
-// character set and leaves the connection open on it.
-void CreateDatabase(TFDConnection& connection, std::string_view defaultCharacterSet);
+// character set and leaves the connection open on it. Without forced writes the server
+// does not wait for the disk at each commit: for throw-away databases only.
+void CreateDatabase(TFDConnection& connection, std::string_view defaultCharacterSet, bool forcedWrites = true);
 // Drops the database named by the connection (connecting first when needed); the
 // connection ends closed.
 void DropDatabase(TFDConnection& connection);

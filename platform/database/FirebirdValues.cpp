@@ -225,9 +225,13 @@ void BindColumnValue(TSqlDescriptor& input, int index, const TColumnInfo& column
     switch (column.type) {
         case TFieldType::ftInteger:
         case TFieldType::ftDecimal:
-        case TFieldType::ftBoolean:
             BindInteger(input, index, value.integer, column.places);
             break;
+        case TFieldType::ftBoolean: {
+            const FB_BOOLEAN flag = value.integer != 0 ? FB_TRUE : FB_FALSE;
+            input.Bind(index, SQL_BOOLEAN, 0, 0, Bytes(flag));
+            break;
+        }
         case TFieldType::ftFloat:
             BindDouble(input, index, value.real);
             break;

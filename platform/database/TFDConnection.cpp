@@ -78,7 +78,7 @@ void TFDConnection::Open() {
     Attach(nullptr);
 }
 
-void TFDConnection::Attach(const std::string* newDatabaseCharset) {
+void TFDConnection::Attach(const std::string* newDatabaseCharset, bool forcedWrites) {
     if (Trim(ParamValue("Database")).empty()) {
         throw EFDException("O banco de dados a conectar não foi informado (Database)");
     }
@@ -96,6 +96,7 @@ void TFDConnection::Attach(const std::string* newDatabaseCharset) {
     if (newDatabaseCharset != nullptr) {
         dpb.AddText(isc_dpb_set_db_charset, *newDatabaseCharset);
         dpb.AddInteger(isc_dpb_set_db_sql_dialect, dialect);
+        dpb.AddInteger(isc_dpb_force_write, forcedWrites ? 1 : 0);
     }
 
     const std::string target = ConnectionString();
@@ -126,10 +127,10 @@ void TFDConnection::Close() noexcept {
 
 bool TFDConnection::Connected() const { return state_->Connected(); }
 
-void CreateDatabase(TFDConnection& connection, std::string_view defaultCharacterSet) {
+void CreateDatabase(TFDConnection& connection, std::string_view defaultCharacterSet, bool forcedWrites) {
     if (connection.Connected()) throw EFDException("Feche a conexão antes de criar o banco de dados");
     const std::string charset = UpperCase(Trim(defaultCharacterSet));
-    connection.Attach(&charset);
+    connection.Attach(&charset, forcedWrites);
 }
 
 void DropDatabase(TFDConnection& connection) {

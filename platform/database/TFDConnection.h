@@ -44,10 +44,10 @@ public:
     detail::TConnectionState& Internal() { return *state_; }
 
 private:
-    friend void CreateDatabase(TFDConnection& connection, std::string_view defaultCharacterSet);
+    friend void CreateDatabase(TFDConnection& connection, std::string_view defaultCharacterSet, bool forcedWrites);
 
     // Attaches to the database, or creates it when `newDatabaseCharset` is given.
-    void Attach(const std::string* newDatabaseCharset);
+    void Attach(const std::string* newDatabaseCharset, bool forcedWrites = true);
 
     std::unique_ptr<detail::TConnectionState> state_;
 };

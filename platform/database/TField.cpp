@@ -52,6 +52,11 @@ bool IsDate(TFieldType type) {
     return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftTimestamp;
 }
 
+// Types a number can be read from (text must then hold a number).
+bool HoldsNumber(TFieldType type) {
+    return !IsDate(type) && type != TFieldType::ftBlob;
+}
+
 TFieldValue NullValue() { return TFieldValue{}; }
 
 TFieldValue IntegerValue(std::int64_t value) {
@@ -105,6 +110,7 @@ std::string TField::AsString() const {
 }
 
 std::int64_t TField::AsLargeInt() const {
+    if (!HoldsNumber(column_.type)) ThrowConversion("inteiro");
     if (value_.null) return 0;
     switch (column_.type) {
         case TFieldType::ftInteger:
@@ -133,6 +139,7 @@ int TField::AsInteger() const {
 }
 
 zori::Currency TField::AsCurrency() const {
+    if (!HoldsNumber(column_.type)) ThrowConversion("valor monetário");
     if (value_.null) return {};
     switch (column_.type) {
         case TFieldType::ftInteger:
@@ -152,6 +159,7 @@ zori::Currency TField::AsCurrency() const {
 }
 
 double TField::AsFloat() const {
+    if (column_.type == TFieldType::ftBlob) ThrowConversion("número");
     if (value_.null) return 0.0;
     switch (column_.type) {
         case TFieldType::ftInteger:
@@ -173,6 +181,7 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
+    if (!HoldsNumber(column_.type) || column_.type == TFieldType::ftFloat) ThrowConversion("lógico");
     if (value_.null) return false;
     switch (column_.type) {
         case TFieldType::ftInteger:
@@ -189,8 +198,8 @@ bool TField::AsBoolean() const {
 }
 
 zori::TDateTime TField::AsDateTime() const {
-    if (value_.null) return {};
     if (!IsDate(column_.type)) ThrowConversion("data");
+    if (value_.null) return {};
     return TDateTime(value_.real);
 }
 

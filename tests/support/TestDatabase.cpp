@@ -85,7 +85,7 @@ TestDatabase::TestDatabase(const std::string& extraScript)
     zori::db::TFDConnection connection;
     Configure(connection);
     try {
-        zori::db::CreateDatabase(connection, "ISO8859_1");
+        zori::db::CreateDatabase(connection, "ISO8859_1", /*forcedWrites=*/false);
     } catch (const zori::db::EFDException& error) {
         throw std::runtime_error(std::string(error.what()) + "\n" + kNotStarted);
     }
