@@ -10,6 +10,7 @@
 #include "security/DFeSSLCryptClass.h"
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignClass.h"
+#include "security/DFeSSLXmlSignLibXml2.h"
 #include "security/DFeSendThread.h"
 
 #include <chrono>
@@ -40,8 +41,11 @@ std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TSSLHttpLib lib, TDFeSSL& ssl) 
     }
 }
 
+// Signers this build does not have (xsMsXml, xsMsXmlCapicom) give the refusing base.
 std::unique_ptr<TDFeSSLXmlSignClass> CriarXmlSignClass(TSSLXmlSignLib lib, TDFeSSL& ssl) {
     switch (lib) {
+        case TSSLXmlSignLib::xsLibXml2:
+            return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
         default:
             return std::make_unique<TDFeSSLXmlSignClass>(ssl);
     }

@@ -1,0 +1,209 @@
+#include "component/ZORiDFeException.h"
+#include "security/DFeSSL.h"
+#include "security/DFeSSLXmlSignClass.h"
+#include "tests/security/NfceFixture.h"
+#include "tests/security/TestPki.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <unistd.h>
+
+namespace zori {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CertEmpresa;
+using test::NfceDeTeste;
+
+std::string PastaSchemas() {
+    if (const char* env = std::getenv("QUIRAVEL_SCHEMA_DIR")) return env;
+    return QUIRAVEL_TEST_SCHEMA_DIR;
+}
+
+int Contar(const std::string& texto, const std::string& parte) {
+    int n = 0;
+    for (std::size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+    return n;
+}
+
+std::string Entre(const std::string& texto, const std::string& abre, const std::string& fecha) {
+    const std::size_t a = texto.find(abre);
+    if (a == std::string::npos) return {};
+    const std::size_t b = texto.find(fecha, a + abre.size());
+    return b == std::string::npos ? std::string() : texto.substr(a + abre.size(), b - a - abre.size());
+}
+
+std::string DerBase64DoPem(const std::string& pem) {
+    std::string b64;
+    std::istringstream in(pem);
+    std::string linha;
+    while (std::getline(in, linha))
+        if (linha.find("-----") == std::string::npos) b64 += linha;
+    return b64;
+}
+
+// Verification by the independent xmlsec1 command, trusting only the test CA.
+class VerificadorExterno {
+public:
+    VerificadorExterno() {
+        ca_ = (pasta_.Path() / "ca.pem").string();
+        std::ofstream(ca_) << test::Pki().CaPem();
+    }
+    bool Verifica(const std::string& xml, const std::string& idElemento = "infNFe") {
+        const std::string arquivo = (pasta_.Path() / ("doc" + std::to_string(n_++) + ".xml")).string();
+        std::ofstream(arquivo, std::ios::binary) << xml;
+        std::string cmd = "xmlsec1 --verify --trusted-pem " + ca_;
+        if (!idElemento.empty()) cmd += " --id-attr:Id " + idElemento;
+        cmd += " " + arquivo + " > " + arquivo + ".log 2>&1";
+        return std::system(cmd.c_str()) == 0;
+    }
+
+private:
+    quiravel::test::TempFolder pasta_;
+    std::string ca_;
+    int n_ = 0;
+};
+
+class XmlSigners : public ::testing::TestWithParam<TSSLXmlSignLib> {
+protected:
+    void SetUp() override {
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(GetParam());
+        ssl.SetDadosPFX(CertEmpresa().pfx);
+        ssl.SetSenha(CertEmpresa().senha);
+    }
+    std::string Assinar(const std::string& xml) { return ssl.Assinar(xml, "NFe", "infNFe"); }
+
+    TDFeSSL ssl;
+    VerificadorExterno xmlsec1;
+};
+
+TEST_P(XmlSigners, EachDigestGivesASignatureTheIndependentToolAccepts) {
+    for (TSSLDgst dgst : {TSSLDgst::dgstSHA1, TSSLDgst::dgstSHA256, TSSLDgst::dgstSHA512}) {
+        ssl.SetSSLDgst(dgst);
+        const std::string assinado = Assinar(NfceDeTeste());
+        EXPECT_TRUE(xmlsec1.Verifica(assinado)) << EnumName(dgst) << "\n" << assinado;
+        EXPECT_EQ(Contar(assinado, "<Signature "), 1);
+        EXPECT_EQ(assinado.find('\n'), std::string::npos);
+        EXPECT_EQ(assinado.find('\r'), std::string::npos);
+        EXPECT_EQ(assinado.substr(assinado.size() - 18), "</Signature></NFe>");
+        EXPECT_NE(assinado.find(std::string("<Reference URI=\"#NFe") + test::kChaveNfceTeste + "\">"),
+                  std::string::npos);
+        EXPECT_EQ(Entre(assinado, "<X509Certificate>", "</X509Certificate>"), DerBase64DoPem(CertEmpresa().certPem));
+        EXPECT_EQ(Contar(assinado, "<X509Certificate>"), 1);
+        std::string msg;
+        EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+    }
+}
+
+TEST_P(XmlSigners, ATamperedDocumentFailsVerification) {
+    const std::string assinado = Assinar(NfceDeTeste());
+    const std::string adulterado = std::regex_replace(assinado, std::regex("<vNF>100.00</vNF>"), "<vNF>1.00</vNF>");
+    ASSERT_NE(adulterado, assinado);
+    EXPECT_FALSE(xmlsec1.Verifica(adulterado));
+    std::string msg;
+    EXPECT_FALSE(ssl.VerificarAssinatura(adulterado, msg, "infNFe"));
+    EXPECT_EQ(msg, GetParam() == TSSLXmlSignLib::xsLibXml2 ? "DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"
+                                                           : "Erro: Assinatura é inválida");
+}
+
+TEST_P(XmlSigners, ResigningReplacesTheSignatureAndLineBreaksGoBeforeSigning) {
+    ssl.SetSSLDgst(TSSLDgst::dgstSHA512);
+    const std::string primeira = Assinar(NfceDeTeste(3, true));
+    EXPECT_EQ(primeira.find('\n'), std::string::npos);
+    EXPECT_TRUE(xmlsec1.Verifica(primeira));
+    const std::string segunda = Assinar(primeira);
+    EXPECT_EQ(Contar(segunda, "<Signature "), 1);
+    EXPECT_TRUE(xmlsec1.Verifica(segunda));
+}
+
+TEST_P(XmlSigners, WithoutIdentifierTheWholeDocumentIsSigned) {
+    std::string semId = NfceDeTeste(2);
+    semId.replace(semId.find(" Id=\""), std::string(" Id=\"NFe").size() + 44 + 1, "");
+    const std::string assinado = Assinar(semId);
+    EXPECT_NE(assinado.find("<Reference URI=\"\">"), std::string::npos);
+    EXPECT_TRUE(xmlsec1.Verifica(assinado, ""));
+}
+
+TEST_P(XmlSigners, TheInputsUtf8DeclarationComesBackAndNoOtherOne) {
+    const std::string doc = NfceDeTeste(1);
+    const std::string semDeclaracao = Assinar(doc);
+    EXPECT_EQ(semDeclaracao.rfind("<NFe", 0), 0u);
+    const std::string latin = Assinar("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + doc);
+    EXPECT_EQ(latin.rfind("<NFe", 0), 0u);
+    const std::string declaracao = "<?xml version='1.0' encoding='utf-8'?>";
+    const std::string comDeclaracao = Assinar(declaracao + doc);
+    EXPECT_EQ(comDeclaracao.rfind(declaracao + "<NFe", 0), 0u);
+    EXPECT_EQ(Contar(comDeclaracao, "<?xml"), 1);
+    EXPECT_TRUE(xmlsec1.Verifica(comDeclaracao));
+}
+
+TEST_P(XmlSigners, SchemaValidationOfTheSignedDocument) {
+    const std::string schema = PastaSchemas() + "/nfe_v4.00.xsd";
+    ASSERT_TRUE(fs::exists(schema)) << schema;
+    const std::string assinado = Assinar(NfceDeTeste());
+    std::string msg;
+    EXPECT_TRUE(ssl.Validar(assinado, schema, msg)) << msg;
+    EXPECT_EQ(msg, "");
+
+    const std::string invalido = std::regex_replace(assinado, std::regex("<mod>65</mod>"), "<mod>99</mod>");
+    EXPECT_FALSE(ssl.Validar(invalido, schema, msg));
+    EXPECT_EQ(msg.rfind(" --> ", 0), 0u) << msg;
+    EXPECT_NE(msg.find("mod"), std::string::npos) << msg;
+}
+
+TEST_P(XmlSigners, AnExternalEntityIsRefusedWithoutReadingIt) {
+    // A reader that opened this FIFO would block until a writer comes: returning at all
+    // shows the file was never opened.
+    quiravel::test::TempFolder pasta;
+    const std::string fifo = (pasta.Path() / "segredo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file://" + fifo +
+                            "\">]><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe>&x;</infNFe></NFe>";
+    auto resultado = std::async(std::launch::async, [&] {
+        std::string msg;
+        const bool ok = ssl.Validar(xml, PastaSchemas() + "/nfe_v4.00.xsd", msg);
+        return std::make_pair(ok, msg);
+    });
+    if (resultado.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // release the blocked reader
+        if (fd >= 0) close(fd);
+        FAIL() << "the external entity was opened";
+    }
+    const auto [ok, msg] = resultado.get();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(msg.empty());
+    EXPECT_THROW(ssl.Assinar(xml, "NFe", "infNFe"), EZORiDFeException);
+}
+
+TEST_P(XmlSigners, BrokenSchemasAndSchemasReachingOutsideTheirFolder) {
+    quiravel::test::TempFolder pasta;
+    const fs::path schemas = pasta.Path() / "schemas";
+    fs::create_directories(schemas);
+    std::ofstream(schemas / "ruim.xsd") << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/>"
+                                           "</xs:schema>";
+    std::ofstream(pasta.Path() / "fora.xsd") << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>";
+    std::ofstream(schemas / "inclui.xsd") << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                             "<xs:include schemaLocation=\"../fora.xsd\"/></xs:schema>";
+    std::string msg;
+    EXPECT_FALSE(ssl.Validar("<a/>", (schemas / "ruim.xsd").string(), msg));
+    EXPECT_NE(msg.find("chema"), std::string::npos) << msg;
+    EXPECT_FALSE(ssl.Validar("<a/>", (schemas / "inclui.xsd").string(), msg));
+    EXPECT_NE(msg.find("../fora.xsd"), std::string::npos) << msg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signers, XmlSigners, ::testing::Values(TSSLXmlSignLib::xsLibXml2),
+                         [](const auto& info) { return std::string(EnumName(info.param)); });
+
+}  // namespace
+}  // namespace zori
