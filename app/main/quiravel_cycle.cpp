@@ -1,2 +1,103 @@
-// Runs one send cycle of the monitor without a window and prints what happened.
-int main() { return 0; }
+// Runs one send cycle of the monitor without a window and prints what happened: the
+// window's texts, every coupon row of the store database afterwards and the log lines the
+// cycle wrote. Used by the demonstration; the monitor itself takes no options.
+//
+//   quiravel-cycle --program-folder DIR [--root-folder DIR]
+//
+// DIR holds "Veldrix.ini" (database server and file) and receives the log; the root folder
+// holds "ConfCaixa.ini" (the till number).
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "app/UDM.h"
+#include "app/UPrincipal.h"
+#include "platform/Charset.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+using quiravel::TDM;
+using quiravel::TDMSettings;
+using quiravel::TFrmQuiravel;
+using quiravel::TRecordingView;
+
+int Usage() {
+    std::cerr << "usage: quiravel-cycle --program-folder DIR [--root-folder DIR]\n";
+    return 2;
+}
+
+void PrintCoupons(TDM& dm) {
+    zori::db::TFDQuery query(dm.Conntessaline, dm.TransReadOnly, dm.TransReadWrite);
+    query.SQL =
+        "SELECT SEQUENCIAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, DATAEMISSAO, STATUSNFE, CANCELADO, CSTAT, MOTIVO "
+        "FROM NOTASENTRADASESAIDAS WHERE MODELONOTAFISCAL = '65' ORDER BY SEQUENCIAL";
+    query.Open();
+    std::printf("%-5s %-9s %-10s %-6s %-5s %-5s %s\n", "seq", "serie/num", "emissao", "status", "canc", "cstat", "motivo");
+    for (; !query.Eof(); query.Next()) {
+        const std::string serieNumero =
+            query.FieldByName("SERIENOTAFISCAL").AsString() + "/" + query.FieldByName("NUMERONOTAFISCAL").AsString();
+        std::printf("%-5d %-9s %-10s %-6s %-5s %-5s %s\n", query.FieldByName("SEQUENCIAL").AsInteger(),
+                    serieNumero.c_str(), query.FieldByName("DATAEMISSAO").AsDateTime().Format("DD/MM/YYYY").c_str(),
+                    query.FieldByName("STATUSNFE").AsString().c_str(), query.FieldByName("CANCELADO").AsString().c_str(),
+                    query.FieldByName("CSTAT").IsNull() ? "-" : query.FieldByName("CSTAT").AsString().c_str(),
+                    query.FieldByName("MOTIVO").AsString().c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TDMSettings settings = TDMSettings::Defaults();
+    bool haveFolder = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view option = argv[i];
+        if (option == "--program-folder") {
+            settings.ProgramFolder = argv[i + 1];
+            haveFolder = true;
+        } else if (option == "--root-folder") {
+            settings.RootFolder = argv[i + 1];
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveFolder || argc % 2 == 0) return Usage();
+
+    TDM dm(settings);
+    TRecordingView view;
+    TFrmQuiravel form(dm, view);
+    const zori::TDateTime inicio = form.Agora();
+    const auto logFile = form.Log().FileFor(inicio);
+    const std::string logBefore = zori::ReadFileBytes(logFile);
+
+    form.FormCreate();
+    dm.Timer1.Tick();  // one cycle, as the first tick of the cycle timer runs it
+
+    std::cout << "== Janela\n"
+              << view.LblPendentes << "\n"
+              << view.LblErro << "\n"
+              << "Status: " << view.Label2 << "\n"
+              << "Faixa: " << (view.Panel2Visible ? view.Panel2Caption : "(oculta)") << "\n"
+              << "Progresso: " << view.GaugeProgress << "/" << view.GaugeMaxValue << "\n"
+              << "Próximo ciclo em: " << dm.TempoRestante << " s (contagem "
+              << (dm.TimerContagemRegressiva.Enabled() ? "ligada" : "desligada") << ")\n";
+
+    std::cout << "\n== Cupons no banco após o ciclo\n";
+    try {
+        // The cycle's own parameters; a failure here is printed, not logged.
+        dm.Conntessaline.Open();
+        PrintCoupons(dm);
+        dm.DesconectarBanco();
+    } catch (const std::exception& e) {
+        std::cout << "(não foi possível listar os cupons: " << e.what() << ")\n";
+        dm.DesconectarBanco();
+    }
+
+    std::cout << "\n== Linhas gravadas no log " << logFile.filename().string() << "\n";
+    const std::string logAfter = zori::ReadFileBytes(logFile);
+    const std::string added = logAfter.size() >= logBefore.size() ? logAfter.substr(logBefore.size()) : logAfter;
+    std::cout << (added.empty() ? "(nenhuma)\n" : zori::Windows1252ToUtf8(added));
+    return 0;
+}

@@ -1,0 +1,219 @@
+#include "app/UDM.h"
+
+#include <exception>
+
+#include "app/AdminPassword.h"
+#include "app/Consultas.h"
+#include "app/Countdown.h"
+#include "app/UPrincipal.h"
+#include "platform/FileNames.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+
+namespace quiravel {
+namespace {
+
+// Runs `action` when the scope ends, also when it ends by an exception.
+template <typename F>
+class Finally {
+public:
+    explicit Finally(F action) : action_(std::move(action)) {}
+    ~Finally() { action_(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F action_;
+};
+
+bool IsGeneratorName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '$';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TDMSettings TDMSettings::Defaults() {
+    TDMSettings settings;
+    settings.ProgramFolder = zori::ProgramFolder();
+    return settings;
+}
+
+TDM::TDM(TDMSettings settings)
+    : TransReadOnly(Conntessaline, /*readOnly=*/true),
+      TransReadWrite(Conntessaline, /*readOnly=*/false),
+      TransQExec(Conntessaline, /*readOnly=*/false),
+      TBTempNotasPendentes(Conntessaline, TransReadOnly, TransReadWrite),
+      TBNotasPendentes(Conntessaline, TransReadOnly, TransReadWrite),
+      TBPadrao(Conntessaline, TransReadOnly, TransReadWrite),
+      QExec(Conntessaline, TransQExec, TransQExec),
+      TBXMLCancelamento(Conntessaline, TransReadOnly, TransReadWrite),
+      TBXMLInutilizacao(Conntessaline, TransReadOnly, TransReadWrite),
+      TBPesqNotasPendentes(Conntessaline, TransReadOnly, TransReadWrite),
+      TBMsAut(Conntessaline, TransReadOnly, TransReadWrite),
+      TBNumCupons(Conntessaline, TransReadOnly, TransReadWrite),
+      settings_(std::move(settings)) {
+    Conntessaline.LoginPrompt = false;
+
+    TBTempNotasPendentes.SQL = sql::TBTempNotasPendentes;
+    TBNotasPendentes.SQL = sql::TBNotasPendentes;
+    TBNotasPendentes.KeyFields = {"SEQUENCIAL"};
+    // The authority's reason may exceed the column; cutting it loses no fiscal value.
+    TBNotasPendentes.TrimmableFields = {"MOTIVO"};
+    TBPadrao.SQL = sql::TBPadrao;
+    TBPadrao.KeyFields = {"CODIGO"};
+    TBXMLCancelamento.SQL = sql::TBXMLCancelamento;
+    TBXMLCancelamento.KeyFields = {"SEQUENCIAL"};
+    TBXMLCancelamento.BeforePost = [this](zori::db::TFDQuery& q) { TBXMLCancelamentoBeforePost(q); };
+    TBXMLInutilizacao.SQL = sql::TBXMLInutilizacao;
+    TBXMLInutilizacao.KeyFields = {"SEQUENCIAL"};
+    TBXMLInutilizacao.BeforePost = [this](zori::db::TFDQuery& q) { TBXMLInutilizacaoBeforePost(q); };
+    TBPesqNotasPendentes.SQL = sql::TBPesqNotasPendentes;
+    TBPesqNotasPendentes.KeyFields = {"SEQUENCIAL"};
+    TBMsAut.SQL = sql::TBMsAut;
+    TBMsAut.KeyFields = {"CAIXA"};
+    TBNumCupons.SQL = sql::TBNumCupons;
+
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    TimerContagemRegressiva.OnTimer = [this] { TimerContagemRegressivaTimer(); };
+}
+
+std::vector<zori::db::TFDQuery*> TDM::Queries() {
+    return {&TBTempNotasPendentes, &TBNotasPendentes, &TBPadrao, &QExec, &TBXMLCancelamento,
+            &TBXMLInutilizacao, &TBPesqNotasPendentes, &TBMsAut, &TBNumCupons};
+}
+
+bool TDM::ConectarBanco() {
+    const zori::TIniFile veldrix(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini"));
+    const std::string servidor = veldrix.ReadString("Veldrix", "Servidor", "localhost");
+    const std::string caminho =
+        veldrix.ReadString("Veldrix", "Caminho", (settings_.ProgramFolder / "VELDRIX.FDB").string());
+    FrmQuiravel->View().ProcessMessages();
+
+    const zori::TIniFile confCaixa(zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini"));
+    FrmQuiravel->Caixa = confCaixa.ReadInteger("Caixa", "IdCaixa", 0);
+
+    Conntessaline.Close();
+    Conntessaline.LoginPrompt = false;
+    Conntessaline.Params = {
+        "DriverID=FB",
+        "Pooled=false",
+        "Database=" + caminho,
+        "User_Name=USUARIO",
+        "Password=" + std::string(kSenhaBanco),
+        "Protocol=TCPIP",
+        "Server=" + servidor,
+        "Port=3050",
+        "SQLDialect=3",
+        "CharacterSet=ISO8859_1",
+        "ExtendedMetaData=False",
+        "OpenMode=Open",
+    };
+    try {
+        Conntessaline.Open();
+    } catch (const std::exception& e) {
+        FrmQuiravel->DoSaveLog(e.what());
+    }
+    if (Conntessaline.Connected()) {
+        TBPadrao.Open();
+        TBXMLCancelamento.Open();
+        TBXMLInutilizacao.Open();
+        TBMsAut.Close();
+        TBMsAut.ParamByName("CAIXA").SetInteger(FrmQuiravel->Caixa);
+        TBMsAut.Open();
+    }
+    return Conntessaline.Connected();
+}
+
+void TDM::DesconectarBanco() {
+    for (zori::db::TFDQuery* query : Queries()) {
+        query->Close();
+        query->Unprepare();
+    }
+    CDSNotasPendentes.clear();
+    Conntessaline.Close();
+}
+
+int TDM::AutoIncremento(std::string_view Generator) {
+    if (!IsGeneratorName(Generator))
+        throw zori::db::EFDException("Nome de gerador inválido: " + std::string(Generator));
+    zori::db::TFDQuery query(Conntessaline, TransReadWrite, TransReadWrite);
+    query.SQL = "SELECT GEN_ID(" + std::string(Generator) + ",1) AS NUMERO FROM RDB$DATABASE";
+    query.Open();
+    return query.FieldByName("NUMERO").AsInteger();
+}
+
+void TDM::TBXMLCancelamentoBeforePost(zori::db::TFDQuery& DataSet) {
+    if (DataSet.State() == zori::db::TDataSetState::dsInsert)
+        DataSet.FieldByName("SEQUENCIAL").SetInteger(AutoIncremento("GEN_XML_CANCELAMENTO_ID"));
+}
+
+void TDM::TBXMLInutilizacaoBeforePost(zori::db::TFDQuery& DataSet) {
+    if (DataSet.State() == zori::db::TDataSetState::dsInsert)
+        DataSet.FieldByName("SEQUENCIAL").SetInteger(AutoIncremento("GEN_XML_INUTILIZACAO_ID"));
+}
+
+void TDM::AtualizarConsultaPendentes() {
+    TBTempNotasPendentes.Close();
+    TBTempNotasPendentes.ParamByName("SERIE").SetString(std::to_string(FrmQuiravel->Caixa));
+    TBTempNotasPendentes.Open();
+}
+
+void TDM::VerificarCertificadoETrabalhar() {
+    IMonitorView& view = FrmQuiravel->View();
+    const TTipoCertificado tipo = FrmQuiravel->CertTipo();
+    if (tipo == TTipoCertificado::tpcA1) {
+        const zori::TDateTime vencimento = FrmQuiravel->CertDataVenc();
+        const zori::TDateTime inicioDoDia = FrmQuiravel->Agora().DateOnly();
+        if (vencimento > inicioDoDia) {
+            view.SetPanel2Visible(false);
+            FrmQuiravel->EnviaNotasPendentes();
+            return;
+        }
+        AtualizarConsultaPendentes();
+        FrmQuiravel->AtualizaNumeroCupons();
+        view.ProcessMessages();
+        view.SetPanel2Caption("Certificado vencido: " + vencimento.Format("DD/MM/YYYY"));
+        view.SetPanel2Visible(true);
+        return;
+    }
+    AtualizarConsultaPendentes();
+    FrmQuiravel->AtualizaNumeroCupons();
+    view.ProcessMessages();
+    view.SetPanel2Caption("Rotina de Envio desativada por não ser certificado A1");
+    view.SetPanel2Visible(true);
+}
+
+void TDM::Timer1Timer() {
+    Timer1.SetEnabled(false);
+    TempoRestante = kSegundosEntreCiclos;
+    // Whatever happens in the cycle, the connection is dropped and the countdown restarts.
+    Finally fim([this] {
+        DesconectarBanco();
+        TimerContagemRegressiva.SetEnabled(true);
+    });
+    try {
+        if (!ConectarBanco()) return;
+        FrmQuiravel->ConfiguraNFCE();
+        VerificarCertificadoETrabalhar();
+    } catch (const std::exception& e) {
+        FrmQuiravel->DoSaveLog(e.what());
+    }
+}
+
+void TDM::TimerContagemRegressivaTimer() {
+    FrmQuiravel->View().SetLabel2("Próxima verificação em: " + ConverteSegundosemMinutos(TempoRestante));
+    if (TempoRestante == 0) {
+        TimerContagemRegressiva.SetEnabled(false);
+        Timer1.SetEnabled(true);
+    } else {
+        --TempoRestante;
+    }
+}
+
+}  // namespace quiravel

@@ -1,0 +1,98 @@
+#pragma once
+// The data module: the one connection to the store's Firebird database with its
+// transactions and fixed queries, the in-memory snapshot of pending coupons, the two
+// timers of the monitor and the cycle that they drive.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Timer.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+#include "platform/database/Database.h"
+
+namespace quiravel {
+
+class TFrmQuiravel;
+
+// One row of the pending-coupon snapshot.
+struct TNotaPendente {
+    int SEQUENCIAL = 0;
+    zori::TDateTime DATAEMISSAO;
+    std::string MODELONOTAFISCAL;
+    std::string SERIENOTAFISCAL;
+    int NUMERONOTAFISCAL = 0;
+    std::string CHAVENFE;
+    std::string STATUSNFE;
+    zori::Currency TOTALGERALNOTA;
+};
+
+// Where the data module finds its INI files: "Veldrix.ini" in the program's folder and
+// "ConfCaixa.ini" in the root folder (the root of the program's drive on the till).
+struct TDMSettings {
+    std::filesystem::path ProgramFolder;
+    std::filesystem::path RootFolder = "/";
+    static TDMSettings Defaults();
+};
+
+class TDM {
+public:
+    explicit TDM(TDMSettings settings = TDMSettings::Defaults());
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // The window logic that owns the cycle's coupon work; set once it is created.
+    TFrmQuiravel* FrmQuiravel = nullptr;
+
+    const TDMSettings& Settings() const { return settings_; }
+
+    zori::db::TFDConnection Conntessaline;
+    zori::db::TFDTransaction TransReadOnly;
+    zori::db::TFDTransaction TransReadWrite;
+    zori::db::TFDTransaction TransQExec;
+
+    zori::db::TFDQuery TBTempNotasPendentes;
+    zori::db::TFDQuery TBNotasPendentes;
+    zori::db::TFDQuery TBPadrao;
+    zori::db::TFDQuery QExec;
+    zori::db::TFDQuery TBXMLCancelamento;
+    zori::db::TFDQuery TBXMLInutilizacao;
+    zori::db::TFDQuery TBPesqNotasPendentes;
+    zori::db::TFDQuery TBMsAut;
+    zori::db::TFDQuery TBNumCupons;
+
+    std::vector<TNotaPendente> CDSNotasPendentes;
+
+    TTimer Timer1;
+    TTimer TimerContagemRegressiva;
+    int TempoRestante = 0;
+
+    // Reads the INI files, connects and opens the fixed queries; a failure is logged and
+    // gives false.
+    bool ConectarBanco();
+    // Closes every query and the connection; never throws.
+    void DesconectarBanco();
+    // Next value of a database generator. Only generator names made of letters, digits,
+    // "_" and "$" are accepted, since the name becomes part of the statement.
+    int AutoIncremento(std::string_view Generator);
+
+    void TBXMLCancelamentoBeforePost(zori::db::TFDQuery& DataSet);
+    void TBXMLInutilizacaoBeforePost(zori::db::TFDQuery& DataSet);
+
+    // One send cycle, and one second of the countdown between cycles.
+    void Timer1Timer();
+    void TimerContagemRegressivaTimer();
+
+    // Seconds of the countdown at the start of every cycle.
+    static constexpr int kSegundosEntreCiclos = 300;
+
+private:
+    std::vector<zori::db::TFDQuery*> Queries();
+    void AtualizarConsultaPendentes();
+    void VerificarCertificadoETrabalhar();
+
+    TDMSettings settings_;
+};
+
+}  // namespace quiravel

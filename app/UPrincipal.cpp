@@ -1,0 +1,125 @@
+#include "app/UPrincipal.h"
+
+#include <exception>
+
+#include "app/UDM.h"
+
+namespace quiravel {
+namespace {
+
+// Result codes of the last attempt with which a coupon is still worked: never tried, and the
+// authority's transient faults.
+bool CodigoAindaTrabalhavel(int cstat) {
+    return cstat == 0 || cstat == 108 || cstat == 109 || cstat == 999;
+}
+
+bool StatusDeTransmissao(std::string_view status) { return status == "G" || status == "C"; }
+bool StatusDeConsulta(std::string_view status) { return status == "?" || status == "X" || status == "*"; }
+
+}  // namespace
+
+TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
+    : dm_(dm), view_(view), log_(dm.Settings().ProgramFolder) {
+    dm_.FrmQuiravel = this;
+}
+
+void TFrmQuiravel::FormCreate() { dm_.Timer1.SetEnabled(true); }
+
+void TFrmQuiravel::DoSaveLog(std::string_view Msg) { log_.Append(Msg, Agora()); }
+
+void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {
+    auto& msAut = dm_.TBMsAut;
+    msAut.Close();
+    msAut.ParamByName("CAIXA").SetInteger(Caixa);
+    msAut.Open();
+    const std::string desejado = Ativar ? "Y" : "N";
+    if (msAut.FieldByName("EMITIRCONTIGENCIA").AsString() == desejado) return;
+    msAut.Edit();
+    msAut.FieldByName("EMITIRCONTIGENCIA").SetString(desejado);
+    msAut.Post();
+    msAut.Close();
+    msAut.ParamByName("CAIXA").SetInteger(Caixa);
+    msAut.Open();
+}
+
+int TFrmQuiravel::ContarCupons(int faixaInicial, int faixaFinal) {
+    auto& numCupons = dm_.TBNumCupons;
+    numCupons.Close();
+    numCupons.ParamByName("SERIE").SetString(std::to_string(Caixa));
+    numCupons.ParamByName("FAIXAINICIAL").SetInteger(faixaInicial);
+    numCupons.ParamByName("FAIXAFINAL").SetInteger(faixaFinal);
+    numCupons.Open();
+    return numCupons.FieldByName("QTDCUPONS").AsInteger();
+}
+
+void TFrmQuiravel::AtualizaNumeroCupons() {
+    // CSTAT 999 and above is in neither counter; 1..998 are coupons with a recorded error.
+    view_.SetLblPendentes("Cupons Pendentes: " + std::to_string(ContarCupons(0, 998)));
+    view_.SetLblErro("Cupons com Erro: " + std::to_string(ContarCupons(1, 998)));
+}
+
+void TFrmQuiravel::PreencherCDSNotasPendentes() {
+    dm_.CDSNotasPendentes.clear();
+    auto& pendentes = dm_.TBTempNotasPendentes;
+    pendentes.Close();
+    pendentes.ParamByName("SERIE").SetString(std::to_string(Caixa));
+    pendentes.Open();
+    AtualizaNumeroCupons();
+    view_.ProcessMessages();
+    for (; !pendentes.Eof(); pendentes.Next()) {
+        TNotaPendente nota;
+        nota.SEQUENCIAL = pendentes.FieldByName("SEQUENCIAL").AsInteger();
+        nota.DATAEMISSAO = pendentes.FieldByName("DATAEMISSAO").AsDateTime();
+        nota.MODELONOTAFISCAL = pendentes.FieldByName("MODELONOTAFISCAL").AsString();
+        nota.SERIENOTAFISCAL = pendentes.FieldByName("SERIENOTAFISCAL").AsString();
+        nota.NUMERONOTAFISCAL = pendentes.FieldByName("NUMERONOTAFISCAL").AsInteger();
+        nota.CHAVENFE = pendentes.FieldByName("CHAVENFE").AsString();
+        nota.STATUSNFE = pendentes.FieldByName("STATUSNFE").AsString();
+        nota.TOTALGERALNOTA = pendentes.FieldByName("TOTALGERALNOTA").AsCurrency();
+        dm_.CDSNotasPendentes.push_back(std::move(nota));
+    }
+}
+
+void TFrmQuiravel::TrabalharCupomAtual() {
+    // The decision follows the fresh row, not the snapshot: another till may have moved it.
+    const std::string status = dm_.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
+    if (StatusDeTransmissao(status)) {
+        TransmitirCupom();
+    } else if (StatusDeConsulta(status)) {
+        ConsultarCupom();
+    }
+    // Any other status is final ("E", "I") or the till's own: the row is left untouched.
+}
+
+void TFrmQuiravel::EnviaNotasPendentes() {
+    PreencherCDSNotasPendentes();
+    if (dm_.CDSNotasPendentes.empty()) return;
+    view_.SetGaugeProgress(0);
+    view_.SetGaugeMaxValue(static_cast<int>(dm_.CDSNotasPendentes.size()));
+    int progresso = 0;
+    for (const TNotaPendente& nota : dm_.CDSNotasPendentes) {
+        view_.SetLabel2("Enviando a nota " + nota.SERIENOTAFISCAL + "/" + std::to_string(nota.NUMERONOTAFISCAL));
+        view_.ProcessMessages();
+        auto& cupom = dm_.TBNotasPendentes;
+        cupom.Close();
+        cupom.ParamByName("SEQUENCIAL").SetInteger(nota.SEQUENCIAL);
+        cupom.Open();
+        // A row deleted since the snapshot has nothing left to work.
+        if (!cupom.Eof() && CodigoAindaTrabalhavel(cupom.FieldByName("CSTAT").AsInteger())) {
+            try {
+                TrabalharCupomAtual();
+            } catch (const std::exception& e) {
+                DoSaveLog(e.what());
+            }
+        }
+        AtualizaNumeroCupons();
+        view_.SetGaugeProgress(++progresso);
+        view_.ProcessMessages();
+    }
+    auto& pendentes = dm_.TBTempNotasPendentes;
+    pendentes.Close();
+    pendentes.ParamByName("SERIE").SetString(std::to_string(Caixa));
+    pendentes.Open();
+}
+
+}  // namespace quiravel

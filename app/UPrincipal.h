@@ -1,0 +1,69 @@
+#pragma once
+// The monitor's main window as the cycle sees it: the till number, the coupon loop, the
+// counters, the contingency flag and the log. The widgets themselves live behind
+// IMonitorView, so all of this runs without a window library.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/MonitorView.h"
+#include "app/MonthlyLog.h"
+#include "platform/DateTime.h"
+
+namespace quiravel {
+
+class TDM;
+
+// The kind of certificate the security layer reports.
+enum class TTipoCertificado { tpcDesconhecido, tpcA1, tpcA3 };
+
+class TFrmQuiravel {
+public:
+    TFrmQuiravel(TDM& dm, IMonitorView& view);
+    TFrmQuiravel(const TFrmQuiravel&) = delete;
+    TFrmQuiravel& operator=(const TFrmQuiravel&) = delete;
+
+    // The till number, re-read from "ConfCaixa.ini" at every connection; also the series of
+    // this till's coupons.
+    int Caixa = 0;
+
+    TDM& DM() { return dm_; }
+    IMonitorView& View() { return view_; }
+
+    // The clock of the cycle and the log (tests move it to a month's edge).
+    std::function<zori::TDateTime()> Agora = [] { return zori::TDateTime::Now(); };
+
+    // The certificate gate: type and expiry of the configured certificate. Reading them loads
+    // the certificate; a failure raises and is logged by the cycle.
+    std::function<TTipoCertificado()> CertTipo = [] { return TTipoCertificado::tpcDesconhecido; };
+    std::function<zori::TDateTime()> CertDataVenc = [] { return zori::TDateTime(); };
+
+    // Configures the fiscal component at the start of every cycle.
+    std::function<void()> ConfiguraNFCE = [] {};
+    // The work on the coupon row that DM.TBNotasPendentes holds: transmission for the
+    // statuses "G" and "C", consultation for "?", "X" and "*".
+    std::function<void()> TransmitirCupom = [] {};
+    std::function<void()> ConsultarCupom = [] {};
+
+    // Switches the cycle timer on: the first cycle starts a second later.
+    void FormCreate();
+
+    void AtivarDesativarContigencia(bool Ativar);
+    void EnviaNotasPendentes();
+    void PreencherCDSNotasPendentes();
+    void AtualizaNumeroCupons();
+    // Appends one entry to the current month's log; a failure to write reaches the caller.
+    void DoSaveLog(std::string_view Msg);
+
+    TMonthlyLog& Log() { return log_; }
+
+private:
+    void TrabalharCupomAtual();
+    int ContarCupons(int faixaInicial, int faixaFinal);
+
+    TDM& dm_;
+    IMonitorView& view_;
+    TMonthlyLog log_;
+};
+
+}  // namespace quiravel

@@ -1,0 +1,107 @@
+#pragma once
+// The monitor's borderless status window with its tray icon and menu. It only shows what
+// the cycle tells it (IMonitorView) and turns the data module's timer switches into real
+// timers; the cycle's logic lives in TDM and TFrmQuiravel.
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/MonitorView.h"
+
+namespace quiravel {
+
+class TDM;
+class TFrmQuiravel;
+
+class TFrmQuiravelWindow : public QWidget, public IMonitorView {
+    Q_OBJECT
+
+public:
+    explicit TFrmQuiravelWindow(TDM& dm);
+    ~TFrmQuiravelWindow() override;
+
+    // IMonitorView
+    void SetLblPendentes(const std::string& caption) override;
+    void SetLblErro(const std::string& caption) override;
+    void SetLabel2(const std::string& caption) override;
+    void SetPanel2Caption(const std::string& caption) override;
+    void SetPanel2Visible(bool visible) override;
+    void SetGaugeMaxValue(int maxValue) override;
+    void SetGaugeProgress(int progress) override;
+    void ProcessMessages() override;
+
+    TFrmQuiravel& Form() { return *form_; }
+
+    // Shows the password prompt and returns true only for the administrator's password; a
+    // wrong password says "Senha Incorreta!!!". Cancelling gives false silently.
+    bool SenhaDorvikSystem(const QString& caption, const QString& prompt, const QString& value);
+    // Asks for the typed password; replaced in tests. Empty when the prompt was cancelled.
+    std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& value)>
+        PedirSenha;
+    // Shows a simple message box; replaced in tests.
+    std::function<void(const QString& text)> MostrarMensagem;
+
+    // Height of the taskbar at the bottom of the screen.
+    int AlturaBarradeTarefas() const;
+
+    // The menu's three actions, in their order.
+    QAction* RestaurarAplicao1() const { return restaurar_; }
+    QAction* FecharAplicao1() const { return ocultar_; }
+    QAction* FecharAplicao2() const { return fechar_; }
+    QLabel* LblPendentes() const { return lblPendentes_; }
+    QLabel* LblErro() const { return lblErro_; }
+    QLabel* Label2() const { return label2_; }
+    QLabel* Panel2() const { return panel2_; }
+    QProgressBar* Gauge1() const { return gauge1_; }
+    QSystemTrayIcon* TrayIcon1() const { return trayIcon1_; }
+    const QTimer& RealTimer1() const { return timer1_; }
+    const QTimer& RealTimerContagemRegressiva() const { return timerContagemRegressiva_; }
+
+public slots:
+    void RestaurarAplicao1Click();
+    void FecharAplicao1Click();
+    void FecharAplicao2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildWidgets();
+    void BuildMenuAndTray();
+    void BindTimers();
+    std::optional<QString> DialogoSenha(const QString& caption, const QString& prompt, const QString& value);
+
+    TDM& dm_;
+    std::unique_ptr<TFrmQuiravel> form_;
+    bool fechamentoAutorizado_ = false;
+
+    QFrame* panel1_ = nullptr;
+    QLabel* image1_ = nullptr;
+    QLabel* lblPendentes_ = nullptr;
+    QProgressBar* gauge1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* lblErro_ = nullptr;
+    QLabel* panel2_ = nullptr;
+    QMenu* popupMenu1_ = nullptr;
+    QAction* restaurar_ = nullptr;
+    QAction* ocultar_ = nullptr;
+    QAction* fechar_ = nullptr;
+    QSystemTrayIcon* trayIcon1_ = nullptr;
+    QTimer timer1_;
+    QTimer timerContagemRegressiva_;
+};
+
+// Average character width and height of a font, measured over "A".."Z" and "a".."z".
+QSize GetAveCharSize(const QFont& font);
+
+}  // namespace quiravel

@@ -1,0 +1,159 @@
+// The monitor's window under Qt's offscreen platform: its widgets and texts, the banner and
+// gauge driven by the cycle, hiding and restoring, and closing only with the password.
+#include "app/window/FrmQuiravelWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <cstdlib>
+
+#include "app/UDM.h"
+#include "app/UPrincipal.h"
+#include "tests/support/TempFolder.h"
+
+namespace quiravel {
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "window_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) application_ = new QApplication(argc, argv);
+    }
+
+    Window() {
+        TDMSettings settings;
+        settings.ProgramFolder = folder.Path();
+        settings.RootFolder = folder.Path();
+        dm = std::make_unique<TDM>(settings);
+        window = std::make_unique<TFrmQuiravelWindow>(*dm);
+        window->MostrarMensagem = [this](const QString& text) { mensagens.push_back(text); };
+    }
+
+    void PressAltF4() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+        QApplication::sendEvent(window.get(), &press);
+    }
+
+    static inline QApplication* application_ = nullptr;
+    test::TempFolder folder;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TFrmQuiravelWindow> window;
+    std::vector<QString> mensagens;
+};
+
+TEST_F(Window, StartsHiddenWithItsCaptionsAndTheCycleTimerOn) {
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Quiravel");
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->size(), QSize(450, 166));
+    EXPECT_EQ(window->LblPendentes()->text(), "Cupons Pendentes: 0");
+    EXPECT_EQ(window->LblPendentes()->pos(), QPoint(24, 90));
+    EXPECT_EQ(window->LblErro()->text(), "Cupons com Erro: 0");
+    EXPECT_EQ(window->LblErro()->pos(), QPoint(24, 122));
+    EXPECT_EQ(window->Label2()->text(), "Status do Envio");
+    EXPECT_EQ(window->Label2()->geometry(), QRect(24, 33, 369, 30));
+    EXPECT_EQ(window->Gauge1()->geometry(), QRect(19, 62, 415, 27));
+    EXPECT_EQ(window->Gauge1()->value(), 0);
+    EXPECT_TRUE(window->Panel2()->isHidden());
+    EXPECT_EQ(window->Panel2()->text(), QString::fromUtf8("Rotina de Envio desativada por não ser certificado A1"));
+    EXPECT_EQ(window->RestaurarAplicao1()->text(), QString::fromUtf8("Restaurar Aplicação"));
+    EXPECT_EQ(window->FecharAplicao1()->text(), QString::fromUtf8("Ocultar Aplicação"));
+    EXPECT_EQ(window->FecharAplicao2()->text(), QString::fromUtf8("Fechar Aplicação"));
+    EXPECT_TRUE(dm->Timer1.Enabled());
+    EXPECT_TRUE(window->RealTimer1().isActive());
+    EXPECT_EQ(window->RealTimer1().interval(), 1000);
+    EXPECT_FALSE(window->RealTimerContagemRegressiva().isActive());
+}
+
+TEST_F(Window, TheCycleDrivesLabelsBannerGaugeAndTimers) {
+    IMonitorView& view = *window;
+    view.SetLblPendentes("Cupons Pendentes: 12");
+    view.SetLblErro("Cupons com Erro: 3");
+    view.SetLabel2("Enviando a nota 1/345");
+    view.SetPanel2Caption("Certificado vencido: 01/02/2026");
+    view.SetPanel2Visible(true);
+    view.SetGaugeMaxValue(4);
+    view.SetGaugeProgress(3);
+    EXPECT_EQ(window->LblPendentes()->text(), "Cupons Pendentes: 12");
+    EXPECT_EQ(window->LblErro()->text(), "Cupons com Erro: 3");
+    EXPECT_EQ(window->Label2()->text(), "Enviando a nota 1/345");
+    EXPECT_EQ(window->Panel2()->text(), "Certificado vencido: 01/02/2026");
+    EXPECT_FALSE(window->Panel2()->isHidden());
+    EXPECT_EQ(window->Gauge1()->maximum(), 4);
+    EXPECT_EQ(window->Gauge1()->value(), 3);
+
+    dm->Timer1.SetEnabled(false);
+    dm->TimerContagemRegressiva.SetEnabled(true);
+    EXPECT_FALSE(window->RealTimer1().isActive());
+    EXPECT_TRUE(window->RealTimerContagemRegressiva().isActive());
+}
+
+TEST_F(Window, ShowsAtTheBottomRightAboveTheTaskbar) {
+    window->RestaurarAplicao1Click();
+    ASSERT_TRUE(window->isVisible());
+    const QRect screen = window->screen()->geometry();
+    EXPECT_EQ(window->pos(), QPoint(screen.width() - 450, screen.height() - window->AlturaBarradeTarefas() - 166));
+}
+
+TEST_F(Window, MinimisingOrHidingHidesAndOnlyRestoreBringsItBack) {
+    window->RestaurarAplicao1Click();
+    window->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(window->isVisible());
+    window->RestaurarAplicao1Click();
+    EXPECT_TRUE(window->isVisible());
+    window->FecharAplicao1Click();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Window, AltF4AndTheWindowManagersCloseDoNothing) {
+    window->RestaurarAplicao1Click();
+    PressAltF4();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Window, ClosingAsksForThePasswordInAnyCase) {
+    window->RestaurarAplicao1Click();
+    std::vector<QString> prompts;
+    const auto answer = [&](std::optional<QString> typed) {
+        window->PedirSenha = [&prompts, typed](const QString& caption, const QString& prompt, const QString& value) {
+            prompts.push_back(caption + "|" + prompt + "|" + value);
+            return typed;
+        };
+    };
+    answer(std::nullopt);  // Cancelar
+    window->FecharAplicao2Click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(mensagens.empty());
+
+    answer(QString("fendru "));
+    window->FecharAplicao2Click();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0], "Senha Incorreta!!!");
+
+    answer(QString("FENDRU"));
+    window->FecharAplicao2Click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(mensagens.size(), 1u);
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[0], "Senha Dorvik System|Digite a senha DORVIK SYSTEM|");
+}
+
+TEST_F(Window, AverageCharacterSizeMeasuresTheFont) {
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    const QSize size = GetAveCharSize(font);
+    EXPECT_GT(size.width(), 0);
+    EXPECT_GT(size.height(), size.width());
+}
+
+}  // namespace
+}  // namespace quiravel
