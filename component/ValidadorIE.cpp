@@ -219,7 +219,7 @@ void TZORiValidador::ValidarIE() {
         fsMsgErro = "Tamanho inválido: Esperado " + std::to_string(regra.tamanho) +
                     " caracteres, mas foram digitados somente " + std::to_string(numero.size()) + " caracteres.";
 
-    std::string largo = PadLeft(numero, kLargura, ' ');
+    const std::string largo = PadLeft(numero, kLargura, ' ');
     int dvx = 0;
     int dvy = 0;
     if (ok) {
