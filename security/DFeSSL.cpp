@@ -11,6 +11,7 @@
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignClass.h"
 #include "security/DFeSSLXmlSignLibXml2.h"
+#include "security/DFeSSLXmlSignXmlSec.h"
 #include "security/DFeSendThread.h"
 
 #include <chrono>
@@ -46,6 +47,8 @@ std::unique_ptr<TDFeSSLXmlSignClass> CriarXmlSignClass(TSSLXmlSignLib lib, TDFeS
     switch (lib) {
         case TSSLXmlSignLib::xsLibXml2:
             return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
+        case TSSLXmlSignLib::xsXmlSec:
+            return std::make_unique<TDFeSSLXmlSignXmlSec>(ssl);
         default:
             return std::make_unique<TDFeSSLXmlSignClass>(ssl);
     }

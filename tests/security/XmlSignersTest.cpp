@@ -158,8 +158,8 @@ TEST_P(XmlSigners, SchemaValidationOfTheSignedDocument) {
 
     const std::string invalido = std::regex_replace(assinado, std::regex("<mod>65</mod>"), "<mod>99</mod>");
     EXPECT_FALSE(ssl.Validar(invalido, schema, msg));
-    EXPECT_EQ(msg.rfind(" --> ", 0), 0u) << msg;
-    EXPECT_NE(msg.find("mod"), std::string::npos) << msg;
+    const std::string erro = "1840 - Element '{http://www.portalfiscal.inf.br/nfe}mod': [facet 'enumeration']";
+    EXPECT_EQ(msg.rfind(GetParam() == TSSLXmlSignLib::xsLibXml2 ? " --> " + erro : erro, 0), 0u) << msg;
 }
 
 TEST_P(XmlSigners, AnExternalEntityIsRefusedWithoutReadingIt) {
@@ -199,11 +199,44 @@ TEST_P(XmlSigners, BrokenSchemasAndSchemasReachingOutsideTheirFolder) {
     EXPECT_FALSE(ssl.Validar("<a/>", (schemas / "ruim.xsd").string(), msg));
     EXPECT_NE(msg.find("chema"), std::string::npos) << msg;
     EXPECT_FALSE(ssl.Validar("<a/>", (schemas / "inclui.xsd").string(), msg));
-    EXPECT_NE(msg.find("../fora.xsd"), std::string::npos) << msg;
+    if (GetParam() == TSSLXmlSignLib::xsLibXml2) {
+        EXPECT_NE(msg.find("../fora.xsd"), std::string::npos) << msg;
+    }
+    EXPECT_NE(msg.find("chema"), std::string::npos) << msg;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signers, XmlSigners, ::testing::Values(TSSLXmlSignLib::xsLibXml2),
+INSTANTIATE_TEST_SUITE_P(Signers, XmlSigners, ::testing::Values(TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec),
                          [](const auto& info) { return std::string(EnumName(info.param)); });
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+// Both signers canonicalise SignedInfo the same way: with a deterministic RSA signature
+// (PKCS#1 v1.5) equal canonical forms give equal signature values.
+TEST(XmlSignersAgree, SameDocumentSameSignedInfoAndSignature) {
+    for (TSSLDgst dgst : {TSSLDgst::dgstSHA1, TSSLDgst::dgstSHA256}) {
+        std::string assinados[2];
+        int i = 0;
+        for (TSSLXmlSignLib lib : {TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec}) {
+            TDFeSSL ssl;
+            ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+            ssl.SetSSLXmlSignLib(lib);
+            ssl.SetSSLDgst(dgst);
+            ssl.SetDadosPFX(CertEmpresa().pfx);
+            ssl.SetSenha(CertEmpresa().senha);
+            assinados[i++] = ssl.Assinar(NfceDeTeste(4, true), "NFe", "infNFe");
+        }
+        EXPECT_EQ(Entre(assinados[0], "<SignedInfo>", "</SignedInfo>"), Entre(assinados[1], "<SignedInfo>", "</SignedInfo>"))
+            << EnumName(dgst);
+        EXPECT_EQ(Entre(assinados[0], "<SignatureValue>", "</SignatureValue>"),
+                  Entre(assinados[1], "<SignatureValue>", "</SignatureValue>"))
+            << EnumName(dgst);
+        EXPECT_EQ(assinados[0], assinados[1]) << EnumName(dgst);
+    }
+}
 
 }  // namespace
 }  // namespace zori

@@ -1,0 +1,319 @@
+#include "security/DFeSSLXmlSignXmlSec.h"
+
+#include "component/SignatureTemplate.h"
+#include "component/ZORiDFeException.h"
+#include "platform/Base64.h"
+#include "platform/Charset.h"
+#include "platform/StrUtils.h"
+#include "security/DFeSSL.h"
+#include "security/DFeSSLCryptClass.h"
+#include "security/XmlSupport.h"
+
+#include <libxml/parser.h>
+#include <libxml/valid.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace zori {
+namespace {
+
+constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::mutex gLockXmlSec;
+std::string gXMLSecCryptoLib;  // engine xmlsec was started with; empty while stopped
+
+// The reason of xmlsec's last reported error on this thread (xmlsec reports through a
+// callback instead of writing to the process's error output).
+thread_local std::string gUltimoErroXmlSec;
+
+void GuardarErroXmlSec(const char*, int, const char* func, const char* errorObject, const char* errorSubject,
+                       int reason, const char* msg) {
+    // The first report of an operation is its root cause; the rest only trace it back.
+    if (!gUltimoErroXmlSec.empty()) return;
+    std::string texto = "func=" + std::string(func ? func : "") + ":obj=" + (errorObject ? errorObject : "") +
+                        ":subj=" + (errorSubject ? errorSubject : "") + ":error=" + std::to_string(reason);
+    for (xmlSecSize i = 0; xmlSecErrorsGetMsg(i) != nullptr; ++i)
+        if (xmlSecErrorsGetCode(i) == reason) {
+            texto += ":" + std::string(xmlSecErrorsGetMsg(i));
+            break;
+        }
+    if (msg != nullptr && *msg) texto += ":" + std::string(msg);
+    gUltimoErroXmlSec = texto;
+}
+
+struct TDSigCtxFree {
+    void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
+};
+struct TKeysMngrFree {
+    void operator()(xmlSecKeysMngr* m) const { xmlSecKeysMngrDestroy(m); }
+};
+using TDSigCtx = std::unique_ptr<xmlSecDSigCtx, TDSigCtxFree>;
+
+// Only references to the document itself: a signed text never makes xmlsec read a file
+// or reach the network.
+void RestringirReferencias(xmlSecDSigCtx* ctx) {
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+}
+
+// Declares the identifier attribute of the signed element(s) as an XML ID, so xmlsec
+// resolves "#" + identifier; every element carrying it when no element is named.
+void RegistrarIds(xmlDoc* doc, xmlNode* no, std::string_view infElement, const std::string& idAttr) {
+    for (; no != nullptr; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        const bool alvo = infElement.empty() ||
+                          std::string_view(reinterpret_cast<const char*>(no->name)) == xml::SemPrefixo(infElement);
+        if (alvo) {
+            if (xmlAttr* atributo = xmlHasProp(no, BAD_CAST idAttr.c_str())) {
+                xmlChar* valor = xmlNodeListGetString(doc, atributo->children, 1);
+                if (valor != nullptr) {
+                    if (xmlGetID(doc, valor) == nullptr) xmlAddID(nullptr, doc, valor, atributo);
+                    xmlFree(valor);
+                }
+            }
+        }
+        RegistrarIds(doc, no->children, infElement, idAttr);
+    }
+}
+
+std::string PrimeiroCertificado(const std::string& xml) {
+    const std::string abre = "<X509Certificate>";
+    const std::size_t a = xml.find(abre);
+    if (a == std::string::npos) return {};
+    const std::size_t b = xml.find("</X509Certificate>", a);
+    return b == std::string::npos ? std::string() : xml.substr(a + abre.size(), b - a - abre.size());
+}
+
+std::string Aspas(std::string_view funcao) { return "\"" + std::string(funcao) + "\""; }
+
+}  // namespace
+
+void InitXmlSec(std::string_view XMLSecCryptoLib) {
+    std::lock_guard guard(gLockXmlSec);
+    if (!gXMLSecCryptoLib.empty()) return;
+    xmlInitParser();
+    const std::string motor = XMLSecCryptoLib == "mscrypto" ? "mscrypto" : "openssl";
+    if (xmlSecInit() < 0) throw EZORiDFeException("Falha ao inicializar Biblioteca XMLSec.");
+    if (xmlSecCheckVersionExt(1, 2, 20, xmlSecCheckVersionABICompatible) != 1) {
+        xmlSecShutdown();
+        throw EZORiDFeException("Essa versão da Biblioteca XMLSec não é compatível com o ZORi.");
+    }
+    // This build carries the OpenSSL engine itself; no other engine can be loaded.
+    if (motor != "openssl") {
+        xmlSecShutdown();
+        throw EZORiDFeException("Falha ao carregar biblioteca de Criptografia do XMLSec [" + motor + "]");
+    }
+    if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0) {
+        xmlSecShutdown();
+        throw EZORiDFeException("Falha ao inicializar a Biblioteca de Criptografia do XMLSec [" + motor + "]");
+    }
+    xmlSecErrorsSetCallback(GuardarErroXmlSec);
+    // Base64 on one line: a wrapped DigestValue would be signed with its line breaks.
+    xmlSecBase64SetDefaultLineSize(0);
+    gXMLSecCryptoLib = motor;
+    static bool registrado = false;
+    if (!registrado) {
+        std::atexit(ShutDownXmlSec);
+        registrado = true;
+    }
+}
+
+void ShutDownXmlSec() {
+    std::lock_guard guard(gLockXmlSec);
+    if (gXMLSecCryptoLib.empty()) return;
+    xmlSecCryptoShutdown();
+    xmlSecCryptoAppShutdown();
+    xmlSecShutdown();
+    gXMLSecCryptoLib.clear();
+}
+
+TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
+
+void TDFeSSLXmlSignXmlSec::VerificarValoresPadrao(std::string& SignatureNode,
+                                                  std::string& SelectionNamespaces) const {
+    SignatureNode = SignatureNode.empty() ? std::string(reinterpret_cast<const char*>(xmlSecNodeSignature))
+                                          : std::string(xml::SemPrefixo(SignatureNode));
+    if (SelectionNamespaces.empty()) {
+        SelectionNamespaces = kXmlDSigNamespace;
+        return;
+    }
+    const std::size_t abre = SelectionNamespaces.find('"');
+    if (abre != std::string::npos) {
+        const std::size_t fecha = SelectionNamespaces.find('"', abre + 1);
+        if (fecha != std::string::npos) SelectionNamespaces = SelectionNamespaces.substr(abre + 1, fecha - abre - 1);
+    }
+    if (SelectionNamespaces.rfind(kXmlDSigNamespace, 0) != 0)
+        SelectionNamespaces = Trim(std::string(kXmlDSigNamespace) + " " + SelectionNamespaces);
+}
+
+std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::string_view docElement,
+                                          std::string_view infElement, std::string_view SignatureNode,
+                                          std::string_view SelectionNamespaces, std::string_view IdSignature,
+                                          std::string_view IdAttr, std::string_view IdSignatureValue) {
+    InitXmlSec("openssl");
+    const std::string idAttr = IdAttr.empty() ? "Id" : std::string(IdAttr);
+    const bool declaravaUtf8 = XmlEhUTF8(ConteudoXML);
+    // Line breaks go before anything is signed, so nothing signed changes afterwards.
+    std::string xmlTexto = RemoverQuebrasDeLinha(ConteudoXML);
+    if (!declaravaUtf8) xmlTexto = std::string(kDeclaracaoUtf8) + RemoverDeclaracaoXML(xmlTexto);
+    const std::string uri = EncontrarURI(xmlTexto, docElement, idAttr);
+
+    xml::TXmlErro erro;
+    xml::TXmlDoc doc = xml::ParseSeguro(xmlTexto, erro);
+    if (!doc) throw EZORiDFeException("Erro: Falha ao interpretar o XML " + Aspas("xmlParseDoc"));
+    if (!infElement.empty()) RegistrarIds(doc.get(), xmlDocGetRootElement(doc.get()), infElement, idAttr);
+
+    // The signature context and its key, for this signing only.
+    DFeSSL().CarregarCertificadoSeNecessario();
+    TDSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx) throw EZORiDFeException("Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate"));
+    RestringirReferencias(ctx.get());
+    const std::string pfx = DFeSSL().SSLCryptClass().GetCertPFXData();
+    if (pfx.empty()) throw EZORiDFeException("Erro: Falha ao ler DadosPFX");
+    const std::string senha = DFeSSL().Senha();
+    for (const std::string& tentativa : {senha, Utf8ToLatin1(senha)}) {
+        ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(pfx.data()),
+                                                    static_cast<xmlSecSize>(pfx.size()), xmlSecKeyDataFormatPkcs12,
+                                                    tentativa.c_str(), nullptr, nullptr);
+        if (ctx->signKey != nullptr) break;
+    }
+    if (ctx->signKey == nullptr) throw EZORiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+
+    std::string no(SignatureNode);
+    std::string ns(SelectionNamespaces);
+    VerificarValoresPadrao(no, ns);
+    // xmlsec writes certificates only with wrapped Base64, so it is given an empty KeyInfo
+    // (KeyInfo lies outside what is signed); the tidy-up below writes the signer's
+    // certificate into it on one line.
+    xmlNode* assinatura = xml::LibXmlFindSignatureNode(doc.get(), no, infElement, ns);
+    if (assinatura == nullptr) {
+        assinatura = xml::AdicionarNode(
+            doc.get(), SignatureElement(uri, false, IdSignature, DFeSSL().SSLDgst(), IdSignatureValue), docElement,
+            "Nenhum elemento encontrado");
+    } else if (xmlNode* keyInfo = xml::LibXmlLookUpNode(assinatura, "KeyInfo", "")) {
+        while (xmlNode* filho = keyInfo->children) {
+            xmlUnlinkNode(filho);
+            xmlFreeNode(filho);
+        }
+    }
+    gUltimoErroXmlSec.clear();
+    const int r = xmlSecDSigCtxSign(ctx.get(), assinatura);
+    if (r < 0) {
+        const std::string motivo = gUltimoErroXmlSec.empty() ? std::string(xmlSecErrorsGetMsg(2)) : gUltimoErroXmlSec;
+        throw EZORiDFeException("Erro " + std::to_string(r) + ": Falha ao assinar o Documento\r\n" + motivo);
+    }
+    std::string assinado = xml::Serializar(doc.get());
+    if (declaravaUtf8) assinado = std::string(kDeclaracaoUtf8) + assinado;
+    return AjustarXMLAssinado(assinado, DFeSSL().DadosCertificado().DERBase64());
+}
+
+bool TDFeSSLXmlSignXmlSec::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                   std::string& MsgErro) {
+    InitXmlSec("openssl");
+    MsgErro.clear();
+    xml::TXmlErro erro;
+    xml::TXmlDoc doc = xml::ParseSeguro(ConteudoXML, erro);
+    if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
+        MsgErro = "Erro: unable to parse";
+        return false;
+    }
+    const xml::TSchemaCompilado compilado = xml::ObterSchema(ArqSchema);
+    switch (compilado.falha) {
+        case xml::TSchemaCompilado::TFalha::Nenhuma:
+            break;
+        case xml::TSchemaCompilado::TFalha::Leitura:
+            MsgErro = "Erro: Schema não pode ser carregado ou está corrompido";
+            return false;
+        case xml::TSchemaCompilado::TFalha::Contexto:
+            MsgErro = "Erro: unable to create a parser context for the schema";
+            return false;
+        case xml::TSchemaCompilado::TFalha::Schema:
+            MsgErro = "Error: the schema itself is not valid";
+            return false;
+    }
+    xml::TXmlErro ultimo;
+    bool contextoFalhou = false;
+    if (xml::ValidarContraSchema(doc.get(), compilado.schema.get(), ultimo, contextoFalhou)) return true;
+    if (contextoFalhou)
+        MsgErro = "Error: unable to create a validation context for the schema";
+    else if (!ultimo.Vazio())
+        MsgErro = std::to_string(ultimo.codigo) + " - " + ultimo.mensagem;
+    return false;
+}
+
+bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                               std::string_view infElement, std::string_view SignatureNode,
+                                               std::string_view SelectionNamespaces, std::string_view,
+                                               std::string_view IdAttr) {
+    InitXmlSec("openssl");
+    MsgErro.clear();
+    std::string no(SignatureNode);
+    std::string ns(SelectionNamespaces);
+    VerificarValoresPadrao(no, ns);
+    const std::string idAttr = IdAttr.empty() ? "Id" : std::string(IdAttr);
+
+    const std::string der = DecodeBase64(PrimeiroCertificado(ConteudoXML)).value_or(std::string());
+
+    std::unique_ptr<xmlSecKeysMngr, TKeysMngrFree> gerenciador(xmlSecKeysMngrCreate());
+    if (!gerenciador) {
+        MsgErro = "Erro: Falha ao criar Gerenciador de Chaves " + Aspas("xmlSecKeysMngrCreate");
+        return false;
+    }
+    if (xmlSecCryptoAppDefaultKeysMngrInit(gerenciador.get()) < 0) {
+        MsgErro = "Erro: Falha ao inicializar o Gerenciador de Chaves " + Aspas("xmlSecCryptoAppDefaultKeysMngrInit");
+        return false;
+    }
+    if (der.empty() ||
+        xmlSecCryptoAppKeysMngrCertLoadMemory(gerenciador.get(), reinterpret_cast<const xmlSecByte*>(der.data()),
+                                              static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatDer,
+                                              xmlSecKeyDataTypeTrusted) < 0) {
+        MsgErro = "Erro: Falha ao ler informação do Certificado no Gerenciador de Chaves";
+        return false;
+    }
+
+    xml::TXmlErro erro;
+    xml::TXmlDoc doc = xml::ParseSeguro(ConteudoXML, erro);
+    if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
+        MsgErro = "Erro: Falha ao interpretar o XML " + Aspas("xmlParseDoc");
+        return false;
+    }
+    RegistrarIds(doc.get(), xmlDocGetRootElement(doc.get()), infElement, idAttr);
+
+    xmlNode* assinatura = xml::LibXmlFindSignatureNode(doc.get(), no, infElement, ns);
+    if (assinatura == nullptr ||
+        std::string_view(reinterpret_cast<const char*>(assinatura->name)) !=
+            reinterpret_cast<const char*>(xmlSecNodeSignature)) {
+        MsgErro = "Erro: Falha ao localizar o nó de Assinatura";
+        return false;
+    }
+
+    TDSigCtx ctx(xmlSecDSigCtxCreate(gerenciador.get()));
+    if (!ctx) {
+        MsgErro = "Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate");
+        return false;
+    }
+    RestringirReferencias(ctx.get());
+    ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(der.data()),
+                                                static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
+                                                nullptr, nullptr, nullptr);
+    if (ctx->signKey == nullptr) {
+        MsgErro = "Erro: Falha ao ler a Chave Publica do Certificado";
+        return false;
+    }
+    if (xmlSecDSigCtxVerify(ctx.get(), assinatura) < 0) {
+        MsgErro = "Erro: Falha na verificação da Assinatura";
+        return false;
+    }
+    if (ctx->status == xmlSecDSigStatusSucceeded) return true;
+    MsgErro = "Erro: Assinatura é inválida";
+    return false;
+}
+
+}  // namespace zori
