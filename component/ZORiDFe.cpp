@@ -1,0 +1,150 @@
+#include "component/ZORiDFe.h"
+
+#include "platform/Charset.h"
+#include "platform/StrUtils.h"
+#include "platform/TextFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace zori {
+
+namespace {
+
+constexpr std::string_view kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// Whether the text declares UTF-8: among its first 50 characters, "utf-8" follows
+// "encoding" (both without regard to case).
+bool DeclaraUTF8(std::string_view Texto) {
+    const std::string inicio = LowerCase(Utf8Left(Texto, 50));
+    const auto encoding = inicio.find("encoding");
+    if (encoding == std::string::npos) return false;
+    const auto utf8 = inicio.find("utf-8");
+    return utf8 != std::string::npos && utf8 > encoding;
+}
+
+// The text without a leading XML declaration of another encoding (or of none), so that
+// the file never carries two declarations.
+std::string_view SemDeclaracaoXML(std::string_view Texto) {
+    std::string_view resto = Texto;
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (resto.starts_with(kBom)) resto.remove_prefix(kBom.size());
+    if (!StartsText("<?xml", resto)) return Texto;
+    const auto fim = resto.find("?>");
+    if (fim == std::string_view::npos) return Texto;
+    return resto.substr(fim + 2);
+}
+
+std::string ConteudoDoArquivo(std::string_view ConteudoXML, bool ConteudoEhUTF8) {
+    const std::string texto = ReplaceAll(ConteudoXML, "<-><->", "");
+    if (DeclaraUTF8(texto)) return texto;
+    const std::string_view corpo = SemDeclaracaoXML(texto);
+    // Text that is not marked as UTF-8 may still hold the Windows code page of a file read
+    // from a till; it must not reach the file as bytes a UTF-8 reader rejects.
+    const bool converter = !ConteudoEhUTF8 && !IsValidUtf8(corpo);
+    return std::string(kDeclaracaoUTF8) + (converter ? Windows1252ToUtf8(corpo) : std::string(corpo));
+}
+
+void GravarBytes(const std::filesystem::path& Arquivo, std::string_view Bytes) {
+    std::ofstream saida(Arquivo, std::ios::binary | std::ios::trunc);
+    if (saida) saida.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    if (saida) saida.close();
+    if (!saida)
+        throw EZORiDFeException("Não foi possível gravar o arquivo " + Arquivo.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+TZORiDFe::TZORiDFe() : TZORiDFe(&TZORiDFe::CreateConfiguracoes) {}
+
+TZORiDFe::TZORiDFe(TCriadorConfiguracoes CreateConfiguracoes) {
+    FConfiguracoes = CreateConfiguracoes(*this);
+    FSSL = std::make_unique<TDFeSSL>();
+    CopiarConfiguracaoParaSSL();
+}
+
+TZORiDFe::~TZORiDFe() = default;
+
+std::unique_ptr<TConfiguracoes> TZORiDFe::CreateConfiguracoes(TZORiDFe& Owner) {
+    return std::make_unique<TConfiguracoes>(&Owner);
+}
+
+void TZORiDFe::CopiarConfiguracaoParaSSL() {
+    const TCertificadosConf& certificados = FConfiguracoes->Certificados();
+    const TWebServicesConf& webServices = FConfiguracoes->WebServices();
+    const TGeralConf& geral = FConfiguracoes->Geral();
+    FSSL->SetURLPFX(certificados.URLPFX());
+    FSSL->SetArquivoPFX(certificados.ArquivoPFX());
+    FSSL->SetDadosPFX(certificados.DadosPFX());
+    // Virtual calls do not reach a descendant during construction: a document component
+    // sets its own namespace once it is constructed.
+    FSSL->SetNameSpaceURI(GetNameSpaceURI());
+    FSSL->SetNumeroSerie(certificados.NumeroSerie());
+    FSSL->SetSenha(certificados.Senha());
+    FSSL->SetProxyHost(webServices.ProxyHost());
+    FSSL->SetProxyPass(webServices.ProxyPass());
+    FSSL->SetProxyPort(webServices.ProxyPort());
+    FSSL->SetProxyUser(webServices.ProxyUser());
+    FSSL->SetTimeOut(webServices.TimeOut());
+    FSSL->SetTimeOutPorThread(webServices.TimeOutPorThread());
+    FSSL->SetSSLType(webServices.SSLType());
+    FSSL->SetSSLCryptLib(geral.SSLCryptLib());
+    FSSL->SetSSLHttpLib(geral.SSLHttpLib());
+    FSSL->SetSSLXmlSignLib(geral.SSLXmlSignLib());
+}
+
+std::string TZORiDFe::GetNomeModeloDFe() const { return {}; }
+
+std::string TZORiDFe::GetNameSpaceURI() const { return {}; }
+
+void TZORiDFe::FazerLog(const std::string& Msg, bool& Tratado) const { Tratado = ::zori::FazerLog(OnGerarLog, Msg); }
+
+void TZORiDFe::GerarException(std::string_view Msg, const std::exception* E) const {
+    ::zori::GerarException(OnGerarLog, Msg, E);
+}
+
+bool TZORiDFe::Gravar(std::string_view NomeArquivo, std::string_view ConteudoXML, std::string_view aPath,
+                      bool ConteudoEhUTF8) {
+    try {
+        const std::filesystem::path nome{std::string(NomeArquivo)};
+        if (nome.filename().empty()) throw EZORiDFeException("Nome de arquivo não informado");
+        std::filesystem::path pasta = nome.parent_path();
+        if (pasta.empty()) pasta = std::string(aPath);
+        if (pasta.empty()) pasta = FConfiguracoes->Arquivos().PathSalvar();
+        std::error_code erro;
+        std::filesystem::create_directories(pasta, erro);  // a failure shows when writing
+        GravarBytes(pasta / nome.filename(), ConteudoDoArquivo(ConteudoXML, ConteudoEhUTF8));
+        return true;
+    } catch (const std::exception& e) {
+        GerarException("Erro ao salvar.", &e);
+        return false;
+    }
+}
+
+void TZORiDFe::EnviarEmail(std::string_view sPara, std::string_view sAssunto, const std::vector<std::string>& sMensagem,
+                           const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
+                           std::string_view DadosNFe, std::string_view NomeArq,
+                           const std::vector<std::string>& sReplyTo, const std::vector<std::string>& sBCC) {
+    const std::shared_ptr<TZORiMail> mail = MAIL();
+    if (!mail) throw EZORiDFeException("Componente ZORiMail não associado");
+    mail->Clear();
+    mail->AddAddress(sPara);
+    mail->SetSubject(sAssunto);
+    if (!sMensagem.empty()) {
+        std::string corpo;
+        for (const auto& linha : sMensagem) corpo += linha + "\r\n";
+        mail->SetBody(corpo);
+        mail->SetAltBody(StripHTML(corpo));
+    }
+    mail->ClearAttachments();
+    if (!DadosNFe.empty()) mail->AddAttachmentData(DadosNFe, NomeArq);
+    for (const auto& anexo : Anexos) mail->AddAttachmentFile(anexo);
+    for (const auto& cc : sCC) mail->AddCC(cc);
+    for (const auto& bcc : sBCC) mail->AddBCC(bcc);
+    for (const auto& replyTo : sReplyTo) mail->AddReplyTo(replyTo);
+    mail->Send();
+}
+
+}  // namespace zori

@@ -1,0 +1,51 @@
+#pragma once
+// TZORiNFe: the NF-e / NFC-e component. This unit holds its configuration (the NF-e root),
+// its security layer, the services lookup by web-service layout and the schema names of
+// its messages; the document collection, web services and facade operations build on it.
+#include "component/Configuracoes.h"
+#include "component/ZORiDFe.h"
+#include "model/ConversaoNFe.h"
+
+#include <string>
+#include <string_view>
+
+namespace zori {
+
+inline constexpr std::string_view kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
+class TZORiNFe : public TZORiDFe {
+public:
+    TZORiNFe();
+
+    TConfiguracoesNFe& Configuracoes() const { return static_cast<TConfiguracoesNFe&>(TZORiDFe::Configuracoes()); }
+
+    // "NFe" or "NFCe", after Geral.ModeloDF.
+    std::string GetNomeModeloDFe() const override;
+    std::string GetNameSpaceURI() const override;
+    // The schema stem of a service's messages ("consStatServ" for "NfeStatusServico"); empty
+    // for a name that is no service (the QR-code and consultation addresses).
+    std::string NomeServicoToNomeSchema(std::string_view NomeServico) const override;
+
+    using TZORiDFe::LerServicoDeParams;
+    using TZORiDFe::LerVersaoDeParams;
+    // The lookup of a layout's service for the configured model, state (SVC-AN / SVC-RS
+    // under those emission types), environment and layout version.
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                            std::string& SoapAction);
+    // The version the lookup settles on for the configured state, as "4.00".
+    std::string LerVersaoDeParams(TLayOut LayOutServico);
+
+    // The full path of the schema file of a layout's messages at VersaoServico (or the
+    // closest lower version), or empty.
+    std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+    // The path the event schema would have in the schema folder, whether or not it exists;
+    // empty for version 0.
+    std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+    // The kind of an XML text by the first of its elements that tells.
+    TSchemaNFe IdentificaSchema(std::string_view AXML) const;
+
+private:
+    static std::unique_ptr<TConfiguracoes> CriarConfiguracoesNFe(TZORiDFe& Owner);
+};
+
+}  // namespace zori
