@@ -7,12 +7,12 @@
 namespace zori {
 
 // A free observation for the taxpayer (obsCont) or for the tax office (obsFisco).
-struct TObservacao {
+struct TObservacaoNFe {
     std::string xCampo;
     std::string xTexto;
 };
-struct TobsContCollectionItem : TObservacao, TGrupoNFe<TobsContCollectionItem> {};
-struct TobsFiscoCollectionItem : TObservacao, TGrupoNFe<TobsFiscoCollectionItem> {};
+struct TobsContCollectionItem : TObservacaoNFe, TGrupoNFe<TobsContCollectionItem> {};
+struct TobsFiscoCollectionItem : TObservacaoNFe, TGrupoNFe<TobsFiscoCollectionItem> {};
 using TobsContCollection = TZORiObjectList<TobsContCollectionItem>;
 using TobsFiscoCollection = TZORiObjectList<TobsFiscoCollectionItem>;
 

@@ -8,7 +8,7 @@ namespace zori {
 
 // The address of the issuer and of the recipient (the document sets cPais 1058 and xPais
 // "BRASIL" in both when it is created).
-struct TEndereco {
+struct TEnderecoNFe {
     std::string xLgr;
     std::string nro;
     std::string xCpl;
@@ -21,8 +21,8 @@ struct TEndereco {
     std::string xPais;
     std::string fone;
 };
-struct TenderEmit : TEndereco, TGrupoNFe<TenderEmit> {};
-struct TenderDest : TEndereco, TGrupoNFe<TenderDest> {};
+struct TenderEmit : TEnderecoNFe, TGrupoNFe<TenderEmit> {};
+struct TenderDest : TEnderecoNFe, TGrupoNFe<TenderDest> {};
 
 struct TEmit : TGrupoNFe<TEmit> {
     std::string CNPJCPF;
@@ -63,7 +63,7 @@ struct TDest : TGrupoNFe<TDest> {
 };
 
 // A pickup or delivery place.
-struct TLocal {
+struct TLocalNFe {
     std::string CNPJCPF;
     std::string xNome;
     std::string xLgr;
@@ -80,8 +80,8 @@ struct TLocal {
     std::string Email;
     std::string IE;
 };
-struct TRetirada : TLocal, TGrupoNFe<TRetirada> {};
-struct TEntrega : TLocal, TGrupoNFe<TEntrega> {};
+struct TRetirada : TLocalNFe, TGrupoNFe<TRetirada> {};
+struct TEntrega : TLocalNFe, TGrupoNFe<TEntrega> {};
 
 struct TautXMLCollectionItem : TGrupoNFe<TautXMLCollectionItem> {
     std::string CNPJCPF;

@@ -27,13 +27,13 @@ struct TretTransp : TGrupoNFe<TretTransp> {
 };
 
 // The vehicle and each trailer.
-struct TVeiculo {
+struct TVeiculoTransporte {
     std::string placa;
     std::string UF;
     std::string RNTC;
 };
-struct TveicTransp : TVeiculo, TGrupoNFe<TveicTransp> {};
-struct TreboqueCollectionItem : TVeiculo, TGrupoNFe<TreboqueCollectionItem> {};
+struct TveicTransp : TVeiculoTransporte, TGrupoNFe<TveicTransp> {};
+struct TreboqueCollectionItem : TVeiculoTransporte, TGrupoNFe<TreboqueCollectionItem> {};
 using TreboqueCollection = TZORiObjectList<TreboqueCollectionItem>;
 
 // A seal.
