@@ -24,6 +24,9 @@ function(quiravel_test_program name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # gtest_discover_tests splits a list value into separate properties, so only one variable
+  # goes through the environment; the shared and source folders reach the tests as the
+  # compile definitions QUIRAVEL_TEST_SHARED_DIR and QUIRAVEL_TEST_SOURCE_DIR.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUIRAVEL_SCHEMA_DIR=${QUIRAVEL_SCHEMA_DIR};QUIRAVEL_SHARED_DIR=${QUIRAVEL_SHARED_DIR};QUIRAVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QUIRAVEL_SCHEMA_DIR=${QUIRAVEL_SCHEMA_DIR}")
 endfunction()
