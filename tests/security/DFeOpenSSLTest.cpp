@@ -21,6 +21,7 @@
 namespace zori {
 namespace {
 
+namespace fs = std::filesystem;
 using test::CertEmpresa;
 using test::kCNPJTeste;
 using test::kCPFTeste;
@@ -144,10 +145,21 @@ TEST(DFeOpenSSL, WrongPasswordAndCorruptBytesGiveTheReasonOfOpenSSL) {
 }
 
 TEST(DFeOpenSSL, LegacyProtectedPfxLoads) {
-    TOpcoesCertificado o = test::OpcoesEmpresa();
-    o.legado = true;
+    // Made by the openssl command in its own process (RC2 and 3DES, as older Windows
+    // exports), so this process gets the legacy algorithms only from the back end.
+    quiravel::test::TempFolder pasta;
+    const fs::path cert = pasta.Path() / "cert.pem", chave = pasta.Path() / "chave.pem", pfx = pasta.Path() / "a1.pfx";
+    std::ofstream(cert) << CertEmpresa().certPem;
+    std::ofstream(chave) << CertEmpresa().chavePem;
+    const std::string cmd = "openssl pkcs12 -export -legacy -in " + cert.string() + " -inkey " + chave.string() +
+                            " -passout pass:legado -out " + pfx.string() + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(pfx, std::ios::binary);
+    TCertificadoTeste legado;
+    legado.pfx.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    legado.senha = "legado";
     TDFeSSL ssl;
-    UsarCertificado(ssl, Pki().Emitir(o));
+    UsarCertificado(ssl, legado);
     EXPECT_EQ(ssl.CertCNPJ(), kCNPJTeste);
 }
 
