@@ -1,0 +1,179 @@
+#include "app/ConfiguraNFCE.h"
+
+#include "app/UDM.h"
+#include "app/UPrincipal.h"
+#include "platform/FileNames.h"
+#include "platform/IniFile.h"
+#include "platform/StrUtils.h"
+#include "security/SSLTypes.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quiravel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPastaSchemasPadrao = "XSD404";
+// Created in this order beside the program; the component saves into them.
+constexpr std::array<std::string_view, 4> kPastasDeGravacao{"NFCE_XML", "NFCE_INUT", "NFCE_EVENTOS", "NFCE_OUTROS"};
+
+// Another till's TLS version, for a till that names none.
+constexpr std::string_view kSqlSSLTypeDeOutroCaixa =
+    "SELECT SSLTYPE FROM MSAUT WHERE COALESCE(NULLIF(TRIM(SSLTYPE), ''), '') <> ''";
+
+std::string Texto(zori::db::TFDQuery& Query, std::string_view Coluna) {
+    return Query.FieldByName(Coluna).AsString();
+}
+
+// A folder name from the database may be written with Windows separators.
+std::string PastaRelativa(std::string_view Nome) {
+    std::string pasta = zori::Trim(zori::ReplaceAll(Nome, "\\", "/"));
+    while (!pasta.empty() && pasta.front() == '/') pasta.erase(0, 1);
+    return pasta;
+}
+
+void CriarPastasDeGravacao(const fs::path& Programa, TFrmQuiravel& Frm) {
+    for (std::string_view nome : kPastasDeGravacao) {
+        std::error_code erro;
+        const fs::path pasta = Programa / nome;
+        if (!fs::is_directory(pasta, erro)) fs::create_directory(pasta, erro);
+        Frm.View().ProcessMessages();
+    }
+}
+
+std::string PastaDeSchemas(const fs::path& Programa, std::string_view PASTASCHEMAS) {
+    const std::string nome = PastaRelativa(PASTASCHEMAS);
+    std::error_code erro;
+    if (!nome.empty() && fs::is_directory(Programa / nome, erro)) return (Programa / nome).string();
+    return (Programa / kPastaSchemasPadrao).string();
+}
+
+void ConfigurarCertificado(zori::db::TFDQuery& Padrao, zori::db::TFDQuery& MsAut, zori::TCertificadosConf& Cert) {
+    const zori::db::TField& pfx = Padrao.FieldByName("CERTIFICADOA1");
+    // An empty PFX column holds no certificate: the till's serial number may still name one.
+    if (!pfx.IsNull() && !pfx.AsBytes().empty()) {
+        Cert.SetDadosPFX(pfx.AsBytes());
+        Cert.SetSenha(Texto(Padrao, "SENHACERTIFICADO"));
+        return;
+    }
+    const std::string numeroSerie = Texto(MsAut, "NFCECERTIFICADO");
+    if (zori::Trim(numeroSerie).empty()) return;
+    Cert.SetNumeroSerie(numeroSerie);
+    Cert.SetSenha(Texto(MsAut, "NFCESENHACERTIFICADO"));
+}
+
+// The member named by a stored value, compared without regard to case: an empty value
+// gives Padrao, a name that matches no member gives nothing (the setting stays).
+template <class E>
+std::optional<E> BackEndPeloNome(std::string_view Nome, std::optional<E> Padrao) {
+    const std::string nome = zori::Trim(Nome);
+    if (nome.empty()) return Padrao;
+    return zori::EnumFromName<E>(nome);
+}
+
+std::optional<zori::TSSLType> SSLTypeDeOutroCaixa(TDM& DM) {
+    zori::db::TFDQuery& consulta = DM.QExec;
+    consulta.Close();
+    consulta.SQL = kSqlSSLTypeDeOutroCaixa;
+    consulta.Open();
+    std::optional<zori::TSSLType> tipo;
+    if (consulta.Eof())
+        tipo = zori::TSSLType::LT_all;
+    else
+        tipo = BackEndPeloNome<zori::TSSLType>(Texto(consulta, "SSLTYPE"), std::nullopt);
+    consulta.Close();
+    return tipo;
+}
+
+}  // namespace
+
+void AplicarConfiguracaoInicialNFCE(zori::TZORiNFe& NFCE) {
+    auto& conf = NFCE.Configuracoes();
+    conf.Geral().SetSSLLib(zori::TSSLLib::libNone);
+    conf.Geral().SetFormatoAlerta(zori::kFormatoAlertaPadrao);
+    // The digest in an authorisation reply is not compared with the document's.
+    conf.Geral().ValidarDigest = false;
+    conf.Geral().ModeloDF = zori::TpcnModeloDF::moNFCe;
+    conf.Arquivos().OrdenacaoPath.Clear();
+    conf.Arquivos().SalvarEvento = true;
+    conf.Arquivos().SalvarApenasNFeProcessadas = true;
+    conf.WebServices().SetUF("SP");
+    conf.WebServices().AguardarConsultaRet = 0;
+    conf.WebServices().QuebradeLinha = "|";
+    conf.RespTec().IdCSRT = 0;
+}
+
+void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
+    auto& conf = NFCE.Configuracoes();
+    const fs::path programa = DM.Settings().ProgramFolder;
+    zori::db::TFDQuery& padrao = DM.TBPadrao;
+    zori::db::TFDQuery& msAut = DM.TBMsAut;
+
+    conf.Geral().ModeloDF = zori::TpcnModeloDF::moNFCe;
+    conf.Geral().VersaoDF = zori::TpcnVersaoDF::ve400;
+    conf.Geral().VersaoQRCode = zori::TpcnVersaoQrCode::veqr200;
+
+    {
+        const zori::TIniFile veldrix(zori::FindFileIgnoringCase(programa, "veldrix.ini"));
+        conf.WebServices().Ambiente = veldrix.ReadBool("Veldrix", "NFCeHomologacao", false)
+                                          ? zori::TpcnTipoAmbiente::taHomologacao
+                                          : zori::TpcnTipoAmbiente::taProducao;
+    }
+
+    conf.Geral().SetIdCSC(Texto(msAut, "NFCEIDTOKEN"));
+    conf.Geral().SetCSC(Texto(msAut, "NFCETOKEN"));
+    conf.Geral().ForcarGerarTagRejeicao938 = Texto(padrao, "REJEICAO938NFCE") == "S"
+                                                 ? zori::TForcarGeracaoTag::fgtSempre
+                                                 : zori::TForcarGeracaoTag::fgtNunca;
+
+    ConfigurarCertificado(padrao, msAut, conf.Certificados());
+
+    conf.WebServices().SetUF(zori::UpperCase(zori::Trim(Texto(padrao, "ESTADO"))));
+
+    CriarPastasDeGravacao(programa, Frm);
+    conf.Arquivos().SetPathSalvar((programa / "NFCE_OUTROS").string());
+    conf.Arquivos().PathInu = (programa / "NFCE_INUT").string();
+    conf.Arquivos().PathEvento = (programa / "NFCE_EVENTOS").string();
+    conf.Arquivos().PathNFe = (programa / "NFCE_XML").string();
+    conf.Arquivos().SetPathSchemas(PastaDeSchemas(programa, Texto(padrao, "PASTASCHEMAS")));
+
+    conf.Arquivos().SepararPorAno = true;
+    conf.Arquivos().SetSepararPorMes(true);
+    conf.Arquivos().Salvar = true;
+    conf.Arquivos().SalvarEvento = true;
+    conf.Arquivos().SalvarApenasNFeProcessadas = true;
+
+    ConfiguraSSLNFE(DM, Frm, NFCE);
+}
+
+void ConfiguraSSLNFE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
+    zori::db::TFDQuery& msAut = DM.TBMsAut;
+    msAut.Close();
+    msAut.ParamByName("CAIXA").SetInteger(Frm.Caixa);
+    msAut.Open();
+
+    auto& geral = NFCE.Configuracoes().Geral();
+    if (const auto crypt = BackEndPeloNome<zori::TSSLCryptLib>(Texto(msAut, "CRYPTLIB_NFCE"),
+                                                               zori::TSSLCryptLib::cryCapicom))
+        geral.SetSSLCryptLib(*crypt);
+    if (const auto http =
+            BackEndPeloNome<zori::TSSLHttpLib>(Texto(msAut, "HTTPLIB_NFCE"), zori::TSSLHttpLib::httpWinHttp))
+        geral.SetSSLHttpLib(*http);
+    if (const auto xmlSign = BackEndPeloNome<zori::TSSLXmlSignLib>(Texto(msAut, "XMLSIGNLIB_NFCE"),
+                                                                   zori::TSSLXmlSignLib::xsMsXmlCapicom))
+        geral.SetSSLXmlSignLib(*xmlSign);
+
+    const std::string sslTypeDoCaixa = Texto(msAut, "SSLTYPE_NFCE");
+    const auto sslType = zori::Trim(sslTypeDoCaixa).empty()
+                             ? SSLTypeDeOutroCaixa(DM)
+                             : BackEndPeloNome<zori::TSSLType>(sslTypeDoCaixa, std::nullopt);
+    if (sslType) NFCE.Configuracoes().WebServices().SetSSLType(*sslType);
+}
+
+}  // namespace quiravel

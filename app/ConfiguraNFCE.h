@@ -1,0 +1,27 @@
+#pragma once
+// The per-cycle configuration of the fiscal component: at the start of every send cycle the
+// component's settings are written from "Veldrix.ini", the store's row (PADRAO) and the
+// till's row (MSAUT), the save folders are created beside the program, and the back ends
+// and TLS version are chosen by the names stored in the till's row.
+#include "component/ZORiNFe.h"
+
+namespace quiravel {
+
+class TDM;
+class TFrmQuiravel;
+
+// The settings the data module gives its component once, before the first cycle; the
+// cycle writes the rest.
+void AplicarConfiguracaoInicialNFCE(zori::TZORiNFe& NFCE);
+
+// Configures NFCE for this cycle. Expects DM.TBPadrao and DM.TBMsAut open on the store's
+// and the till's rows (DM.ConectarBanco). A failure of the data layer (a missing column,
+// a lost connection) reaches the caller; nothing else fails: an unknown back-end name keeps
+// the previous choice, a folder that cannot be created shows when saving into it.
+void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE);
+
+// The back ends and TLS version by the names in the till's row (re-read first); an empty
+// name gives the till's default back end, an empty TLS name the first other till's.
+void ConfiguraSSLNFE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE);
+
+}  // namespace quiravel
