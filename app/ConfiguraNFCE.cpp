@@ -142,6 +142,9 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     conf.Arquivos().PathEvento = (programa / "NFCE_EVENTOS").string();
     conf.Arquivos().PathNFe = (programa / "NFCE_XML").string();
     conf.Arquivos().SetPathSchemas(PastaDeSchemas(programa, Texto(padrao, "PASTASCHEMAS")));
+    // The file that replaces the embedded services table sits beside the program too (the
+    // data module's program folder, which tests and the demonstration point elsewhere).
+    conf.Arquivos().SetIniServicos((programa / (conf.WebServices().ResourceName + ".ini")).string());
 
     conf.Arquivos().SepararPorAno = true;
     conf.Arquivos().SetSepararPorMes(true);

@@ -2,6 +2,7 @@
 // till's rows, against the real test database.
 #include "app/ConfiguraNFCE.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -160,6 +161,18 @@ TEST_F(ConfiguraNFCETest, AnEmptyTlsNameTakesAnotherTillsThenTLSAll) {
     db.Execute("DELETE FROM MSAUT WHERE CAIXA = 3;\n");
     Configurar();
     EXPECT_EQ(nfce.SSL().SSLType(), TSSLType::LT_all);
+}
+
+TEST_F(ConfiguraNFCETest, AServicesFileBesideTheProgramPointsTheComponentAtALocalAuthority) {
+    std::ofstream(program.Path() / "ZORiNFeServicos.ini")
+        << "[NFCe_SP_H]\r\nNfeStatusServico_4.00=https://127.0.0.1:8443/status\r\n";
+    const char* schemas = std::getenv("QUIRAVEL_SCHEMA_DIR");
+    fs::create_directory_symlink(schemas ? fs::path(schemas) : fs::path(QUIRAVEL_TEST_SCHEMA_DIR),
+                                 program.Path() / "XSD404");
+    Homologacao("1");
+    Configurar();
+    EXPECT_EQ(nfce.LerURLDeParams("NFCe", "SP", zori::TpcnTipoAmbiente::taHomologacao, "NfeStatusServico", 4.00),
+              "https://127.0.0.1:8443/status");
 }
 
 TEST_F(ConfiguraNFCETest, TheTestEnvironmentSwitchReadsTheIniEveryCycle) {
