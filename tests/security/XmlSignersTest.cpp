@@ -6,6 +6,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
 
 #include <sys/stat.h>
 
@@ -115,6 +116,23 @@ TEST_P(XmlSigners, ATamperedDocumentFailsVerification) {
     EXPECT_FALSE(ssl.VerificarAssinatura(adulterado, msg, "infNFe"));
     EXPECT_EQ(msg, GetParam() == TSSLXmlSignLib::xsLibXml2 ? "DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"
                                                            : "Erro: Assinatura é inválida");
+    // The next use reloads the configured certificate, not the one the document carried.
+    if (GetParam() == TSSLXmlSignLib::xsLibXml2) {
+        EXPECT_FALSE(ssl.CertificadoLido());
+    }
+    EXPECT_EQ(ssl.CertCNPJ(), test::kCNPJTeste);
+}
+
+TEST_P(XmlSigners, LibXml2ProcessWideSettingsAreLeftAsTheyWere) {
+    const int antes[] = {xmlSubstituteEntitiesDefaultValue, xmlLoadExtDtdDefaultValue, xmlIndentTreeOutput,
+                         xmlSaveNoEmptyTags, xmlKeepBlanksDefaultValue};
+    const std::string assinado = Assinar(NfceDeTeste(2));
+    std::string msg;
+    ssl.VerificarAssinatura(assinado, msg, "infNFe");
+    ssl.Validar(assinado, PastaSchemas() + "/nfe_v4.00.xsd", msg);
+    const int depois[] = {xmlSubstituteEntitiesDefaultValue, xmlLoadExtDtdDefaultValue, xmlIndentTreeOutput,
+                          xmlSaveNoEmptyTags, xmlKeepBlanksDefaultValue};
+    for (std::size_t i = 0; i < std::size(antes); ++i) EXPECT_EQ(antes[i], depois[i]) << i;
 }
 
 TEST_P(XmlSigners, ResigningReplacesTheSignatureAndLineBreaksGoBeforeSigning) {
