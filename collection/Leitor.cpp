@@ -1,0 +1,495 @@
+#include "collection/Leitor.h"
+
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/Charset.h"
+#include "platform/StrUtils.h"
+
+namespace zori {
+
+TLeitorLerValorCampo OnLeitorLerValorCampo = nullptr;
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// 1-based position of `parte` in `texto` from 1-based `inicio`, 0 when absent.
+std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inicio = 1) {
+    if (inicio == 0 || inicio > texto.size() + 1) return 0;
+    const std::size_t p = texto.find(parte, inicio - 1);
+    return p == npos ? 0 : p + 1;
+}
+
+// The first of several patterns that occurs, by the order given (not by position).
+std::size_t PosPrimeiraForma(std::string_view texto, std::initializer_list<std::string> formas) {
+    for (const auto& forma : formas)
+        if (std::size_t p = Pos(forma, texto)) return p;
+    return 0;
+}
+
+// ---- Text conversions -----------------------------------------------------------------------
+
+bool Utf8Valido(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0) return false;
+        for (int k = 1; k <= extra; ++k)
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string saida;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        char32_t u = bigEndian ? (a << 8 | b) : (b << 8 | a);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
+            const auto c = static_cast<unsigned char>(bytes[i + 2]);
+            const auto d = static_cast<unsigned char>(bytes[i + 3]);
+            const char32_t baixo = bigEndian ? (c << 8 | d) : (d << 8 | c);
+            u = 0x10000 + ((u - 0xD800) << 10) + (baixo - 0xDC00);
+            i += 2;
+        }
+        AppendUtf8(saida, u);
+    }
+    return saida;
+}
+
+// The bytes of a text file as UTF-8, by its byte-order mark or its content.
+std::string TextoDosBytes(std::string bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+    if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
+    return Utf8Valido(bytes) ? bytes : Windows1252ToUtf8(bytes);
+}
+
+// Lines joined again, each ended by CR LF (the last one included).
+std::string LinhasComCRLF(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size() + 64);
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        std::size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == npos) fim = texto.size();
+        saida.append(texto.substr(inicio, fim - inicio)).append("\r\n");
+        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n') ++fim;
+        inicio = fim + 1;
+    }
+    return saida;
+}
+
+// One character reference's code point ("#233" or "#xE9"), or nothing.
+bool CodigoDaReferencia(std::string_view corpo, char32_t& codigo) {
+    if (corpo.size() < 2 || corpo[0] != '#') return false;
+    const bool hex = corpo[1] == 'x' || corpo[1] == 'X';
+    const std::string_view digitos = corpo.substr(hex ? 2 : 1);
+    if (digitos.empty() || digitos.size() > 8) return false;
+    std::uint32_t valor = 0;
+    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor, hex ? 16 : 10);
+    if (erro != std::errc() || fim != digitos.data() + digitos.size() || valor == 0 || valor > 0x10FFFF) return false;
+    codigo = valor;
+    return true;
+}
+
+// ---- Numbers and dates ----------------------------------------------------------------------
+
+std::int64_t LerInteiroDosDigitos(std::string_view conteudo, bool ate32Bits) {
+    const std::string digitos = OnlyNumber(conteudo);
+    if (digitos.empty()) return 0;
+    std::int64_t valor = 0;
+    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
+    if (erro != std::errc() || fim != digitos.data() + digitos.size()) return 0;
+    if (ate32Bits && valor > INT32_MAX) return 0;
+    return valor;
+}
+
+int CasasImplicitas(TpcnTipoCampo tipo) {
+    switch (tipo) {
+        case TpcnTipoCampo::tcDe2: return 2;
+        case TpcnTipoCampo::tcDe3: return 3;
+        case TpcnTipoCampo::tcDe4: return 4;
+        case TpcnTipoCampo::tcDe5: return 5;
+        case TpcnTipoCampo::tcDe6: return 6;
+        case TpcnTipoCampo::tcDe7: return 7;
+        case TpcnTipoCampo::tcDe8: return 8;
+        default: return 10;
+    }
+}
+
+// Characters primeiro..primeiro+quantos-1 (1-based) as a number; raises when they are not.
+int Parte(std::string_view conteudo, std::size_t primeiro, std::size_t quantos) {
+    const std::string_view parte = primeiro - 1 < conteudo.size() ? conteudo.substr(primeiro - 1, quantos) : "";
+    int valor = 0;
+    const auto [fim, erro] = std::from_chars(parte.data(), parte.data() + parte.size(), valor);
+    if (parte.empty() || erro != std::errc() || fim != parte.data() + parte.size())
+        throw EConversaoLeitor("'" + std::string(conteudo) + "' não é uma data ou hora válida");
+    return valor;
+}
+
+int ParteOuZero(std::string_view conteudo, std::size_t primeiro, std::size_t quantos) {
+    try {
+        return Parte(conteudo, primeiro, quantos);
+    } catch (const EConversaoLeitor&) {
+        return 0;
+    }
+}
+
+bool AnoBissexto(int a) { return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0; }
+
+TDateTime Data(std::string_view conteudo, int ano, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0) {
+    static constexpr int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool dataValida = ano >= 1 && ano <= 9999 && mes >= 1 && mes <= 12 && dia >= 1 &&
+                            dia <= dias[mes - 1] + (mes == 2 && AnoBissexto(ano) ? 1 : 0);
+    const bool horaValida = hora >= 0 && hora < 24 && minuto >= 0 && minuto < 60 && segundo >= 0 && segundo < 60;
+    if (!dataValida || !horaValida)
+        throw EConversaoLeitor("'" + std::string(conteudo) + "' não é uma data ou hora válida");
+    return TDateTime::Encode(ano, mes, dia, hora, minuto, segundo);
+}
+
+TDateTime Hora(std::string_view conteudo, int hora, int minuto, int segundo) {
+    if (hora < 0 || hora >= 24 || minuto < 0 || minuto >= 60 || segundo < 0 || segundo >= 60)
+        throw EConversaoLeitor("'" + std::string(conteudo) + "' não é uma hora válida");
+    return TDateTime((hora * 3600.0 + minuto * 60.0 + segundo) / 86400.0);
+}
+
+TDateTime LerDataHora(std::string_view c) {
+    if (c.find('/') == npos)
+        return Data(c, Parte(c, 1, 4), Parte(c, 6, 2), Parte(c, 9, 2), Parte(c, 12, 2), Parte(c, 15, 2),
+                    ParteOuZero(c, 18, 2));
+    if (c.size() >= 11 && (c[10] == 'T' || c[10] == ' '))
+        return Data(c, Parte(c, 7, 4), Parte(c, 4, 2), Parte(c, 1, 2), Parte(c, 12, 2), Parte(c, 15, 2),
+                    ParteOuZero(c, 18, 2));
+    return Data(c, Parte(c, 7, 4), Parte(c, 4, 2), Parte(c, 1, 2), Parte(c, 11, 2), Parte(c, 14, 2),
+                ParteOuZero(c, 17, 2));
+}
+
+TValorLido ConverterDataHora(TpcnTipoCampo tipo, std::string_view c) {
+    switch (tipo) {
+        case TpcnTipoCampo::tcDat: return TValorLido(Data(c, Parte(c, 1, 4), Parte(c, 6, 2), Parte(c, 9, 2)));
+        case TpcnTipoCampo::tcDatHor: return TValorLido(LerDataHora(c));
+        case TpcnTipoCampo::tcHor: return TValorLido(Hora(c, Parte(c, 1, 2), Parte(c, 4, 2), Parte(c, 7, 2)));
+        case TpcnTipoCampo::tcDatCFe: return TValorLido(Data(c, Parte(c, 1, 4), Parte(c, 5, 2), Parte(c, 7, 2)));
+        case TpcnTipoCampo::tcHorCFe: return TValorLido(Hora(c, Parte(c, 1, 2), Parte(c, 3, 2), Parte(c, 5, 2)));
+        case TpcnTipoCampo::tcDatVcto: return TValorLido(Data(c, Parte(c, 7, 4), Parte(c, 4, 2), Parte(c, 1, 2)));
+        case TpcnTipoCampo::tcDatHorCFe:
+            return TValorLido(Data(c, Parte(c, 1, 4), Parte(c, 5, 2), Parte(c, 7, 2), Parte(c, 9, 2), Parte(c, 11, 2),
+                                   Parte(c, 13, 2)));
+        default:  // tcDatBol
+            return TValorLido(Data(c, Parte(c, 5, 4), Parte(c, 3, 2), Parte(c, 1, 2)));
+    }
+}
+
+TValorLido ConverterDecimal(TpcnTipoCampo tipo, std::string_view conteudo, bool floatIsIntString) {
+    if (floatIsIntString) {
+        if (conteudo.empty()) return TValorLido();
+        if (!IsAllDigits(conteudo))
+            throw EConversaoLeitor("'" + std::string(conteudo) + "' não é um número válido");
+        const double inteiro = static_cast<double>(LerInteiroDosDigitos(conteudo, false));
+        return TValorLido(inteiro / std::pow(10.0, CasasImplicitas(tipo)));
+    }
+    if (conteudo.empty()) return TValorLido();
+    return TValorLido(LerNumeroDecimal(conteudo).value_or(0.0));
+}
+
+[[noreturn]] void TipoNaoLido(std::string_view tag, std::string_view conteudo) {
+    throw EZORiException("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
+}
+
+}  // namespace
+
+// A decimal number with "." or "," as separator; with several separators only the last
+// one counts. Nothing for text that is not such a number.
+std::optional<double> LerNumeroDecimal(std::string_view conteudo) {
+    std::string texto = Trim(conteudo);
+    const std::size_t ultimo = texto.find_last_of(".,");
+    std::string normal;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] == '.' || texto[i] == ',') {
+            if (i == ultimo) normal += '.';
+        } else {
+            normal += texto[i];
+        }
+    }
+    if (normal.empty()) return std::nullopt;
+    double valor = 0;
+    const char* inicio = normal.data();
+    if (*inicio == '+') ++inicio;
+    const auto [fim, erro] = std::from_chars(inicio, normal.data() + normal.size(), valor, std::chars_format::fixed);
+    if (erro != std::errc() || fim != normal.data() + normal.size()) return std::nullopt;
+    return valor;
+}
+
+// ---- TValorLido ------------------------------------------------------------------------------
+
+std::string TValorLido::Texto() const {
+    if (Vazio()) return "0";
+    if (const auto* s = std::get_if<std::string>(&valor_)) return *s;
+    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&valor_)) {
+        char buffer[64];
+        const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, *d);
+        return erro == std::errc() ? std::string(buffer, fim) : std::string("0");
+    }
+    return std::get<TDateTime>(valor_).Format("DD/MM/YYYY HH:nn:ss");
+}
+
+std::int64_t TValorLido::Inteiro64() const {
+    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return *i;
+    if (const auto* d = std::get_if<double>(&valor_)) return static_cast<std::int64_t>(std::llround(*d));
+    if (const auto* s = std::get_if<std::string>(&valor_)) return StrToInt64Def(*s, 0);
+    return 0;
+}
+
+int TValorLido::Inteiro() const { return static_cast<int>(Inteiro64()); }
+
+double TValorLido::Flutuante() const {
+    if (const auto* d = std::get_if<double>(&valor_)) return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return static_cast<double>(*i);
+    if (const auto* s = std::get_if<std::string>(&valor_)) return LerNumeroDecimal(*s).value_or(0.0);
+    return 0.0;
+}
+
+Currency TValorLido::Decimal() const {
+    if (const auto* d = std::get_if<double>(&valor_)) {
+        // Through the shortest decimal text, so 0.1 + nothing stays exactly 0.1000.
+        char buffer[64];
+        const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, *d, std::chars_format::fixed);
+        if (erro == std::errc())
+            if (auto c = Currency::Parse(std::string_view(buffer, fim - buffer))) return *c;
+        return Currency::FromDouble(*d);
+    }
+    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return Currency::FromScaled(*i * Currency::kScale);
+    return Currency::FromDouble(Flutuante());
+}
+
+TDateTime TValorLido::DataHora() const {
+    if (const auto* d = std::get_if<TDateTime>(&valor_)) return *d;
+    return TDateTime();
+}
+
+// ---- Text decoding ----------------------------------------------------------------------------
+
+std::string DecodificarTextoXML(std::string_view texto) {
+    const std::size_t cdata = texto.find("<![CDATA[");
+    if (cdata != npos) {
+        std::string saida(texto);
+        saida.erase(cdata, 9);
+        const std::size_t fim = saida.find("]]>");
+        if (fim != npos) saida.erase(fim, 3);
+        return Trim(saida);
+    }
+    static constexpr std::pair<std::string_view, char> kEntidades[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    std::string saida;
+    saida.reserve(texto.size());
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t e = texto.find('&', i);
+        if (e == npos) {
+            saida.append(texto.substr(i));
+            break;
+        }
+        saida.append(texto.substr(i, e - i));
+        const std::size_t pv = texto.find(';', e + 1);
+        bool decodificado = false;
+        if (pv != npos && pv - e <= 12) {
+            const std::string_view corpo = texto.substr(e + 1, pv - e - 1);
+            for (const auto& [nome, caractere] : kEntidades)
+                if (corpo == nome) {
+                    saida += caractere;
+                    decodificado = true;
+                }
+            char32_t codigo = 0;
+            if (!decodificado && CodigoDaReferencia(corpo, codigo)) {
+                AppendUtf8(saida, codigo);
+                decodificado = true;
+            }
+        }
+        if (decodificado) {
+            i = pv + 1;
+        } else {
+            saida += '&';
+            i = e + 1;
+        }
+    }
+    return Trim(saida);
+}
+
+// ---- TLeitor ----------------------------------------------------------------------------------
+
+bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
+    std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
+    if (!arquivo) throw EZORiException("Não foi possível abrir o arquivo " + CaminhoArquivo);
+    std::string bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+    Arquivo = LinhasComCRLF(TextoDosBytes(std::move(bytes)));
+    return true;
+}
+
+bool TLeitor::CarregarArquivo(std::istream& Stream) {
+    std::string bytes((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
+    Arquivo = TextoDosBytes(std::move(bytes));
+    return true;
+}
+
+std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
+    if (nivel < 1 || nivel > kMaxNivel)
+        throw EZORiException("Nível de leitura fora dos limites (" + std::to_string(nivel) + ")");
+    const std::string inicioTag = Trim(TagInicio);
+    std::string fimTag = Trim(TagFim);
+    if (fimTag.empty()) fimTag = inicioTag;
+    const std::size_t L = fimTag.size();
+    const std::string fechamento = "</" + fimTag + ">";
+    const std::string fechamentoPrefixo = "</" + fimTag + ":";
+
+    FNivel[0] = Arquivo;
+    // Whatever was found below this level belonged to the group this call replaces.
+    for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+    Grupo.clear();
+
+    std::string_view T = FNivel[nivel - 1];
+    for (int k = 1; k < item; ++k) {
+        const std::size_t p = T.find(fechamento);
+        T = p != npos ? T.substr(p + fechamento.size()) : T.substr(std::min(T.size(), L + 2));
+    }
+
+    std::size_t e = PosPrimeiraForma(T, {fechamento, fechamentoPrefixo});
+    T = T.substr(0, std::min(T.size(), e + L + 3));
+
+    const std::size_t s = PosPrimeiraForma(T, {"<" + inicioTag + ">", "<" + inicioTag + " ", "<" + inicioTag + ":"});
+    if (s == 0) return {};
+    T = T.substr(s - 1);
+    e = PosPrimeiraForma(T, {fechamento, fechamentoPrefixo});
+    std::string resultado = TrimRight(T.substr(0, std::min(T.size(), e + L + 2)));
+
+    FNivel[nivel] = resultado;
+    Grupo = resultado;
+    return resultado;
+}
+
+TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
+    const std::string tag = UpperCase(Trim(TAG));
+    const std::string G = UpperCase(Grupo);
+    const std::string fechamento = "</" + tag + ">";
+    const std::size_t inicio = Pos("<" + tag + ">", G);
+    const std::string parada = UpperCase(Trim(TAGparada));
+    std::size_t p = 0;
+    if (!parada.empty()) {
+        p = Pos("<" + parada + ">", G);
+        if (p == 0) p = inicio;
+    } else {
+        p = Pos(fechamento, G);
+    }
+
+    std::string conteudo;
+    if (p >= inicio) {
+        std::size_t comeco = 1;
+        if (inicio > 0) {
+            comeco = inicio + tag.size() + 2;
+        } else if (p > 0) {
+            const std::size_t ultimo = std::string_view(Grupo).substr(0, p).rfind('>');
+            if (ultimo != npos) comeco = ultimo + 2;
+        }
+        const std::size_t fim = Pos(fechamento, G);
+        if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(Grupo).substr(comeco - 1, fim - comeco));
+    }
+
+    if (OnLeitorLerValorCampo) {
+        TValorLido resultado;
+        bool processado = false;
+        OnLeitorLerValorCampo(Tipo, tag, conteudo, resultado, processado);
+        if (processado) return resultado;
+    }
+
+    switch (Tipo) {
+        case TpcnTipoCampo::tcStr: return conteudo.empty() ? TValorLido(std::string()) : TValorLido(DecodificarTextoXML(conteudo));
+        case TpcnTipoCampo::tcEsp: return TValorLido(conteudo);
+        case TpcnTipoCampo::tcInt:
+            return conteudo.empty() ? TValorLido() : TValorLido(LerInteiroDosDigitos(conteudo, true));
+        case TpcnTipoCampo::tcInt64:
+            return conteudo.empty() ? TValorLido() : TValorLido(LerInteiroDosDigitos(conteudo, false));
+        case TpcnTipoCampo::tcDe2:
+        case TpcnTipoCampo::tcDe3:
+        case TpcnTipoCampo::tcDe4:
+        case TpcnTipoCampo::tcDe5:
+        case TpcnTipoCampo::tcDe6:
+        case TpcnTipoCampo::tcDe7:
+        case TpcnTipoCampo::tcDe8:
+        case TpcnTipoCampo::tcDe10: return ConverterDecimal(Tipo, conteudo, FloatIsIntString);
+        case TpcnTipoCampo::tcDat:
+        case TpcnTipoCampo::tcDatHor:
+        case TpcnTipoCampo::tcHor:
+        case TpcnTipoCampo::tcDatCFe:
+        case TpcnTipoCampo::tcHorCFe:
+        case TpcnTipoCampo::tcDatVcto:
+        case TpcnTipoCampo::tcDatHorCFe:
+        case TpcnTipoCampo::tcDatBol: return conteudo.empty() ? TValorLido() : ConverterDataHora(Tipo, conteudo);
+        default: TipoNaoLido(tag, conteudo);
+    }
+}
+
+std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {
+    std::string valor = rCampo(TpcnTipoCampo::tcStr, "CNPJ", TAGparada).Texto();
+    if (Trim(valor).empty()) valor = rCampo(TpcnTipoCampo::tcStr, "CPF", TAGparada).Texto();
+    return valor;
+}
+
+std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) {
+    const std::string atributo = Trim(Atributo);
+    if (atributo.empty()) return {};
+    const std::string tag = Trim(Tag);
+    const std::size_t t = tag.empty() ? 0 : Pos(tag, Grupo);
+
+    const auto buscar = [&](std::size_t inicio) -> std::size_t {
+        if (atributo.back() == '=') return Pos(atributo, Grupo, inicio);
+        if (std::size_t p = Pos(atributo + "=", Grupo, inicio)) return p;
+        return Pos(atributo + " ", Grupo, inicio);
+    };
+    std::size_t a = buscar(1);
+    if (t > 0 && t > a) a = buscar(t);
+    if (a == 0) return {};
+
+    std::string R = Trim(std::string_view(Grupo).substr(a - 1 + atributo.size()));
+    const std::size_t apostrofo = R.find('\'');
+    const std::size_t aspas = R.find('"');
+    char aspa = 0;
+    if (apostrofo != npos && (aspas == npos || apostrofo < aspas))
+        aspa = '\'';
+    else if (aspas != npos)
+        aspa = '"';
+    else
+        return {};
+    R = Trim(std::string_view(R).substr(R.find(aspa) + 1));
+    const std::size_t v = R.find(aspa);
+    if (v == npos || v == 0) return {};
+    return DecodificarTextoXML(std::string_view(R).substr(0, v));
+}
+
+std::size_t TLeitor::PosLast(std::string_view SubStr, std::string_view S) {
+    std::size_t ultimo = 0;
+    for (std::size_t p = Pos(SubStr, S); p != 0; p = Pos(SubStr, S, p + 1)) ultimo = p;
+    return ultimo;
+}
+
+void TLeitor::GroupStore() { FGroup.push_back(Grupo); }
+
+void TLeitor::GroupRestore(bool ARemoveLast) {
+    if (FGroup.empty()) {
+        Grupo = Arquivo;
+        return;
+    }
+    Grupo = FGroup.back();
+    if (ARemoveLast) FGroup.pop_back();
+}
+
+}  // namespace zori

@@ -1,0 +1,126 @@
+#pragma once
+// TLeitor: reads values out of an XML text by plain substring search, without building a
+// tree and without checking that the text is well formed.
+//
+// A caller puts the whole text into Arquivo, cuts a group out of it with rExtrai (which makes
+// it the current group, Grupo) and reads typed fields (rCampo) and attributes (rAtributo)
+// from that group. Groups nest by level: level 0 is the whole text, and a group read at
+// level n is looked for inside the group last found at level n-1. An absent group or field
+// is never an error: it reads as empty text or zero.
+//
+// Two choices differ from a naive substring reader, so that one document's data can never
+// leak into another place:
+//  - a group that is not found leaves its level (and every deeper level) empty, so a
+//    nested read under an absent group finds nothing instead of an older group's text;
+//  - text fields decode their entities once, in a single pass ("&amp;lt;" reads "&lt;").
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/ConversaoGeral.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+
+namespace zori {
+
+// A date, time or number the reader was asked to convert but cannot: the text is not in
+// the form of its field type, or names a day that does not exist.
+class EConversaoLeitor : public EZORiException {
+public:
+    using EZORiException::EZORiException;
+};
+
+// The value of one field: text, an integer, a floating-point number, a date-time, or the
+// "empty" zero that an absent or empty field gives. Each accessor converts to the type of
+// the target field; the empty zero reads as "0", 0 or the zero date-time.
+class TValorLido {
+public:
+    TValorLido() = default;  // the empty zero
+    explicit TValorLido(std::string texto) : valor_(std::move(texto)) {}
+    explicit TValorLido(std::int64_t inteiro) : valor_(inteiro) {}
+    explicit TValorLido(double numero) : valor_(numero) {}
+    explicit TValorLido(TDateTime dataHora) : valor_(dataHora) {}
+
+    bool Vazio() const { return std::holds_alternative<std::monostate>(valor_); }
+    // Text as read; numbers in their shortest decimal form ("1", "12.5"); the empty zero "0".
+    std::string Texto() const;
+    int Inteiro() const;
+    std::int64_t Inteiro64() const;
+    double Flutuante() const;
+    Currency Decimal() const;  // four places, rounded half away from zero
+    TDateTime DataHora() const;
+
+private:
+    std::variant<std::monostate, std::string, std::int64_t, double, TDateTime> valor_;
+};
+
+// The process-wide hook offered every field value before the reader converts it. When it
+// sets `processado`, its `resultado` is returned as it is. Nothing in the system sets it.
+using TLeitorLerValorCampo = void (*)(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& Conteudo,
+                                      TValorLido& resultado, bool& processado);
+extern TLeitorLerValorCampo OnLeitorLerValorCampo;
+
+class TLeitor {
+public:
+    static constexpr int kMaxNivel = 10;
+
+    std::string Arquivo;  // the whole document
+    std::string Grupo;    // the group rCampo and rAtributo search
+    // Decimal fields hold digits with implied decimals (2 to 10 by type). Off by default.
+    bool FloatIsIntString = false;
+
+    // Sets Arquivo to the file's text: lines joined, each ended by CR LF. A UTF-8 or UTF-16
+    // byte-order mark selects that encoding; otherwise UTF-8 is kept when the bytes are valid
+    // UTF-8, else they are read as Windows-1252. Raises EZORiException when the file cannot be
+    // opened.
+    bool CarregarArquivo(const std::string& CaminhoArquivo);
+    // Sets Arquivo to the whole content of the stream (same encoding rule).
+    bool CarregarArquivo(std::istream& Stream);
+
+    // Cuts the item-th group TagInicio ... </TagFim> out of level nivel-1, stores it as
+    // level nivel and as Grupo, and returns it; "" when absent. TagInicio may carry literal
+    // attribute text ("det nItem=\"1\""), TagFim then names the element. There is no
+    // nesting count: the group ends at the first closing tag of that name. Raises
+    // EZORiException for a level outside 1 to 10.
+    std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
+
+    // The value of the field TAG in Grupo (tags compared without regard to ASCII case),
+    // converted by Tipo. With TAGparada, a field found after that stop tag reads as empty.
+    // Raises for the types the reader does not read (tcBoolStr, tcStrOrig, tcNumStr,
+    // tcDe1), and EConversaoLeitor for a date or time that cannot be decoded.
+    TValorLido rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = {});
+    // The CNPJ field of Grupo, or else its CPF field, as text.
+    std::string rCampoCNPJCPF(std::string_view TAGparada = {});
+    // The value of an attribute in Grupo (searched after Tag when Tag is given and found),
+    // entities decoded, trimmed; "" when absent or empty.
+    std::string rAtributo(std::string_view Atributo, std::string_view Tag = {});
+
+    // 1-based position of the last occurrence of SubStr in S (overlaps count), 0 if none.
+    static std::size_t PosLast(std::string_view SubStr, std::string_view S);
+
+    void GroupStore();
+    // The top of the stack (removed with ARemoveLast), or Arquivo when the stack is empty.
+    void GroupRestore(bool ARemoveLast);
+
+private:
+    std::array<std::string, kMaxNivel + 1> FNivel;
+    std::vector<std::string> FGroup;
+};
+
+// The text of an element or attribute value made plain in one pass: a value holding
+// "<![CDATA[" loses only its first "<![CDATA[" and first "]]>"; otherwise each entity
+// (&amp; &lt; &gt; &quot; &apos; &#39;, decimal and hexadecimal references) is decoded
+// exactly once and left-to-right, so an escaped entity stays an entity. Trimmed.
+std::string DecodificarTextoXML(std::string_view texto);
+
+// A decimal number written with "." or "," as separator (with several separators only the
+// last one counts); nothing for a text that is not such a number.
+std::optional<double> LerNumeroDecimal(std::string_view texto);
+
+}  // namespace zori

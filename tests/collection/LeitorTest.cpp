@@ -1,0 +1,222 @@
+#include "collection/Leitor.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/TempFolder.h"
+
+namespace zori {
+namespace {
+
+using enum TpcnTipoCampo;
+
+TLeitor LeitorDe(std::string texto) {
+    TLeitor leitor;
+    leitor.Arquivo = std::move(texto);
+    leitor.Grupo = leitor.Arquivo;
+    return leitor;
+}
+
+TEST(LeitorExtrai, CutsTheGroupFromItsOpeningTagThroughItsClosingTag) {
+    TLeitor leitor = LeitorDe("<NFe><infNFe versao=\"4.00\" Id=\"NFe1\"><ide><cUF>35</cUF></ide></infNFe></NFe>");
+    EXPECT_EQ(leitor.rExtrai(1, "ide"), "<ide><cUF>35</cUF></ide>");
+    EXPECT_EQ(leitor.Grupo, "<ide><cUF>35</cUF></ide>");
+    // An opening tag followed by attributes is found by the blank after its name.
+    EXPECT_EQ(leitor.rExtrai(1, "infNFe"), "<infNFe versao=\"4.00\" Id=\"NFe1\"><ide><cUF>35</cUF></ide></infNFe>");
+}
+
+TEST(LeitorExtrai, HasNoNestingCountAndEndsAtTheFirstClosingTag) {
+    TLeitor leitor = LeitorDe("<a><b><a>x</a></b></a>");
+    EXPECT_EQ(leitor.rExtrai(1, "a"), "<a><b><a>x</a>");
+}
+
+TEST(LeitorExtrai, CountsItemsAndMatchesAttributeTextLiterally) {
+    TLeitor leitor = LeitorDe(
+        "<det nItem=\"1\"><x>um</x></det><det nItem=\"2\"><x>dois</x></det><total/>");
+    // The first group ends at the first closing tag, so an element matched by its attribute
+    // text is found only when it is the first of its name in the text searched.
+    EXPECT_EQ(leitor.rExtrai(1, "det nItem=\"1\"", "det"), "<det nItem=\"1\"><x>um</x></det>");
+    EXPECT_EQ(leitor.rExtrai(1, "det nItem=\"2\"", "det"), "");
+    EXPECT_EQ(leitor.rExtrai(1, "det", "", 2), "<det nItem=\"2\"><x>dois</x></det>");
+    EXPECT_EQ(leitor.rExtrai(1, "det", "", 3), "");
+}
+
+TEST(LeitorExtrai, AGroupNotFoundLeavesNestedReadsEmptyInsteadOfAnOlderGroup) {
+    TLeitor leitor = LeitorDe(
+        "<ide><NFref><refNFe>1</refNFe></NFref><NFref><refNFe>2</refNFe></NFref></ide>"
+        "<emit><CNPJ>9</CNPJ></emit>");
+    leitor.rExtrai(1, "ide");
+    EXPECT_NE(leitor.rExtrai(2, "NFref", "", 2), "");
+    EXPECT_EQ(leitor.rExtrai(2, "NFref", "", 3), "");
+    EXPECT_EQ(leitor.Grupo, "");
+    // Level 2 is now empty, so a level-3 read beneath it finds nothing.
+    EXPECT_EQ(leitor.rExtrai(3, "refNFe"), "");
+
+    leitor.rExtrai(1, "dest");  // absent
+    EXPECT_EQ(leitor.rExtrai(2, "enderDest"), "");
+    EXPECT_EQ(leitor.rCampo(tcStr, "refNFe").Texto(), "");
+}
+
+TEST(LeitorExtrai, RefusesLevelsOutsideOneToTen) {
+    TLeitor leitor = LeitorDe("<a>x</a>");
+    EXPECT_THROW(leitor.rExtrai(0, "a"), EZORiException);
+    EXPECT_THROW(leitor.rExtrai(11, "a"), EZORiException);
+    EXPECT_NO_THROW(leitor.rExtrai(10, "a"));
+}
+
+TEST(LeitorCampo, DecodesTextFieldsOnceAndKeepsSpecialFieldsRaw) {
+    TLeitor leitor = LeitorDe(
+        "<xNome>A &amp; B</xNome><xProd>Gel &lt;50ml&gt; &amp;lt;x&amp;gt;</xProd>"
+        "<qrCode><![CDATA[x&amp;y]]></qrCode><c>&#233;&#xE7;&quot;&apos;&#39;</c><d>a & b</d>");
+    EXPECT_EQ(leitor.rCampo(tcStr, "xnome").Texto(), "A & B");
+    EXPECT_EQ(leitor.rCampo(tcEsp, "xNome").Texto(), "A &amp; B");
+    // An escaped entity reads as the entity text, never as the character it names.
+    EXPECT_EQ(leitor.rCampo(tcStr, "xProd").Texto(), "Gel <50ml> &lt;x&gt;");
+    EXPECT_EQ(leitor.rCampo(tcStr, "qrCode").Texto(), "x&amp;y");  // nothing decoded inside CDATA
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "éç\"''");
+    EXPECT_EQ(leitor.rCampo(tcStr, "d").Texto(), "a & b");
+}
+
+TEST(LeitorCampo, ReadsNumbersByTheirFieldType) {
+    struct Caso {
+        const char* xml;
+        TpcnTipoCampo tipo;
+        double esperado;
+    };
+    const Caso casos[] = {
+        {"<n>-12</n>", tcInt, 12},          {"<n></n>", tcInt, 0},
+        {"<m>1</m>", tcInt, 0},             {"<n>99999999999</n>", tcInt, 0},
+        {"<n>99999999999</n>", tcInt64, 99999999999.0},
+        {"<n>1.234,56</n>", tcDe2, 1234.56}, {"<n>abc</n>", tcDe2, 0},
+        {"<n>0.1234567891</n>", tcDe10, 0.1234567891},
+        {"<n x='1'>7</n>", tcInt, 7},  // opening tag with attributes
+    };
+    for (const auto& caso : casos) {
+        TLeitor leitor = LeitorDe(caso.xml);
+        EXPECT_DOUBLE_EQ(leitor.rCampo(caso.tipo, "n").Flutuante(), caso.esperado) << caso.xml;
+    }
+    TLeitor leitor = LeitorDe("<v>12345</v>");
+    leitor.FloatIsIntString = true;
+    EXPECT_DOUBLE_EQ(leitor.rCampo(tcDe2, "v").Flutuante(), 123.45);
+    TLeitor naoDigitos = LeitorDe("<v>12.5</v>");
+    naoDigitos.FloatIsIntString = true;
+    EXPECT_THROW(naoDigitos.rCampo(tcDe2, "v"), EConversaoLeitor);
+}
+
+TEST(LeitorCampo, ReadsEveryDateAndTimeForm) {
+    struct Caso {
+        TpcnTipoCampo tipo;
+        const char* conteudo;
+        TDateTime esperado;
+    };
+    const Caso casos[] = {
+        {tcDatHor, "2024-03-05T10:20:30-03:00", TDateTime::Encode(2024, 3, 5, 10, 20, 30)},
+        {tcDatHor, "05/03/2024 10:20:30", TDateTime::Encode(2024, 3, 5, 10, 20, 30)},
+        {tcDatHor, "05/03/202410:20:30", TDateTime::Encode(2024, 3, 5, 10, 20, 30)},
+        {tcDatHor, "2024-03-05T10:20", TDateTime::Encode(2024, 3, 5, 10, 20, 0)},
+        {tcDat, "2024-02-29", TDateTime::Encode(2024, 2, 29)},
+        {tcDatCFe, "20240305", TDateTime::Encode(2024, 3, 5)},
+        {tcDatVcto, "05/03/2024", TDateTime::Encode(2024, 3, 5)},
+        {tcDatBol, "05032024", TDateTime::Encode(2024, 3, 5)},
+        {tcDatHorCFe, "20240305102030", TDateTime::Encode(2024, 3, 5, 10, 20, 30)},
+        {tcHor, "10:20:30", TDateTime::Encode(1899, 12, 30, 10, 20, 30)},
+        {tcHorCFe, "102030", TDateTime::Encode(1899, 12, 30, 10, 20, 30)},
+        {tcDat, "", TDateTime()},
+    };
+    for (const auto& caso : casos) {
+        TLeitor leitor = LeitorDe(std::string("<d>") + caso.conteudo + "</d>");
+        EXPECT_EQ(leitor.rCampo(caso.tipo, "d").DataHora(), caso.esperado) << caso.conteudo;
+    }
+}
+
+TEST(LeitorCampo, RaisesForDatesThatCannotBeDecodedAndForTypesItDoesNotRead) {
+    const std::pair<TpcnTipoCampo, const char*> invalidos[] = {
+        {tcDatHor, "2024-03-05"}, {tcDat, "2024-13-01"}, {tcDat, "2023-02-29"}, {tcHor, "25:00:00"}, {tcDat, "ontem"}};
+    for (const auto& [tipo, conteudo] : invalidos) {
+        TLeitor leitor = LeitorDe(std::string("<d>") + conteudo + "</d>");
+        EXPECT_THROW(leitor.rCampo(tipo, "d"), EConversaoLeitor) << conteudo;
+    }
+    TLeitor leitor = LeitorDe("<x>abc</x>");
+    for (TpcnTipoCampo tipo : {tcBoolStr, tcStrOrig, tcNumStr, tcDe1}) {
+        try {
+            leitor.rCampo(tipo, "x");
+            ADD_FAILURE() << "no exception";
+        } catch (const EZORiException& e) {
+            EXPECT_STREQ(e.what(), "Tag <X> com conteúdo inválido. abc");
+        }
+    }
+}
+
+TEST(LeitorCampo, StopTagAndMisplacedFieldsReadEmpty) {
+    TLeitor leitor = LeitorDe("<a><CNPJ>1</CNPJ></a><b><CNPJ>2</CNPJ></b>");
+    EXPECT_EQ(leitor.rCampo(tcStr, "CNPJ", "b").Texto(), "1");
+    TLeitor depois = LeitorDe("<b></b><CNPJ>2</CNPJ>");
+    EXPECT_EQ(depois.rCampo(tcStr, "CNPJ", "b").Texto(), "");
+    TLeitor invertido = LeitorDe("</x>1<x>");
+    EXPECT_EQ(invertido.rCampo(tcStr, "x").Texto(), "");
+    TLeitor fechado = LeitorDe("<x/>");
+    EXPECT_EQ(fechado.rCampo(tcStr, "x").Texto(), "");
+}
+
+TEST(LeitorCampo, CNPJElseCPF) {
+    EXPECT_EQ(LeitorDe("<CPF>123</CPF>").rCampoCNPJCPF(), "123");
+    EXPECT_EQ(LeitorDe("<CNPJ>456</CNPJ><CPF>123</CPF>").rCampoCNPJCPF(), "456");
+}
+
+TEST(LeitorAtributo, FindsTheAttributeOfTheNamedElement) {
+    TLeitor leitor =
+        LeitorDe("<nfeProc versao='4.00'><NFe><infNFe versao='3.10' Id='NFe35&amp;1'><x nId=\"9\"/>");
+    EXPECT_EQ(leitor.rAtributo("Id=", "infNFe"), "NFe35&1");
+    EXPECT_EQ(leitor.rAtributo("versao=", "infNFe"), "3.10");
+    EXPECT_EQ(leitor.rAtributo("versao"), "4.00");
+    EXPECT_EQ(leitor.rAtributo(""), "");
+    EXPECT_EQ(LeitorDe("<forDia dia='5'>").rAtributo("dia"), "5");
+    EXPECT_EQ(LeitorDe("<forDia dia=''>").rAtributo("dia"), "");
+    EXPECT_EQ(LeitorDe("<forDia dia=\" 7 \">").rAtributo("dia"), "7");
+    EXPECT_EQ(LeitorDe("<forDia dia=5>").rAtributo("dia"), "");
+}
+
+TEST(LeitorTexto, PosLastAndGroupStack) {
+    EXPECT_EQ(TLeitor::PosLast(">", "<a><b>"), 6u);
+    EXPECT_EQ(TLeitor::PosLast("aa", "aaa"), 2u);
+    EXPECT_EQ(TLeitor::PosLast("z", "abc"), 0u);
+
+    TLeitor leitor = LeitorDe("<a>1</a>");
+    leitor.GroupRestore(true);
+    EXPECT_EQ(leitor.Grupo, "<a>1</a>");
+    leitor.Grupo = "g1";
+    leitor.GroupStore();
+    leitor.Grupo = "g2";
+    leitor.GroupRestore(false);
+    EXPECT_EQ(leitor.Grupo, "g1");
+    leitor.Grupo = "g3";
+    leitor.GroupRestore(true);
+    EXPECT_EQ(leitor.Grupo, "g1");
+    leitor.GroupRestore(true);
+    EXPECT_EQ(leitor.Grupo, leitor.Arquivo);
+}
+
+TEST(LeitorArquivo, JoinsLinesWithCRLFAndHonoursTheEncoding) {
+    quiravel::test::TempFolder pasta;
+    const auto gravar = [&](const std::string& nome, const std::string& bytes) {
+        std::ofstream(pasta.Path() / nome, std::ios::binary) << bytes;
+        return (pasta.Path() / nome).string();
+    };
+    TLeitor leitor;
+    EXPECT_TRUE(leitor.CarregarArquivo(gravar("utf8.xml", "\xEF\xBB\xBF<a>ação</a>\n<b/>")));
+    EXPECT_EQ(leitor.Arquivo, "<a>ação</a>\r\n<b/>\r\n");
+    leitor.CarregarArquivo(gravar("cp1252.xml", "<a>a\xE7\xE3o</a>\r\n"));
+    EXPECT_EQ(leitor.Arquivo, "<a>ação</a>\r\n");
+    leitor.CarregarArquivo(gravar("utf16.xml", std::string("\xFF\xFE<\0a\0>\0", 8)));
+    EXPECT_EQ(leitor.Arquivo, "<a>\r\n");
+    EXPECT_THROW(leitor.CarregarArquivo((pasta.Path() / "nao-existe.xml").string()), EZORiException);
+
+    std::istringstream stream("<x>1</x>");
+    leitor.CarregarArquivo(stream);
+    EXPECT_EQ(leitor.Arquivo, "<x>1</x>");
+}
+
+}  // namespace
+}  // namespace zori
