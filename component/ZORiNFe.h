@@ -5,6 +5,8 @@
 #include "component/Configuracoes.h"
 #include "component/ZORiDFe.h"
 #include "model/ConversaoNFe.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
 
 #include <string>
 #include <string_view>
@@ -43,6 +45,20 @@ public:
     std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
     // The kind of an XML text by the first of its elements that tells.
     TSchemaNFe IdentificaSchema(std::string_view AXML) const;
+
+    // ---- NFC-e QR code and consultation address (ZORiNFeQRCode.cpp) -----------------------
+    // The QR-code version used for a layout: veqr000 up to layout 3.10, otherwise the
+    // configured version but at least veqr100.
+    static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+    // The state's NFC-e consultation address for the environment, from the services table.
+    std::string GetURLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, double Versao);
+    // The complete QR-code text of an NFC-e, sealed with the SHA-1 of its parameters, the CSC
+    // id and the CSC (Geral.IdCSC, Geral.CSC). Raises EZORiDFeException when no CSC is
+    // configured: a code without it is always refused by the authority. Raises what the
+    // services lookup raises for a state without a QR-code address.
+    std::string GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, std::string_view AChaveNFe,
+                             std::string_view Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                             Currency ValorTotalICMS, std::string_view DigestValue, double Versao);
 
 private:
     static std::unique_ptr<TConfiguracoes> CriarConfiguracoesNFe(TZORiDFe& Owner);
