@@ -1,0 +1,30 @@
+#pragma once
+// The writer of the processed document (nfeProc): the signed NFe element followed by the
+// authority's protNFe element, inside one root element, the form in which an authorised
+// document is stored. It works on a protocol record (TProcNFe) and writes into the
+// record's own generator.
+#include <string>
+#include <string_view>
+
+#include "model/ProcNFe.h"
+
+namespace zori {
+
+// Writes the wrapper of ProcNFe.XML_NFe and ProcNFe.XML_prot into
+// ProcNFe.Gerador.ArquivoFormatoXML and returns true when no alert was recorded. When both
+// texts are empty they are built first: the document from the file PathNFe, the protocol
+// from a saved receipt-query reply (PathRetConsReciNFe), a saved protocol-query reply
+// (PathRetConsSitNFe) or, with neither, from the record's own fields.
+//
+// Nothing raises; every problem is an alert in Gerador.ListaDeAlertas, and an alert leaves
+// ArquivoFormatoXML as it was. Besides the problems of missing files and keys, these are
+// alerts too, so a mixed-up pair is never stored as an authorised document: only one of
+// the two texts given, a document text without its "<NFe xmlns" element, and a protocol
+// whose access key is not the document's.
+bool GerarXMLProcNFe(TProcNFe& ProcNFe);
+
+// "<TAG>" + the text between the first "<TAG>" and the next "</TAG>" in Texto + "</TAG>";
+// the element is written empty when either tag is missing.
+std::string PreencherTAG(std::string_view TAG, std::string_view Texto);
+
+}  // namespace zori
