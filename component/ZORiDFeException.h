@@ -19,4 +19,10 @@ public:
     using EZORiDFeException::EZORiDFeException;
 };
 
+// The NF-e component's exception, raised by its documents and services.
+class EZORiNFeException : public EZORiDFeException {
+public:
+    using EZORiDFeException::EZORiDFeException;
+};
+
 }  // namespace zori

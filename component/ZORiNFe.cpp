@@ -55,6 +55,19 @@ std::string TZORiNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, doub
     return nome + "_v" + VersaoSchemaDoubleToString(VersaoServico) + ".xsd";
 }
 
+bool TZORiNFe::CstatProcessado(int AValue) {
+    return AValue == 100 || AValue == 110 || AValue == 150 || AValue == 301 || AValue == 302 || AValue == 303;
+}
+
+bool TZORiNFe::CstatConfirmada(int AValue) { return CstatProcessado(AValue); }
+
+bool TZORiNFe::CstatCancelada(int AValue) { return AValue == 101 || AValue == 135 || AValue == 151 || AValue == 155; }
+
+bool TZORiNFe::EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo) {
+    if (AVersao == TpcnVersaoDF::ve310 && AModelo == TpcnModeloDF::moNFCe) return AUFCodigo != 13;
+    return AVersao >= TpcnVersaoDF::ve310;
+}
+
 TSchemaNFe TZORiNFe::IdentificaSchema(std::string_view AXML) const {
     if (AXML.find("<infNFe") != std::string_view::npos) return TSchemaNFe::schNfe;
     if (AXML.find("<infCanc") != std::string_view::npos) return TSchemaNFe::schcancNFe;

@@ -46,6 +46,16 @@ public:
     // The kind of an XML text by the first of its elements that tells.
     TSchemaNFe IdentificaSchema(std::string_view AXML) const;
 
+    // ---- Status rules -----------------------------------------------------------------------
+    // Authority result codes: processed and confirmed are 100, 110, 150, 301, 302, 303;
+    // cancelled are 101, 135, 151, 155.
+    static bool CstatProcessado(int AValue);
+    static bool CstatConfirmada(int AValue);
+    static bool CstatCancelada(int AValue);
+    // Whether the layout uses the authorisation services: from 3.10 on, except an NFC-e of
+    // layout 3.10 in the state of code 13.
+    static bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo);
+
     // ---- NFC-e QR code and consultation address (ZORiNFeQRCode.cpp) -----------------------
     // The QR-code version used for a layout: veqr000 up to layout 3.10, otherwise the
     // configured version but at least veqr100.

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "component/ZORiNFe.h"
+
+namespace zori {
+namespace {
+
+TEST(StatusNFe, ResultCodeSets) {
+    for (int codigo : {100, 110, 150, 301, 302, 303}) {
+        EXPECT_TRUE(TZORiNFe::CstatProcessado(codigo)) << codigo;
+        EXPECT_TRUE(TZORiNFe::CstatConfirmada(codigo)) << codigo;
+        EXPECT_FALSE(TZORiNFe::CstatCancelada(codigo)) << codigo;
+    }
+    for (int codigo : {101, 135, 151, 155}) {
+        EXPECT_TRUE(TZORiNFe::CstatCancelada(codigo)) << codigo;
+        EXPECT_FALSE(TZORiNFe::CstatProcessado(codigo)) << codigo;
+    }
+    for (int codigo : {0, 99, 204, 539}) {
+        EXPECT_FALSE(TZORiNFe::CstatConfirmada(codigo)) << codigo;
+        EXPECT_FALSE(TZORiNFe::CstatCancelada(codigo)) << codigo;
+    }
+}
+
+TEST(StatusNFe, AuthorisationServicesByLayout) {
+    using enum TpcnVersaoDF;
+    using enum TpcnModeloDF;
+    EXPECT_FALSE(TZORiNFe::EhAutorizacao(ve310, moNFCe, 13));
+    EXPECT_TRUE(TZORiNFe::EhAutorizacao(ve310, moNFCe, 35));
+    EXPECT_TRUE(TZORiNFe::EhAutorizacao(ve310, moNFe, 13));
+    EXPECT_TRUE(TZORiNFe::EhAutorizacao(ve400, moNFCe, 13));
+    EXPECT_FALSE(TZORiNFe::EhAutorizacao(ve200, moNFe, 35));
+    EXPECT_FALSE(TZORiNFe::EhAutorizacao(ve300, moNFCe, 35));
+}
+
+}  // namespace
+}  // namespace zori
