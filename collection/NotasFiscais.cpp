@@ -1,0 +1,146 @@
+#include "collection/NotasFiscais.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "collection/Leitor.h"
+#include "collection/TextoXMLDocumento.h"
+#include "component/ZORiNFe.h"
+#include "platform/StrUtils.h"
+
+namespace zori {
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// Where the first document of `s` ends: after its wrapper's closing tag when the wrapper
+// opens before the document's NFe element, else after its own "</NFe>".
+std::size_t FimDoPrimeiroDocumento(std::string_view s) {
+    const std::size_t fimNFe = s.find("</NFe>");
+    std::size_t inicioNFe = s.find("<NFe>");
+    inicioNFe = std::min(inicioNFe, s.find("<NFe "));
+    for (const auto& [abertura, fechamento] : {std::pair{"<nfeProc", "</nfeProc>"}, std::pair{"<procNFe", "</procNFe>"}}) {
+        const std::size_t inicio = s.find(abertura);
+        if (inicio == npos || inicio > inicioNFe) continue;
+        const std::size_t fim = s.find(fechamento, inicio);
+        if (fim != npos) return fim + std::string_view(fechamento).size();
+    }
+    return fimNFe + 6;
+}
+
+}  // namespace
+
+TNotasFiscais::TNotasFiscais(TZORiNFe& AOwner) : FZORiNFe(AOwner) { InstalarLeitorNFe(); }
+
+TNotasFiscais::~TNotasFiscais() = default;
+
+TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FZORiNFe.Configuracoes(); }
+
+NotaFiscal& TNotasFiscais::Add() {
+    FItens.push_back(std::make_unique<NotaFiscal>(*this));
+    return *FItens.back();
+}
+
+NotaFiscal& TNotasFiscais::Insert(std::size_t Index) {
+    if (Index > FItens.size())
+        throw EZORiException("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
+    auto nova = std::make_unique<NotaFiscal>(*this);
+    NotaFiscal& referencia = *nova;
+    FItens.insert(FItens.begin() + static_cast<std::ptrdiff_t>(Index), std::move(nova));
+    return referencia;
+}
+
+NotaFiscal& TNotasFiscais::Items(std::size_t Index) const {
+    if (Index >= FItens.size())
+        throw EZORiException("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
+    return *FItens[Index];
+}
+
+void TNotasFiscais::GerarNFe() {
+    for (auto& nota : FItens) nota->GerarXML();
+}
+
+void TNotasFiscais::Assinar() {
+    for (auto& nota : FItens) nota->Assinar();
+}
+
+void TNotasFiscais::Validar() {
+    for (auto& nota : FItens) nota->Validar();
+}
+
+bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
+    Erros.clear();
+    if (FItens.empty()) {
+        Erros = "Nenhuma " + ModeloDFToPrefixo(Configuracoes().Geral().ModeloDF) + " carregada";
+        return false;
+    }
+    bool todas = true;
+    for (auto& nota : FItens) {
+        if (nota->VerificarAssinatura()) continue;
+        todas = false;
+        Erros += nota->ErroValidacao() + "\r\n";
+    }
+    return todas;
+}
+
+bool TNotasFiscais::LoadFromString(std::string_view AXMLString, bool AGerarNFe) {
+    std::string s = ConverteXMLtoNativeString(AXMLString);
+    while (s.find("</NFe>") != npos) {
+        const std::size_t fim = FimDoPrimeiroDocumento(s);
+        const std::string documento = s.substr(0, fim);
+        s = Trim(std::string_view(s).substr(fim));
+        NotaFiscal& nota = Add();
+        nota.LerXML(documento);
+        if (AGerarNFe) nota.GerarXML();
+    }
+    return !FItens.empty();
+}
+
+bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
+    std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
+    if (!arquivo) throw EZORiException("Não foi possível abrir o arquivo " + CaminhoArquivo);
+    TLeitor leitor;
+    leitor.CarregarArquivo(arquivo);
+    const std::size_t antes = FItens.size();
+    const bool carregou = LoadFromString(InserirDeclaracaoXMLSeNecessario(leitor.Arquivo), AGerarNFe);
+    if (carregou)
+        for (std::size_t i = antes; i < FItens.size(); ++i) FItens[i]->NomeArq = CaminhoArquivo;
+    return carregou;
+}
+
+bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
+    AStream.clear();
+    AStream.seekg(0);
+    TLeitor leitor;
+    leitor.CarregarArquivo(AStream);
+    return LoadFromString(leitor.Arquivo, AGerarNFe);
+}
+
+bool TNotasFiscais::GravarXML(std::string_view APathNomeArquivo) {
+    const std::filesystem::path caminho(APathNomeArquivo);
+    const std::string nome = caminho.filename().string();
+    const std::string pasta = caminho.parent_path().string();
+    bool ok = true;
+    for (std::size_t i = 0; i < FItens.size() && ok; ++i) ok = FItens[i]->GravarXML(nome, pasta);
+    return ok;
+}
+
+bool TNotasFiscais::GravarTXT(std::string_view APathNomeArquivo) {
+    if (FItens.empty()) return false;
+    std::vector<std::string> entradas{"NOTA FISCAL|" + std::to_string(FItens.size())};
+    for (auto& nota : FItens) {
+        std::string texto = nota->GerarTXT();
+        if (!texto.empty()) entradas.push_back(std::move(texto));
+    }
+    const std::string destino = APathNomeArquivo.empty()
+                                    ? (std::filesystem::path(Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT").string()
+                                    : std::string(APathNomeArquivo);
+    std::ofstream arquivo(destino, std::ios::binary | std::ios::trunc);
+    if (!arquivo) throw EZORiNFeException("Não foi possível gravar o arquivo " + destino);
+    for (const auto& entrada : entradas) arquivo << entrada << "\r\n";
+    return true;
+}
+
+void TNotasFiscais::VerificarDANFE() const { throw EZORiNFeException("Componente DANFE não associado."); }
+
+}  // namespace zori

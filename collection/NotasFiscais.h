@@ -1,0 +1,75 @@
+#pragma once
+// TNotasFiscais: the documents the NF-e component works on. A stored text may hold several
+// documents (bare NFe elements and processed nfeProc documents one after the other); the
+// collection splits it, gives each one a document and reads it into that document's model.
+// The batch operations (generate, sign, validate, verify, save) run over every document in
+// order; an exception stops them and propagates.
+#include <cstddef>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collection/NotaFiscal.h"
+
+namespace zori {
+
+class TZORiNFe;
+class TConfiguracoesNFe;
+
+class TNotasFiscais {
+public:
+    // `AOwner` must outlive the collection.
+    explicit TNotasFiscais(TZORiNFe& AOwner);
+    ~TNotasFiscais();
+    TNotasFiscais(const TNotasFiscais&) = delete;
+    TNotasFiscais& operator=(const TNotasFiscais&) = delete;
+
+    TZORiNFe& ZORiNFe() const { return FZORiNFe; }
+    TConfiguracoesNFe& Configuracoes() const;
+
+    NotaFiscal& Add();
+    NotaFiscal& Insert(std::size_t Index);
+    // Raises EZORiException for an index outside 0 .. Count()-1.
+    NotaFiscal& Items(std::size_t Index) const;
+    NotaFiscal& operator[](std::size_t Index) const { return Items(Index); }
+    std::size_t Count() const { return FItens.size(); }
+    void Clear() { FItens.clear(); }
+    std::string GetNamePath() const { return "NotaFiscal"; }
+
+    void GerarNFe();
+    void Assinar();
+    void Validar();
+    // True when every document's signature holds; Erros gathers the failures, one per line.
+    // An empty collection is a failure: "Nenhuma NFe carregada" (NFCe for that model).
+    bool VerificarAssinatura(std::string& Erros);
+
+    // Splits the text into documents and loads each into a new document, generating its
+    // XML too with AGerarNFe. A document ends with its wrapper's closing tag when it
+    // starts inside an nfeProc (or the older procNFe), else with its own "</NFe>", so a bare
+    // document followed by a processed one gives two documents. Returns whether the
+    // collection holds any document, those held before included.
+    bool LoadFromString(std::string_view AXMLString, bool AGerarNFe = false);
+    // The same from a file (UTF-8, or Windows-1252 when the bytes are not UTF-8); every
+    // document it adds keeps the file's path in NomeArq.
+    bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
+    bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
+
+    // Saves every document while the previous save succeeded: each to its own default name
+    // and folder, or all to the one file named.
+    bool GravarXML(std::string_view APathNomeArquivo = {});
+    // The text layout of every document under the line "NOTA FISCAL|" + count; false and
+    // nothing written for an empty collection.
+    bool GravarTXT(std::string_view APathNomeArquivo = {});
+
+    // The document report is not part of this system: raises EZORiNFeException
+    // "Componente DANFE não associado.".
+    void VerificarDANFE() const;
+
+private:
+    TZORiNFe& FZORiNFe;
+    std::vector<std::unique_ptr<NotaFiscal>> FItens;
+};
+
+}  // namespace zori
