@@ -1,0 +1,190 @@
+// Round trips between the writer and the reader, and the real documents regenerated.
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "tests/collection/ColecaoFixture.h"
+#include "platform/TimeZoneConf.h"
+#include "tests/collection/LeituraFixtures.h"
+
+namespace zori {
+namespace {
+
+using teste::ColecaoNFCe;
+using teste::InfNFeCanonico;
+
+// The elements of a canonical text, one per entry, for readable differences.
+std::vector<std::string> Pedacos(const std::string& canonico) {
+    std::vector<std::string> pedacos;
+    std::size_t inicio = 0;
+    while (inicio < canonico.size()) {
+        std::size_t fim = canonico.find("><", inicio);
+        fim = fim == std::string::npos ? canonico.size() : fim + 1;
+        pedacos.push_back(canonico.substr(inicio, fim - inicio));
+        inicio = fim;
+    }
+    return pedacos;
+}
+
+// The lines that differ ("- " only in a, "+ " only in b), by the longest common subsequence.
+std::string Diferencas(const std::string& a, const std::string& b) {
+    const auto x = Pedacos(a), y = Pedacos(b);
+    const std::size_t n = x.size(), m = y.size();
+    std::vector<std::vector<int>> L(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;) L[i][j] = x[i] == y[j] ? L[i + 1][j + 1] + 1 : std::max(L[i + 1][j], L[i][j + 1]);
+    std::ostringstream saida;
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && x[i] == y[j]) {
+            ++i, ++j;
+        } else if (j < m && (i == n || L[i][j + 1] >= L[i + 1][j])) {
+            saida << "+ " << y[j++] << "\n";
+        } else {
+            saida << "- " << x[i++] << "\n";
+        }
+    }
+    return saida.str();
+}
+
+// Loads a text into a fresh collection of the component and generates its first document
+// again from the model it was read into, without the signature it carried.
+std::string Regenerar(TZORiNFe& componente, const std::string& xml, bool manterAssinatura = false) {
+    TNotasFiscais colecao(componente);
+    EXPECT_TRUE(colecao.LoadFromString(xml));
+    if (!manterAssinatura) colecao[0].NFe().signature.Clear();
+    return colecao[0].GerarXML();
+}
+
+std::string DigestBase64(const std::string& dados) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(dados.data()), dados.size(), digest);
+    unsigned char base64[64];
+    const int n = EVP_EncodeBlock(base64, digest, SHA_DIGEST_LENGTH);
+    return std::string(reinterpret_cast<char*>(base64), n);
+}
+
+class IdaEVolta : public ColecaoNFCe {
+protected:
+    IdaEVolta() {
+        auto& geral = componente.Configuracoes().Geral();
+        geral.RetirarAcentos = false;
+        geral.ModeloDF = TpcnModeloDF::moNFe;
+    }
+    // Generation copies the zone into the process-wide setting; later tests expect the system's.
+    ~IdaEVolta() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
+    // The zone whose offset the writer puts on every date-time.
+    void Fuso(std::string_view offset) {
+        auto& fuso = componente.Configuracoes().WebServices().TimeZoneConf;
+        fuso.SetModo(TTimeZoneModoDeteccao::tzManual);
+        fuso.SetTimeZone(offset);
+    }
+};
+
+TEST_F(IdaEVolta, WhatTheWriterWritesTheReaderReadsBackExactly) {
+    Fuso("-03:00");
+    const std::string todos = teste::Fixture("nfe-todos-grupos.xml");
+    const std::string primeira = Regenerar(componente, todos);
+    // Every group of the fixture reached the text, so the round trip covers them all.
+    for (const char* grupo : {"<refNF>", "<refNFP>", "<refECF>", "<retirada>", "<autXML>", "<gCred>", "<DI>", "<adi>",
+                              "<rastro>", "<med>", "<comb>", "<CIDE>", "<encerrante>", "<origComb>", "<ICMSST>",
+                              "<IPITrib>", "<IPINT>", "<impostoDevol>", "<obsItem>", "<ISSQNtot>", "<retTrib>",
+                              "<transporta>", "<retTransp>", "<veicTransp>", "<reboque>", "<lacres>", "<fat>", "<dup>",
+                              "<card>", "<vTroco>", "<infIntermed>", "<obsFisco", "<procRef>", "<exporta>",
+                              "<compra>", "<cana>", "<forDia", "<deduc>", "<infRespTec>"})
+        EXPECT_NE(primeira.find(grupo), std::string::npos) << grupo;
+    const std::string segunda = Regenerar(componente, primeira);
+    EXPECT_EQ(InfNFeCanonico(segunda), InfNFeCanonico(primeira)) << Diferencas(InfNFeCanonico(primeira), InfNFeCanonico(segunda));
+    EXPECT_EQ(segunda, primeira);
+
+    componente.Configuracoes().Geral().ModeloDF = TpcnModeloDF::moNFCe;
+    const std::string cupom = Regenerar(componente, test::NfceDeTeste(5, true));
+    EXPECT_EQ(Regenerar(componente, cupom), cupom);
+}
+
+TEST_F(IdaEVolta, ASignedDocumentReadAndRegeneratedReproducesItsDigest) {
+    componente.Configuracoes().Geral().ModeloDF = TpcnModeloDF::moNFCe;
+    notas.LoadFromString(test::NfceDeTeste(3));
+    notas[0].Assinar();
+    const std::string assinado = notas[0].XMLAssinado();
+    const std::string digest = notas[0].NFe().signature.DigestValue;
+
+    const std::string regenerado = Regenerar(componente, assinado, true);
+    EXPECT_EQ(DigestBase64(InfNFeCanonico(regenerado)), digest);
+    EXPECT_EQ(regenerado, assinado);
+    TNotasFiscais outra(componente);
+    outra.LoadFromString(regenerado);
+    EXPECT_TRUE(outra[0].VerificarAssinatura()) << outra[0].ErroValidacao();
+}
+
+// Layout choices that differ between the sample's issuer and this writer; the authority
+// checks only the digest of what was sent, so neither form is wrong. Applied to both
+// canonical texts before they are compared.
+struct TEscolha {
+    const char* nome;
+    std::regex padrao;
+    const char* substituto;
+};
+
+const std::vector<TEscolha>& EscolhasDeFormato() {
+    static const std::vector<TEscolha> escolhas = {
+        {"decimal places within the layout's range (unit values 0-10, rates 2-4)",
+         std::regex(R"(>(-?[0-9]+)\.([0-9]*?)0+<)"), ">$1.$2<"},
+        {"a number left with a bare point", std::regex(R"(>(-?[0-9]+)\.<)"), ">$1<"},
+        {"optional fields and retention groups of zero value left out",
+         std::regex(R"(<(vTotTrib|vFCPUFDest|vICMSUFDest|vICMSUFRemet|vBCSTRet|pST|vICMSSTRet|vBCFCPSTRet|pFCPSTRet|vFCPSTRet)>0</\1>)"),
+         ""},
+        {"an empty bar code written as SEM GTIN from layout 4.00", std::regex(R"(<(cEAN|cEANTrib)></\1>)"),
+         "<$1>SEM GTIN</$1>"},
+    };
+    return escolhas;
+}
+
+std::string ComEscolhasAplicadas(std::string canonico) {
+    for (int passo = 0; passo < 2; ++passo)
+        for (const auto& escolha : EscolhasDeFormato()) canonico = std::regex_replace(canonico, escolha.padrao, escolha.substituto);
+    return canonico;
+}
+
+TEST_F(IdaEVolta, TheRealDocumentsAreReadAndRegeneratedUpToNamedFormattingChoices) {
+    struct Amostra {
+        const char* arquivo;
+        TpcnModeloDF modelo;
+        const char* fuso;  // the zone the issuer wrote in
+        // Differences of data, each with its reason, made on the original before comparing.
+        std::vector<std::pair<std::string, std::string>> correcoes;
+    };
+    const Amostra amostras[] = {
+        {"sped-nfe__nfce_com_qrcode.xml",
+         TpcnModeloDF::moNFCe,
+         "-04:00",
+         {// The key was anonymised with a wrong check digit; the writer computes the right one.
+          {"001654399001654399\"", "001654399001654398\""},
+          {"<cDV>9</cDV>", "<cDV>8</cDV>"},
+          // In the test environment the first item of an NFC-e carries the fixed description.
+          {"<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
+           "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>"}}},
+        {"sped-nfe__nfe_layout4_com_prot.xml", TpcnModeloDF::moNFe, "-03:00", {}},
+    };
+    for (const auto& amostra : amostras) {
+        componente.Configuracoes().Geral().ModeloDF = amostra.modelo;
+        Fuso(amostra.fuso);
+        const std::string original = teste::Amostra(amostra.arquivo);
+        const std::string regenerado = Regenerar(componente, original);
+        std::string esperado = InfNFeCanonico(original, true);
+        for (const auto& [de, para] : amostra.correcoes) {
+            EXPECT_NE(esperado.find(de), std::string::npos) << amostra.arquivo << ": " << de;
+            esperado = ReplaceAll(esperado, de, para);
+        }
+        esperado = ComEscolhasAplicadas(esperado);
+        const std::string obtido = ComEscolhasAplicadas(InfNFeCanonico(regenerado, true));
+        EXPECT_EQ(obtido, esperado) << amostra.arquivo << "\n" << Diferencas(esperado, obtido);
+    }
+}
+
+}  // namespace
+}  // namespace zori
