@@ -1,5 +1,7 @@
 #include "collection/Leitor.h"
 
+#include <string.h>
+
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -19,18 +21,33 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// 1-based position of `parte` in `texto` from 1-based `inicio`, 0 when absent.
+// 1-based position of `parte` in `texto` from 1-based `inicio`, 0 when absent. The C
+// library's substring search, because a pattern that starts with "<" makes a first-character
+// scan stop at every tag of an XML text.
 std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inicio = 1) {
     if (inicio == 0 || inicio > texto.size() + 1) return 0;
-    const std::size_t p = texto.find(parte, inicio - 1);
-    return p == npos ? 0 : p + 1;
+    if (parte.empty()) return inicio;
+    const void* achado =
+        memmem(texto.data() + inicio - 1, texto.size() - (inicio - 1), parte.data(), parte.size());
+    return achado ? static_cast<const char*>(achado) - texto.data() + 1 : 0;
 }
 
-// The first of several patterns that occurs, by the order given (not by position).
-std::size_t PosPrimeiraForma(std::string_view texto, std::initializer_list<std::string> formas) {
-    for (const auto& forma : formas)
-        if (std::size_t p = Pos(forma, texto)) return p;
-    return 0;
+// The first of several forms of one tag, by the order of `sufixos` (not by position): the
+// 1-based position of the first `prefixo` followed by sufixos[0], else of the first followed
+// by sufixos[1], and so on; 0 when none occurs. One pass over the text.
+std::size_t PosPrimeiraForma(std::string_view texto, std::string_view prefixo, std::string_view sufixos) {
+    std::size_t melhor = 0;
+    std::size_t ordemMelhor = sufixos.size();
+    for (std::size_t p = Pos(prefixo, texto); p != 0; p = Pos(prefixo, texto, p + 1)) {
+        const std::size_t depois = p - 1 + prefixo.size();
+        if (depois >= texto.size()) break;
+        const std::size_t ordem = sufixos.find(texto[depois]);
+        if (ordem == npos || ordem >= ordemMelhor) continue;
+        melhor = p;
+        ordemMelhor = ordem;
+        if (ordem == 0) break;
+    }
+    return melhor;
 }
 
 // ---- Text conversions -----------------------------------------------------------------------
@@ -270,6 +287,7 @@ Currency TValorLido::Decimal() const {
         return Currency::FromDouble(*d);
     }
     if (const auto* i = std::get_if<std::int64_t>(&valor_)) return Currency::FromScaled(*i * Currency::kScale);
+    if (Vazio()) return Currency();
     return Currency::FromDouble(Flutuante());
 }
 
@@ -349,27 +367,27 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     std::string fimTag = Trim(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
     const std::size_t L = fimTag.size();
-    const std::string fechamento = "</" + fimTag + ">";
-    const std::string fechamentoPrefixo = "</" + fimTag + ":";
+    const std::string fechamento = "</" + fimTag;  // followed by ">", else by ":"
+    const std::string abertura = "<" + inicioTag;  // followed by ">", else " ", else ":"
 
-    FNivel[0] = Arquivo;
-    // Whatever was found below this level belonged to the group this call replaces.
+    // Whatever was found below this level belonged to the group this call replaces. Level 0
+    // is the whole text itself.
     for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
     Grupo.clear();
 
-    std::string_view T = FNivel[nivel - 1];
+    std::string_view T = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
     for (int k = 1; k < item; ++k) {
-        const std::size_t p = T.find(fechamento);
-        T = p != npos ? T.substr(p + fechamento.size()) : T.substr(std::min(T.size(), L + 2));
+        const std::size_t p = PosPrimeiraForma(T, fechamento, ">");
+        T = p != 0 ? T.substr(p - 1 + fechamento.size() + 1) : T.substr(std::min(T.size(), L + 2));
     }
 
-    std::size_t e = PosPrimeiraForma(T, {fechamento, fechamentoPrefixo});
+    std::size_t e = PosPrimeiraForma(T, fechamento, ">:");
     T = T.substr(0, std::min(T.size(), e + L + 3));
 
-    const std::size_t s = PosPrimeiraForma(T, {"<" + inicioTag + ">", "<" + inicioTag + " ", "<" + inicioTag + ":"});
+    const std::size_t s = PosPrimeiraForma(T, abertura, "> :");
     if (s == 0) return {};
     T = T.substr(s - 1);
-    e = PosPrimeiraForma(T, {fechamento, fechamentoPrefixo});
+    e = PosPrimeiraForma(T, fechamento, ">:");
     std::string resultado = TrimRight(T.substr(0, std::min(T.size(), e + L + 2)));
 
     FNivel[nivel] = resultado;
@@ -379,16 +397,16 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
 TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
     const std::string tag = UpperCase(Trim(TAG));
-    const std::string G = UpperCase(Grupo);
+    AtualizarIndiceDoGrupo();
     const std::string fechamento = "</" + tag + ">";
-    const std::size_t inicio = Pos("<" + tag + ">", G);
+    const std::size_t inicio = PosTag("<" + tag + ">");
     const std::string parada = UpperCase(Trim(TAGparada));
     std::size_t p = 0;
     if (!parada.empty()) {
-        p = Pos("<" + parada + ">", G);
+        p = PosTag("<" + parada + ">");
         if (p == 0) p = inicio;
     } else {
-        p = Pos(fechamento, G);
+        p = PosTag(fechamento);
     }
 
     std::string conteudo;
@@ -400,7 +418,7 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
             const std::size_t ultimo = std::string_view(Grupo).substr(0, p).rfind('>');
             if (ultimo != npos) comeco = ultimo + 2;
         }
-        const std::size_t fim = Pos(fechamento, G);
+        const std::size_t fim = PosTag(fechamento);
         if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(Grupo).substr(comeco - 1, fim - comeco));
     }
 
@@ -436,6 +454,28 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
         case TpcnTipoCampo::tcDatBol: return conteudo.empty() ? TValorLido() : ConverterDataHora(Tipo, conteudo);
         default: TipoNaoLido(tag, conteudo);
     }
+}
+
+void TLeitor::AtualizarIndiceDoGrupo() {
+    // Fields are read many times from one group: index its tags once per group. A text
+    // "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as that
+    // text, so the first position of every such run answers every tag search.
+    if (FIndice.valido && FIndice.grupo == Grupo) return;
+    FIndice.grupo = Grupo;
+    FIndice.maiusculo = UpperCase(Grupo);
+    FIndice.primeira.clear();
+    const std::string_view G = FIndice.maiusculo;
+    for (std::size_t p = G.find('<'); p != npos; p = G.find('<', p + 1)) {
+        const std::size_t fim = G.find('>', p);
+        if (fim == npos) break;
+        FIndice.primeira.try_emplace(G.substr(p, fim - p + 1), p + 1);
+    }
+    FIndice.valido = true;
+}
+
+std::size_t TLeitor::PosTag(const std::string& tag) const {
+    const auto achado = FIndice.primeira.find(std::string_view(tag));
+    return achado == FIndice.primeira.end() ? 0 : achado->second;
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -109,7 +110,26 @@ public:
     void GroupRestore(bool ARemoveLast);
 
 private:
-    std::array<std::string, kMaxNivel + 1> FNivel;
+    void AtualizarIndiceDoGrupo();
+    // 1-based position of the first "<...>" text in the upper-cased group, 0 when absent.
+    std::size_t PosTag(const std::string& tag) const;
+
+    std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
+    // The current group upper-cased and the first position of each of its "<...>" texts. Its
+    // keys point into the upper-cased text, so a copied or moved reader starts without one.
+    struct TIndiceTags {
+        bool valido = false;
+        std::string grupo;
+        std::string maiusculo;
+        std::unordered_map<std::string_view, std::size_t> primeira;
+        TIndiceTags() = default;
+        TIndiceTags(const TIndiceTags&) {}
+        TIndiceTags& operator=(const TIndiceTags&) {
+            valido = false;
+            return *this;
+        }
+    };
+    TIndiceTags FIndice;
     std::vector<std::string> FGroup;
 };
 

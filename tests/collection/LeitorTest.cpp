@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "tests/support/TempFolder.h"
@@ -216,6 +217,26 @@ TEST(LeitorArquivo, JoinsLinesWithCRLFAndHonoursTheEncoding) {
     std::istringstream stream("<x>1</x>");
     leitor.CarregarArquivo(stream);
     EXPECT_EQ(leitor.Arquivo, "<x>1</x>");
+}
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+TEST(LeitorCampo, ACopiedReaderReadsFromItsOwnText) {
+    auto original = std::make_unique<TLeitor>();
+    original->Arquivo = "<a><x>1</x><y>dois</y></a>";
+    original->Grupo = original->Arquivo;
+    EXPECT_EQ(original->rCampo(TpcnTipoCampo::tcStr, "y").Texto(), "dois");
+    TLeitor copia = *original;
+    original.reset();
+    EXPECT_EQ(copia.rCampo(TpcnTipoCampo::tcStr, "y").Texto(), "dois");
+    // A new group replaces what the reader knew of the old one.
+    copia.Grupo = "<b><y>tres</y></b>";
+    EXPECT_EQ(copia.rCampo(TpcnTipoCampo::tcStr, "y").Texto(), "tres");
+    EXPECT_EQ(copia.rCampo(TpcnTipoCampo::tcStr, "x").Texto(), "");
 }
 
 }  // namespace
