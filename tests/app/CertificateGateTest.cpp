@@ -15,9 +15,9 @@ namespace {
 
 using zori::test::TOpcoesCertificado;
 
-class CertificateGate : public CycleFixture {
+class RealCertificateGate : public CycleFixture {
 protected:
-    CertificateGate() {
+    RealCertificateGate() {
         form->TransmitirCupom = [this] { ++trabalhados; };
         form->ConsultarCupom = [this] { ++trabalhados; };
         InserirCupom(1, "1", 10, "G");
@@ -42,7 +42,7 @@ protected:
     int trabalhados = 0;
 };
 
-TEST_F(CertificateGate, AValidA1FromTheStoresRowLetsTheCouponsBeWorked) {
+TEST_F(RealCertificateGate, AValidA1FromTheStoresRowLetsTheCouponsBeWorked) {
     const auto cert = zori::test::Pki().Emitir(Opcoes());
     GuardarCertificado(cert.pfx, cert.senha);
     Ciclo();
@@ -51,7 +51,7 @@ TEST_F(CertificateGate, AValidA1FromTheStoresRowLetsTheCouponsBeWorked) {
     EXPECT_EQ(dm->NFCE.SSL().CertTipo(), zori::TSSLTipoCertificado::tpcA1);
 }
 
-TEST_F(CertificateGate, AnExpiredA1ShowsItsExpiryAndWorksNothing) {
+TEST_F(RealCertificateGate, AnExpiredA1ShowsItsExpiryAndWorksNothing) {
     TOpcoesCertificado o = Opcoes();
     o.notBefore = "200101000000Z";
     o.notAfter = "230315120000Z";
@@ -64,7 +64,7 @@ TEST_F(CertificateGate, AnExpiredA1ShowsItsExpiryAndWorksNothing) {
     EXPECT_EQ(trabalhados, 0);
 }
 
-TEST_F(CertificateGate, AWrongPasswordIsLoggedAndTheNextCycleStillRuns) {
+TEST_F(RealCertificateGate, AWrongPasswordIsLoggedAndTheNextCycleStillRuns) {
     const auto cert = zori::test::Pki().Emitir(Opcoes());
     GuardarCertificado(cert.pfx, "errada");
     Ciclo();
@@ -78,7 +78,7 @@ TEST_F(CertificateGate, AWrongPasswordIsLoggedAndTheNextCycleStillRuns) {
     EXPECT_EQ(trabalhados, 1);
 }
 
-TEST_F(CertificateGate, NoCertificateAtAllIsLoggedAndWorksNothing) {
+TEST_F(RealCertificateGate, NoCertificateAtAllIsLoggedAndWorksNothing) {
     db.Execute("UPDATE MSAUT SET CRYPTLIB_NFCE = 'cryopenssl';\n");
     Ciclo();
     EXPECT_EQ(trabalhados, 0);
