@@ -158,10 +158,9 @@ enum class Tipo : std::uint8_t { Str, De2, De4, Taxa };
 enum class Ocorr : std::uint8_t { Um, Zero, Rej938, OrigSN };
 
 enum class Cond : std::uint8_t {
-    Sempre, Desde200, Abaixo200, Desde400, Abaixo310,
-    FCP, FCP00, FCPST, FCPDif, Deson310, Deson300, DesonDesde400, STDeson, VICMSPositivo,
-    Retido, FCPSTRetido, Efetivo, Partilha, Proprio, ST, RedAdRem, ModBCInformado, CredSN,
-    SoCST10, SoCST90, SoPart, SoSN201
+    Sempre, Desde200, Abaixo200, Desde300, Desde310, Abaixo310, Desde400,
+    FCP, FCP00, FCPST, FCPDif, Deson, STDeson, VICMSPositivo, Retido, FCPSTRetido, Efetivo,
+    Partilha, Proprio, ST, RedAdRem, ModBCInformado, CredSN, SoCST10, SoCST90, SoPart, SoSN201
 };
 
 struct TLinhaICMS {
@@ -180,6 +179,69 @@ using K = Tipo;
 using O = Ocorr;
 using D = Cond;
 
+// Runs of rows that several groups share.
+constexpr L cProprioComReducao[] = {
+    {"N13", C::modBC, K::Str, 1, 1, O::Um},
+    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Um},
+    {"N15", C::vBC, K::De2, 1, 15, O::Um},
+    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
+    {"N17", C::vICMS, K::De2, 1, 15, O::Um},
+};
+// The own tax of ICMS90 and ICMSSN900, written when its values say so.
+constexpr L cProprioOpcional[] = {
+    {"N13", C::modBC, K::Str, 1, 1, O::Um},
+    {"N15", C::vBC, K::De2, 1, 15, O::Um},
+    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Zero},
+    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
+    {"N17", C::vICMS, K::De2, 1, 15, O::Um},
+};
+constexpr L cFCP[] = {
+    {"N17a", C::vBCFCP, K::De2, 1, 15, O::Um, D::FCP},
+    {"N17b", C::pFCP, K::Taxa, 1, 7, O::Um, D::FCP},
+    {"N17c", C::vFCP, K::De2, 1, 15, O::Um, D::FCP},
+};
+constexpr L cST[] = {
+    {"N18", C::modBCST, K::Str, 1, 1, O::Um},
+    {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero},
+    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero},
+    {"N21", C::vBCST, K::De2, 1, 15, O::Um},
+    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um},
+    {"N23", C::vICMSST, K::De2, 1, 15, O::Um},
+};
+constexpr L cFCPST[] = {
+    {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Um, D::FCPST},
+    {"N23b", C::pFCPST, K::Taxa, 1, 7, O::Um, D::FCPST},
+    {"N23d", C::vFCPST, K::De2, 1, 15, O::Um, D::FCPST},
+};
+constexpr L cDesoneracao[] = {
+    {"N27a", C::vICMSDeson, K::De2, 1, 15, O::Um, D::Deson},
+    {"N28", C::motDesICMS, K::Str, 1, 2, O::Um, D::Deson},
+    {"N28b", C::indDeduzDeson, K::Str, 1, 1, O::Zero, D::Deson, D::Desde400},
+};
+constexpr L cDesoneracaoST[] = {
+    {"N33a", C::vICMSSTDeson, K::De2, 1, 15, O::Um, D::STDeson},
+    {"N33b", C::motDesICMSST, K::Str, 1, 2, O::Um, D::STDeson},
+};
+constexpr L cPartilha[] = {
+    {"N25", C::pBCOp, K::Taxa, 1, 7, O::Um, D::Partilha},
+    {"N24", C::UFST, K::Str, 2, 2, O::Um, D::Partilha},
+};
+constexpr L cFCPSTRetido[] = {
+    {"N27a", C::vBCFCPSTRet, K::De2, 1, 15, O::Um, D::FCPSTRetido},
+    {"N27b", C::pFCPSTRet, K::Taxa, 1, 7, O::Um, D::FCPSTRetido},
+    {"N27d", C::vFCPSTRet, K::De2, 1, 15, O::Um, D::FCPSTRetido},
+};
+constexpr L cEfetivo[] = {
+    {"N34", C::pRedBCEfet, K::Taxa, 1, 7, O::Um, D::Efetivo},
+    {"N35", C::vBCEfet, K::De2, 1, 15, O::Um, D::Efetivo},
+    {"N36", C::pICMSEfet, K::Taxa, 1, 7, O::Um, D::Efetivo},
+    {"N37", C::vICMSEfet, K::De2, 1, 15, O::Um, D::Efetivo},
+};
+constexpr L cCredito[] = {
+    {"N29", C::pCredSN, K::Taxa, 1, 7, O::Um},
+    {"N30", C::vCredICMSSN, K::De2, 1, 15, O::Um},
+};
+
 constexpr L cCabecalhoNormal[] = {
     {"N11", C::orig, K::Str, 1, 1, O::Um},
     {"N12", C::CST, K::Str, 2, 2, O::Um},
@@ -194,10 +256,7 @@ constexpr L cICMS02[] = {
     {"N15", C::adRemICMS, K::De4, 1, 5, O::Um},
     {"N17", C::vICMSMono, K::De2, 1, 15, O::Um},
 };
-constexpr L cICMS15[] = {
-    {"N15", C::qBCMono, K::De4, 1, 15, O::Zero},
-    {"N15", C::adRemICMS, K::De4, 1, 5, O::Um},
-    {"N17", C::vICMSMono, K::De2, 1, 15, O::Um},
+constexpr L cICMS15Retencao[] = {
     {"N15", C::qBCMonoReten, K::De4, 1, 15, O::Zero},
     {"N15", C::adRemICMSReten, K::De4, 1, 5, O::Um},
     {"N17", C::vICMSMonoReten, K::De2, 1, 15, O::Um},
@@ -217,7 +276,6 @@ constexpr L cICMS61[] = {
     {"N15", C::adRemICMSRet, K::De4, 1, 5, O::Um},
     {"N17", C::vICMSMonoRet, K::De2, 1, 15, O::Um},
 };
-
 constexpr L cICMS00[] = {
     {"N13", C::modBC, K::Str, 1, 1, O::Um},
     {"N15", C::vBC, K::De2, 1, 15, O::Um},
@@ -226,61 +284,18 @@ constexpr L cICMS00[] = {
     {"N17b", C::pFCP, K::Taxa, 1, 7, O::Um, D::FCP00},
     {"N17c", C::vFCP, K::De2, 1, 15, O::Um, D::FCP00},
 };
-// ICMS10 and the sharing group of a 10 (ICMSPart) share one sequence.
-constexpr L cICMS10[] = {
+// The own tax of ICMS10 and of the sharing group of a 10 (ICMSPart), which adds pRedBC.
+constexpr L cProprio10[] = {
     {"N13", C::modBC, K::Str, 1, 1, O::Um},
     {"N15", C::vBC, K::De2, 1, 15, O::Um},
     {"N14", C::pRedBC, K::De2, 1, 5, O::Zero, D::SoPart},
     {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
     {"N17", C::vICMS, K::De2, 1, 15, O::Um},
-    {"N17a", C::vBCFCP, K::De2, 1, 15, O::Um, D::SoCST10, D::FCP},
-    {"N17b", C::pFCP, K::Taxa, 1, 7, O::Um, D::SoCST10, D::FCP},
-    {"N17c", C::vFCP, K::De2, 1, 15, O::Um, D::SoCST10, D::FCP},
-    {"N18", C::modBCST, K::Str, 1, 1, O::Um},
-    {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero},
-    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero},
-    {"N21", C::vBCST, K::De2, 1, 15, O::Um},
-    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um},
-    {"N23", C::vICMSST, K::De2, 1, 15, O::Um},
-    {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N23b", C::pFCPST, K::Taxa, 1, 7, O::Um, D::FCPST},
-    {"N23d", C::vFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N25", C::pBCOp, K::Taxa, 1, 7, O::Um, D::SoPart, D::Partilha},
-    {"N24", C::UFST, K::Str, 2, 2, O::Um, D::SoPart, D::Partilha},
-    {"N33a", C::vICMSSTDeson, K::De2, 1, 15, O::Um, D::SoCST10, D::STDeson},
-    {"N33b", C::motDesICMSST, K::Str, 1, 2, O::Um, D::SoCST10, D::STDeson},
-};
-constexpr L cICMS20[] = {
-    {"N13", C::modBC, K::Str, 1, 1, O::Um},
-    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Um},
-    {"N15", C::vBC, K::De2, 1, 15, O::Um},
-    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
-    {"N17", C::vICMS, K::De2, 1, 15, O::Um},
-    {"N17a", C::vBCFCP, K::De2, 1, 15, O::Um, D::FCP},
-    {"N17b", C::pFCP, K::Taxa, 1, 7, O::Um, D::FCP},
-    {"N17c", C::vFCP, K::De2, 1, 15, O::Um, D::FCP},
-    {"N27a", C::vICMSDeson, K::De2, 1, 15, O::Um, D::Deson310},
-    {"N28", C::motDesICMS, K::Str, 1, 2, O::Um, D::Deson310},
-    {"N28b", C::indDeduzDeson, K::Str, 1, 1, O::Zero, D::DesonDesde400},
-};
-constexpr L cICMS30[] = {
-    {"N18", C::modBCST, K::Str, 1, 1, O::Um},
-    {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero},
-    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero},
-    {"N21", C::vBCST, K::De2, 1, 15, O::Um},
-    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um},
-    {"N23", C::vICMSST, K::De2, 1, 15, O::Um},
-    {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N23b", C::pFCPST, K::Taxa, 1, 7, O::Um, D::FCPST},
-    {"N23d", C::vFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N27a", C::vICMSDeson, K::De2, 1, 15, O::Um, D::Deson310},
-    {"N28", C::motDesICMS, K::Str, 1, 2, O::Um, D::Deson310},
-    {"N28b", C::indDeduzDeson, K::Str, 1, 1, O::Zero, D::DesonDesde400},
 };
 constexpr L cICMS40[] = {
-    {"N13a", C::vICMSDeson, K::De2, 1, 15, O::Um, D::Deson310},
-    {"N13b", C::motDesICMS, K::Str, 1, 2, O::Um, D::Deson310},
-    {"N13c", C::indDeduzDeson, K::Str, 1, 1, O::Zero, D::DesonDesde400},
+    {"N13a", C::vICMSDeson, K::De2, 1, 15, O::Um, D::Desde310, D::Deson},
+    {"N13b", C::motDesICMS, K::Str, 1, 2, O::Um, D::Desde310, D::Deson},
+    {"N13c", C::indDeduzDeson, K::Str, 1, 1, O::Zero, D::Desde400, D::Deson},
     {"N17", C::vICMS, K::De2, 1, 15, O::Zero, D::Abaixo310},
     {"N28", C::motDesICMS, K::Str, 1, 1, O::Zero, D::Abaixo310, D::VICMSPositivo},
 };
@@ -294,9 +309,8 @@ constexpr L cICMS51[] = {
     {"N16b", C::pDif, K::Taxa, 1, 7, O::Um},
     {"N16c", C::vICMSDif, K::De2, 1, 15, O::Um},
     {"N17", C::vICMS, K::De2, 1, 15, O::Um},
-    {"N17a", C::vBCFCP, K::De2, 1, 15, O::Um, D::FCP},
-    {"N17b", C::pFCP, K::Taxa, 1, 7, O::Um, D::FCP},
-    {"N17c", C::vFCP, K::De2, 1, 15, O::Um, D::FCP},
+};
+constexpr L cFCPDiferido[] = {
     {"N17d", C::pFCPDif, K::Taxa, 1, 7, O::Um, D::FCPDif},
     {"N17e", C::vFCPDif, K::De2, 1, 15, O::Um, D::FCPDif},
     {"N17f", C::vFCPEfet, K::De2, 1, 15, O::Zero, D::FCPDif},
@@ -308,45 +322,10 @@ constexpr L cICMS60[] = {
     {"N26a", C::pST, K::Taxa, 1, 7, O::Um, D::Desde400, D::Retido},
     {"N26b", C::vICMSSubstituto, K::De2, 1, 15, O::Rej938, D::Desde400, D::Retido},
     {"N27", C::vICMSSTRet, K::De2, 1, 15, O::Um, D::Desde200, D::Retido},
-    {"N27a", C::vBCFCPSTRet, K::De2, 1, 15, O::Um, D::Desde400, D::FCPSTRetido},
-    {"N27b", C::pFCPSTRet, K::Taxa, 1, 7, O::Um, D::Desde400, D::FCPSTRetido},
-    {"N27d", C::vFCPSTRet, K::De2, 1, 15, O::Um, D::Desde400, D::FCPSTRetido},
-    {"N34", C::pRedBCEfet, K::Taxa, 1, 7, O::Um, D::Desde400, D::Efetivo},
-    {"N35", C::vBCEfet, K::De2, 1, 15, O::Um, D::Desde400, D::Efetivo},
-    {"N36", C::pICMSEfet, K::Taxa, 1, 7, O::Um, D::Desde400, D::Efetivo},
-    {"N37", C::vICMSEfet, K::De2, 1, 15, O::Um, D::Desde400, D::Efetivo},
 };
-constexpr L cICMS70[] = {
-    {"N13", C::modBC, K::Str, 1, 1, O::Um},
-    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Um},
-    {"N15", C::vBC, K::De2, 1, 15, O::Um},
-    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
-    {"N17", C::vICMS, K::De2, 1, 15, O::Um},
-    {"N17a", C::vBCFCP, K::De2, 1, 15, O::Um, D::FCP},
-    {"N17b", C::pFCP, K::Taxa, 1, 7, O::Um, D::FCP},
-    {"N17c", C::vFCP, K::De2, 1, 15, O::Um, D::FCP},
-    {"N18", C::modBCST, K::Str, 1, 1, O::Um},
-    {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero},
-    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero},
-    {"N21", C::vBCST, K::De2, 1, 15, O::Um},
-    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um},
-    {"N23", C::vICMSST, K::De2, 1, 15, O::Um},
-    {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N23b", C::pFCPST, K::Taxa, 1, 7, O::Um, D::FCPST},
-    {"N23d", C::vFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N27a", C::vICMSDeson, K::De2, 1, 15, O::Um, D::Deson300},
-    {"N28", C::motDesICMS, K::Str, 1, 2, O::Um, D::Deson300},
-    {"N28b", C::indDeduzDeson, K::Str, 1, 1, O::Zero, D::DesonDesde400},
-    {"N33a", C::vICMSSTDeson, K::De2, 1, 15, O::Um, D::STDeson},
-    {"N33b", C::motDesICMSST, K::Str, 1, 2, O::Um, D::STDeson},
-};
-// ICMS90 and the sharing group of a 90 (ICMSPart) share one sequence.
+// ICMS90 and the sharing group of a 90 write FCP, ST and FCP-ST as optional fields, and
+// pMVAST with two decimals always.
 constexpr L cICMS90[] = {
-    {"N13", C::modBC, K::Str, 1, 1, O::Um, D::Proprio},
-    {"N15", C::vBC, K::De2, 1, 15, O::Um, D::Proprio},
-    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Zero, D::Proprio},
-    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um, D::Proprio},
-    {"N17", C::vICMS, K::De2, 1, 15, O::Um, D::Proprio},
     {"N17a", C::vBCFCP, K::De2, 1, 15, O::Zero, D::SoCST90, D::FCP},
     {"N17b", C::pFCP, K::Taxa, 1, 7, O::Zero, D::SoCST90, D::FCP},
     {"N17c", C::vFCP, K::De2, 1, 15, O::Zero, D::SoCST90, D::FCP},
@@ -359,13 +338,6 @@ constexpr L cICMS90[] = {
     {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Zero, D::FCPST},
     {"N23b", C::pFCPST, K::Taxa, 1, 7, O::Zero, D::FCPST},
     {"N23d", C::vFCPST, K::De2, 1, 15, O::Zero, D::FCPST},
-    {"N27a", C::vICMSDeson, K::De2, 1, 15, O::Um, D::SoCST90, D::Deson310},
-    {"N28", C::motDesICMS, K::Str, 1, 2, O::Um, D::SoCST90, D::Deson310},
-    {"N28b", C::indDeduzDeson, K::Str, 1, 1, O::Zero, D::SoCST90, D::DesonDesde400},
-    {"N25", C::pBCOp, K::Taxa, 1, 7, O::Um, D::SoPart, D::Partilha},
-    {"N24", C::UFST, K::Str, 2, 2, O::Um, D::SoPart, D::Partilha},
-    {"N33a", C::vICMSSTDeson, K::De2, 1, 15, O::Um, D::SoCST90, D::STDeson},
-    {"N33b", C::motDesICMSST, K::Str, 1, 2, O::Um, D::SoCST90, D::STDeson},
 };
 constexpr L cICMSST[] = {
     {"N26", C::vBCSTRetST, K::De2, 1, 15, O::Um},
@@ -377,94 +349,90 @@ constexpr L cICMSST[] = {
     {"N27c", C::vFCPSTRetST, K::De2, 1, 15, O::Zero, D::FCPSTRetido},
     {"N31", C::vBCSTDest, K::De2, 1, 15, O::Um},
     {"N32", C::vICMSSTDest, K::De2, 1, 15, O::Um},
-    {"N34", C::pRedBCEfet, K::Taxa, 1, 7, O::Um, D::Efetivo},
-    {"N35", C::vBCEfet, K::De2, 1, 15, O::Um, D::Efetivo},
-    {"N36", C::pICMSEfet, K::Taxa, 1, 7, O::Um, D::Efetivo},
-    {"N37", C::vICMSEfet, K::De2, 1, 15, O::Um, D::Efetivo},
-};
-
-constexpr L cICMSSN101[] = {
-    {"N29", C::pCredSN, K::Taxa, 1, 7, O::Um},
-    {"N30", C::vCredICMSSN, K::De2, 1, 15, O::Um},
-};
-// ICMSSN201 and ICMSSN202 share one sequence; only 201 carries the credit.
-constexpr L cICMSSN201[] = {
-    {"N18", C::modBCST, K::Str, 1, 1, O::Um},
-    {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero},
-    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero},
-    {"N21", C::vBCST, K::De2, 1, 15, O::Um},
-    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um},
-    {"N23", C::vICMSST, K::De2, 1, 15, O::Um},
-    {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N23b", C::pFCPST, K::Taxa, 1, 7, O::Um, D::FCPST},
-    {"N23d", C::vFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N29", C::pCredSN, K::Taxa, 1, 7, O::Um, D::SoSN201},
-    {"N30", C::vCredICMSSN, K::De2, 1, 15, O::Um, D::SoSN201},
 };
 constexpr L cICMSSN500[] = {
     {"N26", C::vBCSTRet, K::De2, 1, 15, O::Um, D::Retido},
     {"N26.1", C::pST, K::Taxa, 1, 7, O::Um, D::Retido, D::Desde400},
     {"N26b", C::vICMSSubstituto, K::De2, 1, 15, O::Rej938, D::Retido, D::Desde400},
     {"N27", C::vICMSSTRet, K::De2, 1, 15, O::Um, D::Retido},
-    {"N27a", C::vBCFCPSTRet, K::De2, 1, 15, O::Um, D::Desde400, D::FCPSTRetido},
-    {"N27b", C::pFCPSTRet, K::Taxa, 1, 7, O::Um, D::Desde400, D::FCPSTRetido},
-    {"N27d", C::vFCPSTRet, K::De2, 1, 15, O::Um, D::Desde400, D::FCPSTRetido},
-    {"N34", C::pRedBCEfet, K::Taxa, 1, 7, O::Um, D::Desde400, D::Efetivo},
-    {"N35", C::vBCEfet, K::De2, 1, 15, O::Um, D::Desde400, D::Efetivo},
-    {"N36", C::pICMSEfet, K::Taxa, 1, 7, O::Um, D::Desde400, D::Efetivo},
-    {"N37", C::vICMSEfet, K::De2, 1, 15, O::Um, D::Desde400, D::Efetivo},
-};
-constexpr L cICMSSN900[] = {
-    {"N13", C::modBC, K::Str, 1, 1, O::Um, D::Proprio},
-    {"N15", C::vBC, K::De2, 1, 15, O::Um, D::Proprio},
-    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Zero, D::Proprio},
-    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um, D::Proprio},
-    {"N17", C::vICMS, K::De2, 1, 15, O::Um, D::Proprio},
-    {"N18", C::modBCST, K::Str, 1, 1, O::Um, D::ST},
-    {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero, D::ST},
-    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero, D::ST},
-    {"N21", C::vBCST, K::De2, 1, 15, O::Um, D::ST},
-    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um, D::ST},
-    {"N23", C::vICMSST, K::De2, 1, 15, O::Um, D::ST},
-    {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N23b", C::pFCPST, K::Taxa, 1, 7, O::Um, D::FCPST},
-    {"N23d", C::vFCPST, K::De2, 1, 15, O::Um, D::FCPST},
-    {"N29", C::pCredSN, K::Taxa, 1, 7, O::Um, D::CredSN},
-    {"N30", C::vCredICMSSN, K::De2, 1, 15, O::Um, D::CredSN},
 };
 
 // ---- The groups ----------------------------------------------------------------------------
+
+// A run of rows as one group uses it, with up to two conditions of its own on top of the
+// rows' conditions.
+struct TBlocoICMS {
+    std::span<const TLinhaICMS> Linhas;
+    Cond Cond1 = Cond::Sempre;
+    Cond Cond2 = Cond::Sempre;
+};
+using B = TBlocoICMS;
+
+constexpr B cGrupoICMS02[] = {{cICMS02}};
+constexpr B cGrupoICMS15[] = {{cICMS02}, {cICMS15Retencao}};
+constexpr B cGrupoICMS53[] = {{cICMS53}};
+constexpr B cGrupoICMS61[] = {{cICMS61}};
+constexpr B cGrupoICMS00[] = {{cICMS00}};
+// ICMS10 and the sharing group of a 10 (ICMSPart).
+constexpr B cGrupoICMS10[] = {{cProprio10},      {cFCP, D::SoCST10},      {cST}, {cFCPST},
+                              {cPartilha, D::SoPart}, {cDesoneracaoST, D::SoCST10}};
+constexpr B cGrupoICMS20[] = {{cProprioComReducao}, {cFCP}, {cDesoneracao, D::Desde310}};
+constexpr B cGrupoICMS30[] = {{cST}, {cFCPST}, {cDesoneracao, D::Desde310}};
+constexpr B cGrupoICMS40[] = {{cICMS40}};
+constexpr B cGrupoICMS51[] = {{cICMS51}, {cFCP}, {cFCPDiferido}};
+// Below 2.00 only the substitution values; from 4.00 also the retained FCP and the effective
+// tax, which do not depend on the retained block.
+constexpr B cGrupoICMS60[] = {{cICMS60}, {cFCPSTRetido, D::Desde400}, {cEfetivo, D::Desde400}};
+constexpr B cGrupoICMS70[] = {{cProprioComReducao}, {cFCP},  {cST}, {cFCPST}, {cDesoneracao, D::Desde300},
+                              {cDesoneracaoST}};
+// ICMS90 and the sharing group of a 90 (ICMSPart).
+constexpr B cGrupoICMS90[] = {{cProprioOpcional, D::Proprio},
+                              {cICMS90},
+                              {cDesoneracao, D::SoCST90, D::Desde310},
+                              {cPartilha, D::SoPart},
+                              {cDesoneracaoST, D::SoCST90}};
+constexpr B cGrupoICMSST[] = {{cICMSST}, {cEfetivo}};
+
+constexpr B cGrupoICMSSN101[] = {{cCredito}};
+// ICMSSN201, and without the credit ICMSSN202.
+constexpr B cGrupoICMSSN201[] = {{cST}, {cFCPST}, {cCredito, D::SoSN201}};
+constexpr B cGrupoICMSSN500[] = {{cICMSSN500}, {cFCPSTRetido, D::Desde400}, {cEfetivo, D::Desde400}};
+constexpr B cGrupoICMSSN900[] = {{cProprioOpcional, D::Proprio}, {cST, D::ST}, {cFCPST}, {cCredito, D::CredSN}};
 
 // The normal-regime and single-phase groups by CST: the suffix of the group's name and its
 // rows after orig and CST. A member without a row writes a nested "ICMS" with those two.
 struct TGrupoCST {
     TpcnCSTIcms CST;
     std::string_view Sufixo;
-    std::span<const TLinhaICMS> Linhas;
+    std::span<const TBlocoICMS> Blocos;
 };
 constexpr TGrupoCST cGruposCST[] = {
-    {TpcnCSTIcms::cst00, "00", cICMS00},     {TpcnCSTIcms::cst10, "10", cICMS10},
-    {TpcnCSTIcms::cst20, "20", cICMS20},     {TpcnCSTIcms::cst30, "30", cICMS30},
-    {TpcnCSTIcms::cst40, "40", cICMS40},     {TpcnCSTIcms::cst41, "40", cICMS40},
-    {TpcnCSTIcms::cst50, "40", cICMS40},     {TpcnCSTIcms::cst51, "51", cICMS51},
-    {TpcnCSTIcms::cst60, "60", cICMS60},     {TpcnCSTIcms::cst70, "70", cICMS70},
-    {TpcnCSTIcms::cst80, "80", {}},          {TpcnCSTIcms::cst81, "81", {}},
-    {TpcnCSTIcms::cst90, "90", cICMS90},     {TpcnCSTIcms::cstPart10, "Part", cICMS10},
-    {TpcnCSTIcms::cstPart90, "Part", cICMS90}, {TpcnCSTIcms::cstRep41, "ST", cICMSST},
-    {TpcnCSTIcms::cstRep60, "ST", cICMSST},  {TpcnCSTIcms::cst02, "02", cICMS02},
-    {TpcnCSTIcms::cst15, "15", cICMS15},     {TpcnCSTIcms::cst53, "53", cICMS53},
-    {TpcnCSTIcms::cst61, "61", cICMS61},
+    {TpcnCSTIcms::cst00, "00", cGrupoICMS00},       {TpcnCSTIcms::cst10, "10", cGrupoICMS10},
+    {TpcnCSTIcms::cst20, "20", cGrupoICMS20},       {TpcnCSTIcms::cst30, "30", cGrupoICMS30},
+    {TpcnCSTIcms::cst40, "40", cGrupoICMS40},       {TpcnCSTIcms::cst41, "40", cGrupoICMS40},
+    {TpcnCSTIcms::cst50, "40", cGrupoICMS40},       {TpcnCSTIcms::cst51, "51", cGrupoICMS51},
+    {TpcnCSTIcms::cst60, "60", cGrupoICMS60},       {TpcnCSTIcms::cst70, "70", cGrupoICMS70},
+    {TpcnCSTIcms::cst80, "80", {}},                 {TpcnCSTIcms::cst81, "81", {}},
+    {TpcnCSTIcms::cst90, "90", cGrupoICMS90},       {TpcnCSTIcms::cstPart10, "Part", cGrupoICMS10},
+    {TpcnCSTIcms::cstPart90, "Part", cGrupoICMS90}, {TpcnCSTIcms::cstRep41, "ST", cGrupoICMSST},
+    {TpcnCSTIcms::cstRep60, "ST", cGrupoICMSST},    {TpcnCSTIcms::cst02, "02", cGrupoICMS02},
+    {TpcnCSTIcms::cst15, "15", cGrupoICMS15},       {TpcnCSTIcms::cst53, "53", cGrupoICMS53},
+    {TpcnCSTIcms::cst61, "61", cGrupoICMS61},
 };
 
+// The simplified-regime groups by CSOSN (the name and ID come from the CSOSN's codes).
 struct TGrupoCSOSN {
     TpcnCSOSNIcms CSOSN;
-    std::span<const TLinhaICMS> Linhas;
+    std::span<const TBlocoICMS> Blocos;
 };
 constexpr TGrupoCSOSN cGruposCSOSN[] = {
-    {TpcnCSOSNIcms::csosn101, cICMSSN101}, {TpcnCSOSNIcms::csosn201, cICMSSN201},
-    {TpcnCSOSNIcms::csosn202, cICMSSN201}, {TpcnCSOSNIcms::csosn203, cICMSSN201},
-    {TpcnCSOSNIcms::csosn500, cICMSSN500}, {TpcnCSOSNIcms::csosn900, cICMSSN900},
+    {TpcnCSOSNIcms::csosn101, cGrupoICMSSN101}, {TpcnCSOSNIcms::csosn201, cGrupoICMSSN201},
+    {TpcnCSOSNIcms::csosn202, cGrupoICMSSN201}, {TpcnCSOSNIcms::csosn203, cGrupoICMSSN201},
+    {TpcnCSOSNIcms::csosn500, cGrupoICMSSN500}, {TpcnCSOSNIcms::csosn900, cGrupoICMSSN900},
 };
+
+constexpr B cCabecalhoCST[] = {{cCabecalhoNormal}};
+constexpr B cCabecalhoCSOSN[] = {{cCabecalhoSimples}};
 
 bool Monofasico(TpcnCSTIcms CST) {
     return CST == TpcnCSTIcms::cst02 || CST == TpcnCSTIcms::cst15 || CST == TpcnCSTIcms::cst53 ||
@@ -482,15 +450,15 @@ std::string_view BuscaTag(TpcnCSTIcms CST, double versao) {
     return "";
 }
 
-std::span<const TLinhaICMS> LinhasCST(TpcnCSTIcms CST) {
+std::span<const TBlocoICMS> BlocosCST(TpcnCSTIcms CST) {
     for (const TGrupoCST& grupo : cGruposCST)
-        if (grupo.CST == CST) return grupo.Linhas;
+        if (grupo.CST == CST) return grupo.Blocos;
     return {};
 }
 
-std::span<const TLinhaICMS> LinhasCSOSN(TpcnCSOSNIcms CSOSN) {
+std::span<const TBlocoICMS> BlocosCSOSN(TpcnCSOSNIcms CSOSN) {
     for (const TGrupoCSOSN& grupo : cGruposCSOSN)
-        if (grupo.CSOSN == CSOSN) return grupo.Linhas;
+        if (grupo.CSOSN == CSOSN) return grupo.Blocos;
     return {};
 }
 
@@ -526,15 +494,15 @@ bool Vale(Cond condicao, const TContextoICMS& x) {
         case D::Sempre: return true;
         case D::Desde200: return x.versao >= 2.0;
         case D::Abaixo200: return x.versao < 2.0;
-        case D::Desde400: return x.versao >= 4.0;
+        case D::Desde300: return x.versao >= 3.0;
+        case D::Desde310: return x.versao >= 3.1;
         case D::Abaixo310: return x.versao < 3.1;
+        case D::Desde400: return x.versao >= 4.0;
         case D::FCP: return x.versao >= 4.0 && Algum({c.vBCFCP, c.pFCP, c.vFCP});
         case D::FCP00: return x.versao >= 4.0 && Algum({c.pFCP, c.vFCP});
         case D::FCPST: return x.versao >= 4.0 && Algum({c.vBCFCPST, c.pFCPST, c.vFCPST});
         case D::FCPDif: return x.versao >= 4.0 && Algum({c.pFCPDif, c.vFCPDif, c.vFCPEfet});
-        case D::Deson310: return x.versao >= 3.1 && c.vICMSDeson > 0;
-        case D::Deson300: return x.versao >= 3.0 && c.vICMSDeson > 0;
-        case D::DesonDesde400: return x.versao >= 4.0 && c.vICMSDeson > 0;
+        case D::Deson: return c.vICMSDeson > 0;
         case D::STDeson: return x.versao >= 4.0 && c.vICMSSTDeson > 0;
         case D::VICMSPositivo: return c.vICMS > 0;
         case D::Retido: return Algum({c.vBCSTRet, c.pST, c.vICMSSubstituto, c.vICMSSTRet}) || x.forca938 == 1;
@@ -565,31 +533,37 @@ bool OrigemOpcionalSN(TpcnCSOSNIcms CSOSN) {
     }
 }
 
-// The rows of one table whose conditions hold, each as one field of the generator.
-void GerarCamposICMS(TGerador& gerador, std::span<const TLinhaICMS> linhas, const TContextoICMS& contexto) {
+// One row whose conditions hold, as one field of the generator.
+void GerarCampoICMS(TGerador& gerador, const TLinhaICMS& linha, const TContextoICMS& contexto) {
+    if (!Vale(linha.Cond1, contexto) || !Vale(linha.Cond2, contexto)) return;
     const TICMS& icms = contexto.icms;
-    for (const TLinhaICMS& linha : linhas) {
-        if (!Vale(linha.Cond1, contexto) || !Vale(linha.Cond2, contexto)) continue;
-        const TCampoICMS& campo = cCamposICMS[static_cast<std::size_t>(linha.Campo_)];
-        TpcnTipoCampo tipo = T::tcStr;
-        int max = linha.Max;
-        switch (linha.Tipo_) {
-            case K::Str: tipo = T::tcStr; break;
-            case K::De2: tipo = T::tcDe2; break;
-            case K::De4: tipo = T::tcDe4; break;
-            case K::Taxa:
-                tipo = contexto.formatoTaxa;
-                max = contexto.maxTaxa;
-                break;
-        }
-        int ocorrencia = 1;
-        switch (linha.Ocorrencia) {
-            case O::Um: ocorrencia = 1; break;
-            case O::Zero: ocorrencia = 0; break;
-            case O::Rej938: ocorrencia = contexto.forca938; break;
-            case O::OrigSN: ocorrencia = OrigemOpcionalSN(icms.CSOSN) ? 0 : 1; break;
-        }
-        gerador.wCampo(tipo, linha.ID, campo.TAG, linha.Min, max, ocorrencia, campo.Valor(icms), campo.Descricao);
+    const TCampoICMS& campo = cCamposICMS[static_cast<std::size_t>(linha.Campo_)];
+    TpcnTipoCampo tipo = T::tcStr;
+    int max = linha.Max;
+    switch (linha.Tipo_) {
+        case K::Str: tipo = T::tcStr; break;
+        case K::De2: tipo = T::tcDe2; break;
+        case K::De4: tipo = T::tcDe4; break;
+        case K::Taxa:
+            tipo = contexto.formatoTaxa;
+            max = contexto.maxTaxa;
+            break;
+    }
+    int ocorrencia = 1;
+    switch (linha.Ocorrencia) {
+        case O::Um: ocorrencia = 1; break;
+        case O::Zero: ocorrencia = 0; break;
+        case O::Rej938: ocorrencia = contexto.forca938; break;
+        case O::OrigSN: ocorrencia = OrigemOpcionalSN(icms.CSOSN) ? 0 : 1; break;
+    }
+    gerador.wCampo(tipo, linha.ID, campo.TAG, linha.Min, max, ocorrencia, campo.Valor(icms), campo.Descricao);
+}
+
+// The blocks whose own conditions hold, row by row.
+void GerarCamposICMS(TGerador& gerador, std::span<const TBlocoICMS> blocos, const TContextoICMS& contexto) {
+    for (const TBlocoICMS& bloco : blocos) {
+        if (!Vale(bloco.Cond1, contexto) || !Vale(bloco.Cond2, contexto)) continue;
+        for (const TLinhaICMS& linha : bloco.Linhas) GerarCampoICMS(gerador, linha, contexto);
     }
 }
 
@@ -613,13 +587,13 @@ void TNFeW::GerarDetImpostoICMS(std::size_t i) {
     if (Monofasico(icms.CST) || !RegimeSimples(FNFe.Emit.CRT)) {
         sTagTemp = BuscaTag(icms.CST, FNFe.infNFe.Versao);
         Gerador.wGrupo("ICMS" + sTagTemp, "N" + CSTICMSToStrTagPos(icms.CST));
-        GerarCamposICMS(Gerador, cCabecalhoNormal, contexto);
-        GerarCamposICMS(Gerador, LinhasCST(icms.CST), contexto);
+        GerarCamposICMS(Gerador, cCabecalhoCST, contexto);
+        GerarCamposICMS(Gerador, BlocosCST(icms.CST), contexto);
     } else {
         sTagTemp = "SN" + CSOSNToStrTagPos(icms.CSOSN);
         Gerador.wGrupo("ICMS" + sTagTemp, "N" + CSOSNToStrID(icms.CSOSN));
-        GerarCamposICMS(Gerador, cCabecalhoSimples, contexto);
-        GerarCamposICMS(Gerador, LinhasCSOSN(icms.CSOSN), contexto);
+        GerarCamposICMS(Gerador, cCabecalhoCSOSN, contexto);
+        GerarCamposICMS(Gerador, BlocosCSOSN(icms.CSOSN), contexto);
     }
     Gerador.wGrupo("/ICMS" + sTagTemp);
     Gerador.wGrupo("/ICMS");
