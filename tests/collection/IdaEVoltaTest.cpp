@@ -101,6 +101,15 @@ TEST_F(IdaEVolta, WhatTheWriterWritesTheReaderReadsBackExactly) {
     EXPECT_EQ(InfNFeCanonico(segunda), InfNFeCanonico(primeira)) << Diferencas(InfNFeCanonico(primeira), InfNFeCanonico(segunda));
     EXPECT_EQ(segunda, primeira);
 
+    const std::string outros = Regenerar(componente, teste::Fixture("nfe-grupos-complementares.xml"));
+    for (const char* grupo : {"<refCTe>", "<refNFeSig>", "<avulsa>", "<entrega>", "<NVE>", "<detExport>", "<exportInd>",
+                              "<veicProd>", "<arma>", "<ICMS10>", "<II>", "<PISQtde>", "<PISST>", "<COFINSST>",
+                              "<ICMSUFDest>", "<ISSQN>"})
+        EXPECT_NE(outros.find(grupo), std::string::npos) << grupo;
+    const std::string outrosDeNovo = Regenerar(componente, outros);
+    EXPECT_EQ(InfNFeCanonico(outrosDeNovo), InfNFeCanonico(outros))
+        << Diferencas(InfNFeCanonico(outros), InfNFeCanonico(outrosDeNovo));
+
     componente.Configuracoes().Geral().ModeloDF = TpcnModeloDF::moNFCe;
     const std::string cupom = Regenerar(componente, test::NfceDeTeste(5, true));
     EXPECT_EQ(Regenerar(componente, cupom), cupom);

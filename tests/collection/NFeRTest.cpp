@@ -436,3 +436,57 @@ TEST(NFeRModelo, TheModelsTextSetterReadsThroughTheReader) {
 
 }  // namespace
 }  // namespace zori
+
+namespace zori {
+namespace {
+
+TEST(NFeRGruposComplementares, PlacesVehiclesWeaponsServicesAndTheOtherTaxes) {
+    const TNFe nfe = Ler(teste::Fixture("nfe-grupos-complementares.xml"));
+    EXPECT_EQ(nfe.Ide.NFref[0].refCTe, "35240512345678000195570010000000011000000019");
+    EXPECT_EQ(nfe.Ide.NFref[1].refNFeSig, "35240512345678000195550010000000021000000028");
+    EXPECT_EQ(nfe.Avulsa.xOrgao, "Posto Fiscal");
+    EXPECT_EQ(nfe.Avulsa.vDAR, *Currency::Parse("12.34"));
+    EXPECT_EQ(nfe.Avulsa.dPag, TDateTime::Encode(2024, 5, 2));
+    EXPECT_EQ(nfe.Dest.EnderDest.cPais, 2496);
+    EXPECT_EQ(nfe.Entrega.CNPJCPF, "12345678909");
+    EXPECT_EQ(nfe.Entrega.Email, "r@x.com");
+    EXPECT_EQ(nfe.Entrega.IE, "ISENTO");
+    ASSERT_EQ(nfe.Det.Count(), 4u);
+
+    const TDetCollectionItem& importado = nfe.Det[0];
+    ASSERT_EQ(importado.Prod.NVE.Count(), 2u);
+    EXPECT_EQ(importado.Prod.NVE[1].NVE, "AB0002");
+    ASSERT_EQ(importado.Prod.detExport.Count(), 2u);
+    EXPECT_EQ(importado.Prod.detExport[0].nRE, "");  // without exportInd
+    EXPECT_EQ(importado.Prod.detExport[1].qExport, Currency(3));
+    EXPECT_EQ(importado.Imposto.ICMS.CST, TpcnCSTIcms::cst10);
+    EXPECT_EQ(importado.Imposto.ICMS.vICMSST, *Currency::Parse("22.82"));
+    EXPECT_EQ(importado.Imposto.IPI.vUnid, *Currency::Parse("1.5"));
+    EXPECT_EQ(importado.Imposto.II.vDespAdu, Currency(20));
+    EXPECT_EQ(importado.Imposto.PIS.vAliqProd, *Currency::Parse("0.5"));
+    EXPECT_EQ(importado.Imposto.PISST.pPis, *Currency::Parse("1.65"));
+    EXPECT_EQ(importado.Imposto.PISST.indSomaPISST, TIndSomaPISST::ispPISSTCompoe);
+    EXPECT_EQ(importado.Imposto.COFINSST.indSomaCOFINSST, TIndSomaCOFINSST::iscCOFINSSTNaoCompoe);
+    EXPECT_EQ(importado.Imposto.ICMSUFDest.vICMSUFDest, *Currency::Parse("19.02"));
+
+    const TveicProd& veiculo = nfe.Det[1].Prod.veicProd;
+    EXPECT_EQ(veiculo.chassi, "9BWZZZ377VT004251");
+    EXPECT_EQ(veiculo.Cilin, "1600");
+    EXPECT_EQ(veiculo.anoMod, 2024);
+    EXPECT_EQ(veiculo.lota, 5);
+    EXPECT_EQ(veiculo.condVeic, TpcnCondicaoVeiculo::cvAcabado);
+    ASSERT_EQ(nfe.Det[2].Prod.arma.Count(), 2u);
+    EXPECT_EQ(nfe.Det[2].Prod.arma[1].tpArma, TpcnTipoArma::taUsoRestrito);
+    EXPECT_EQ(nfe.Det[2].Prod.arma[0].descr, "Pistola calibre .380");
+
+    const TISSQN& servico = nfe.Det[3].Imposto.ISSQN;
+    EXPECT_EQ(servico.cListServ, "14.01");
+    EXPECT_EQ(servico.vDescCond, Currency(4));
+    EXPECT_EQ(servico.nProcesso, "PROC-1");
+    EXPECT_EQ(servico.indIncentivo, TpcnindIncentivo::iiNao);
+    EXPECT_EQ(nfe.Total.ISSQNtot.cRegTrib, TpcnRegTribISSQN::RTISSMEEPP);
+    EXPECT_EQ(nfe.exporta.xLocDespacho, "Porto");
+}
+
+}  // namespace
+}  // namespace zori

@@ -341,3 +341,23 @@ TEST_F(ColecaoNFCe, SigningSavesWhenTheConfigurationAsks) {
 
 }  // namespace
 }  // namespace zori
+
+namespace zori {
+namespace {
+
+using teste::ColecaoNFCe;
+
+TEST_F(ColecaoNFCe, AnNFCeOfTheOlderLayoutGetsOnlyItsQrCode) {
+    notas.LoadFromString(test::NfceDeTeste(1));
+    NotaFiscal& nota = notas[0];
+    nota.NFe().signature.Clear();
+    nota.NFe().infNFe.Versao = 3.10;
+    nota.NFe().infNFeSupl.urlChave = "intocada";
+    nota.Assinar();
+    EXPECT_NE(nota.NFe().infNFeSupl.qrCode.find("?chNFe=" + nota.NumID() + "&nVersao=100&tpAmb=2"), std::string::npos)
+        << nota.NFe().infNFeSupl.qrCode;
+    EXPECT_EQ(nota.NFe().infNFeSupl.urlChave, "intocada");
+}
+
+}  // namespace
+}  // namespace zori
