@@ -161,14 +161,16 @@ std::string ComEscolhasAplicadas(std::string canonico) {
 
 TEST_F(IdaEVolta, TheRealDocumentsAreReadAndRegeneratedUpToNamedFormattingChoices) {
     struct Amostra {
-        const char* arquivo;
+        std::string texto;
+        const char* nome;
         TpcnModeloDF modelo;
         const char* fuso;  // the zone the issuer wrote in
         // Differences of data, each with its reason, made on the original before comparing.
         std::vector<std::pair<std::string, std::string>> correcoes;
     };
     const Amostra amostras[] = {
-        {"sped-nfe__nfce_com_qrcode.xml",
+        {teste::AmostraNFCe(),
+         "NFC-e",
          TpcnModeloDF::moNFCe,
          "-04:00",
          {// The key was anonymised with a wrong check digit; the writer computes the right one.
@@ -177,21 +179,21 @@ TEST_F(IdaEVolta, TheRealDocumentsAreReadAndRegeneratedUpToNamedFormattingChoice
           // In the test environment the first item of an NFC-e carries the fixed description.
           {"<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
            "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>"}}},
-        {"sped-nfe__nfe_layout4_com_prot.xml", TpcnModeloDF::moNFe, "-03:00", {}},
+        {teste::AmostraNFeProcessada(), "nfeProc", TpcnModeloDF::moNFe, "-03:00", {}},
     };
     for (const auto& amostra : amostras) {
         componente.Configuracoes().Geral().ModeloDF = amostra.modelo;
         Fuso(amostra.fuso);
-        const std::string original = teste::Amostra(amostra.arquivo);
+        const std::string& original = amostra.texto;
         const std::string regenerado = Regenerar(componente, original);
         std::string esperado = InfNFeCanonico(original, true);
         for (const auto& [de, para] : amostra.correcoes) {
-            EXPECT_NE(esperado.find(de), std::string::npos) << amostra.arquivo << ": " << de;
+            EXPECT_NE(esperado.find(de), std::string::npos) << amostra.nome << ": " << de;
             esperado = ReplaceAll(esperado, de, para);
         }
         esperado = ComEscolhasAplicadas(esperado);
         const std::string obtido = ComEscolhasAplicadas(InfNFeCanonico(regenerado, true));
-        EXPECT_EQ(obtido, esperado) << amostra.arquivo << "\n" << Diferencas(esperado, obtido);
+        EXPECT_EQ(obtido, esperado) << amostra.nome << "\n" << Diferencas(esperado, obtido);
     }
 }
 

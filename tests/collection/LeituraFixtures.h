@@ -1,6 +1,9 @@
 #pragma once
 // Reading the reader tests' fixture files and the shared real samples.
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <string_view>
 #include <iterator>
 #include <string>
 
@@ -18,9 +21,25 @@ inline std::string Fixture(const std::string& nome) {
     return LerArquivoTexto(std::string(QUIRAVEL_TEST_SOURCE_DIR) + "/tests/fixtures/collection/" + nome);
 }
 
-// A real document of the shared samples folder (see its SOURCES.md).
-inline std::string Amostra(const std::string& nome) {
-    return LerArquivoTexto(std::string(QUIRAVEL_TEST_SHARED_DIR) + "/samples/" + nome);
+// The real document of the shared samples folder (see its SOURCES.md) whose text holds
+// every one of `marcas`; fails the test when there is none.
+inline std::string Amostra(std::initializer_list<std::string_view> marcas) {
+    const std::filesystem::path pasta = std::filesystem::path(QUIRAVEL_TEST_SHARED_DIR) / "samples";
+    std::error_code erro;
+    for (const auto& entrada : std::filesystem::directory_iterator(pasta, erro)) {
+        if (entrada.path().extension() != ".xml") continue;
+        const std::string texto = LerArquivoTexto(entrada.path().string());
+        bool todas = true;
+        for (std::string_view marca : marcas) todas = todas && texto.find(marca) != std::string::npos;
+        if (todas) return texto;
+    }
+    ADD_FAILURE() << "no sample in " << pasta;
+    return {};
 }
+
+// The signed NFC-e of layout 4.00 with its QR code, issued offline.
+inline std::string AmostraNFCe() { return Amostra({"<mod>65</mod>", "<qrCode>", "<tpEmis>9</tpEmis>"}); }
+// The processed NF-e (nfeProc) of layout 4.00 with its authorisation protocol.
+inline std::string AmostraNFeProcessada() { return Amostra({"<nfeProc", "<mod>55</mod>", "<protNFe"}); }
 
 }  // namespace zori::teste

@@ -8,7 +8,8 @@
 namespace zori {
 namespace {
 
-using teste::Amostra;
+using teste::AmostraNFCe;
+using teste::AmostraNFeProcessada;
 using teste::Fixture;
 
 // Reads a text into a fresh model, as the document does.
@@ -377,7 +378,7 @@ TEST(NFeRTotais, ValuesConvertedFromTextMustBeIntegers) {
 }
 
 TEST(NFeRAmostras, ReadsTheSignedConsumerInvoiceWithItsQrCode) {
-    const TNFe nfe = Ler(Amostra("sped-nfe__nfce_com_qrcode.xml"));
+    const TNFe nfe = Ler(AmostraNFCe());
     EXPECT_EQ(nfe.infNFe.ID, "NFe29181033657677000156650010001654399001654399");
     EXPECT_EQ(nfe.Ide.modelo, 65);
     EXPECT_EQ(nfe.Ide.tpEmis, TpcnTipoEmissao::teOffLine);
@@ -400,7 +401,7 @@ TEST(NFeRAmostras, ReadsTheSignedConsumerInvoiceWithItsQrCode) {
 }
 
 TEST(NFeRAmostras, ReadsTheProcessedInvoiceWithItsProtocol) {
-    const TNFe nfe = Ler(Amostra("sped-nfe__nfe_layout4_com_prot.xml"));
+    const TNFe nfe = Ler(AmostraNFeProcessada());
     EXPECT_EQ(nfe.Ide.modelo, 55);
     EXPECT_EQ(nfe.Ide.nNF, 26);
     EXPECT_EQ(nfe.Emit.EnderEmit.xMun, "SAPIRANGA");
@@ -411,7 +412,7 @@ TEST(NFeRAmostras, ReadsTheProcessedInvoiceWithItsProtocol) {
 }
 
 TEST(NFeRAmostras, AQrCodeWrittenAsCDataIsStoredWithoutIt) {
-    const std::string xml = ReplaceAll(Amostra("sped-nfe__nfce_com_qrcode.xml"), "<qrCode>http",
+    const std::string xml = ReplaceAll(AmostraNFCe(), "<qrCode>http",
                                        "<qrCode><![CDATA[http");
     const TNFe nfe = Ler(ReplaceAll(xml, "31631</qrCode>", "31631]]></qrCode>"));
     EXPECT_TRUE(nfe.infNFeSupl.qrCode.starts_with("http://"));

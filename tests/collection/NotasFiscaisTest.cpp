@@ -229,7 +229,7 @@ TEST_F(ColecaoNFCe, SignatureChecksOfTheCollection) {
     EXPECT_EQ(erros, "Nenhuma NFCe carregada");
 
     // The real sample was edited after it was signed: its signature must not hold.
-    notas.LoadFromString(teste::Amostra("sped-nfe__nfce_com_qrcode.xml"));
+    notas.LoadFromString(teste::AmostraNFCe());
     EXPECT_FALSE(notas.VerificarAssinatura(erros));
     EXPECT_EQ(erros.rfind("Falha na validação da assinatura da nota: 165439\r\n", 0), 0u) << erros;
 }
