@@ -1,0 +1,264 @@
+// The four HTTPS senders of the facade against local servers: the exchange itself (body,
+// headers, client certificate, reply bytes), the failure texts with the transport codes
+// the monitor's contingency rule looks for, and the proxy settings.
+#include "component/ZORiDFeException.h"
+#include "platform/http/ServerTrust.h"
+#include "security/DFeSSL.h"
+#include "security/DFeSSLHttpClass.h"
+#include "tests/security/LocalHttpsServer.h"
+#include "tests/security/TestPki.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zori {
+namespace {
+
+using test::THttpsLocal;
+using test::TOpcoesServidor;
+
+constexpr const char* kSoapAction = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
+constexpr const char* kCorpo =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope><consStatServ versao=\"4.00\">"
+    "<xMotivo>Operação São Paulo</xMotivo></consStatServ></soap12:Envelope>";
+
+struct TSender {
+    TSSLHttpLib lib;
+    const char* agente;
+    const char* contentType;
+    // The OpenSSL sender leaves the port out of the Host header on purpose.
+    bool hostComPorta;
+};
+
+const TSender kSenders[] = {
+    {TSSLHttpLib::httpWinHttp, "WinHTTP ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true},
+    {TSSLHttpLib::httpWinINet, "WinINet ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true},
+    {TSSLHttpLib::httpOpenSSL, "Synapse OpenSSL ZORi/1.0", "application/soap+xml; charset=utf-8", false},
+    {TSSLHttpLib::httpIndy, "SOAP HTTP ZORi/1.0", "application/soap+xml; charset=utf-8", true},
+};
+
+std::string NomeDoSender(TSSLHttpLib lib) { return std::string(EnumName(lib)); }
+
+std::string MensagemDe(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EZORiDFeException& e) {
+        return e.what();
+    }
+    return "(nada foi levantado)";
+}
+
+std::string TextoEsperado(int codigo, int http, const std::string& url, const std::string& descricao,
+                          const std::string& corpo) {
+    return "Erro Interno: " + std::to_string(codigo) + "\r\nErro HTTP: " + std::to_string(http) + "\r\nURL: " + url +
+           "\r\n" + descricao + "\r\n" + corpo;
+}
+
+// The facade as the application sets it up: the company's A1 from PFX bytes through the
+// OpenSSL back end, and the sender under test.
+std::unique_ptr<TDFeSSL> Fachada(TSSLHttpLib lib, bool comCertificado = true) {
+    auto ssl = std::make_unique<TDFeSSL>();
+    ssl->SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl->SetDadosPFX(test::CertEmpresa().pfx);
+    ssl->SetSenha(test::CertEmpresa().senha);
+    ssl->SetSSLHttpLib(lib);
+    ssl->SetUseCertificateHTTP(comCertificado);
+    return ssl;
+}
+
+// Servers of the tests chain to the test authority; nothing else is added to the trust.
+class ConfiancaDeTeste {
+public:
+    ConfiancaDeTeste() {
+        http::TConfiancaServidor c;
+        c.CAsPem = test::AutoridadeConfiavel().CaPem();
+        c.ArquivoCAs = "/nonexistent/ICPBrasil.pem";
+        http::DefinirConfiancaServidor(c);
+    }
+    ~ConfiancaDeTeste() { http::DefinirConfiancaServidor({}); }
+};
+
+class Senders : public ::testing::TestWithParam<TSender> {
+protected:
+    ConfiancaDeTeste confianca_;
+};
+
+std::string RespostaGrande() {
+    // More than two reads of the senders' 32768-byte buffer, with bytes a text layer
+    // would change: NUL, CR LF, UTF-8 and a lone Latin-1 byte.
+    std::string r = "<retConsStatServ><xMotivo>Serviço em Operação</xMotivo>\r\n";
+    for (int i = 0; r.size() < 70000; ++i) r += static_cast<char>(i % 256);
+    r.resize(70000);
+    return r;
+}
+
+TEST_P(Senders, PostsTheSoapBodyWithTheClientCertificateAndReturnsTheReplyBytesUnchanged) {
+    THttpsLocal servidor;
+    const std::string resposta = RespostaGrande();
+    servidor.Post("/ws/NFeStatusServico4.asmx", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(resposta, "application/soap+xml; charset=utf-8");
+    });
+    servidor.Iniciar();
+    auto ssl = Fachada(GetParam().lib);
+    const std::string url = servidor.Url("/ws/NFeStatusServico4.asmx");
+
+    EXPECT_EQ(ssl->Enviar(kCorpo, url, kSoapAction), resposta);
+    EXPECT_EQ(ssl->HTTPResultCode(), 200);
+    EXPECT_EQ(ssl->InternalErrorCode(), 0);
+
+    const auto pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    const test::TPedidoVisto& p = pedidos[0];
+    EXPECT_EQ(p.metodo, "POST");
+    EXPECT_EQ(p.alvo, "/ws/NFeStatusServico4.asmx");
+    EXPECT_EQ(p.corpo, kCorpo);
+    EXPECT_EQ(p.Cabecalho("Host"),
+              GetParam().hostComPorta ? "127.0.0.1:" + std::to_string(servidor.Porta()) : "127.0.0.1");
+    EXPECT_EQ(p.Cabecalho("Content-Type"), GetParam().contentType);
+    EXPECT_EQ(p.Cabecalho("SOAPAction"), std::string("\"") + kSoapAction + "\"");
+    EXPECT_EQ(p.Cabecalho("User-Agent"), GetParam().agente);
+    EXPECT_EQ(p.certificadoCliente, std::string("EMPRESA TESTE LTDA:") + test::kCNPJTeste);
+}
+
+TEST_P(Senders, WithoutTheClientCertificateTheHandshakeFailsWithTheCertificateDemandedCode) {
+    THttpsLocal servidor;
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    servidor.Iniciar();
+    auto ssl = Fachada(GetParam().lib, /*comCertificado=*/false);
+    const std::string url = servidor.Url("/ws");
+
+    EXPECT_EQ(MensagemDe([&] { ssl->Enviar(kCorpo, url, kSoapAction); }),
+              TextoEsperado(12044, 0, url, "Erro: 12044 - O servidor requer um certificado de cliente para autenticação",
+                            ""));
+    EXPECT_TRUE(servidor.Pedidos().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CadaSender, Senders, ::testing::ValuesIn(kSenders),
+                         [](const auto& info) { return NomeDoSender(info.param.lib); });
+
+// --- Failures ---------------------------------------------------------------------------
+
+struct TFalha {
+    const char* nome;
+    // The address to send to; the servers it needs live in the test.
+    std::function<std::string(struct TServidoresDeFalha&)> endereco;
+    int codigo;
+    int http;
+    const char* descricao;
+    // The reply body that reaches the error text, per sender (null: same for all).
+    const char* corpo;
+    std::function<std::string(TSSLHttpLib)> corpoDoSender;
+};
+
+struct TServidoresDeFalha {
+    THttpsLocal confiavel;
+    THttpsLocal desconhecido{TOpcoesServidor{.autoridadeConfiavel = false}};
+    test::TServidorMudo mudo;
+
+    TServidoresDeFalha() {
+        auto& r = confiavel;
+        r.Post("/indisponivel", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 503;
+            res.set_content("Serviço indisponível", "text/plain; charset=utf-8");
+        });
+        r.Post("/falha-soap", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("<soap:Fault><soap:Reason>Rejeição</soap:Reason></soap:Fault>", "application/soap+xml");
+        });
+        r.Post("/cai", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1000, "text/xml", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                sink.write("<parcial>", 9);
+                return false;  // the connection is dropped with 991 bytes still owed
+            });
+        });
+        r.Post("/volta", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/volta");
+            res.set_content("movido", "text/plain");
+        });
+        r.Get("/volta", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/volta");
+            res.set_content("movido", "text/plain");
+        });
+        desconhecido.Post("/ws", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<nunca/>", "text/xml");
+        });
+        confiavel.Iniciar();
+        desconhecido.Iniciar();
+    }
+};
+
+constexpr const char* kTextoTimeOut = "Erro: 12002 - TimeOut de Requisição";
+constexpr const char* kTextoSemConexao = "Erro: 12029 - Conexão com o Servidor falhou";
+constexpr const char* kTextoCertificadoServidor =
+    "Erro: 12175 - Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) enviado pelo servidor";
+constexpr const char* kTextoConexaoEncerrada =
+    "Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi "
+    "encontrado";
+
+// The Windows-style senders hand out what arrived before the drop; the others keep no body
+// from a transfer that did not complete.
+std::string CorpoAposQueda(TSSLHttpLib lib) {
+    return lib == TSSLHttpLib::httpWinHttp || lib == TSSLHttpLib::httpWinINet ? "<parcial>" : "";
+}
+
+const TFalha kFalhas[] = {
+    {"SemServidor", [](TServidoresDeFalha&) { return "https://127.0.0.1:" + std::to_string(test::PortaSemServidor()) + "/ws"; },
+     12029, 0, kTextoSemConexao, "", nullptr},
+    {"ServidorMudo", [](TServidoresDeFalha& s) { return "https://127.0.0.1:" + std::to_string(s.mudo.Porta()) + "/ws"; },
+     12002, 0, kTextoTimeOut, "", nullptr},
+    {"ConexaoCaiNaResposta", [](TServidoresDeFalha& s) { return s.confiavel.Url("/cai"); }, 12030, 200,
+     kTextoConexaoEncerrada, nullptr, CorpoAposQueda},
+    {"Http503", [](TServidoresDeFalha& s) { return s.confiavel.Url("/indisponivel"); }, 0, 503, "",
+     "Serviço indisponível", nullptr},
+    {"FalhaSoap500", [](TServidoresDeFalha& s) { return s.confiavel.Url("/falha-soap"); }, 0, 500, "",
+     "<soap:Fault><soap:Reason>Rejeição</soap:Reason></soap:Fault>", nullptr},
+    {"AutoridadeDesconhecida", [](TServidoresDeFalha& s) { return s.desconhecido.Url("/ws"); }, 12175, 0,
+     kTextoCertificadoServidor, "", nullptr},
+    {"NomeDoServidorErrado", [](TServidoresDeFalha& s) { return s.confiavel.Url("/ws", "localhost"); }, 12175, 0,
+     kTextoCertificadoServidor, "", nullptr},
+    {"RedirecionamentoSemFim", [](TServidoresDeFalha& s) { return s.confiavel.Url("/volta"); }, 0, 302, "", "movido",
+     nullptr},
+};
+
+class FalhasDosSenders : public ::testing::TestWithParam<std::tuple<TSender, TFalha>> {
+protected:
+    ConfiancaDeTeste confianca_;
+};
+
+TEST_P(FalhasDosSenders, GiveTheErrorTextWithTheTransportCode) {
+    const auto& [sender, falha] = GetParam();
+    TServidoresDeFalha servidores;
+    auto ssl = Fachada(sender.lib);
+    ssl->SetTimeOut(400);
+    const std::string url = falha.endereco(servidores);
+    const std::string corpo = falha.corpoDoSender ? falha.corpoDoSender(sender.lib) : falha.corpo;
+
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string mensagem = MensagemDe([&] { ssl->Enviar(kCorpo, url, kSoapAction); });
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+
+    EXPECT_EQ(mensagem, TextoEsperado(falha.codigo, falha.http, url, falha.descricao, corpo));
+    EXPECT_EQ(ssl->InternalErrorCode(), falha.codigo);
+    EXPECT_EQ(ssl->HTTPResultCode(), falha.http);
+    if (falha.codigo != 0) {
+        EXPECT_NE(mensagem.find(std::to_string(falha.codigo) + " - "), std::string::npos);
+    }
+    // A hang would show here: every row ends long before this, the time-out row included.
+    EXPECT_LT(duracao, std::chrono::seconds(20));
+}
+
+INSTANTIATE_TEST_SUITE_P(CadaSenderECadaFalha, FalhasDosSenders,
+                         ::testing::Combine(::testing::ValuesIn(kSenders), ::testing::ValuesIn(kFalhas)),
+                         [](const auto& info) {
+                             return NomeDoSender(std::get<0>(info.param).lib) + "_" + std::get<1>(info.param).nome;
+                         });
+
+}  // namespace
+}  // namespace zori
