@@ -3,6 +3,7 @@
 // the monitor's contingency rule looks for, and the proxy settings.
 #include "component/ZORiDFeException.h"
 #include "platform/http/ServerTrust.h"
+#include "platform/http/WinHttp.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLHttpClass.h"
 #include "tests/security/LocalHttpsServer.h"
@@ -14,7 +15,10 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zori {
 namespace {
@@ -33,13 +37,16 @@ struct TSender {
     const char* contentType;
     // The OpenSSL sender leaves the port out of the Host header on purpose.
     bool hostComPorta;
+    // The OpenSSL sender hands the proxy user to its client as it is; the others take a
+    // user of blanks for none.
+    bool usuarioDoProxyComoVeio;
 };
 
 const TSender kSenders[] = {
-    {TSSLHttpLib::httpWinHttp, "WinHTTP ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true},
-    {TSSLHttpLib::httpWinINet, "WinINet ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true},
-    {TSSLHttpLib::httpOpenSSL, "Synapse OpenSSL ZORi/1.0", "application/soap+xml; charset=utf-8", false},
-    {TSSLHttpLib::httpIndy, "SOAP HTTP ZORi/1.0", "application/soap+xml; charset=utf-8", true},
+    {TSSLHttpLib::httpWinHttp, "WinHTTP ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false},
+    {TSSLHttpLib::httpWinINet, "WinINet ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false},
+    {TSSLHttpLib::httpOpenSSL, "Synapse OpenSSL ZORi/1.0", "application/soap+xml; charset=utf-8", false, true},
+    {TSSLHttpLib::httpIndy, "SOAP HTTP ZORi/1.0", "application/soap+xml; charset=utf-8", true, false},
 };
 
 std::string NomeDoSender(TSSLHttpLib lib) { return std::string(EnumName(lib)); }
@@ -140,6 +147,106 @@ TEST_P(Senders, WithoutTheClientCertificateTheHandshakeFailsWithTheCertificateDe
 
 INSTANTIATE_TEST_SUITE_P(CadaSender, Senders, ::testing::ValuesIn(kSenders),
                          [](const auto& info) { return NomeDoSender(info.param.lib); });
+
+// --- Proxy -------------------------------------------------------------------------------
+
+// The proxy variables libcurl would read on its own, set for the life of the object.
+class TVariaveisDeProxy {
+public:
+    explicit TVariaveisDeProxy(const std::string& proxy) {
+        for (const char* nome : kNomes) {
+            const char* antes = std::getenv(nome);
+            antes_.emplace_back(nome, antes ? std::optional<std::string>(antes) : std::nullopt);
+            ::setenv(nome, proxy.c_str(), 1);
+        }
+        for (const char* nome : {"no_proxy", "NO_PROXY"}) {
+            const char* antes = std::getenv(nome);
+            antes_.emplace_back(nome, antes ? std::optional<std::string>(antes) : std::nullopt);
+            ::unsetenv(nome);
+        }
+    }
+    ~TVariaveisDeProxy() {
+        for (const auto& [nome, valor] : antes_)
+            if (valor)
+                ::setenv(nome.c_str(), valor->c_str(), 1);
+            else
+                ::unsetenv(nome.c_str());
+    }
+
+private:
+    static constexpr const char* kNomes[] = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> antes_;
+};
+
+// A proxy that answers every request itself.
+std::unique_ptr<THttpsLocal> ProxyLocal() {
+    auto proxy = std::make_unique<THttpsLocal>(TOpcoesServidor{.tls = false});
+    const auto responder = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<pelo-proxy/>", "text/xml");
+    };
+    proxy->Post(".*", responder);
+    proxy->Get(".*", responder);
+    proxy->Iniciar();
+    return proxy;
+}
+
+using Proxy = Senders;
+
+TEST_P(Proxy, SettingsReachTheTransportAndTheCredentialsGoOnlyToTheProxy) {
+    auto proxy = ProxyLocal();
+    auto ssl = Fachada(GetParam().lib);
+    ssl->SetProxyHost("127.0.0.1");
+    ssl->SetProxyPort(std::to_string(proxy->Porta()));
+    ssl->SetProxyUser("usuario");
+    ssl->SetProxyPass("s3nh@");
+
+    EXPECT_EQ(ssl->Enviar(kCorpo, "http://192.0.2.10/ws/servico", kSoapAction), "<pelo-proxy/>");
+
+    // For the Windows stacks and the SOAP transport blanks are no user name, and a password
+    // alone is never handed over.
+    ssl->SetProxyUser("   ");
+    EXPECT_EQ(ssl->Enviar(kCorpo, "http://192.0.2.10/ws/servico", kSoapAction), "<pelo-proxy/>");
+
+    const auto pedidos = proxy->Pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[0].alvo, "http://192.0.2.10/ws/servico");
+    EXPECT_EQ(pedidos[0].corpo, kCorpo);
+    EXPECT_EQ(pedidos[0].Cabecalho("Proxy-Authorization"), "Basic dXN1YXJpbzpzM25oQA==");
+    EXPECT_FALSE(pedidos[0].Tem("Authorization"));
+    if (GetParam().usuarioDoProxyComoVeio)
+        EXPECT_EQ(pedidos[1].Cabecalho("Proxy-Authorization"), "Basic ICAgOnMzbmhA");
+    else
+        EXPECT_FALSE(pedidos[1].Tem("Proxy-Authorization"));
+    EXPECT_FALSE(pedidos[1].Tem("Authorization"));
+}
+
+TEST_P(Proxy, TheEnvironmentsProxyVariablesAreNotPickedUp) {
+    auto proxy = ProxyLocal();
+    THttpsLocal servidor;
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<direto/>", "text/xml"); });
+    servidor.Iniciar();
+    TVariaveisDeProxy variaveis(proxy->Url(""));
+    auto ssl = Fachada(GetParam().lib);
+
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<direto/>");
+    EXPECT_TRUE(proxy->Pedidos().empty());
+    EXPECT_EQ(servidor.Pedidos().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CadaSender, Proxy, ::testing::ValuesIn(kSenders),
+                         [](const auto& info) { return NomeDoSender(info.param.lib); });
+
+TEST(ProxyDoUsuario, WithoutAProxyOfTheirOwnTheWindowsStacksUseTheUsersInternetSetting) {
+    ConfiancaDeTeste confianca;
+    auto proxy = ProxyLocal();
+    winhttp::DefinirProxyDoUsuario("127.0.0.1:" + std::to_string(proxy->Porta()));
+    for (const TSSLHttpLib lib : {TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpWinINet}) {
+        auto ssl = Fachada(lib);
+        EXPECT_EQ(ssl->Enviar(kCorpo, "http://192.0.2.10/ws", kSoapAction), "<pelo-proxy/>") << EnumName(lib);
+    }
+    winhttp::DefinirProxyDoUsuario("");
+    EXPECT_EQ(proxy->Pedidos().size(), 2u);
+}
 
 // --- Failures ---------------------------------------------------------------------------
 
