@@ -4,12 +4,15 @@
 #include "component/ZORiDFeException.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/http/WinHttp.h"
+#include "security/DFeHttpOpenSSL.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLHttpClass.h"
 #include "tests/security/LocalHttpsServer.h"
 #include "tests/security/TestPki.h"
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -246,6 +249,100 @@ TEST(ProxyDoUsuario, WithoutAProxyOfTheirOwnTheWindowsStacksUseTheUsersInternetS
     }
     winhttp::DefinirProxyDoUsuario("");
     EXPECT_EQ(proxy->Pedidos().size(), 2u);
+}
+
+// --- TLS versions ------------------------------------------------------------------------
+
+struct TVersaoTls {
+    const char* nome;
+    TSSLHttpLib lib;
+    TSSLType tipo;
+    // The versions the server accepts (0: OpenSSL's range).
+    int minimo, maximo;
+    bool aceita;
+};
+
+const TVersaoTls kVersoesTls[] = {
+    {"WinHttp13Com13", TSSLHttpLib::httpWinHttp, TSSLType::LT_TLSv1_3, TLS1_3_VERSION, TLS1_3_VERSION, true},
+    {"WinHttp12Com12", TSSLHttpLib::httpWinHttp, TSSLType::LT_TLSv1_2, TLS1_2_VERSION, TLS1_2_VERSION, true},
+    {"WinHttp12Com13", TSSLHttpLib::httpWinHttp, TSSLType::LT_TLSv1_2, TLS1_3_VERSION, TLS1_3_VERSION, false},
+    // The mask of "all" stops at TLS 1.2.
+    {"WinHttpTodosCom13", TSSLHttpLib::httpWinHttp, TSSLType::LT_all, TLS1_3_VERSION, TLS1_3_VERSION, false},
+    {"WinHttpTodosCom12", TSSLHttpLib::httpWinHttp, TSSLType::LT_all, TLS1_2_VERSION, TLS1_2_VERSION, true},
+    // SSL 3 is never offered, so nothing is left to offer.
+    {"WinHttpSSL3", TSSLHttpLib::httpWinHttp, TSSLType::LT_SSLv3, 0, 0, false},
+    // WinINet and the SOAP transport take the system's protocols whatever the choice.
+    {"WinINetSSL3", TSSLHttpLib::httpWinINet, TSSLType::LT_SSLv3, 0, 0, true},
+    {"WinINet12Com13", TSSLHttpLib::httpWinINet, TSSLType::LT_TLSv1_2, TLS1_3_VERSION, TLS1_3_VERSION, true},
+    {"IndySSL2", TSSLHttpLib::httpIndy, TSSLType::LT_SSLv2, 0, 0, true},
+    {"OpenSSL12Com13", TSSLHttpLib::httpOpenSSL, TSSLType::LT_TLSv1_2, TLS1_3_VERSION, TLS1_3_VERSION, false},
+    {"OpenSSLTodosCom13", TSSLHttpLib::httpOpenSSL, TSSLType::LT_all, TLS1_3_VERSION, TLS1_3_VERSION, true},
+    {"OpenSSL13Com13", TSSLHttpLib::httpOpenSSL, TSSLType::LT_TLSv1_3, TLS1_3_VERSION, TLS1_3_VERSION, true},
+};
+
+class VersoesTls : public ::testing::TestWithParam<TVersaoTls> {
+protected:
+    ConfiancaDeTeste confianca_;
+};
+
+TEST_P(VersoesTls, TheTlsChoiceDecidesWhichServersAreReached) {
+    const TVersaoTls& caso = GetParam();
+    THttpsLocal servidor(TOpcoesServidor{.tlsMinimo = caso.minimo, .tlsMaximo = caso.maximo});
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    servidor.Iniciar();
+    auto ssl = Fachada(caso.lib);
+    ssl->SetSSLType(caso.tipo);
+    const std::string url = servidor.Url("/ws");
+
+    if (caso.aceita) {
+        EXPECT_EQ(ssl->Enviar(kCorpo, url, kSoapAction), "<ok/>");
+    } else {
+        EXPECT_EQ(MensagemDe([&] { ssl->Enviar(kCorpo, url, kSoapAction); }),
+                  TextoEsperado(12157, 0, url, "Erro: 12157 - Erro relacionado ao Canal Seguro", ""));
+        EXPECT_TRUE(servidor.Pedidos().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PorSenderEVersao, VersoesTls, ::testing::ValuesIn(kVersoesTls),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// A library that lacks one protocol method, as an older OpenSSL would.
+class TOpenSSLSemMetodo : public http::TOpenSSLBinding {
+public:
+    explicit TOpenSSLSemMetodo(std::string metodo) : metodo_(std::move(metodo)) {}
+    bool OfereceMetodo(std::string_view nome) const override {
+        return nome != metodo_ && http::TOpenSSLBinding::OfereceMetodo(nome);
+    }
+    std::string Versao() const override { return "OpenSSL 1.0.1u  22 Sep 2016"; }
+
+private:
+    std::string metodo_;
+};
+
+TEST(DFeHttpOpenSSL, AProtocolTheLibraryLacksFailsBeforeAnyConnection) {
+    ConfiancaDeTeste confianca;
+    THttpsLocal servidor;
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    servidor.Iniciar();
+    const std::string url = servidor.Url("/ws");
+    auto ssl = Fachada(TSSLHttpLib::httpOpenSSL);
+    auto& sender = dynamic_cast<TDFeHttpOpenSSL&>(ssl->SSLHttpClass());
+
+    sender.HTTP().Sock().SSL().Binding = std::make_shared<TOpenSSLSemMetodo>("TLSv1_2_method");
+    ssl->SetSSLType(TSSLType::LT_TLSv1_2);
+    EXPECT_EQ(MensagemDe([&] { ssl->Enviar(kCorpo, url, kSoapAction); }),
+              TextoEsperado(0, 0, url, "OpenSSL 1.0.1u  22 Sep 2016, não suporta LT_TLSv1_2", ""));
+
+    // SSL 3 counts as missing in every library.
+    sender.HTTP().Sock().SSL().Binding = http::OpenSSLCarregado();
+    ssl->SetSSLType(TSSLType::LT_SSLv3);
+    EXPECT_EQ(MensagemDe([&] { ssl->Enviar(kCorpo, url, kSoapAction); }),
+              TextoEsperado(0, 0, url, std::string(OpenSSL_version(OPENSSL_VERSION)) + ", não suporta LT_SSLv3", ""));
+    EXPECT_TRUE(servidor.Pedidos().empty());
+
+    // With the method there, the same sender gets through.
+    ssl->SetSSLType(TSSLType::LT_TLSv1_2);
+    EXPECT_EQ(ssl->Enviar(kCorpo, url, kSoapAction), "<ok/>");
 }
 
 // --- Failures ---------------------------------------------------------------------------

@@ -105,6 +105,8 @@ struct TOpcoesServidor {
     // The server's certificate: from the trusted or the unknown authority.
     bool autoridadeConfiavel = true;
     bool exigirCertificadoCliente = true;
+    // TLS versions the server accepts (TLS1_2_VERSION...); 0: OpenSSL's defaults.
+    int tlsMinimo = 0, tlsMaximo = 0;
 };
 
 class THttpsLocal {
@@ -113,12 +115,13 @@ public:
         if (o.tls) {
             const auto& autoridade = o.autoridadeConfiavel ? AutoridadeConfiavel() : AutoridadeDesconhecida();
             certificado_ = autoridade.Emitir("IP:127.0.0.1");
-            const bool exigir = o.exigirCertificadoCliente;
-            servidor_ = std::make_unique<httplib::SSLServer>([this, exigir](SSL_CTX& ctx) {
+            servidor_ = std::make_unique<httplib::SSLServer>([this, o](SSL_CTX& ctx) {
                 if (SSL_CTX_use_certificate(&ctx, certificado_.cert.get()) != 1 ||
-                    SSL_CTX_use_PrivateKey(&ctx, certificado_.chave.get()) != 1)
+                    SSL_CTX_use_PrivateKey(&ctx, certificado_.chave.get()) != 1 ||
+                    SSL_CTX_set_min_proto_version(&ctx, o.tlsMinimo) != 1 ||
+                    SSL_CTX_set_max_proto_version(&ctx, o.tlsMaximo) != 1)
                     return false;
-                if (exigir) {
+                if (o.exigirCertificadoCliente) {
                     X509_STORE* raizes = X509_STORE_new();
                     const std::string pem = Pki().CaPem();
                     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
