@@ -87,10 +87,6 @@ void TDFeHttpIndy::Execute() {
     };
     try {
         TDFeSSLHttpClass::Execute();
-        if (FAbortado) {
-            winnet::SetLastError(winnet::ERROR_INTERNET_OPERATION_CANCELLED);
-            throw EZORiDFeException(winnet::TextoDoErro(winnet::ERROR_INTERNET_OPERATION_CANCELLED));
-        }
         transporte->Execute(DataReq(), DataResp());
     } catch (...) {
         copiarCodigos();
@@ -103,7 +99,6 @@ void TDFeHttpIndy::Abortar() {
     std::shared_ptr<soaphttp::THTTPReqResp> antigo;
     {
         std::lock_guard guard(FLock);
-        FAbortado = true;
         antigo = std::exchange(FIndyReqResp, std::make_shared<soaphttp::THTTPReqResp>());
     }
     antigo->Cancelar();

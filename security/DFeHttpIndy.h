@@ -11,7 +11,6 @@
 #include "security/DFeSSLHttpClass.h"
 #include "security/HttpCertContext.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -32,7 +31,7 @@ public:
     void Execute() override;
     // Puts a new transport in place of the current one and ends the transfer running on
     // the old one, which is released once that transfer has let go of it. Later transfers
-    // of this sender are refused.
+    // go through the new transport.
     void Abortar() override;
 
     // The current transport (for inspection; replaced by Abortar).
@@ -45,7 +44,6 @@ private:
     std::shared_ptr<soaphttp::THTTPReqResp> FIndyReqResp;
     std::string FMimeType;
     THttpCertContext FCertContext;
-    std::atomic<bool> FAbortado{false};
 };
 
 }  // namespace zori

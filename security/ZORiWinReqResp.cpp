@@ -179,10 +179,7 @@ void TZORiWinReqResp::FecharHandle(HINTERNET) {}
 
 std::string TZORiWinReqResp::GetWinInetError(std::uint32_t ErrorCode) { return winnet::TextoDoErro(ErrorCode); }
 
-void TZORiWinReqResp::Abortar() {
-    FAbortado = true;
-    CloseConnection();
-}
+void TZORiWinReqResp::Abortar() { CloseConnection(); }
 
 // --- The exchange ------------------------------------------------------------------------
 
@@ -192,7 +189,7 @@ void TZORiWinReqResp::UpdateResultCodes() {
 }
 
 void TZORiWinReqResp::CheckNotAborted() {
-    if (FAbortado || !IsConnectionActive()) throw EZORiWinReqResp("Conexão foi abortada");
+    if (!IsConnectionActive()) throw EZORiWinReqResp("Conexão foi abortada");
 }
 
 void TZORiWinReqResp::DoLog(std::string_view Msg) {
@@ -215,7 +212,6 @@ void TZORiWinReqResp::Execute(const std::string& DataToPost, std::string& AResp)
 void TZORiWinReqResp::Execute(std::string& Resp) {
     InitExecute();
     try {
-        if (FAbortado) throw EZORiWinReqResp("Conexão foi abortada");
         OpenSession();
         OpenConnection();
         OpenRequest();

@@ -11,8 +11,8 @@
 // transport code ("Erro: 12029 - Conexão com o Servidor falhou"); the codes stay readable.
 //
 // Threads: one exchange at a time; Abortar may come from another thread while an exchange
-// runs. An aborted object refuses every later exchange too ("Conexão foi abortada"): an
-// abort that arrives just before a transfer begins must still stop it.
+// runs, which then fails at its next step ("Conexão foi abortada" or the cancel code of
+// the platform call in progress). The object carries later exchanges as before.
 #include "platform/Exception.h"
 #include "platform/http/CertContext.h"
 #include "security/SSLTypes.h"
@@ -48,7 +48,7 @@ public:
     // Data := DataToPost, Method := "POST", then Execute.
     void Execute(const std::string& DataToPost, std::string& AResp);
     // Closes all handles at once, from any thread; the running exchange fails at its next
-    // step, and later exchanges are refused.
+    // step.
     virtual void Abortar();
     // "Erro: <code> - <text>" for a transport code; empty for 0.
     virtual std::string GetWinInetError(std::uint32_t ErrorCode);
@@ -120,7 +120,7 @@ protected:
     // InternalErrorCode := the thread's last transport error; HttpResultCode := the
     // reply's status.
     void UpdateResultCodes();
-    // Raises "Conexão foi abortada" after Abortar or when the session is gone.
+    // Raises "Conexão foi abortada" when the session is gone (closed by Abortar).
     void CheckNotAborted();
     void DoLog(std::string_view Msg);
     // The request's header text computed at this send, each line ended by CR LF.
@@ -163,7 +163,6 @@ private:
     std::atomic<HINTERNET> FpSession{nullptr};
     std::atomic<HINTERNET> FpConnection{nullptr};
     std::atomic<HINTERNET> FpRequest{nullptr};
-    std::atomic<bool> FAbortado{false};
 };
 
 }  // namespace zori

@@ -34,19 +34,12 @@ std::string TBlockSocket::LastErrorDesc() const { return winnet::TextoDoErro(sta
 
 void TBlockSocket::CloseSocket() {
     std::lock_guard guard(FLock);
-    FFechado = true;
     if (FAtual) FAtual->Abortar();
 }
 
 void TBlockSocket::Registrar(std::shared_ptr<TTransferencia> Transferencia) {
     std::lock_guard guard(FLock);
     FAtual = std::move(Transferencia);
-    if (FAtual && FFechado) FAtual->Abortar();
-}
-
-bool TBlockSocket::Fechado() const {
-    std::lock_guard guard(FLock);
-    return FFechado;
 }
 
 void TBlockSocket::DefinirErro(DWORD Codigo) {
@@ -64,10 +57,6 @@ void THTTPSend::Clear() {
 bool THTTPSend::HTTPMethod(const std::string& Method, const std::string& URL) {
     FResultCode = 0;
     FSock.DefinirErro(0);
-    if (FSock.Fechado()) {
-        FSock.DefinirErro(winnet::ERROR_INTERNET_OPERATION_CANCELLED);
-        return false;
-    }
 
     const TPartesUrl partes = ParseURL(URL);
     const bool segura = SameText(partes.Prot, "https");

@@ -45,8 +45,8 @@ public:
     // The code of the last failure (0 after a transfer that completed) and its text.
     int LastError() const;
     std::string LastErrorDesc() const;
-    // Closes the connection from any thread: the running transfer, and every later one,
-    // fails with ERROR_INTERNET_OPERATION_CANCELLED.
+    // Closes the connection from any thread: the running transfer fails with
+    // ERROR_INTERNET_OPERATION_CANCELLED; the next transfer opens a new one.
     void CloseSocket();
 
     TSSLOpenSSL& SSL() { return FSSL; }
@@ -54,13 +54,11 @@ public:
 private:
     friend class THTTPSend;
     void Registrar(std::shared_ptr<TTransferencia> Transferencia);
-    bool Fechado() const;
     void DefinirErro(winnet::DWORD Codigo);
 
     TSSLOpenSSL FSSL;
     mutable std::mutex FLock;
     std::shared_ptr<TTransferencia> FAtual;
-    bool FFechado = false;
     winnet::DWORD FLastError = 0;
 };
 

@@ -17,9 +17,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -146,6 +148,27 @@ TEST_P(Senders, WithoutTheClientCertificateTheHandshakeFailsWithTheCertificateDe
               TextoEsperado(12044, 0, url, "Erro: 12044 - O servidor requer um certificado de cliente para autenticação",
                             ""));
     EXPECT_TRUE(servidor.Pedidos().empty());
+}
+
+TEST_P(Senders, AbortFromAnotherThreadEndsTheRunningTransferAndTheSenderCarriesTheNextOne) {
+    test::TServidorMudo mudo;
+    THttpsLocal servidor;
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    servidor.Iniciar();
+    auto ssl = Fachada(GetParam().lib);
+    ssl->SetTimeOut(120000);
+    TDFeSSLHttpClass& sender = ssl->SSLHttpClass();
+
+    auto envio = std::async(std::launch::async, [&] {
+        return MensagemDe([&] { sender.Enviar(kCorpo, "https://127.0.0.1:" + std::to_string(mudo.Porta()) + "/ws",
+                                              kSoapAction, "text/xml", "", true); });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sender.Abortar();
+    ASSERT_EQ(envio.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_NE(envio.get(), "(nada foi levantado)");
+
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<ok/>");
 }
 
 INSTANTIATE_TEST_SUITE_P(CadaSender, Senders, ::testing::ValuesIn(kSenders),

@@ -217,7 +217,7 @@ TEST_P(Pilhas, AStepFailureNamesTheStepAndTheCodeAndClosesEverything) {
     EXPECT_EQ(rr->InternalErrorCode(), 0);
 }
 
-TEST_P(Pilhas, AbortFromAnotherThreadEndsAnExchangeThatWaitsForASilentServer) {
+TEST_P(Pilhas, AbortFromAnotherThreadEndsTheExchangeThatWaitsForASilentServerOnly) {
     test::TServidorMudo mudo;
     auto rr = GetParam().criar();
     rr->SetURL("http://127.0.0.1:" + std::to_string(mudo.Porta()) + "/ws");
@@ -236,6 +236,16 @@ TEST_P(Pilhas, AbortFromAnotherThreadEndsAnExchangeThatWaitsForASilentServer) {
     ASSERT_EQ(troca.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     const std::string mensagem = troca.get();
     EXPECT_TRUE(mensagem == "Conexão foi abortada" || mensagem.find("12017 - ") != std::string::npos) << mensagem;
+
+    // The abort ended that exchange only.
+    THttpsLocal servidor(TOpcoesServidor{.tls = false});
+    servidor.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    servidor.Iniciar();
+    rr->Clear();
+    rr->SetURL(servidor.Url("/ok"));
+    std::string resposta;
+    rr->Execute(resposta);
+    EXPECT_EQ(resposta, "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(CadaPilha, Pilhas, ::testing::ValuesIn(kPilhas),
