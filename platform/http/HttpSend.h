@@ -89,9 +89,14 @@ public:
 
 private:
     bool Transferir(TTransferencia& Transferencia);
+    // The client certificate of the TLS layer's PFX bytes and password, opened again only
+    // when they change; false when they do not open.
+    bool CertificadoCliente(std::shared_ptr<const TCertContext>& Certificado);
 
     TBlockSocket FSock;
     int FResultCode = 0;
+    std::shared_ptr<const TCertContext> FCertificado;
+    std::string FCertificadoPFX, FCertificadoSenha;
 };
 
 }  // namespace zori::http

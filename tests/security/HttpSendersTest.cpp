@@ -9,13 +9,16 @@
 #include "security/DFeSSLHttpClass.h"
 #include "tests/security/LocalHttpsServer.h"
 #include "tests/security/TestPki.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -135,6 +138,16 @@ TEST_P(Senders, PostsTheSoapBodyWithTheClientCertificateAndReturnsTheReplyBytesU
     EXPECT_EQ(p.Cabecalho("SOAPAction"), std::string("\"") + kSoapAction + "\"");
     EXPECT_EQ(p.Cabecalho("User-Agent"), GetParam().agente);
     EXPECT_EQ(p.certificadoCliente, std::string("EMPRESA TESTE LTDA:") + test::kCNPJTeste);
+
+    // The reply's header lines, status line first (the SOAP transport hands out none).
+    const auto& cabecalho = ssl->SSLHttpClass().HeaderResp();
+    if (GetParam().lib == TSSLHttpLib::httpIndy) {
+        EXPECT_TRUE(cabecalho.empty());
+    } else {
+        ASSERT_FALSE(cabecalho.empty());
+        EXPECT_EQ(cabecalho.front(), "HTTP/1.1 200 OK");
+        EXPECT_NE(std::find(cabecalho.begin(), cabecalho.end(), "Content-Length: 70000"), cabecalho.end());
+    }
 }
 
 TEST_P(Senders, WithoutTheClientCertificateTheHandshakeFailsWithTheCertificateDemandedCode) {
@@ -172,6 +185,46 @@ TEST_P(Senders, AbortFromAnotherThreadEndsTheRunningTransferAndTheSenderCarriesT
 }
 
 INSTANTIATE_TEST_SUITE_P(CadaSender, Senders, ::testing::ValuesIn(kSenders),
+                         [](const auto& info) { return NomeDoSender(info.param.lib); });
+
+// --- Server trust ------------------------------------------------------------------------
+
+class ConfiancaNoServidor : public ::testing::TestWithParam<TSender> {
+protected:
+    ~ConfiancaNoServidor() override { http::DefinirConfiancaServidor({}); }
+};
+
+TEST_P(ConfiancaNoServidor, RootsComeFromTheBundleFileAndOnlyAnExplicitSettingTurnsTheCheckOff) {
+    THttpsLocal servidor;
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    THttpsLocal desconhecido(TOpcoesServidor{.autoridadeConfiavel = false});
+    desconhecido.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    servidor.Iniciar();
+    desconhecido.Iniciar();
+    quiravel::test::TempFolder pasta;
+    const auto bundle = pasta.Path() / "ICPBrasil.pem";
+    std::ofstream(bundle, std::ios::binary) << test::AutoridadeConfiavel().CaPem();
+    auto ssl = Fachada(GetParam().lib);
+
+    http::TConfiancaServidor c;
+    c.ArquivoCAs = bundle;
+    http::DefinirConfiancaServidor(c);
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<ok/>");
+    EXPECT_NE(MensagemDe([&] { ssl->Enviar(kCorpo, desconhecido.Url("/ws"), kSoapAction); }).find("12175 - "),
+              std::string::npos);
+
+    c.ArquivoCAs = pasta.Path() / "nenhum.pem";
+    http::DefinirConfiancaServidor(c);
+    EXPECT_NE(MensagemDe([&] { ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction); }).find("12175 - "),
+              std::string::npos);
+
+    c.VerificarServidor = false;
+    http::DefinirConfiancaServidor(c);
+    EXPECT_EQ(ssl->Enviar(kCorpo, desconhecido.Url("/ws"), kSoapAction), "<ok/>");
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws", "localhost"), kSoapAction), "<ok/>");
+}
+
+INSTANTIATE_TEST_SUITE_P(CadaSender, ConfiancaNoServidor, ::testing::ValuesIn(kSenders),
                          [](const auto& info) { return NomeDoSender(info.param.lib); });
 
 // --- Proxy -------------------------------------------------------------------------------
