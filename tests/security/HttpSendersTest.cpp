@@ -5,8 +5,11 @@
 #include "platform/http/ServerTrust.h"
 #include "platform/http/WinHttp.h"
 #include "security/DFeHttpOpenSSL.h"
+#include "security/DFeHttpWinHttp.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLHttpClass.h"
+#include "security/ZORiWinHTTPReqResp.h"
+#include "security/ZORiWinINetReqResp.h"
 #include "tests/security/LocalHttpsServer.h"
 #include "tests/security/TestPki.h"
 #include "tests/support/TempFolder.h"
@@ -186,6 +189,33 @@ TEST_P(Senders, AbortFromAnotherThreadEndsTheRunningTransferAndTheSenderCarriesT
 
 INSTANTIATE_TEST_SUITE_P(CadaSender, Senders, ::testing::ValuesIn(kSenders),
                          [](const auto& info) { return NomeDoSender(info.param.lib); });
+
+// --- The selector ------------------------------------------------------------------------
+
+TEST(SeletorDoSender, EachValueBuildsItsSenderAndAWorkersCopyKeepsTheStack) {
+    TDFeSSL ssl;
+    const std::pair<TSSLHttpLib, std::string_view> casos[] = {
+        {TSSLHttpLib::httpWinINet, "TDFeHttpWinHttp"}, {TSSLHttpLib::httpWinHttp, "TDFeHttpWinHttp"},
+        {TSSLHttpLib::httpOpenSSL, "TDFeHttpOpenSSL"}, {TSSLHttpLib::httpIndy, "TDFeHttpIndy"},
+        {TSSLHttpLib::httpNone, "TDFeSSLHttpClass"}};
+    for (const auto& [lib, classe] : casos) {
+        ssl.SetSSLHttpLib(lib);
+        EXPECT_EQ(ssl.SSLHttpClass().NomeClasse(), classe) << EnumName(lib);
+        EXPECT_EQ(ssl.SSLHttpClass().NovaInstancia()->NomeClasse(), classe) << EnumName(lib);
+    }
+
+    ssl.SetSSLHttpLib(TSSLHttpLib::httpWinINet);
+    auto& wininet = dynamic_cast<TDFeHttpWinHttp&>(ssl.SSLHttpClass());
+    EXPECT_NE(dynamic_cast<TZORiWinINetReqResp*>(&wininet.WinHTTPReqResp()), nullptr);
+    ssl.SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
+    auto& winhttp = dynamic_cast<TDFeHttpWinHttp&>(ssl.SSLHttpClass());
+    EXPECT_NE(dynamic_cast<TZORiWinHTTPReqResp*>(&winhttp.WinHTTPReqResp()), nullptr);
+    // A copy made for a worker keeps the stack of the adapter it copies.
+    ssl.SetSSLHttpLib(TSSLHttpLib::httpWinINet);
+    auto copia = ssl.SSLHttpClass().NovaInstancia();
+    ssl.SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
+    EXPECT_NE(dynamic_cast<TZORiWinINetReqResp*>(&dynamic_cast<TDFeHttpWinHttp&>(*copia).WinHTTPReqResp()), nullptr);
+}
 
 // --- Server trust ------------------------------------------------------------------------
 
