@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/AdminPassword.h"
+#include "app/ConfiguraNFCE.h"
 #include "app/Consultas.h"
 #include "app/Countdown.h"
 #include "app/UPrincipal.h"
@@ -59,6 +60,7 @@ TDM::TDM(TDMSettings settings)
       TBNumCupons(Conntessaline, TransReadOnly, TransReadWrite),
       settings_(std::move(settings)) {
     Conntessaline.LoginPrompt = false;
+    AplicarConfiguracaoInicialNFCE(NFCE);
 
     TBTempNotasPendentes.SQL = sql::TBTempNotasPendentes;
     TBNotasPendentes.SQL = sql::TBNotasPendentes;
@@ -166,8 +168,8 @@ void TDM::AtualizarConsultaPendentes() {
 
 void TDM::VerificarCertificadoETrabalhar() {
     IMonitorView& view = FrmQuiravel->View();
-    const TTipoCertificado tipo = FrmQuiravel->CertTipo();
-    if (tipo == TTipoCertificado::tpcA1) {
+    const zori::TSSLTipoCertificado tipo = FrmQuiravel->CertTipo();
+    if (tipo == zori::TSSLTipoCertificado::tpcA1) {
         const zori::TDateTime vencimento = FrmQuiravel->CertDataVenc();
         const zori::TDateTime inicioDoDia = FrmQuiravel->Agora().DateOnly();
         if (vencimento > inicioDoDia) {

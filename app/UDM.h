@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Timer.h"
+#include "component/ZORiNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/database/Database.h"
@@ -61,6 +62,9 @@ public:
     zori::db::TFDQuery TBPesqNotasPendentes;
     zori::db::TFDQuery TBMsAut;
     zori::db::TFDQuery TBNumCupons;
+
+    // The fiscal component the cycle configures and works through.
+    zori::TZORiNFe NFCE;
 
     std::vector<TNotaPendente> CDSNotasPendentes;
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/ConfiguraNFCE.h"
 #include "app/UDM.h"
 
 namespace quiravel {
@@ -21,6 +22,9 @@ bool StatusDeConsulta(std::string_view status) { return status == "?" || status 
 TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
     : dm_(dm), view_(view), log_(dm.Settings().ProgramFolder) {
     dm_.FrmQuiravel = this;
+    CertTipo = [this] { return dm_.NFCE.SSL().CertTipo(); };
+    CertDataVenc = [this] { return dm_.NFCE.SSL().CertDataVenc(); };
+    ConfiguraNFCE = [this] { quiravel::ConfiguraNFCE(dm_, *this, dm_.NFCE); };
 }
 
 void TFrmQuiravel::FormCreate() { dm_.Timer1.SetEnabled(true); }

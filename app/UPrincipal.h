@@ -9,13 +9,11 @@
 #include "app/MonitorView.h"
 #include "app/MonthlyLog.h"
 #include "platform/DateTime.h"
+#include "security/SSLTypes.h"
 
 namespace quiravel {
 
 class TDM;
-
-// The kind of certificate the security layer reports.
-enum class TTipoCertificado { tpcDesconhecido, tpcA1, tpcA3 };
 
 class TFrmQuiravel {
 public:
@@ -33,13 +31,15 @@ public:
     // The clock of the cycle and the log (tests move it to a month's edge).
     std::function<zori::TDateTime()> Agora = [] { return zori::TDateTime::Now(); };
 
-    // The certificate gate: type and expiry of the configured certificate. Reading them loads
-    // the certificate; a failure raises and is logged by the cycle.
-    std::function<TTipoCertificado()> CertTipo = [] { return TTipoCertificado::tpcDesconhecido; };
-    std::function<zori::TDateTime()> CertDataVenc = [] { return zori::TDateTime(); };
+    // The certificate gate: type and expiry of the configured certificate, by default those
+    // of DM.NFCE's security layer. Reading them loads the certificate; a failure raises and
+    // is logged by the cycle. Tests put other answers in their place.
+    std::function<zori::TSSLTipoCertificado()> CertTipo;
+    std::function<zori::TDateTime()> CertDataVenc;
 
-    // Configures the fiscal component at the start of every cycle.
-    std::function<void()> ConfiguraNFCE = [] {};
+    // Configures DM.NFCE at the start of every cycle (by default from the INI file and the
+    // store's and till's rows).
+    std::function<void()> ConfiguraNFCE;
     // The work on the coupon row that DM.TBNotasPendentes holds: transmission for the
     // statuses "G" and "C", consultation for "?", "X" and "*".
     std::function<void()> TransmitirCupom = [] {};

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "model/EscaparXML.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
 
@@ -36,22 +37,6 @@ std::string CaracteresSobreviventes(std::string_view texto, bool retirarAcentos)
         else if (ProibidoEmXML(u)) c = ' ';
     }
     return Windows1252ToUtf8(bytes);
-}
-
-std::string EscaparXML(std::string_view texto) {
-    std::string escapado;
-    escapado.reserve(texto.size() + texto.size() / 8);
-    for (char c : texto) {
-        switch (c) {
-            case '&': escapado += "&amp;"; break;
-            case '<': escapado += "&lt;"; break;
-            case '>': escapado += "&gt;"; break;
-            case '"': escapado += "&quot;"; break;
-            case '\'': escapado += "&#39;"; break;
-            default: escapado += c;
-        }
-    }
-    return escapado;
 }
 
 std::string ColapsarEspacos(std::string_view texto) {
@@ -125,7 +110,7 @@ std::string DecodificarReferenciasNumericas(std::string_view texto) {
 
 std::string FiltrarTextoXML(bool retirarEspacos, std::string_view aTexto, bool retirarAcentos,
                             bool substituirQuebrasLinha, std::string_view quebraLinha) {
-    std::string texto = EscaparXML(CaracteresSobreviventes(aTexto, retirarAcentos));
+    std::string texto = EscaparTextoXML(CaracteresSobreviventes(aTexto, retirarAcentos));
     if (retirarEspacos) texto = ColapsarEspacos(texto);
     if (substituirQuebrasLinha && !Trim(texto).empty()) texto = SubstituirQuebras(texto, quebraLinha);
     return Trim(texto);

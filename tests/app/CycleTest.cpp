@@ -21,7 +21,7 @@ protected:
     void GravarTrabalho() {
         form->TransmitirCupom = [this] { trabalhados.push_back("T" + SequencialAtual()); };
         form->ConsultarCupom = [this] { trabalhados.push_back("C" + SequencialAtual()); };
-        form->CertTipo = [] { return TTipoCertificado::tpcA1; };
+        form->CertTipo = [] { return zori::TSSLTipoCertificado::tpcA1; };
         form->CertDataVenc = [] { return TDateTime::Today().AddDays(30); };
     }
     std::string SequencialAtual() { return dm->TBNotasPendentes.FieldByName("SEQUENCIAL").AsString(); }
@@ -133,7 +133,7 @@ TEST_F(Cycle, CountersSeparatePendingFromErrorsAndLeaveOut999) {
 
 struct CertificadoCase {
     const char* nome;
-    TTipoCertificado tipo;
+    zori::TSSLTipoCertificado tipo;
     double diasAteVencer;  // expiry relative to the start of today
     bool trabalha;
     const char* faixa;     // banner caption when shown
@@ -155,7 +155,7 @@ TEST_P(CertificateGate, WorksOnlyWithAValidA1AndExplainsOtherwise) {
     EXPECT_EQ(trabalhados.size(), c.trabalha ? 1u : 0u);
     EXPECT_EQ(view.Panel2Visible, !c.trabalha);
     if (!c.trabalha) {
-        const std::string esperado = std::string(c.faixa) + (c.tipo == TTipoCertificado::tpcA1 ? vencimento.Format("DD/MM/YYYY") : "");
+        const std::string esperado = std::string(c.faixa) + (c.tipo == zori::TSSLTipoCertificado::tpcA1 ? vencimento.Format("DD/MM/YYYY") : "");
         EXPECT_EQ(view.Panel2Caption, esperado);
     }
     // The counters are refreshed in every case.
@@ -164,19 +164,19 @@ TEST_P(CertificateGate, WorksOnlyWithAValidA1AndExplainsOtherwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CertificateGate, ::testing::Values(
-    CertificadoCase{"A1Valido", TTipoCertificado::tpcA1, 30.0, true, ""},
-    CertificadoCase{"A1VenceHojeAoMeioDia", TTipoCertificado::tpcA1, 0.5, true, ""},
-    CertificadoCase{"A1VenceuNoInicioDoDia", TTipoCertificado::tpcA1, 0.0, false, "Certificado vencido: "},
-    CertificadoCase{"A1Vencido", TTipoCertificado::tpcA1, -3.0, false, "Certificado vencido: "},
-    CertificadoCase{"A3", TTipoCertificado::tpcA3, 30.0, false, "Rotina de Envio desativada por não ser certificado A1"},
-    CertificadoCase{"Desconhecido", TTipoCertificado::tpcDesconhecido, 30.0, false,
+    CertificadoCase{"A1Valido", zori::TSSLTipoCertificado::tpcA1, 30.0, true, ""},
+    CertificadoCase{"A1VenceHojeAoMeioDia", zori::TSSLTipoCertificado::tpcA1, 0.5, true, ""},
+    CertificadoCase{"A1VenceuNoInicioDoDia", zori::TSSLTipoCertificado::tpcA1, 0.0, false, "Certificado vencido: "},
+    CertificadoCase{"A1Vencido", zori::TSSLTipoCertificado::tpcA1, -3.0, false, "Certificado vencido: "},
+    CertificadoCase{"A3", zori::TSSLTipoCertificado::tpcA3, 30.0, false, "Rotina de Envio desativada por não ser certificado A1"},
+    CertificadoCase{"Desconhecido", zori::TSSLTipoCertificado::tpcDesconhecido, 30.0, false,
                     "Rotina de Envio desativada por não ser certificado A1"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Cycle, ACertificateThatCannotBeLoadedIsLoggedAndTheCycleEndsCleanly) {
     InserirCupom(1, "1", 1, "G");
     GravarTrabalho();
-    form->CertTipo = []() -> TTipoCertificado { throw std::runtime_error("Senha do certificado inválida"); };
+    form->CertTipo = []() -> zori::TSSLTipoCertificado { throw std::runtime_error("Senha do certificado inválida"); };
     dm->Timer1Timer();
     EXPECT_TRUE(trabalhados.empty());
     EXPECT_NE(LogDoMes().find(" - Senha do certificado inválida\r\n"), std::string::npos);
