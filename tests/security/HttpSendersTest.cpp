@@ -51,13 +51,15 @@ struct TSender {
     // The OpenSSL sender hands the proxy user to its client as it is; the others take a
     // user of blanks for none.
     bool usuarioDoProxyComoVeio;
+    // The SOAP transport always posts and takes no extra header lines.
+    bool soPost;
 };
 
 const TSender kSenders[] = {
-    {TSSLHttpLib::httpWinHttp, "WinHTTP ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false},
-    {TSSLHttpLib::httpWinINet, "WinINet ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false},
-    {TSSLHttpLib::httpOpenSSL, "Synapse OpenSSL ZORi/1.0", "application/soap+xml; charset=utf-8", false, true},
-    {TSSLHttpLib::httpIndy, "SOAP HTTP ZORi/1.0", "application/soap+xml; charset=utf-8", true, false},
+    {TSSLHttpLib::httpWinHttp, "WinHTTP ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false, false},
+    {TSSLHttpLib::httpWinINet, "WinINet ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false, false},
+    {TSSLHttpLib::httpOpenSSL, "Synapse OpenSSL ZORi/1.0", "application/soap+xml; charset=utf-8", false, true, false},
+    {TSSLHttpLib::httpIndy, "SOAP HTTP ZORi/1.0", "application/soap+xml; charset=utf-8", true, false, true},
 };
 
 std::string NomeDoSender(TSSLHttpLib lib) { return std::string(EnumName(lib)); }
@@ -164,6 +166,22 @@ TEST_P(Senders, WithoutTheClientCertificateTheHandshakeFailsWithTheCertificateDe
               TextoEsperado(12044, 0, url, "Erro: 12044 - O servidor requer um certificado de cliente para autenticação",
                             ""));
     EXPECT_TRUE(servidor.Pedidos().empty());
+}
+
+TEST_P(Senders, AnEmptyBodyMakesAGetAndAnAuthorizationLineTravelsWithTheRequest) {
+    THttpsLocal servidor;
+    const auto responder = [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); };
+    servidor.Get("/ws", responder);
+    servidor.Post("/ws", responder);
+    servidor.Iniciar();
+    auto ssl = Fachada(GetParam().lib);
+
+    EXPECT_EQ(ssl->Enviar("", servidor.Url("/ws"), kSoapAction, "", "Bearer abc123"), "<ok/>");
+
+    const auto pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].metodo, GetParam().soPost ? "POST" : "GET");
+    EXPECT_EQ(pedidos[0].Cabecalho("Authorization"), GetParam().soPost ? "" : "Bearer abc123");
 }
 
 TEST_P(Senders, AbortFromAnotherThreadEndsTheRunningTransferAndTheSenderCarriesTheNextOne) {
