@@ -194,6 +194,24 @@ TEST_P(Pilhas, TenRedirectionsAreFollowedAndTheEleventhEndsTheExchangeWithoutErr
     EXPECT_EQ(resposta, "volta 11");
 }
 
+TEST_P(Pilhas, ARedirectionWithoutALocationIsTheFinalReply) {
+    THttpsLocal servidor(TOpcoesServidor{.tls = false});
+    servidor.Get("/a/b", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_content("sem destino", "text/plain");
+    });
+    servidor.Iniciar();
+
+    auto rr = GetParam().criar();
+    rr->SetURL(servidor.Url("/a/b"));
+    std::string resposta;
+    rr->Execute(resposta);
+
+    EXPECT_EQ(servidor.Pedidos().size(), 1u);
+    EXPECT_EQ(rr->HttpResultCode(), 302);
+    EXPECT_EQ(resposta, "sem destino");
+}
+
 TEST_P(Pilhas, AStepFailureNamesTheStepAndTheCodeAndClosesEverything) {
     auto rr = GetParam().criar();
     rr->SetURL("http://127.0.0.1:" + std::to_string(test::PortaSemServidor()) + "/ws");
