@@ -184,6 +184,27 @@ TEST_P(Senders, AnEmptyBodyMakesAGetAndAnAuthorizationLineTravelsWithTheRequest)
     EXPECT_EQ(pedidos[0].Cabecalho("Authorization"), GetParam().soPost ? "" : "Bearer abc123");
 }
 
+TEST_P(Senders, ThePerThreadModeSendsWithAWorkersOwnSenderAndGivesUpAtTheDeadline) {
+    test::TServidorMudo mudo;
+    THttpsLocal servidor;
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    servidor.Iniciar();
+    auto ssl = Fachada(GetParam().lib);
+    ssl->SetTimeOutPorThread(true);
+    ssl->SetTimeOut(5000);
+
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<ok/>");
+    EXPECT_EQ(servidor.Pedidos().at(0).certificadoCliente, std::string("EMPRESA TESTE LTDA:") + test::kCNPJTeste);
+
+    ssl->SetTimeOut(400);
+    const std::string mensagem =
+        MensagemDe([&] { ssl->Enviar(kCorpo, "https://127.0.0.1:" + std::to_string(mudo.Porta()) + "/ws", kSoapAction); });
+    // Whichever comes first: the transfer's own time-out or the facade's deadline.
+    EXPECT_TRUE(mensagem.find("12002 - TimeOut de Requisição") != std::string::npos ||
+                mensagem == "Timeout - Não foi possível obter a resposta do servidor")
+        << mensagem;
+}
+
 TEST_P(Senders, AbortFromAnotherThreadEndsTheRunningTransferAndTheSenderCarriesTheNextOne) {
     test::TServidorMudo mudo;
     THttpsLocal servidor;
