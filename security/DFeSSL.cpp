@@ -6,6 +6,9 @@
 #include "platform/HexText.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "security/DFeHttpIndy.h"
+#include "security/DFeHttpOpenSSL.h"
+#include "security/DFeHttpWinHttp.h"
 #include "security/DFeOpenSSL.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/DFeSSLHttpClass.h"
@@ -37,6 +40,13 @@ std::unique_ptr<TDFeSSLCryptClass> CriarCryptClass(TSSLCryptLib lib, TDFeSSL& ss
 
 std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TSSLHttpLib lib, TDFeSSL& ssl) {
     switch (lib) {
+        case TSSLHttpLib::httpWinHttp:
+        case TSSLHttpLib::httpWinINet:
+            return std::make_unique<TDFeHttpWinHttp>(ssl);
+        case TSSLHttpLib::httpOpenSSL:
+            return std::make_unique<TDFeHttpOpenSSL>(ssl);
+        case TSSLHttpLib::httpIndy:
+            return std::make_unique<TDFeHttpIndy>(ssl);
         default:
             return std::make_unique<TDFeSSLHttpClass>(ssl);
     }

@@ -1,0 +1,259 @@
+#pragma once
+// Local servers for the sender tests, all on 127.0.0.1 and a port the system picks:
+// - THttpsLocal: an HTTPS (or plain HTTP) server over cpp-httplib that records every
+//   request it gets; by default its certificate comes from a test authority made at run
+//   time and it demands a client certificate from the test PKI's authority (TestPki.h);
+// - TPortaSemServidor: a port nobody listens on;
+// - TServidorMudo: a listener that takes connections and never says a word.
+// Keys and certificates live only in the test process.
+#include "tests/security/TestPki.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zori::test {
+
+// An authority for servers, with server certificates whose subject alternative name is
+// exactly the one given ("IP:127.0.0.1").
+class TAutoridadeServidor {
+public:
+    explicit TAutoridadeServidor(const std::string& nome) {
+        using namespace pkidetalhe;
+        chave_ = NovaChave(2048);
+        ca_.reset(X509_new());
+        X509* ca = ca_.get();
+        X509_set_version(ca, 2);
+        DefinirSerial(ca, "5E4B");
+        DefinirNome(X509_get_subject_name(ca), {{"C", "BR"}, {"O", "Teste"}, {"CN", nome}});
+        X509_set_issuer_name(ca, X509_get_subject_name(ca));
+        DefinirValidade(ca, "", "", 3650);
+        X509_set_pubkey(ca, chave_.get());
+        AdicionarExtensao(ca, ca, NID_basic_constraints, "critical,CA:TRUE");
+        AdicionarExtensao(ca, ca, NID_key_usage, "critical,keyCertSign,cRLSign");
+        AdicionarExtensao(ca, ca, NID_subject_key_identifier, "hash");
+        Checar(X509_sign(ca, chave_.get(), EVP_sha256()) > 0, "X509_sign CA servidor");
+    }
+
+    std::string CaPem() const { return pkidetalhe::Pem(ca_.get()); }
+
+    struct TCertificadoServidor {
+        std::shared_ptr<X509> cert;
+        pkidetalhe::TKey chave;
+    };
+
+    TCertificadoServidor Emitir(const std::string& nomeAlternativo) const {
+        using namespace pkidetalhe;
+        TCertificadoServidor r;
+        r.chave = ChaveDoTamanho(2048);
+        r.cert.reset(X509_new(), X509_free);
+        X509* x = r.cert.get();
+        X509_set_version(x, 2);
+        DefinirSerial(x, "0A01");
+        DefinirNome(X509_get_subject_name(x), {{"C", "BR"}, {"CN", "servidor de teste"}});
+        X509_set_issuer_name(x, X509_get_subject_name(ca_.get()));
+        DefinirValidade(x, "", "", 30);
+        X509_set_pubkey(x, r.chave.get());
+        AdicionarExtensao(x, ca_.get(), NID_basic_constraints, "critical,CA:FALSE");
+        AdicionarExtensao(x, ca_.get(), NID_ext_key_usage, "serverAuth");
+        AdicionarExtensao(x, ca_.get(), NID_subject_alt_name, nomeAlternativo.c_str());
+        AdicionarExtensao(x, ca_.get(), NID_authority_key_identifier, "keyid:always");
+        Checar(X509_sign(x, chave_.get(), EVP_sha256()) > 0, "X509_sign servidor");
+        return r;
+    }
+
+private:
+    pkidetalhe::TKey chave_;
+    pkidetalhe::TCert ca_;
+};
+
+// The authority the clients are told to trust, and one they are not.
+inline const TAutoridadeServidor& AutoridadeConfiavel() {
+    static const TAutoridadeServidor a("AC Servidores Teste");
+    return a;
+}
+inline const TAutoridadeServidor& AutoridadeDesconhecida() {
+    static const TAutoridadeServidor a("AC Desconhecida");
+    return a;
+}
+
+struct TPedidoVisto {
+    std::string metodo, alvo, corpo;
+    std::multimap<std::string, std::string, httplib::detail::ci> cabecalhos;
+    // Common name of the client certificate the TLS handshake presented; empty for none.
+    std::string certificadoCliente;
+
+    std::string Cabecalho(const std::string& nome) const {
+        const auto it = cabecalhos.find(nome);
+        return it == cabecalhos.end() ? std::string() : it->second;
+    }
+    bool Tem(const std::string& nome) const { return cabecalhos.count(nome) > 0; }
+};
+
+struct TOpcoesServidor {
+    bool tls = true;
+    // The server's certificate: from the trusted or the unknown authority.
+    bool autoridadeConfiavel = true;
+    bool exigirCertificadoCliente = true;
+    // TLS versions the server accepts (TLS1_2_VERSION...); 0: OpenSSL's defaults.
+    int tlsMinimo = 0, tlsMaximo = 0;
+};
+
+class THttpsLocal {
+public:
+    explicit THttpsLocal(TOpcoesServidor o = {}) {
+        if (o.tls) {
+            const auto& autoridade = o.autoridadeConfiavel ? AutoridadeConfiavel() : AutoridadeDesconhecida();
+            certificado_ = autoridade.Emitir("IP:127.0.0.1");
+            servidor_ = std::make_unique<httplib::SSLServer>([this, o](SSL_CTX& ctx) {
+                if (SSL_CTX_use_certificate(&ctx, certificado_.cert.get()) != 1 ||
+                    SSL_CTX_use_PrivateKey(&ctx, certificado_.chave.get()) != 1 ||
+                    SSL_CTX_set_min_proto_version(&ctx, o.tlsMinimo) != 1 ||
+                    SSL_CTX_set_max_proto_version(&ctx, o.tlsMaximo) != 1)
+                    return false;
+                if (o.exigirCertificadoCliente) {
+                    X509_STORE* raizes = X509_STORE_new();
+                    const std::string pem = Pki().CaPem();
+                    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+                    X509* ca = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+                    BIO_free(bio);
+                    X509_STORE_add_cert(raizes, ca);
+                    X509_free(ca);
+                    SSL_CTX_set_cert_store(&ctx, raizes);
+                    SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+                }
+                return true;
+            });
+        } else {
+            servidor_ = std::make_unique<httplib::Server>();
+        }
+        if (!servidor_->is_valid()) throw std::runtime_error("servidor de teste inválido");
+        servidor_->set_keep_alive_max_count(1);
+        servidor_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            Registrar(req);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        tls_ = o.tls;
+    }
+
+    ~THttpsLocal() { Parar(); }
+    THttpsLocal(const THttpsLocal&) = delete;
+    THttpsLocal& operator=(const THttpsLocal&) = delete;
+
+    // Routes are set before Iniciar; the body a route receives is recorded with its request.
+    using THandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    void Post(const std::string& padrao, THandler h) { servidor_->Post(padrao, Gravando(std::move(h))); }
+    void Get(const std::string& padrao, THandler h) { servidor_->Get(padrao, Gravando(std::move(h))); }
+
+    void Iniciar() {
+        porta_ = servidor_->bind_to_any_port("127.0.0.1");
+        if (porta_ <= 0) throw std::runtime_error("sem porta para o servidor de teste");
+        // The socket listens from here on; the loop only accepts.
+        thread_ = std::thread([this] { servidor_->listen_after_bind(); });
+    }
+
+    void Parar() {
+        if (!thread_.joinable()) return;
+        servidor_->stop();
+        thread_.join();
+    }
+
+    int Porta() const { return porta_; }
+    std::string Url(const std::string& caminho, const std::string& host = "127.0.0.1") const {
+        return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(porta_) + caminho;
+    }
+
+    std::vector<TPedidoVisto> Pedidos() const {
+        std::lock_guard guard(lock_);
+        return pedidos_;
+    }
+
+private:
+    THandler Gravando(THandler h) {
+        return [this, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+            {
+                // Headers were recorded before routing; the body is read only now.
+                std::lock_guard guard(lock_);
+                if (!pedidos_.empty()) pedidos_.back().corpo = req.body;
+            }
+            h(req, res);
+        };
+    }
+
+    void Registrar(const httplib::Request& req) {
+        TPedidoVisto p;
+        p.metodo = req.method;
+        p.alvo = req.target;
+        for (const auto& [nome, valor] : req.headers)
+            if (nome != "REMOTE_ADDR" && nome != "REMOTE_PORT" && nome != "LOCAL_ADDR" && nome != "LOCAL_PORT")
+                p.cabecalhos.emplace(nome, valor);
+        if (req.ssl != nullptr)
+            if (X509* cert = SSL_get1_peer_certificate(req.ssl)) {
+                char cn[256] = "";
+                X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, cn, sizeof cn);
+                p.certificadoCliente = cn;
+                X509_free(cert);
+            }
+        std::lock_guard guard(lock_);
+        pedidos_.push_back(std::move(p));
+    }
+
+    TAutoridadeServidor::TCertificadoServidor certificado_;
+    std::unique_ptr<httplib::Server> servidor_;
+    bool tls_ = true;
+    int porta_ = 0;
+    std::thread thread_;
+    mutable std::mutex lock_;
+    std::vector<TPedidoVisto> pedidos_;
+};
+
+// A listening socket on 127.0.0.1 that is never accepted from: connections complete in
+// the kernel's queue and then nothing is ever said.
+class TServidorMudo {
+public:
+    TServidorMudo() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            throw std::runtime_error("servidor mudo");
+        porta_ = ntohs(a.sin_port);
+    }
+    ~TServidorMudo() { ::close(fd_); }
+    TServidorMudo(const TServidorMudo&) = delete;
+    TServidorMudo& operator=(const TServidorMudo&) = delete;
+    int Porta() const { return porta_; }
+
+private:
+    int fd_ = -1;
+    int porta_ = 0;
+};
+
+// A port that was free a moment ago and has no listener: a connection is refused.
+inline int PortaSemServidor() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        throw std::runtime_error("porta livre");
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace zori::test
