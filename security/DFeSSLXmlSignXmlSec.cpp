@@ -95,6 +95,60 @@ std::string Aspas(std::string_view funcao) { return "\"" + std::string(funcao) +
 
 }  // namespace
 
+struct TChaveXmlSecEmCache {
+    std::string pfx;
+    std::string senha;
+    xmlSecKeyPtr chave = nullptr;
+
+    TChaveXmlSecEmCache() = default;
+    TChaveXmlSecEmCache(const TChaveXmlSecEmCache&) = delete;
+    TChaveXmlSecEmCache& operator=(const TChaveXmlSecEmCache&) = delete;
+    ~TChaveXmlSecEmCache() { Esquecer(); }
+
+    void Esquecer() {
+        if (chave != nullptr) xmlSecKeyDestroy(chave);
+        chave = nullptr;
+        pfx.clear();
+        senha.clear();
+    }
+
+    // The key of these PFX bytes, still owned by the cache; the PFX is read again only when
+    // the bytes or the password changed. Null when it cannot be read with the password as
+    // given nor with its Latin-1 form.
+    xmlSecKeyPtr Chave(const std::string& novoPfx, const std::string& novaSenha) {
+        if (chave == nullptr || pfx != novoPfx || senha != novaSenha) {
+            Esquecer();
+            for (const std::string& tentativa : {novaSenha, Utf8ToLatin1(novaSenha)}) {
+                chave = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(novoPfx.data()),
+                                                     static_cast<xmlSecSize>(novoPfx.size()),
+                                                     xmlSecKeyDataFormatPkcs12, tentativa.c_str(), nullptr, nullptr);
+                if (chave != nullptr) break;
+            }
+            if (chave == nullptr) return nullptr;
+            pfx = novoPfx;
+            senha = novaSenha;
+        }
+        return chave;
+    }
+};
+
+namespace {
+
+// Lends the cached key to a signature context for one signing: the context would free its
+// signing key when destroyed, so the key is taken back first.
+class TChaveEmprestada {
+public:
+    TChaveEmprestada(xmlSecDSigCtx* ctx, xmlSecKeyPtr chave) : ctx_(ctx) { ctx_->signKey = chave; }
+    ~TChaveEmprestada() { ctx_->signKey = nullptr; }
+    TChaveEmprestada(const TChaveEmprestada&) = delete;
+    TChaveEmprestada& operator=(const TChaveEmprestada&) = delete;
+
+private:
+    xmlSecDSigCtx* ctx_;
+};
+
+}  // namespace
+
 void InitXmlSec(std::string_view XMLSecCryptoLib) {
     std::lock_guard guard(gLockXmlSec);
     if (!gXMLSecCryptoLib.empty()) return;
@@ -134,7 +188,10 @@ void ShutDownXmlSec() {
     gXMLSecCryptoLib.clear();
 }
 
-TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
+TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL)
+    : TDFeSSLXmlSignClass(ADFeSSL), chave_(std::make_unique<TChaveXmlSecEmCache>()) {}
+
+TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() = default;
 
 void TDFeSSLXmlSignXmlSec::VerificarValoresPadrao(std::string& SignatureNode,
                                                   std::string& SelectionNamespaces) const {
@@ -177,14 +234,9 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     RestringirReferencias(ctx.get());
     const std::string pfx = DFeSSL().SSLCryptClass().GetCertPFXData();
     if (pfx.empty()) throw EZORiDFeException("Erro: Falha ao ler DadosPFX");
-    const std::string senha = DFeSSL().Senha();
-    for (const std::string& tentativa : {senha, Utf8ToLatin1(senha)}) {
-        ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(pfx.data()),
-                                                    static_cast<xmlSecSize>(pfx.size()), xmlSecKeyDataFormatPkcs12,
-                                                    tentativa.c_str(), nullptr, nullptr);
-        if (ctx->signKey != nullptr) break;
-    }
-    if (ctx->signKey == nullptr) throw EZORiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+    xmlSecKeyPtr chave = chave_->Chave(pfx, DFeSSL().Senha());
+    if (chave == nullptr) throw EZORiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+    const TChaveEmprestada emprestimo(ctx.get(), chave);
 
     std::string no(SignatureNode);
     std::string ns(SelectionNamespaces);

@@ -5,6 +5,7 @@
 // and stopped when the process ends.
 #include "security/DFeSSLXmlSignClass.h"
 
+#include <memory>
 #include <string>
 
 namespace zori {
@@ -16,9 +17,14 @@ void InitXmlSec(std::string_view XMLSecCryptoLib);
 // Stops xmlsec when it was started (registered to run at process end).
 void ShutDownXmlSec();
 
+// The private key read from the certificate's PFX bytes, kept while the bytes and the
+// password stay the same: decrypting a PKCS#12 costs more than signing a coupon.
+struct TChaveXmlSecEmCache;
+
 class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
 public:
     explicit TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL);
+    ~TDFeSSLXmlSignXmlSec() override;
 
     std::string_view NomeClasse() const override { return "TDFeSSLXmlSignXmlSec"; }
 
@@ -39,6 +45,9 @@ public:
     // SignatureNode without prefix ("Signature" when empty); SelectionNamespaces reduced to
     // the namespace identifier (the XML-DSig one when empty).
     void VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces) const;
+
+private:
+    std::unique_ptr<TChaveXmlSecEmCache> chave_;
 };
 
 }  // namespace zori

@@ -107,6 +107,26 @@ TEST_P(XmlSigners, EachDigestGivesASignatureTheIndependentToolAccepts) {
     }
 }
 
+TEST_P(XmlSigners, AnotherCertificateBetweenSignaturesSignsWithItsOwnKey) {
+    EXPECT_TRUE(xmlsec1.Verifica(Assinar(NfceDeTeste())));
+
+    test::TOpcoesCertificado outro = test::OpcoesEmpresa();
+    outro.serialHex = "0B0C";
+    outro.senha = "outra senha";
+    const test::TCertificadoTeste novo = test::Pki().Emitir(outro);
+    ssl.SetDadosPFX(novo.pfx);
+    ssl.SetSenha(novo.senha);
+    const std::string assinado = Assinar(NfceDeTeste());
+    EXPECT_EQ(Entre(assinado, "<X509Certificate>", "</X509Certificate>"), DerBase64DoPem(novo.certPem));
+    EXPECT_TRUE(xmlsec1.Verifica(assinado)) << "the signature must be made with the new certificate's key";
+    std::string msg;
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+
+    // The same bytes with a wrong password no longer sign, though a key was read before.
+    ssl.SetSenha("errada");
+    EXPECT_THROW(Assinar(NfceDeTeste()), EZORiDFeException);
+}
+
 TEST_P(XmlSigners, ATamperedDocumentFailsVerification) {
     const std::string assinado = Assinar(NfceDeTeste());
     const std::string adulterado = std::regex_replace(assinado, std::regex("<vNF>100.00</vNF>"), "<vNF>1.00</vNF>");
