@@ -160,6 +160,7 @@ std::string ComEscolhasAplicadas(std::string canonico) {
 }
 
 TEST_F(IdaEVolta, TheRealDocumentsAreReadAndRegeneratedUpToNamedFormattingChoices) {
+    PULAR_SEM_AMOSTRAS();
     struct Amostra {
         std::string texto;
         const char* nome;

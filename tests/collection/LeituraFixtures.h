@@ -21,10 +21,21 @@ inline std::string Fixture(const std::string& nome) {
     return LerArquivoTexto(std::string(QUIRAVEL_TEST_SOURCE_DIR) + "/tests/fixtures/collection/" + nome);
 }
 
+inline std::filesystem::path PastaAmostras() {
+    return std::filesystem::path(QUIRAVEL_TEST_SHARED_DIR) / "samples";
+}
+
+// The real samples sit beside the project, not in it; a clone without them skips their tests.
+inline bool AmostrasPresentes() { return std::filesystem::is_directory(PastaAmostras()); }
+
+#define PULAR_SEM_AMOSTRAS()                                                         \
+    if (!::zori::teste::AmostrasPresentes())                                        \
+    GTEST_SKIP() << "no real samples in " << ::zori::teste::PastaAmostras()
+
 // The real document of the shared samples folder (see its SOURCES.md) whose text holds
 // every one of `marcas`; fails the test when there is none.
 inline std::string Amostra(std::initializer_list<std::string_view> marcas) {
-    const std::filesystem::path pasta = std::filesystem::path(QUIRAVEL_TEST_SHARED_DIR) / "samples";
+    const std::filesystem::path pasta = PastaAmostras();
     std::error_code erro;
     for (const auto& entrada : std::filesystem::directory_iterator(pasta, erro)) {
         if (entrada.path().extension() != ".xml") continue;

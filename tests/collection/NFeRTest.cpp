@@ -378,6 +378,7 @@ TEST(NFeRTotais, ValuesConvertedFromTextMustBeIntegers) {
 }
 
 TEST(NFeRAmostras, ReadsTheSignedConsumerInvoiceWithItsQrCode) {
+    PULAR_SEM_AMOSTRAS();
     const TNFe nfe = Ler(AmostraNFCe());
     EXPECT_EQ(nfe.infNFe.ID, "NFe29181033657677000156650010001654399001654399");
     EXPECT_EQ(nfe.Ide.modelo, 65);
@@ -401,6 +402,7 @@ TEST(NFeRAmostras, ReadsTheSignedConsumerInvoiceWithItsQrCode) {
 }
 
 TEST(NFeRAmostras, ReadsTheProcessedInvoiceWithItsProtocol) {
+    PULAR_SEM_AMOSTRAS();
     const TNFe nfe = Ler(AmostraNFeProcessada());
     EXPECT_EQ(nfe.Ide.modelo, 55);
     EXPECT_EQ(nfe.Ide.nNF, 26);
@@ -412,6 +414,7 @@ TEST(NFeRAmostras, ReadsTheProcessedInvoiceWithItsProtocol) {
 }
 
 TEST(NFeRAmostras, AQrCodeWrittenAsCDataIsStoredWithoutIt) {
+    PULAR_SEM_AMOSTRAS();
     const std::string xml = ReplaceAll(AmostraNFCe(), "<qrCode>http",
                                        "<qrCode><![CDATA[http");
     const TNFe nfe = Ler(ReplaceAll(xml, "31631</qrCode>", "31631]]></qrCode>"));

@@ -228,6 +228,7 @@ TEST_F(ColecaoNFCe, SignatureChecksOfTheCollection) {
     EXPECT_FALSE(notas.VerificarAssinatura(erros));
     EXPECT_EQ(erros, "Nenhuma NFCe carregada");
 
+    PULAR_SEM_AMOSTRAS();
     // The real sample was edited after it was signed: its signature must not hold.
     notas.LoadFromString(teste::AmostraNFCe());
     EXPECT_FALSE(notas.VerificarAssinatura(erros));
