@@ -73,7 +73,12 @@ int main(int argc, char** argv) {
     const std::string logBefore = zori::ReadFileBytes(logFile);
 
     form.FormCreate();
-    dm.Timer1.Tick();  // one cycle, as the first tick of the cycle timer runs it
+    try {
+        dm.Timer1.Tick();  // one cycle, as the first tick of the cycle timer runs it
+    } catch (const std::exception& e) {
+        // Only a log that cannot be written gets out of a cycle.
+        std::cout << "Falha fora do ciclo: " << e.what() << "\n";
+    }
 
     std::cout << "== Janela\n"
               << view.LblPendentes << "\n"

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <exception>
 
 #include "app/AdminPassword.h"
 #include "app/UDM.h"
@@ -62,6 +63,7 @@ TFrmQuiravelWindow::TFrmQuiravelWindow(TDM& dm)
     BindTimers();
     PedirSenha = [this](const QString& c, const QString& p, const QString& v) { return DialogoSenha(c, p, v); };
     MostrarMensagem = [this](const QString& text) { QMessageBox::information(this, "Quiravel", text); };
+    RelatarFalha = [](const QString& text) { qWarning("%s", qPrintable(text)); };
     form_->FormCreate();
 }
 
@@ -121,10 +123,19 @@ void TFrmQuiravelWindow::BuildMenuAndTray() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) trayIcon1_->show();
 }
 
+void TFrmQuiravelWindow::ExecutarTimer(TTimer& timer) {
+    // An exception must not cross the event loop: it would end the monitor.
+    try {
+        timer.Tick();
+    } catch (const std::exception& e) {
+        RelatarFalha(QString::fromUtf8(e.what()));
+    }
+}
+
 void TFrmQuiravelWindow::BindTimers() {
-    const auto bind = [](TTimer& logical, QTimer& real) {
+    const auto bind = [this](TTimer& logical, QTimer& real) {
         real.setInterval(TTimer::kIntervalMs);
-        QObject::connect(&real, &QTimer::timeout, [&logical] { logical.Tick(); });
+        QObject::connect(&real, &QTimer::timeout, this, [this, &logical] { ExecutarTimer(logical); });
         logical.OnEnabledChanged = [&real](bool enabled) {
             if (enabled) real.start(); else real.stop();
         };

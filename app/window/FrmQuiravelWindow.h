@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/MonitorView.h"
+#include "app/Timer.h"
 
 namespace quiravel {
 
@@ -47,6 +48,13 @@ public:
         PedirSenha;
     // Shows a simple message box; replaced in tests.
     std::function<void(const QString& text)> MostrarMensagem;
+
+    // Runs one tick of a data-module timer, as the real timers do. The cycle logs its own
+    // failures, so what escapes a tick is a log that cannot be written: it goes to
+    // RelatarFalha and the monitor keeps running (the countdown is already on again).
+    void ExecutarTimer(TTimer& timer);
+    // Reports a failure that escaped a timer tick; by default a warning on standard error.
+    std::function<void(const QString& text)> RelatarFalha;
 
     // Height of the taskbar at the bottom of the screen.
     int AlturaBarradeTarefas() const;

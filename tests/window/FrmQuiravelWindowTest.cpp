@@ -147,6 +147,27 @@ TEST_F(Window, ClosingAsksForThePasswordInAnyCase) {
     EXPECT_EQ(prompts[0], "Senha Dorvik System|Digite a senha DORVIK SYSTEM|");
 }
 
+TEST_F(Window, AFailureThatEscapesACycleIsReportedAndTheMonitorGoesOn) {
+    // The program folder is gone: the connection fails, and neither that failure nor the
+    // cycle's own line can be written to the log.
+    TDMSettings settings;
+    settings.ProgramFolder = folder.Path() / "removida";
+    settings.RootFolder = folder.Path();
+    TDM semPasta(settings);
+    TFrmQuiravelWindow janela(semPasta);
+    std::vector<QString> falhas;
+    janela.RelatarFalha = [&](const QString& text) { falhas.push_back(text); };
+    ASSERT_TRUE(semPasta.Timer1.Enabled());
+    janela.ExecutarTimer(semPasta.Timer1);
+    ASSERT_EQ(falhas.size(), 1u);
+    EXPECT_TRUE(falhas[0].contains("removida")) << falhas[0].toStdString();
+    EXPECT_FALSE(semPasta.Conntessaline.Connected());
+    EXPECT_FALSE(semPasta.Timer1.Enabled());
+    EXPECT_TRUE(janela.RealTimerContagemRegressiva().isActive());
+    janela.ExecutarTimer(semPasta.TimerContagemRegressiva);
+    EXPECT_EQ(janela.Label2()->text(), QString::fromUtf8("Próxima verificação em: 05:00"));
+}
+
 TEST_F(Window, AverageCharacterSizeMeasuresTheFont) {
     QFont font("Tahoma");
     font.setPixelSize(11);
