@@ -21,32 +21,44 @@ std::string SemBrancos(std::string_view Value) {
     return resultado;
 }
 
+// Whether a source setting may skip a value equal to the stored one: only while the security
+// layer still holds that value. A source set later clears the others in the layer, so the
+// same value set again must reach it, or the layer keeps the later source.
+bool MesmoValorNaCamada(const std::string& Armazenado, std::string_view Value, const TDFeSSL* Ssl,
+                        std::string (TDFeSSL::*Getter)() const) {
+    return Value == Armazenado && (Ssl == nullptr || (Ssl->*Getter)() == Armazenado);
+}
+
 }  // namespace
 
 TCertificadosConf::TCertificadosConf(TConfiguracoes& AOwner) : FConfiguracoes(AOwner) {}
 
 void TCertificadosConf::SetURLPFX(std::string_view Value) {
-    if (Value == FURLPFX) return;
+    TDFeSSL* ssl = FConfiguracoes.SSLEspelho();
+    if (MesmoValorNaCamada(FURLPFX, Value, ssl, &TDFeSSL::URLPFX)) return;
     FURLPFX = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetURLPFX(FURLPFX);
+    if (ssl) ssl->SetURLPFX(FURLPFX);
 }
 
 void TCertificadosConf::SetArquivoPFX(std::string_view Value) {
-    if (Value == FArquivoPFX) return;
+    TDFeSSL* ssl = FConfiguracoes.SSLEspelho();
+    if (MesmoValorNaCamada(FArquivoPFX, Value, ssl, &TDFeSSL::ArquivoPFX)) return;
     FArquivoPFX = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetArquivoPFX(FArquivoPFX);
+    if (ssl) ssl->SetArquivoPFX(FArquivoPFX);
 }
 
 void TCertificadosConf::SetDadosPFX(std::string_view Value) {
-    if (Value == FDadosPFX) return;
+    TDFeSSL* ssl = FConfiguracoes.SSLEspelho();
+    if (MesmoValorNaCamada(FDadosPFX, Value, ssl, &TDFeSSL::DadosPFX)) return;
     FDadosPFX = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetDadosPFX(FDadosPFX);
+    if (ssl) ssl->SetDadosPFX(FDadosPFX);
 }
 
 void TCertificadosConf::SetNumeroSerie(std::string_view Value) {
-    if (Value == FNumeroSerie) return;
+    TDFeSSL* ssl = FConfiguracoes.SSLEspelho();
+    if (MesmoValorNaCamada(FNumeroSerie, Value, ssl, &TDFeSSL::NumeroSerie)) return;
     FNumeroSerie = Trim(UpperCase(SemBrancos(Value)));
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetNumeroSerie(FNumeroSerie);
+    if (ssl) ssl->SetNumeroSerie(FNumeroSerie);
 }
 
 std::string TCertificadosConf::Senha() const { return StrCrypt(FSenhaCifrada, FChave); }

@@ -1,7 +1,9 @@
 #pragma once
 // Where the signing certificate comes from (a PFX file, its address, its bytes, or a serial
 // number in a certificate store) and its password. Every change reaches the security layer
-// at once; the source set last is the one the layer loads.
+// at once; the source set last is the one the layer loads. Setting a source to the value it
+// holds does nothing, unless a later source has taken its place in the layer: then the
+// value is given to the layer again, so switching back to an earlier source works.
 #include "platform/IniFile.h"
 
 #include <string>

@@ -106,13 +106,22 @@ TEST_F(ConfiguraNFCETest, PfxBytesOfTheStoreWinOverTheTillsSerialNumber) {
     EXPECT_EQ(nfce.SSL().DadosPFX(), pfx);
     EXPECT_EQ(nfce.SSL().Senha(), "sênha");
 
-    // Without the store's certificate, the till's serial number is the source.
-    db.Execute("UPDATE PADRAO SET CERTIFICADOA1 = NULL;\n");
-    Configurar();
-    EXPECT_EQ(conf().Certificados().NumeroSerie(), "AB12");
-    EXPECT_EQ(conf().Certificados().Senha(), "outra");
-    EXPECT_EQ(nfce.SSL().NumeroSerie(), "AB12");
-    EXPECT_EQ(nfce.SSL().DadosPFX(), "") << "the serial number set last replaces the bytes in the layer";
+    // Without the store's certificate (NULL, or a column left empty), the till's serial
+    // number is the source.
+    for (const char* semCertificado : {"''", "NULL"}) {
+        SCOPED_TRACE(semCertificado);
+        db.Execute("UPDATE PADRAO SET CERTIFICADOA1 = x'308200FF0001';\n");
+        Configurar();
+        // Back to the store's certificate, also after a cycle that used the till's.
+        ASSERT_EQ(nfce.SSL().DadosPFX(), pfx);
+        ASSERT_EQ(nfce.SSL().NumeroSerie(), "");
+        db.Execute(std::string("UPDATE PADRAO SET CERTIFICADOA1 = ") + semCertificado + ";\n");
+        Configurar();
+        EXPECT_EQ(conf().Certificados().NumeroSerie(), "AB12");
+        EXPECT_EQ(conf().Certificados().Senha(), "outra");
+        EXPECT_EQ(nfce.SSL().NumeroSerie(), "AB12");
+        EXPECT_EQ(nfce.SSL().DadosPFX(), "") << "the serial number set last replaces the bytes in the layer";
+    }
 
     // Neither: the certificate settings stay as they were.
     db.Execute("UPDATE MSAUT SET NFCECERTIFICADO = NULL, NFCESENHACERTIFICADO = NULL;\n");

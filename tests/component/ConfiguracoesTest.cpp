@@ -136,6 +136,13 @@ TEST(Configuracoes, TransportAndCertificateSettingsReachTheSecurityLayerAtOnce) 
     cert.SetArquivoPFX("/certs/loja.pfx");
     EXPECT_EQ(nfe.SSL().ArquivoPFX(), "/certs/loja.pfx");
     EXPECT_EQ(nfe.SSL().DadosPFX(), "");
+    // Back to an earlier source, which the group still holds: it reaches the layer again.
+    cert.SetDadosPFX(std::string("\x30\x82\x01\x00", 4));
+    EXPECT_EQ(nfe.SSL().DadosPFX(), std::string("\x30\x82\x01\x00", 4));
+    EXPECT_EQ(nfe.SSL().ArquivoPFX(), "");
+    cert.SetNumeroSerie("ABCD01");
+    EXPECT_EQ(nfe.SSL().NumeroSerie(), "ABCD01");
+    EXPECT_EQ(nfe.SSL().DadosPFX(), "");
 }
 
 TEST(Configuracoes, ThePasswordReachesTheLayerOnlyWhenItChanges) {
