@@ -381,6 +381,16 @@ TEST_P(Proxy, TheEnvironmentsProxyVariablesAreNotPickedUp) {
     EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<direto/>");
     EXPECT_TRUE(proxy->Pedidos().empty());
     EXPECT_EQ(servidor.Pedidos().size(), 1u);
+
+    // Nor does the environment's exception list take a request off the proxy it was given.
+    test::TProxyTunel tunel;
+    ::setenv("no_proxy", "*", 1);
+    ::setenv("NO_PROXY", "*", 1);
+    ssl->SetProxyHost("127.0.0.1");
+    ssl->SetProxyPort(std::to_string(tunel.Porta()));
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<direto/>");
+    EXPECT_EQ(tunel.Pedidos().size(), 1u);
+    EXPECT_EQ(servidor.Pedidos().size(), 2u);
 }
 
 // The authorities are reached over HTTPS, so through a proxy every request travels in a
