@@ -342,8 +342,15 @@ void TZORiWinReqResp::AdjustForRedirection() {
         const std::size_t aposHost = FURL.find_first_of("/?", inicio == std::string::npos ? 0 : inicio + 3);
         novaUrl = FURL.substr(0, aposHost) + local;
     } else {
-        const std::size_t barra = FURL.rfind('/');
-        novaUrl = (barra == std::string::npos ? FURL + "/" : FURL.substr(0, barra + 1)) + local;
+        // Beside the last folder of the path: a "/" in the query or in "://" is none.
+        const std::size_t esquema = FURL.find("://");
+        const std::size_t inicioHost = esquema == std::string::npos ? 0 : esquema + 3;
+        const std::size_t fimCaminho = FURL.find_first_of("?#", inicioHost);
+        const std::string semConsulta = FURL.substr(0, fimCaminho);
+        const std::size_t barra = semConsulta.rfind('/');
+        novaUrl = (barra == std::string::npos || barra < inicioHost ? semConsulta + "/"
+                                                                      : semConsulta.substr(0, barra + 1)) +
+                  local;
     }
     SetURL(novaUrl);
 

@@ -241,7 +241,8 @@ void TTransferencia::TEstado::Configurar() {
     // An empty proxy text also keeps libcurl from reading the proxy environment variables.
     const std::string proxy = config.Proxy.empty() ? std::string() : "http://" + config.Proxy;
     curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
-    if (!config.ProxyExcecoes.empty()) curl_easy_setopt(e, CURLOPT_NOPROXY, config.ProxyExcecoes.c_str());
+    // Always set, even empty: otherwise libcurl reads the exceptions from no_proxy.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, config.ProxyExcecoes.c_str());
     if (!config.Proxy.empty() && !config.ProxyUsuario.empty()) {
         curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, config.ProxyUsuario.c_str());
         curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, config.ProxySenha.c_str());

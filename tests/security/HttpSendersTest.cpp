@@ -20,11 +20,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -379,6 +381,50 @@ TEST_P(Proxy, TheEnvironmentsProxyVariablesAreNotPickedUp) {
     EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<direto/>");
     EXPECT_TRUE(proxy->Pedidos().empty());
     EXPECT_EQ(servidor.Pedidos().size(), 1u);
+
+    // Nor does the environment's exception list take a request off the proxy it was given.
+    test::TProxyTunel tunel;
+    ::setenv("no_proxy", "*", 1);
+    ::setenv("NO_PROXY", "*", 1);
+    ssl->SetProxyHost("127.0.0.1");
+    ssl->SetProxyPort(std::to_string(tunel.Porta()));
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<direto/>");
+    EXPECT_EQ(tunel.Pedidos().size(), 1u);
+    EXPECT_EQ(servidor.Pedidos().size(), 2u);
+}
+
+// The authorities are reached over HTTPS, so through a proxy every request travels in a
+// tunnel: the proxy gets the CONNECT with the proxy's credentials, the server the request
+// with the client certificate and without them.
+TEST_P(Proxy, AnHttpsAddressTravelsThroughTheProxysTunnelAndOnlyTheProxyGetsItsCredentials) {
+    test::TProxyTunel proxy;
+    THttpsLocal servidor;
+    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<pelo-tunel/>", "text/xml");
+    });
+    servidor.Iniciar();
+    auto ssl = Fachada(GetParam().lib);
+    ssl->SetProxyHost("127.0.0.1");
+    ssl->SetProxyPort(std::to_string(proxy.Porta()));
+    ssl->SetProxyUser("usuario");
+    ssl->SetProxyPass("s3nh@");
+
+    EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<pelo-tunel/>");
+
+    const auto pedidosAoProxy = proxy.Pedidos();
+    ASSERT_EQ(pedidosAoProxy.size(), 1u);
+    const std::string& connect = pedidosAoProxy[0];
+    EXPECT_EQ(connect.substr(0, connect.find("\r\n")),
+              "CONNECT 127.0.0.1:" + std::to_string(servidor.Porta()) + " HTTP/1.1");
+    EXPECT_NE(connect.find("\r\nProxy-Authorization: Basic dXN1YXJpbzpzM25oQA==\r\n"), std::string::npos) << connect;
+    EXPECT_EQ(connect.find(kSoapAction), std::string::npos);
+
+    const auto pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].corpo, kCorpo);
+    EXPECT_EQ(pedidos[0].certificadoCliente, std::string("EMPRESA TESTE LTDA:") + test::kCNPJTeste);
+    EXPECT_FALSE(pedidos[0].Tem("Proxy-Authorization"));
+    EXPECT_FALSE(pedidos[0].Tem("Authorization"));
 }
 
 INSTANTIATE_TEST_SUITE_P(CadaSender, Proxy, ::testing::ValuesIn(kSenders),
@@ -505,6 +551,10 @@ struct TFalha {
 };
 
 struct TServidoresDeFalha {
+    // Holds the handler of "/calado" until the test ends.
+    std::mutex lock;
+    std::condition_variable soltar;
+    bool solto = false;
     THttpsLocal confiavel;
     THttpsLocal desconhecido{TOpcoesServidor{.autoridadeConfiavel = false}};
     test::TServidorMudo mudo;
@@ -525,6 +575,12 @@ struct TServidoresDeFalha {
                 return false;  // the connection is dropped with 991 bytes still owed
             });
         });
+        // The handshake and the request go through; the reply never comes.
+        r.Post("/calado", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock espera(lock);
+            soltar.wait_for(espera, std::chrono::seconds(30), [this] { return solto; });
+            res.set_content("<tarde-demais/>", "text/xml");
+        });
         r.Post("/volta", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "/volta");
@@ -540,6 +596,13 @@ struct TServidoresDeFalha {
         });
         confiavel.Iniciar();
         desconhecido.Iniciar();
+    }
+    ~TServidoresDeFalha() {
+        {
+            std::lock_guard guard(lock);
+            solto = true;
+        }
+        soltar.notify_all();
     }
 };
 
@@ -562,6 +625,8 @@ const TFalha kFalhas[] = {
      12029, 0, kTextoSemConexao, "", nullptr},
     {"ServidorMudo", [](TServidoresDeFalha& s) { return "https://127.0.0.1:" + std::to_string(s.mudo.Porta()) + "/ws"; },
      12002, 0, kTextoTimeOut, "", nullptr},
+    {"ServidorNaoResponde", [](TServidoresDeFalha& s) { return s.confiavel.Url("/calado"); }, 12002, 0, kTextoTimeOut,
+     "", nullptr},
     {"ConexaoCaiNaResposta", [](TServidoresDeFalha& s) { return s.confiavel.Url("/cai"); }, 12030, 200,
      kTextoConexaoEncerrada, nullptr, CorpoAposQueda},
     {"Http503", [](TServidoresDeFalha& s) { return s.confiavel.Url("/indisponivel"); }, 0, 503, "",

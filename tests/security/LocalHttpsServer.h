@@ -4,16 +4,21 @@
 //   request it gets; by default its certificate comes from a test authority made at run
 //   time and it demands a client certificate from the test PKI's authority (TestPki.h);
 // - TPortaSemServidor: a port nobody listens on;
-// - TServidorMudo: a listener that takes connections and never says a word.
+// - TServidorMudo: a listener that takes connections and never says a word;
+// - TProxyTunel: an HTTP proxy that only opens tunnels (CONNECT) to ports of 127.0.0.1.
 // Keys and certificates live only in the test process.
 #include "tests/security/TestPki.h"
 
 #include <httplib.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -255,5 +260,136 @@ inline int PortaSemServidor() {
     ::close(fd);
     return ntohs(a.sin_port);
 }
+
+// An HTTP proxy on 127.0.0.1 that answers CONNECT to a port of 127.0.0.1 by opening the
+// tunnel and refuses everything else (405). It records the header block of every request
+// it gets, so a test sees what the client told the proxy (and that nothing else got it).
+class TProxyTunel {
+public:
+    TProxyTunel() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            throw std::runtime_error("proxy de teste");
+        porta_ = ntohs(a.sin_port);
+        aceitador_ = std::thread([this] { Aceitar(); });
+    }
+    ~TProxyTunel() {
+        parar_ = true;
+        aceitador_.join();
+        for (std::thread& t : conexoes_) t.join();
+        ::close(fd_);
+    }
+    TProxyTunel(const TProxyTunel&) = delete;
+    TProxyTunel& operator=(const TProxyTunel&) = delete;
+
+    int Porta() const { return porta_; }
+    std::vector<std::string> Pedidos() const {
+        std::lock_guard guard(lock_);
+        return pedidos_;
+    }
+
+private:
+    // Waits (in short steps, so a stop is seen) until fd can be read; false on a stop.
+    bool Aguardar(int fd) const {
+        while (!parar_) {
+            pollfd p{fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, 50);
+            if (r > 0) return true;
+            if (r < 0) return false;
+        }
+        return false;
+    }
+
+    static bool EscreverTudo(int fd, const char* dados, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::send(fd, dados, n, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            dados += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+
+    void Aceitar() {
+        while (Aguardar(fd_)) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c >= 0) conexoes_.emplace_back([this, c] { Atender(c); });
+        }
+    }
+
+    void Atender(int cliente) {
+        std::string recebido;
+        char bloco[16384];
+        std::size_t fim = std::string::npos;
+        while (fim == std::string::npos && recebido.size() < 65536 && Aguardar(cliente)) {
+            const ssize_t r = ::recv(cliente, bloco, sizeof bloco, 0);
+            if (r <= 0) break;
+            recebido.append(bloco, static_cast<std::size_t>(r));
+            fim = recebido.find("\r\n\r\n");
+        }
+        if (fim == std::string::npos) {
+            ::close(cliente);
+            return;
+        }
+        const std::string cabecalho = recebido.substr(0, fim + 4);
+        {
+            std::lock_guard guard(lock_);
+            pedidos_.push_back(cabecalho);
+        }
+        const std::string prefixo = "CONNECT 127.0.0.1:";
+        int servidor = -1;
+        if (cabecalho.compare(0, prefixo.size(), prefixo) == 0) {
+            const int porta = std::atoi(cabecalho.c_str() + prefixo.size());
+            servidor = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(static_cast<std::uint16_t>(porta));
+            if (porta <= 0 || porta > 65535 || ::connect(servidor, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(servidor);
+                servidor = -1;
+            }
+        }
+        if (servidor < 0) {
+            const std::string recusa = "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n";
+            EscreverTudo(cliente, recusa.data(), recusa.size());
+            ::close(cliente);
+            return;
+        }
+        const std::string aberto = "HTTP/1.1 200 Connection established\r\n\r\n";
+        const std::string sobra = recebido.substr(fim + 4);
+        if (EscreverTudo(cliente, aberto.data(), aberto.size()) && EscreverTudo(servidor, sobra.data(), sobra.size())) {
+            // Bytes both ways until either side closes.
+            while (!parar_) {
+                pollfd p[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
+                const int r = ::poll(p, 2, 50);
+                if (r < 0) break;
+                if (r == 0) continue;
+                bool fechou = false;
+                for (int i = 0; i < 2 && !fechou; ++i) {
+                    if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const ssize_t n = ::recv(p[i].fd, bloco, sizeof bloco, 0);
+                    fechou = n <= 0 || !EscreverTudo(p[1 - i].fd, bloco, static_cast<std::size_t>(n));
+                }
+                if (fechou) break;
+            }
+        }
+        ::close(servidor);
+        ::close(cliente);
+    }
+
+    int fd_ = -1;
+    int porta_ = 0;
+    std::atomic<bool> parar_{false};
+    std::thread aceitador_;
+    std::vector<std::thread> conexoes_;
+    mutable std::mutex lock_;
+    std::vector<std::string> pedidos_;
+};
 
 }  // namespace zori::test

@@ -149,7 +149,8 @@ TEST_P(Redirecionamentos, FollowTheLocationWithTheRightMethodAndKeepOnlyTheFinal
     servidor.Iniciar();
 
     auto rr = pilha.criar();
-    rr->SetURL(servidor.Url("/a/b/servico"));
+    // A "/" in the query is no folder of the path.
+    rr->SetURL(servidor.Url("/a/b/servico?origem=/x/y"));
     rr->MimeType = "application/soap+xml";
     std::string resposta = "sobra de antes";
     rr->Execute("<pedido/>", resposta);
