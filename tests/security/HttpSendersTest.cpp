@@ -650,7 +650,9 @@ TEST_P(FalhasDosSenders, GiveTheErrorTextWithTheTransportCode) {
     const auto& [sender, falha] = GetParam();
     TServidoresDeFalha servidores;
     auto ssl = Fachada(sender.lib);
-    ssl->SetTimeOut(400);
+    // Only the time-out rows wait for the time-out; the others get room for a loaded machine
+    // (a redirect chain makes eleven TLS exchanges).
+    ssl->SetTimeOut(falha.codigo == 12002 ? 400 : 10000);
     const std::string url = falha.endereco(servidores);
     const std::string corpo = falha.corpoDoSender ? falha.corpoDoSender(sender.lib) : falha.corpo;
 
