@@ -59,6 +59,7 @@ double SegundosRsa2048() {
 }
 
 void BM_RSA2048_Pura(benchmark::State& state) {
+    AssinarRsaPuro();  // the test PKI and its key are made outside the timed loop
     for (auto _ : state) AssinarRsaPuro();
 }
 BENCHMARK(BM_RSA2048_Pura)->Unit(benchmark::kMicrosecond);

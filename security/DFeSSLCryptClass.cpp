@@ -29,7 +29,8 @@ std::string LerArquivo(const std::string& caminho) {
 // then renamed over the old one, so a failure never leaves a truncated PFX behind.
 void SubstituirArquivo(const std::string& caminho, const std::string& bytes) {
     const fs::path destino(caminho);
-    if (destino.has_parent_path()) fs::create_directories(destino.parent_path());
+    std::error_code ec;
+    if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);
     fs::path temporario = destino;
     temporario += ".tmp";
     {
@@ -37,12 +38,15 @@ void SubstituirArquivo(const std::string& caminho, const std::string& bytes) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            std::error_code ec;
             fs::remove(temporario, ec);
             throw EZORiDFeException("Erro ao gravar o arquivo: " + caminho);
         }
     }
-    fs::rename(temporario, destino);
+    fs::rename(temporario, destino, ec);
+    if (ec) {
+        fs::remove(temporario, ec);
+        throw EZORiDFeException("Erro ao gravar o arquivo: " + caminho);
+    }
 }
 
 TDateTime DataDeModificacao(const std::string& caminho) {

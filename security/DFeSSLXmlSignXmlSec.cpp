@@ -57,10 +57,26 @@ struct TKeysMngrFree {
 };
 using TDSigCtx = std::unique_ptr<xmlSecDSigCtx, TDSigCtxFree>;
 
-// Only references to the document itself: a signed text never makes xmlsec read a file
-// or reach the network.
-void RestringirReferencias(xmlSecDSigCtx* ctx) {
+// Only references to the document itself, and only the transforms this document format
+// uses (enveloped signature, canonical forms, RSA with SHA-1/256/512): a signature carried
+// by a text, signed again in place or verified, never makes xmlsec read a file, reach the
+// network or run XSLT, XPath or XPointer the text brings. False when xmlsec refuses a list.
+bool RestringirReferencias(xmlSecDSigCtx* ctx) {
     ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    const xmlSecTransformId canonicas[] = {xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
+                                           xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId};
+    const xmlSecTransformId daReferencia[] = {xmlSecTransformEnvelopedId, xmlSecTransformSha1Id,
+                                              xmlSecTransformSha256Id, xmlSecTransformSha512Id};
+    const xmlSecTransformId daAssinatura[] = {xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id,
+                                              xmlSecTransformRsaSha512Id};
+    for (xmlSecTransformId id : canonicas)
+        if (xmlSecDSigCtxEnableReferenceTransform(ctx, id) < 0 || xmlSecDSigCtxEnableSignatureTransform(ctx, id) < 0)
+            return false;
+    for (xmlSecTransformId id : daReferencia)
+        if (xmlSecDSigCtxEnableReferenceTransform(ctx, id) < 0) return false;
+    for (xmlSecTransformId id : daAssinatura)
+        if (xmlSecDSigCtxEnableSignatureTransform(ctx, id) < 0) return false;
+    return true;
 }
 
 // Declares the identifier attribute of the signed element(s) as an XML ID, so xmlsec
@@ -230,8 +246,8 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     // The signature context and its key, for this signing only.
     DFeSSL().CarregarCertificadoSeNecessario();
     TDSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx) throw EZORiDFeException("Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate"));
-    RestringirReferencias(ctx.get());
+    if (!ctx || !RestringirReferencias(ctx.get()))
+        throw EZORiDFeException("Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate"));
     const std::string pfx = DFeSSL().SSLCryptClass().GetCertPFXData();
     if (pfx.empty()) throw EZORiDFeException("Erro: Falha ao ler DadosPFX");
     xmlSecKeyPtr chave = chave_->Chave(pfx, DFeSSL().Senha());
@@ -347,11 +363,10 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, s
     }
 
     TDSigCtx ctx(xmlSecDSigCtxCreate(gerenciador.get()));
-    if (!ctx) {
+    if (!ctx || !RestringirReferencias(ctx.get())) {
         MsgErro = "Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate");
         return false;
     }
-    RestringirReferencias(ctx.get());
     ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(der.data()),
                                                 static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
                                                 nullptr, nullptr, nullptr);

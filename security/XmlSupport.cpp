@@ -10,6 +10,7 @@
 #include <libxml/xmlsave.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -133,6 +134,40 @@ int VisivelNaC14N(void* dados, xmlNode* no, xmlNode* pai) {
     return dentro ? 1 : 0;
 }
 
+// Text content escaped as libxml2 escapes it (<, >, & and CR), and a line feed written as a
+// character reference too. Line breaks are removed from a text before it is signed, so a
+// line feed left in the tree came from a reference in the document: written back as a
+// reference it keeps the text on one line, and nothing that strips line breaks later can
+// change what the signature covers.
+int EscaparTexto(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    const unsigned char* p = in;
+    const unsigned char* const fimEntrada = in + *inlen;
+    unsigned char* q = out;
+    unsigned char* const fimSaida = out + *outlen;
+    while (p < fimEntrada) {
+        std::string_view troca;
+        switch (*p) {
+            case '<': troca = "&lt;"; break;
+            case '>': troca = "&gt;"; break;
+            case '&': troca = "&amp;"; break;
+            case '\r': troca = "&#13;"; break;
+            case '\n': troca = "&#10;"; break;
+            default: break;
+        }
+        const std::size_t n = troca.empty() ? 1 : troca.size();
+        if (static_cast<std::size_t>(fimSaida - q) < n) break;
+        if (troca.empty())
+            *q = *p;
+        else
+            std::memcpy(q, troca.data(), n);
+        q += n;
+        ++p;
+    }
+    *outlen = static_cast<int>(q - out);
+    *inlen = static_cast<int>(p - in);
+    return *outlen;
+}
+
 std::string Salvar(xmlDoc* Doc, xmlNode* No) {
     std::unique_ptr<xmlBuffer, TBufferFree> buffer(xmlBufferCreate());
     if (!buffer) return {};
@@ -140,6 +175,7 @@ std::string Salvar(xmlDoc* Doc, xmlNode* No) {
         std::unique_ptr<xmlSaveCtxt, TSaveClose> ctxt(
             xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML));
         if (!ctxt) return {};
+        xmlSaveSetEscape(ctxt.get(), EscaparTexto);
         if (No != nullptr) {
             xmlSaveTree(ctxt.get(), No);
         } else {

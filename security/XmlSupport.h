@@ -39,7 +39,8 @@ TXmlDoc ParseArquivoSeguro(const std::string& Caminho, TXmlErro& Erro);
 std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido = nullptr);
 
 // The document as UTF-8 text, without XML declaration and without adding any whitespace;
-// empty elements are written as a start tag and an end tag.
+// empty elements are written as a start tag and an end tag, and a line feed in text
+// content as the reference "&#10;", so an element's text never spans lines.
 std::string Serializar(xmlDoc* Doc);
 // One node serialised the same way.
 std::string SerializarNo(xmlDoc* Doc, xmlNode* No);

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
+#include <sstream>
 #include <regex>
 #include <unistd.h>
 
@@ -241,6 +243,78 @@ TEST_P(XmlSigners, BrokenSchemasAndSchemasReachingOutsideTheirFolder) {
         EXPECT_NE(msg.find("../fora.xsd"), std::string::npos) << msg;
     }
     EXPECT_NE(msg.find("chema"), std::string::npos) << msg;
+}
+
+TEST_P(XmlSigners, LineBreaksCarriedAsReferencesStaySignedAndOnOneLine) {
+    // The line breaks of the text go before signing; the ones the document writes as
+    // character references are content, and must come out signed, still as references.
+    std::string doc = NfceDeTeste(2);
+    doc.replace(doc.find("Obrigado pela preferencia"), std::string("Obrigado pela preferencia").size(),
+                "Obrigado&#10;pela&#13;&#10;preferencia");
+    const std::string assinado = Assinar(doc);
+    EXPECT_EQ(assinado.find('\n'), std::string::npos);
+    EXPECT_EQ(assinado.find('\r'), std::string::npos);
+    EXPECT_NE(assinado.find("<infCpl>Obrigado&#10;pela&#13;&#10;preferencia</infCpl>"), std::string::npos) << assinado;
+    EXPECT_TRUE(xmlsec1.Verifica(assinado)) << assinado;
+    std::string msg;
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+}
+
+// A document signed by the xmlsec1 tool with an XSLT transform in its reference, which the
+// tool itself accepts. Line breaks the tool wrote into the certificate (outside what is
+// signed) are taken out.
+std::string AssinadoComXslt(const quiravel::test::TempFolder& pasta) {
+    const std::string chave = (pasta.Path() / "chave.pem").string();
+    const std::string cert = (pasta.Path() / "cert.pem").string();
+    const std::string modelo = (pasta.Path() / "modelo.xml").string();
+    const std::string saida = (pasta.Path() / "xslt.xml").string();
+    std::ofstream(chave) << CertEmpresa().chavePem;
+    std::ofstream(cert) << CertEmpresa().certPem;
+    std::string doc = NfceDeTeste(1);
+    const std::string assinatura =
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+        "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+        "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+        "<Reference URI=\"#NFe" + std::string(test::kChaveNfceTeste) + "\"><Transforms>"
+        "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+        "<Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xslt-19991116\">"
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:template match=\"/\"><xsl:copy-of select=\".\"/></xsl:template></xsl:stylesheet></Transform>"
+        "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/>"
+        "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data/></KeyInfo></Signature>";
+    doc.insert(doc.rfind("</NFe>"), assinatura);
+    std::ofstream(modelo, std::ios::binary) << doc;
+    const std::string cmd = "xmlsec1 --sign --privkey-pem " + chave + "," + cert + " --id-attr:Id infNFe --output " +
+                            saida + " " + modelo + " > " + saida + ".log 2>&1";
+    if (std::system(cmd.c_str()) != 0) return {};
+    std::ifstream in(saida, std::ios::binary);
+    std::string assinado((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t a = assinado.find("<X509Certificate>");
+    const std::size_t b = assinado.find("</X509Certificate>");
+    if (a != std::string::npos && b != std::string::npos)
+        assinado.replace(a, b - a, RemoverQuebrasDeLinha(assinado.substr(a, b - a)));
+    return assinado;
+}
+
+TEST_P(XmlSigners, TransformsTheDocumentBringsAreNeverRun) {
+    quiravel::test::TempFolder pasta;
+    const std::string xslt = AssinadoComXslt(pasta);
+    ASSERT_FALSE(xslt.empty()) << "xmlsec1 could not sign the XSLT template";
+    ASSERT_NE(xslt.find("REC-xslt-19991116"), std::string::npos);
+    ASSERT_TRUE(xmlsec1.Verifica(xslt)) << "the tool accepts what it signed";
+
+    std::string msg;
+    EXPECT_FALSE(ssl.VerificarAssinatura(xslt, msg, "infNFe"));
+    EXPECT_FALSE(msg.empty());
+    if (GetParam() == TSSLXmlSignLib::xsXmlSec) {
+        // Re-signed in place, the XSLT transform would run: the signer refuses instead.
+        EXPECT_THROW(Assinar(xslt), EZORiDFeException);
+    } else {
+        // The libxml2 signer replaces the old Signature by its own template.
+        const std::string novo = Assinar(xslt);
+        EXPECT_EQ(novo.find("REC-xslt-19991116"), std::string::npos);
+        EXPECT_TRUE(xmlsec1.Verifica(novo));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signers, XmlSigners, ::testing::Values(TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec),
