@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "tests/collection/ColecaoFixture.h"
 #include "platform/TimeZoneConf.h"
@@ -113,6 +114,107 @@ TEST_F(IdaEVolta, WhatTheWriterWritesTheReaderReadsBackExactly) {
     componente.Configuracoes().Geral().ModeloDF = TpcnModeloDF::moNFCe;
     const std::string cupom = Regenerar(componente, test::NfceDeTeste(5, true));
     EXPECT_EQ(Regenerar(componente, cupom), cupom);
+}
+
+// Every value field of an item's taxes set to a distinct amount, so each field the writer
+// writes for a variant is one the reader must put back in its place.
+void PreencherImpostos(TImposto& imposto) {
+    int k = 1;
+    const auto proximo = [&k] { return Currency::FromScaled((k++ * 100 + 25) * 100); };  // 1.25, 2.25, ...
+    TICMS& icms = imposto.ICMS;
+    for (Currency TICMS::*campo :
+         {&TICMS::pRedBC, &TICMS::vBC, &TICMS::pICMS, &TICMS::vICMS, &TICMS::pMVAST, &TICMS::pRedBCST,
+          &TICMS::vBCST, &TICMS::pICMSST, &TICMS::vICMSST, &TICMS::pBCOp, &TICMS::vBCSTRet, &TICMS::vICMSSTRet,
+          &TICMS::pCredSN, &TICMS::vCredICMSSN, &TICMS::vBCSTDest, &TICMS::vICMSSTDest, &TICMS::vICMSDeson,
+          &TICMS::vICMSOp, &TICMS::pDif, &TICMS::vICMSDif, &TICMS::vBCFCP, &TICMS::pFCP, &TICMS::vFCP,
+          &TICMS::vBCFCPST, &TICMS::pFCPST, &TICMS::vFCPST, &TICMS::vBCFCPSTRet, &TICMS::pFCPSTRet,
+          &TICMS::vFCPSTRet, &TICMS::pST, &TICMS::pRedBCEfet, &TICMS::vBCEfet, &TICMS::pICMSEfet,
+          &TICMS::vICMSEfet, &TICMS::vICMSSubstituto, &TICMS::vICMSSTDeson, &TICMS::pFCPDif, &TICMS::vFCPDif,
+          &TICMS::vFCPEfet, &TICMS::adRemICMS, &TICMS::vICMSMono, &TICMS::qBCMono, &TICMS::adRemICMSReten,
+          &TICMS::vICMSMonoReten, &TICMS::qBCMonoReten, &TICMS::pRedAdRem, &TICMS::vICMSMonoOp,
+          &TICMS::vICMSMonoDif, &TICMS::adRemICMSRet, &TICMS::vICMSMonoRet, &TICMS::qBCMonoRet})
+        icms.*campo = proximo();
+    icms.orig = TpcnOrigemMercadoria::oeEstrangeiraImportacaoDireta;
+    icms.modBC = TpcnDeterminacaoBaseIcms::dbiValorOperacao;
+    icms.modBCST = TpcnDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
+    icms.UFST = "MG";
+    icms.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiOutros;
+    icms.motDesICMSST = TpcnMotivoDesoneracaoICMS::mdiOutros;
+    icms.motRedAdRem = TmotRedAdRem::motOutros;
+    icms.indDeduzDeson = TIndicadorEx::tieSim;
+    icms.cBenefRBC = "SP800001";
+    for (Currency TPIS::*campo : {&TPIS::vBC, &TPIS::pPIS, &TPIS::vPIS, &TPIS::qBCProd, &TPIS::vAliqProd})
+        imposto.PIS.*campo = proximo();
+    for (Currency TCOFINS::*campo :
+         {&TCOFINS::vBC, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TCOFINS::qBCProd, &TCOFINS::vAliqProd})
+        imposto.COFINS.*campo = proximo();
+    TIPI& ipi = imposto.IPI;
+    ipi.cEnq = "999";
+    for (Currency TIPI::*campo : {&TIPI::vBC, &TIPI::pIPI, &TIPI::vIPI}) ipi.*campo = proximo();
+}
+
+TEST_F(IdaEVolta, EveryTaxVariantTheWriterWritesReadsBackToTheSameText) {
+    Fuso("-03:00");
+    const std::string base = teste::Fixture("nfe-todos-grupos.xml");
+    struct Caso {
+        const char* grupo;  // the variant's element, as the writer names it
+        TpcnCRT CRT;
+        TpcnCSTIcms CST;
+        TpcnCSOSNIcms CSOSN;
+    };
+    using enum TpcnCSTIcms;
+    using enum TpcnCSOSNIcms;
+    constexpr TpcnCRT normal = TpcnCRT::crtRegimeNormal, simples = TpcnCRT::crtSimplesNacional;
+    const Caso casos[] = {
+        {"<ICMS00>", normal, cst00, csosnVazio},      {"<ICMS02>", normal, cst02, csosnVazio},
+        {"<ICMS10>", normal, cst10, csosnVazio},      {"<ICMS15>", normal, cst15, csosnVazio},
+        {"<ICMS20>", normal, cst20, csosnVazio},      {"<ICMS30>", normal, cst30, csosnVazio},
+        {"<ICMS40>", normal, cst40, csosnVazio},      {"<ICMS40>", normal, cst41, csosnVazio},
+        {"<ICMS40>", normal, cst50, csosnVazio},      {"<ICMS51>", normal, cst51, csosnVazio},
+        {"<ICMS53>", normal, cst53, csosnVazio},      {"<ICMS60>", normal, cst60, csosnVazio},
+        {"<ICMS61>", normal, cst61, csosnVazio},      {"<ICMS70>", normal, cst70, csosnVazio},
+        {"<ICMS90>", normal, cst90, csosnVazio},      {"<ICMSPart>", normal, cstPart10, csosnVazio},
+        {"<ICMSPart>", normal, cstPart90, csosnVazio}, {"<ICMSST>", normal, cstRep41, csosnVazio},
+        {"<ICMSST>", normal, cstRep60, csosnVazio},   {"<ICMSSN101>", simples, cst00, csosn101},
+        {"<ICMSSN102>", simples, cst00, csosn102},    {"<ICMSSN102>", simples, cst00, csosn103},
+        {"<ICMSSN102>", simples, cst00, csosn300},    {"<ICMSSN102>", simples, cst00, csosn400},
+        {"<ICMSSN201>", simples, cst00, csosn201},    {"<ICMSSN202>", simples, cst00, csosn202},
+        {"<ICMSSN202>", simples, cst00, csosn203},    {"<ICMSSN500>", simples, cst00, csosn500},
+        {"<ICMSSN900>", simples, cst00, csosn900},
+    };
+    // PIS and COFINS by rate, by quantity, not taxed and others; IPI taxed and not taxed.
+    const std::tuple<const char*, TpcnCstPis, TpcnCstCofins, TpcnCstIpi> contribuicoes[] = {
+        {"<PISAliq>", TpcnCstPis::pis01, TpcnCstCofins::cof01, TpcnCstIpi::ipi50},
+        {"<PISQtde>", TpcnCstPis::pis03, TpcnCstCofins::cof03, TpcnCstIpi::ipi53},
+        {"<PISNT>", TpcnCstPis::pis06, TpcnCstCofins::cof06, TpcnCstIpi::ipi00},
+        {"<PISOutr>", TpcnCstPis::pis99, TpcnCstCofins::cof99, TpcnCstIpi::ipi99},
+    };
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const Caso& caso = casos[i];
+        const auto& [grupoPIS, cstPIS, cstCOFINS, cstIPI] = contribuicoes[i % std::size(contribuicoes)];
+        TNotasFiscais colecao(componente);
+        ASSERT_TRUE(colecao.LoadFromString(base));
+        TNFe& nfe = colecao[0].NFe();
+        nfe.signature.Clear();
+        nfe.Emit.CRT = caso.CRT;
+        TImposto& imposto = nfe.Det[0].Imposto;
+        PreencherImpostos(imposto);
+        imposto.ICMS.CST = caso.CST;
+        imposto.ICMS.CSOSN = caso.CSOSN;
+        imposto.PIS.CST = cstPIS;
+        imposto.COFINS.CST = cstCOFINS;
+        imposto.IPI.CST = cstIPI;
+
+        const std::string primeira = colecao[0].GerarXML();
+        const std::size_t inicioItem = primeira.find("<det nItem=");
+        const std::string item = primeira.substr(inicioItem, primeira.find("</det>") - inicioItem);
+        EXPECT_NE(item.find(caso.grupo), std::string::npos) << caso.grupo << " CST " << CSTICMSToStr(caso.CST) << "\n" << item;
+        EXPECT_NE(item.find(grupoPIS), std::string::npos) << grupoPIS << "\n" << item;
+        const std::string segunda = Regenerar(componente, primeira);
+        EXPECT_TRUE(segunda == primeira) << caso.grupo << " CST " << CSTICMSToStr(caso.CST) << " CSOSN "
+                                     << CSOSNIcmsToStr(caso.CSOSN) << "\n"
+                                     << Diferencas(InfNFeCanonico(primeira), InfNFeCanonico(segunda));
+    }
 }
 
 TEST_F(IdaEVolta, ASignedDocumentReadAndRegeneratedReproducesItsDigest) {
