@@ -129,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"DataHoraMilissegundosDescartados", T::tcDatHor, 19, 19, 1,
                   TDateTime::Encode(2024, 5, 6, 10, 15, 30, 999), "<campo>2024-05-06T10:15:30</campo>", {}},
         CasoCampo{"Hora", T::tcHor, 8, 8, 1, kDataHora, "<campo>10:15:30</campo>", {}},
+        // a value a hair below the second, as sums of day fractions give: never 10:15:29
+        CasoCampo{"HoraUmPoucoAbaixoDoSegundo", T::tcHor, 8, 8, 1, TDateTime(kDataHora.Value() - 1e-10),
+                  "<campo>10:15:30</campo>", {}},
         CasoCampo{"MeiaNoiteVazia", T::tcHor, 8, 8, 0, TDateTime::Encode(2024, 5, 6), "", {}},
         CasoCampo{"DataCFe", T::tcDatCFe, 8, 8, 1, kDataHora, "<campo>20240506</campo>", {}},
         CasoCampo{"HoraCFe", T::tcHorCFe, 6, 6, 1, kDataHora, "<campo>101530</campo>", {}},

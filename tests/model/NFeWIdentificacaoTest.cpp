@@ -1,7 +1,11 @@
 // The identification group and the referenced documents.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "NFeWFixture.h"
+#include "platform/TimeZoneConf.h"
 
 namespace zori::teste {
 namespace {
@@ -68,6 +72,55 @@ TEST(NFeWIde, DatasComEsemFuso) {
     const std::string& antigo = documento.Gerar();
     EXPECT_EQ(Texto(antigo, "dEmi"), "2026-12-12");
     EXPECT_EQ(Texto(antigo, "dhCont"), "2026-12-12T10:15:00");
+}
+
+// Puts the process in a computer time zone (the writer's default mode) for one test.
+class ComputadorNoFuso {
+public:
+    explicit ComputadorNoFuso(const char* zona) {
+        if (const char* antigo = std::getenv("TZ")) anterior_ = antigo, tinha_ = true;
+        setenv("TZ", zona, 1);
+        tzset();
+        configuracao_ = TimeZoneConfProcesso();
+        TimeZoneConfProcesso() = TTimeZoneConf{};
+    }
+    ~ComputadorNoFuso() {
+        TimeZoneConfProcesso() = configuracao_;
+        if (tinha_) setenv("TZ", anterior_.c_str(), 1); else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string anterior_;
+    bool tinha_ = false;
+    TTimeZoneConf configuracao_;
+};
+
+struct CasoFuso {
+    const char* zona;
+    TDateTime emissao;
+    const char* dhEmi;
+};
+
+// Each date-time carries the offset of its own instant, not of the moment of writing:
+// Brazil's summer time (until 2019) shows in a 2018 document and not in a 2024 one.
+TEST(NFeWIde, DataHoraComOFusoDoProprioInstante) {
+    const CasoFuso casos[] = {
+        {"America/Sao_Paulo", TDateTime::Encode(2018, 1, 15, 10, 15, 30), "2018-01-15T10:15:30-02:00"},
+        {"America/Sao_Paulo", TDateTime::Encode(2024, 1, 15, 10, 15, 30), "2024-01-15T10:15:30-03:00"},
+        {"America/Manaus", TDateTime::Encode(2018, 1, 15, 10, 15, 30), "2018-01-15T10:15:30-04:00"},
+    };
+    for (const CasoFuso& caso : casos) {
+        SCOPED_TRACE(caso.dhEmi);
+        ComputadorNoFuso fuso(caso.zona);
+        TDocumento documento;
+        PreencherNFCe(documento.nfe);
+        documento.nfe.Ide.dEmi = caso.emissao;
+        documento.nfe.Ide.dhCont = TDateTime::Encode(2018, 7, 15, 9, 0, 0);  // outside summer time
+        const std::string& xml = documento.Gerar();
+        EXPECT_EQ(Texto(xml, "dhEmi"), caso.dhEmi);
+        EXPECT_EQ(Texto(xml, "dhCont").substr(19), std::string(caso.zona) == "America/Manaus" ? "-04:00" : "-03:00");
+    }
 }
 
 void ReferenciaProdutor(TNFrefCollectionItem& r) {
