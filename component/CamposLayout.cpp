@@ -11,7 +11,7 @@
 namespace zori::dfeutil {
 namespace {
 
-constexpr std::string_view kUFS = ".AC.AL.AP.AM.BA.CE.DF.ES.GO.MA.MT.MS.MG.PA.PB.PR.PE.PI.RJ.RN.RS.RO.RR.SC.SP.SE.TO.EX.";
+constexpr std::string_view UFS = ".AC.AL.AP.AM.BA.CE.DF.ES.GO.MA.MT.MS.MG.PA.PB.PR.PE.PI.RJ.RN.RS.RO.RR.SC.SP.SE.TO.EX.";
 
 // Items of the municipal service list (the empty items match nothing).
 constexpr std::string_view kListaServicos =
@@ -43,7 +43,7 @@ constexpr std::string_view kPaises =
 
 // Municipality codes whose check digit does not follow the rule; accepted only as listed.
 constexpr std::string_view kMunicipiosExcecao = "|2201919|2202251|2201988|2611533|3117836|3152131|4305871|5203939|5203962|";
-constexpr std::size_t kTamanhoMunicipio = 7;
+constexpr std::size_t TAMANHO = 7;
 
 bool Contem(std::string_view lista, std::string_view item) { return lista.find(item) != std::string_view::npos; }
 
@@ -113,12 +113,12 @@ bool ValidarMunicipio(int municipio) {
     const std::string codigo = std::to_string(municipio);
     if (Contem(kMunicipiosExcecao, "|" + codigo.substr(0, 6))) return Contem(kMunicipiosExcecao, "|" + codigo + "|");
 
-    if (codigo.size() != kTamanhoMunicipio) return false;
+    if (codigo.size() != TAMANHO) return false;
     if (!ValidarCodigoUF(StrToIntDef(codigo.substr(0, 2), 0)) || codigo.substr(2, 4) == "0000") return false;
 
     constexpr std::string_view kPesos = "1212120";
     int soma = 0;
-    for (std::size_t i = 0; i < kTamanhoMunicipio; ++i) {
+    for (std::size_t i = 0; i < TAMANHO; ++i) {
         const int produto = (codigo[i] - '0') * (kPesos[i] - '0');
         soma += produto > 9 ? produto / 10 + produto % 10 : produto;
     }
@@ -128,7 +128,7 @@ bool ValidarMunicipio(int municipio) {
 
 bool ValidarUF(std::string_view uf) {
     // A point inside the text would let "AC.AL" match across two entries.
-    return uf.find('.') == std::string_view::npos && Contem(kUFS, "." + std::string(uf) + ".");
+    return uf.find('.') == std::string_view::npos && Contem(UFS, "." + std::string(uf) + ".");
 }
 
 bool ValidarISUF(std::string_view isuf) {

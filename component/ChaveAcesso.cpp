@@ -9,13 +9,13 @@
 namespace zori::dfeutil {
 namespace {
 
-// Codes that may never be a document's numeric code, by width.
-constexpr std::array<int, 20> kCodigosInvalidos7 = {
-    0,       1111111, 2222222, 3333333, 4444444, 5555555, 6666666, 7777777, 8888888, 9999999,
-    1234567, 2345678, 3456789, 4567890, 5678901, 6789012, 7890123, 8901234, 9012345, 123456};
-constexpr std::array<int, 20> kCodigosInvalidos8 = {
-    0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666, 77777777, 88888888, 99999999,
-    12345678, 23456789, 34567890, 45678901, 56789012, 67890123, 78901234, 89012345, 90123456, 1234567};
+// Codes that may never be a document's numeric code: row 0 for the width 7, row 1 for 8.
+constexpr std::array<std::array<int, 20>, 2> CCodigosDFeInvalidos = {{
+    {0,       1111111, 2222222, 3333333, 4444444, 5555555, 6666666, 7777777, 8888888, 9999999,
+     1234567, 2345678, 3456789, 4567890, 5678901, 6789012, 7890123, 8901234, 9012345, 123456},
+    {0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666, 77777777, 88888888, 99999999,
+     12345678, 23456789, 34567890, 45678901, 56789012, 67890123, 78901234, 89012345, 90123456, 1234567},
+}};
 
 // Each thread draws from its own generator, seeded once from the system's entropy.
 int Sortear(int limite) {
@@ -35,7 +35,7 @@ std::string_view Trecho(std::string_view texto, std::size_t posicao, std::size_t
 
 bool ValidarCodigoDFe(int acDF, int anDF, int aDigitos) {
     if (acDF == anDF) return false;
-    const auto& invalidos = aDigitos <= 7 ? kCodigosInvalidos7 : kCodigosInvalidos8;
+    const auto& invalidos = CCodigosDFeInvalidos[aDigitos <= 7 ? 0 : 1];
     for (int invalido : invalidos)
         if (acDF == invalido) return false;
     return true;

@@ -33,6 +33,9 @@ enum class TpcnMotivoDesoneracaoICMS : std::uint8_t {
     mdiOutros, mdiDeficienteCondutor, mdiDeficienteNaoCondutor, mdiOrgaoFomento,
     mdiOlimpiadaRio2016, mdiSolicitadoFisco
 };
+// "Not informed" (255) must stay outside the declared members of both.
+static_assert(static_cast<int>(TpcnDeterminacaoBaseIcmsST::dbisValordaOperacao) == 6, "modBCST: members 0 to 6");
+static_assert(static_cast<int>(TpcnMotivoDesoneracaoICMS::mdiSolicitadoFisco) == 13, "motDesICMS: members 0 to 13");
 // indDeduzDeson: empty, "1" yes, "0" no.
 enum class TIndicadorEx : std::uint8_t { tieNenhum, tieSim, tieNao };
 // motRedAdRem: "1", "9".

@@ -101,6 +101,7 @@ enum class TStatusZORiNFe : std::uint8_t {
     stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento,
     stConsNFeDest, stDownloadNFe, stAdmCSCNFCe, stDistDFeInt, stEnvioWebService
 };
+static_assert(static_cast<int>(TStatusZORiNFe::stEnvioWebService) == 16, "17 component states");
 
 // ---- Distribution and CSC-administration messages ---------------------------------------
 // cSitNFe of a distributed document summary: "1" to "4" (reading only).

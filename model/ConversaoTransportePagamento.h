@@ -30,6 +30,7 @@ enum class TpcnBandeiraCartao : std::uint8_t {
     bcJcB, bcMais, bcMaxVan, bcPolicard, bcRedeCompras, bcSodexo, bcValeCard, bcVerocheque, bcVR,
     bcTicket, bcOutros
 };
+static_assert(static_cast<int>(TpcnBandeiraCartao::bcOutros) == 27, "tBand: members 0 to 27, 255 not informed");
 // tpIntegra: empty, "1", "2".
 enum class TtpIntegra : std::uint8_t { tiNaoInformado, tiPagIntegrado, tiPagNaoIntegrado };
 
