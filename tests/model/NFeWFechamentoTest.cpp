@@ -101,6 +101,40 @@ TEST(NFeWTransp, IEDoTransportadorEmDigitos) {
     EXPECT_EQ(Texto(doc.Gerar(), "IE", 1), "110042490114");
 }
 
+// The carrier's IE is checked only with the option on, against the IE and UF as the model
+// holds them, and never when it is exempt; vehicle and trailer states are always checked.
+TEST(NFeWTransp, ConferenciasDeIEEDeUF) {
+    struct Caso {
+        const char* IE;
+        bool validar;
+        bool alertaIE;
+    };
+    for (const Caso& caso : {Caso{"110.042.490.114", true, false}, Caso{"110.042.490.115", true, true},
+                             Caso{"110.042.490.115", false, false}, Caso{" ISENTO ", true, false}}) {
+        TDocumento doc;
+        TTransporta& transportadora = Documento(doc).nfe.Transp.Transporta;
+        transportadora.xNome = "Transportes Rapidos";
+        transportadora.IE = caso.IE;
+        transportadora.UF = "SP";
+        doc.escritor.Opcoes.ValidarInscricoes = caso.validar;
+        doc.Gerar();
+        EXPECT_EQ(TemAlerta(doc, "ID:X07/IE(Inscrição Estadual) - Conteúdo inválido"), caso.alertaIE) << caso.IE;
+        EXPECT_EQ(doc.Alertas().size(), caso.alertaIE ? 1u : 0u) << testing::PrintToString(doc.Alertas());
+    }
+
+    TDocumento doc;
+    TTransp& transp = Documento(doc).nfe.Transp;
+    transp.veicTransp.placa = "ABC1D23";
+    transp.veicTransp.UF = "ZZ";
+    TreboqueCollectionItem& reboque = transp.Reboque.New();
+    reboque.placa = "XYZ9876";
+    reboque.UF = "YY";
+    const std::string& xml = doc.Gerar();
+    EXPECT_EQ(Filhos(xml, "veicTransp"), (Nomes{"placa", "UF"}));
+    EXPECT_EQ(doc.Alertas(), (Nomes{"TAG:<transp><veicTransp> ID:X20/UF(Sigla da UF) - Conteúdo inválido.",
+                                    "TAG:<transp><reboque> ID:X24/UF(Sigla da UF) - Conteúdo inválido."}));
+}
+
 TEST(NFeWCobr, FaturaEDuplicatasPorVersaoEOpcao) {
     struct Caso {
         double versao;

@@ -23,6 +23,9 @@ struct CasoICMS {
     bool validoNoSchema = true;  // for the 4.00 cases
 };
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const CasoICMS& caso, std::ostream* saida) { *saida << caso.nome; }
+
 constexpr auto Normal = TpcnCRT::crtRegimeNormal;
 constexpr auto Simples = TpcnCRT::crtSimplesNacional;
 
@@ -142,6 +145,63 @@ const CasoICMS kCasos[] = {
     {"CST60Forca906SemConsumidorFinal", Normal, [](TICMS& c) { Cst(c, TpcnCSTIcms::cst60); }, 4.0,
      {"ICMS60", "orig", "CST"}, F::fgtNunca, F::fgtSempre, TpcnConsumidorFinal::cfNao},
     {"CST60Em110", Normal, [](TICMS& c) { Cst(c, TpcnCSTIcms::cst60); }, 1.1, {"ICMS60", "orig", "CST", "vBCST", "vICMSST"}},
+    {"CST70Completo", Normal,
+     [](TICMS& c) {
+         Cst(c, TpcnCSTIcms::cst70);
+         c.vFCP = Currency(1);
+         c.pFCPST = Currency(2);
+         c.vICMSDeson = Currency(5);
+         c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiOutros;
+         c.indDeduzDeson = TIndicadorEx::tieNao;
+         c.vICMSSTDeson = Currency(3);
+         c.motDesICMSST = TpcnMotivoDesoneracaoICMS::mdiOutros;
+     },
+     4.0,
+     {"ICMS70", "orig", "CST", "modBC", "pRedBC", "vBC", "pICMS", "vICMS", "vBCFCP", "pFCP", "vFCP", "modBCST",
+      "vBCST", "pICMSST", "vICMSST", "vBCFCPST", "pFCPST", "vFCPST", "vICMSDeson", "motDesICMS", "indDeduzDeson",
+      "vICMSSTDeson", "motDesICMSST"}},
+    {"CST10SemDesoneracaoSTNemFCPEm310", Normal,
+     [](TICMS& c) {
+         Cst(c, TpcnCSTIcms::cst10);
+         c.vFCP = Currency(1);
+         c.vFCPST = Currency(1);
+         c.vICMSSTDeson = Currency(3);
+     },
+     3.1,
+     {"ICMS10", "orig", "CST", "modBC", "vBC", "pICMS", "vICMS", "modBCST", "vBCST", "pICMSST", "vICMSST"}},
+    // Every block of ICMS90 filled: own tax, FCP, substitution, FCP-ST and both exemptions.
+    {"CST90Completo", Normal,
+     [](TICMS& c) {
+         Cst(c, TpcnCSTIcms::cst90);
+         c.vBC = Currency(100);
+         c.pICMS = Currency(18);
+         c.vICMS = Currency(18);
+         c.vBCFCP = Currency(100);
+         c.pFCP = Currency(2);
+         c.vFCP = Currency(2);
+         c.pMVAST = Currency(40);
+         c.vBCST = Currency(140);
+         c.vBCFCPST = Currency(140);
+         c.pFCPST = Currency(2);
+         c.vFCPST = Currency::FromScaled(2'8000);
+         c.vICMSDeson = Currency(5);
+         c.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiOutros;
+         c.vICMSSTDeson = Currency(3);
+         c.motDesICMSST = TpcnMotivoDesoneracaoICMS::mdiOutros;
+     },
+     4.0,
+     {"ICMS90", "orig", "CST", "modBC", "vBC", "pICMS", "vICMS", "vBCFCP", "pFCP", "vFCP", "modBCST", "pMVAST",
+      "vBCST", "pICMSST", "vICMSST", "vBCFCPST", "pFCPST", "vFCPST", "vICMSDeson", "motDesICMS", "vICMSSTDeson",
+      "motDesICMSST"}},
+    {"CST60Forca906SoHomologacaoEmProducao", Normal, [](TICMS& c) { Cst(c, TpcnCSTIcms::cst60); }, 4.0,
+     {"ICMS60", "orig", "CST"}, F::fgtNunca, F::fgtSomenteHomologacao, TpcnConsumidorFinal::cfConsumidorFinal,
+     TpcnTipoAmbiente::taProducao},
+    {"CST60Forca906SoHomologacaoEmHomologacao", Normal, [](TICMS& c) { Cst(c, TpcnCSTIcms::cst60); }, 4.0,
+     {"ICMS60", "orig", "CST", "pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet"}, F::fgtNunca,
+     F::fgtSomenteHomologacao},
+    {"CST80SoOrigemECST", Normal, [](TICMS& c) { Cst(c, TpcnCSTIcms::cst80); }, 4.0, {"ICMS80", "orig", "CST"},
+     F::fgtNunca, F::fgtNunca, TpcnConsumidorFinal::cfConsumidorFinal, TpcnTipoAmbiente::taHomologacao,
+     false},  // a group of older layouts
     {"CST90Zerado", Normal, [](TICMS& c) { Cst(c, TpcnCSTIcms::cst90); }, 4.0, {"ICMS90", "orig", "CST"}},
     {"CST90SoST", Normal,
      [](TICMS& c) {
@@ -172,6 +232,22 @@ const CasoICMS kCasos[] = {
      TpcnConsumidorFinal::cfConsumidorFinal, TpcnTipoAmbiente::taHomologacao, false},
     {"Rep41", Normal, [](TICMS& c) { Cst(c, TpcnCSTIcms::cstRep41); }, 4.0,
      {"ICMSST", "orig", "CST", "vBCSTRet", "vICMSSTRet", "vBCSTDest", "vICMSSTDest"}},
+    // The substitution group with the retained FCP-ST and the effective tax, in the layout's order.
+    {"Rep41Completo", Normal,
+     [](TICMS& c) {
+         Cst(c, TpcnCSTIcms::cstRep41);
+         c.vBCSTRet = Currency(100);
+         c.vICMSSTRet = Currency(18);
+         c.vBCFCPSTRet = Currency(100);
+         c.pFCPSTRet = Currency(2);
+         c.vFCPSTRet = Currency(2);
+         c.vBCSTDest = Currency(100);
+         c.vICMSSTDest = Currency(12);
+         c.vICMSEfet = Currency(17);
+     },
+     4.0,
+     {"ICMSST", "orig", "CST", "vBCSTRet", "vICMSSTRet", "vBCFCPSTRet", "pFCPSTRet", "vFCPSTRet", "vBCSTDest",
+      "vICMSSTDest", "pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet"}},
     {"Rep60Em310", Normal,
      [](TICMS& c) {
          Cst(c, TpcnCSTIcms::cstRep60);
@@ -222,6 +298,55 @@ const CasoICMS kCasos[] = {
      {"ICMSSN500", "orig", "CSOSN", "pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet"}, F::fgtNunca, F::fgtSempre},
     {"CSOSN500Forca938", Simples, [](TICMS& c) { c.CSOSN = TpcnCSOSNIcms::csosn500; }, 4.0,
      {"ICMSSN500", "orig", "CSOSN", "vBCSTRet", "pST", "vICMSSubstituto", "vICMSSTRet"}, F::fgtSempre},
+    {"CSOSN202ComFCPST", Simples,
+     [](TICMS& c) {
+         c.CSOSN = TpcnCSOSNIcms::csosn202;
+         c.vFCPST = Currency(1);
+         c.pCredSN = Currency(2);  // no credit in this group
+     },
+     4.0,
+     {"ICMSSN202", "orig", "CSOSN", "modBCST", "vBCST", "pICMSST", "vICMSST", "vBCFCPST", "pFCPST", "vFCPST"}},
+    {"CSOSN500Completo", Simples,
+     [](TICMS& c) {
+         c.CSOSN = TpcnCSOSNIcms::csosn500;
+         c.vBCSTRet = Currency(100);
+         c.pST = Currency(18);
+         c.vICMSSubstituto = Currency(10);
+         c.vICMSSTRet = Currency(8);
+         c.vBCFCPSTRet = Currency(100);
+         c.pFCPSTRet = Currency(2);
+         c.vFCPSTRet = Currency(2);
+         c.pICMSEfet = Currency(17);
+     },
+     4.0,
+     {"ICMSSN500", "orig", "CSOSN", "vBCSTRet", "pST", "vICMSSubstituto", "vICMSSTRet", "vBCFCPSTRet", "pFCPSTRet",
+      "vFCPSTRet", "pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet"}},
+    {"CSOSN500Em310SemBlocosDe400", Simples,
+     [](TICMS& c) {
+         c.CSOSN = TpcnCSOSNIcms::csosn500;
+         c.pST = Currency(18);
+         c.vFCPSTRet = Currency(2);
+         c.vICMSEfet = Currency(17);
+     },
+     3.1, {"ICMSSN500", "orig", "CSOSN", "vBCSTRet", "vICMSSTRet"}},
+    {"CSOSN900Completo", Simples,
+     [](TICMS& c) {
+         c.CSOSN = TpcnCSOSNIcms::csosn900;
+         c.orig = TpcnOrigemMercadoria::oeEstrangeiraImportacaoDireta;
+         c.vBC = Currency(100);
+         c.pRedBC = Currency(10);
+         c.vICMSST = Currency(3);
+         c.pRedBCST = Currency(5);
+         c.vBCFCPST = Currency(100);
+         c.pFCPST = Currency(2);
+         c.vFCPST = Currency(2);
+         c.pCredSN = Currency(2);
+     },
+     4.0,
+     {"ICMSSN900", "orig", "CSOSN", "modBC", "vBC", "pRedBC", "pICMS", "vICMS", "modBCST", "pRedBCST", "vBCST",
+      "pICMSST", "vICMSST", "vBCFCPST", "pFCPST", "vFCPST", "pCredSN", "vCredICMSSN"}},
+    {"CSOSNVazio", Simples, [](TICMS& c) { c.CSOSN = TpcnCSOSNIcms::csosnVazio; }, 4.0, {"ICMSSN", "orig", "CSOSN"},
+     F::fgtNunca, F::fgtNunca, TpcnConsumidorFinal::cfConsumidorFinal, TpcnTipoAmbiente::taHomologacao, false},
     {"CSOSN900Zerado", Simples, [](TICMS& c) { c.CSOSN = TpcnCSOSNIcms::csosn900; }, 4.0,
      {"ICMSSN900", "orig", "CSOSN"}},
     {"CSOSN900CreditoSemPercentual", Simples,
@@ -318,6 +443,81 @@ TEST(NFeWICMS, TaxasComQuatroCasasDesde310EDuasAntes) {
         const std::string& xml = doc.Gerar();
         EXPECT_EQ(Texto(xml, "pICMS"), versao == 4.0 ? "18.0000" : "18.00");
         EXPECT_EQ(Texto(xml, "pMVAST"), "40.00");  // always two places in ICMS90
+    }
+}
+
+// A value too long for its field names the row in the alert: its ID and the description of
+// the field in that group (the substitution group describes the retained base its own way,
+// the simplified 500 gives pST its own ID).
+TEST(NFeWICMS, AlertaLevaOIDEADescricaoDaLinha) {
+    struct Caso {
+        TpcnCRT CRT;
+        void (*preencher)(TICMS&, Currency);
+        const char* alerta;
+    };
+    // 10^13: seventeen characters with two places, more than any field of the group allows.
+    const Currency enorme = Currency::FromScaled(10'000'000'000'000 * Currency::kScale);
+    for (const Caso& caso : {
+             Caso{Normal,
+                  [](TICMS& c, Currency valor) {
+                      c.CST = TpcnCSTIcms::cst60;
+                      c.vBCSTRet = valor;
+                  },
+                  "ID:N26/vBCSTRet(Valor da BC do ICMS ST Retido)"},
+             Caso{Normal,
+                  [](TICMS& c, Currency valor) {
+                      c.CST = TpcnCSTIcms::cstRep41;
+                      c.vBCSTRet = valor;
+                  },
+                  "ID:N26/vBCSTRet(BC do ICMS ST retido)"},
+             Caso{Normal,
+                  [](TICMS& c, Currency valor) {
+                      c.CST = TpcnCSTIcms::cstRep41;
+                      c.vFCPSTRet = valor;
+                  },
+                  "ID:N27c/vFCPSTRet(Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP))"},
+             Caso{Normal,
+                  [](TICMS& c, Currency valor) {
+                      c.CST = TpcnCSTIcms::cst60;
+                      c.vFCPSTRet = valor;
+                  },
+                  "ID:N27d/vFCPSTRet(Valor do FCP retido por Substituição Tributária)"},
+             Caso{Simples,
+                  [](TICMS& c, Currency valor) {
+                      c.CSOSN = TpcnCSOSNIcms::csosn500;
+                      c.pST = valor;
+                  },
+                  "ID:N26.1/pST(Alíquota suportada pelo Consumidor Final)"},
+             Caso{Normal,
+                  [](TICMS& c, Currency valor) {
+                      c.CST = TpcnCSTIcms::cst51;
+                      c.vICMSOp = valor;
+                  },
+                  "ID:N16a/vICMSOp(Valor do ICMS)"},
+             Caso{Normal,
+                  [](TICMS& c, Currency valor) {
+                      c.CST = TpcnCSTIcms::cst15;
+                      c.vICMSMonoReten = valor;
+                  },
+                  "ID:N17/vICMSMonoReten(Valor do ICMS com retenção)"},
+             Caso{Simples,
+                  [](TICMS& c, Currency valor) {
+                      c.CSOSN = TpcnCSOSNIcms::csosn101;
+                      c.vCredICMSSN = valor;
+                  },
+                  "ID:N30/vCredICMSSN(Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 "
+                  "(Simples Nacional))"},
+         }) {
+        TDocumento doc;
+        PreencherNFCe(doc.nfe, {caso.CRT});
+        TICMS& icms = doc.nfe.Det[0].Imposto.ICMS;
+        icms = TICMS{};
+        caso.preencher(icms, enorme);
+        doc.Gerar();
+        ASSERT_EQ(doc.Alertas().size(), 1u) << caso.alerta << testing::PrintToString(doc.Alertas());
+        EXPECT_NE(doc.Alertas()[0].find(std::string(caso.alerta) + " - Tamanho maior que o máximo permitido"),
+                  std::string::npos)
+            << doc.Alertas()[0];
     }
 }
 

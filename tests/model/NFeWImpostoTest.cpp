@@ -2,6 +2,8 @@
 // returned goods and the item observations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "NFeWFixture.h"
 
 namespace zori::teste {
@@ -181,6 +183,22 @@ TEST(NFeWIPI, ValorEUnidadeJuntosAlertaEFicaAUnidade) {
                                "conjunto com as TAG <qUnid> e <vUnid>."));
 }
 
+// The cigarette and drink class exists only before 4.00; a zero seal count is left out.
+TEST(NFeWIPI, ClasseDeEnquadramentoSoAntesDe400) {
+    for (const double versao : {3.1, 4.0}) {
+        TDocumento doc;
+        TIPI& ipi = Imposto(Documento(doc, 55, versao)).IPI;
+        ipi.CST = TpcnCstIpi::ipi99;
+        ipi.clEnq = "12345";
+        ipi.cSelo = "SELO1";
+        ipi.cEnq = "301";
+        const std::string& xml = doc.Gerar();
+        const Nomes esperado = versao < 4.0 ? Nomes{"clEnq", "cSelo", "cEnq", "IPITrib"} : Nomes{"cSelo", "cEnq", "IPITrib"};
+        EXPECT_EQ(Filhos(xml, "IPI"), esperado) << versao;
+        EXPECT_EQ(Texto(xml, "cEnq"), "301");
+    }
+}
+
 TEST(NFeWII, ImportacaoPeloCFOPOuPelosValores) {
     struct Caso {
         const char* CFOP;
@@ -219,6 +237,15 @@ TEST(NFeWISSQN, CamposPorVersaoEConferencias) {
         Nomes esperado = base;
         esperado.insert(esperado.end(), caso.campos.begin(), caso.campos.end());
         EXPECT_EQ(Filhos(doc.Gerar(), "ISSQN"), esperado) << caso.versao;
+    }
+
+    // A service item whose municipal tax holds nothing gets neither ISSQN nor ICMS.
+    {
+        TDocumento vazio;
+        Imposto(Documento(vazio, 55)).ISSQN.cSitTrib = TpcnISSQNcSitTrib::ISSQNcSitTribNORMAL;
+        const Nomes grupos = Filhos(vazio.Gerar(), "imposto", 0);
+        EXPECT_EQ(std::count(grupos.begin(), grupos.end(), "ISSQN"), 0);
+        EXPECT_EQ(std::count(grupos.begin(), grupos.end(), "ICMS"), 0);
     }
 
     // From 3.10 the item 14.01 is the number 1401; written without the dot it reads 141.
