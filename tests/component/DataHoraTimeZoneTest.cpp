@@ -7,29 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/ProcessoNoFuso.h"
+
 namespace zori::dfeutil {
 namespace {
 
-// Runs the test with the computer's zone set to `zona`, restoring the previous one.
-class ComputadorNoFuso {
-public:
-    explicit ComputadorNoFuso(const char* zona) {
-        if (const char* atual = std::getenv("TZ")) anterior_ = atual;
-        setenv("TZ", zona, 1);
-        tzset();
-    }
-    ~ComputadorNoFuso() {
-        if (anterior_) setenv("TZ", anterior_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> anterior_;
-};
+using quiravel::test::ProcessoNoFuso;
 
 TEST(DataHoraTimeZone, WallClockOfTheConfiguredZone) {
-    const ComputadorNoFuso fuso("America/Sao_Paulo");
+    const ProcessoNoFuso fuso("America/Sao_Paulo");
     const TDateTime agora = TDateTime::Encode(2024, 7, 5, 12, 0);  // 15:00 UTC
     const TTimeZoneConf processoAntes = TimeZoneConfProcesso();
 

@@ -6,11 +6,13 @@
 
 #include "NFeWFixture.h"
 #include "platform/TimeZoneConf.h"
+#include "tests/support/ProcessoNoFuso.h"
 
 namespace zori::teste {
 namespace {
 
 using Nomes = std::vector<std::string>;
+using quiravel::test::ProcessoNoFuso;
 
 struct CasoIde {
     double versao;
@@ -74,28 +76,6 @@ TEST(NFeWIde, DatasComEsemFuso) {
     EXPECT_EQ(Texto(antigo, "dhCont"), "2026-12-12T10:15:00");
 }
 
-// Puts the process in a computer time zone (the writer's default mode) for one test.
-class ComputadorNoFuso {
-public:
-    explicit ComputadorNoFuso(const char* zona) {
-        if (const char* antigo = std::getenv("TZ")) anterior_ = antigo, tinha_ = true;
-        setenv("TZ", zona, 1);
-        tzset();
-        configuracao_ = TimeZoneConfProcesso();
-        TimeZoneConfProcesso() = TTimeZoneConf{};
-    }
-    ~ComputadorNoFuso() {
-        TimeZoneConfProcesso() = configuracao_;
-        if (tinha_) setenv("TZ", anterior_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string anterior_;
-    bool tinha_ = false;
-    TTimeZoneConf configuracao_;
-};
-
 struct CasoFuso {
     const char* zona;
     TDateTime emissao;
@@ -112,7 +92,8 @@ TEST(NFeWIde, DataHoraComOFusoDoProprioInstante) {
     };
     for (const CasoFuso& caso : casos) {
         SCOPED_TRACE(caso.dhEmi);
-        ComputadorNoFuso fuso(caso.zona);
+        // The writer's default mode: the computer's zone.
+        ProcessoNoFuso fuso(caso.zona, ProcessoNoFuso::Configuracao::Padrao);
         TDocumento documento;
         PreencherNFCe(documento.nfe);
         documento.nfe.Ide.dEmi = caso.emissao;

@@ -8,30 +8,12 @@
 
 #include "platform/Exception.h"
 #include "platform/ZoneInfo.h"
+#include "tests/support/ProcessoNoFuso.h"
 
 namespace zori {
 namespace {
 
-// Puts the process in a time zone for one test and restores the setting afterwards.
-class ProcessoNoFuso {
-public:
-    explicit ProcessoNoFuso(const char* zona) {
-        if (const char* antigo = std::getenv("TZ")) anterior_ = antigo, tinha_ = true;
-        setenv("TZ", zona, 1);
-        tzset();
-        configuracao_ = TimeZoneConfProcesso();
-    }
-    ~ProcessoNoFuso() {
-        TimeZoneConfProcesso() = configuracao_;
-        if (tinha_) setenv("TZ", anterior_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string anterior_;
-    bool tinha_ = false;
-    TTimeZoneConf configuracao_;
-};
+using quiravel::test::ProcessoNoFuso;
 
 const TDateTime kVerao2018 = TDateTime::Encode(2018, 1, 15, 10, 15, 30);
 const TDateTime kJaneiro2024 = TDateTime::Encode(2024, 1, 15, 10, 15, 30);

@@ -222,20 +222,34 @@ private:
     std::vector<TPedidoVisto> pedidos_;
 };
 
+// A TCP socket bound to a port of 127.0.0.1 the system picks, listening when asked.
+struct TSoqueteLocal {
+    int fd;
+    int porta;
+};
+
+inline TSoqueteLocal AbrirSoqueteLocal(bool escutar, const char* quem) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (escutar && ::listen(fd, 16) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error(quem);
+    }
+    return {fd, ntohs(a.sin_port)};
+}
+
 // A listening socket on 127.0.0.1 that is never accepted from: connections complete in
 // the kernel's queue and then nothing is ever said.
 class TServidorMudo {
 public:
     TServidorMudo() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            throw std::runtime_error("servidor mudo");
-        porta_ = ntohs(a.sin_port);
+        const TSoqueteLocal soquete = AbrirSoqueteLocal(true, "servidor mudo");
+        fd_ = soquete.fd;
+        porta_ = soquete.porta;
     }
     ~TServidorMudo() { ::close(fd_); }
     TServidorMudo(const TServidorMudo&) = delete;
@@ -249,16 +263,9 @@ private:
 
 // A port that was free a moment ago and has no listener: a connection is refused.
 inline int PortaSemServidor() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-        throw std::runtime_error("porta livre");
-    ::close(fd);
-    return ntohs(a.sin_port);
+    const TSoqueteLocal soquete = AbrirSoqueteLocal(false, "porta livre");
+    ::close(soquete.fd);
+    return soquete.porta;
 }
 
 // An HTTP proxy on 127.0.0.1 that answers CONNECT to a port of 127.0.0.1 by opening the
@@ -267,15 +274,9 @@ inline int PortaSemServidor() {
 class TProxyTunel {
 public:
     TProxyTunel() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            throw std::runtime_error("proxy de teste");
-        porta_ = ntohs(a.sin_port);
+        const TSoqueteLocal soquete = AbrirSoqueteLocal(true, "proxy de teste");
+        fd_ = soquete.fd;
+        porta_ = soquete.porta;
         aceitador_ = std::thread([this] { Aceitar(); });
     }
     ~TProxyTunel() {
