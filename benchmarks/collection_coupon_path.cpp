@@ -5,11 +5,10 @@
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
 #include "tests/security/NfceFixture.h"
+#include "benchmarks/RsaPuro.h"
 #include "tests/security/TestPki.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,44 +17,10 @@
 
 namespace {
 
+using quiravel::bench::AssinarRsaPuro;
+using quiravel::bench::SegundosRsa2048;
+
 using Relogio = std::chrono::steady_clock;
-
-EVP_PKEY* ChaveRsa2048() {
-    static EVP_PKEY* chave = [] {
-        const std::string& pem = zori::test::CertEmpresa().chavePem;
-        BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-        EVP_PKEY* k = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
-        BIO_free(bio);
-        if (k == nullptr) throw std::runtime_error("chave de teste");
-        return k;
-    }();
-    return chave;
-}
-
-void AssinarRsaPuro() {
-    static const std::string signedInfo(620, 'x');  // about the size of a canonical SignedInfo
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    unsigned char assinatura[512];
-    std::size_t tamanho = sizeof assinatura;
-    const bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, ChaveRsa2048()) == 1 &&
-                    EVP_DigestSign(ctx, assinatura, &tamanho, reinterpret_cast<const unsigned char*>(signedInfo.data()),
-                                   signedInfo.size()) == 1;
-    EVP_MD_CTX_free(ctx);
-    if (!ok) throw std::runtime_error("assinatura RSA");
-    benchmark::DoNotOptimize(assinatura);
-}
-
-// Seconds of two bare RSA-2048 signatures, measured once for the whole run.
-double SegundosDuasRsa2048() {
-    static const double segundos = [] {
-        constexpr int kVezes = 200;
-        AssinarRsaPuro();
-        const auto inicio = Relogio::now();
-        for (int i = 0; i < kVezes; ++i) AssinarRsaPuro();
-        return 2 * std::chrono::duration<double>(Relogio::now() - inicio).count() / kVezes;
-    }();
-    return segundos;
-}
 
 void BM_DuasRSA2048(benchmark::State& state) {
     for (auto _ : state) {
@@ -90,7 +55,7 @@ void BM_CaminhoLocalDoCupom10Itens(benchmark::State& state) {
     Configurar(componente, lib, pasta);
     zori::TNotasFiscais notas(componente);
     const std::string cupom = zori::test::NfceDeTeste(10, true);
-    const double piso = SegundosDuasRsa2048();
+    const double piso = 2 * SegundosRsa2048();
 
     double segundos = 0;
     for (auto _ : state) {

@@ -1,7 +1,6 @@
 // The NFC-e QR-code text and consultation address of the NF-e component.
-#include <openssl/err.h>
-#include <openssl/evp.h>
 
+#include "component/Sha1Windows1252.h"
 #include "component/ZORiNFe.h"
 #include "model/VerificacaoChave.h"
 #include "platform/Charset.h"
@@ -20,17 +19,7 @@ std::string HexDoTexto(std::string_view texto, bool minusculo) {
     return minusculo ? LowerCase(hex) : hex;
 }
 
-std::string Sha1Hex(std::string_view texto) {
-    const std::string dados = Utf8ToWindows1252(texto);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    if (EVP_Digest(dados.data(), dados.size(), digest, &tamanho, EVP_sha1(), nullptr) != 1) {
-        char erro[256];
-        ERR_error_string_n(ERR_get_error(), erro, sizeof erro);
-        throw EZORiDFeException(erro);
-    }
-    return BytesToHex(std::string_view(reinterpret_cast<const char*>(digest), tamanho));
-}
+std::string Sha1Hex(std::string_view texto) { return BytesToHex(dfeutil::Sha1Windows1252(texto)); }
 
 TpcnVersaoQrCode VersaoQRCodeDoLayout(const TConfiguracoesNFe& conf, double Versao) {
     bool ok = false;
