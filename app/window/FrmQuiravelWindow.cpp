@@ -132,6 +132,13 @@ void TFrmQuiravelWindow::Ocultar() {
     if (AreaDeNotificacaoDisponivel()) hide();
 }
 
+void TFrmQuiravelWindow::EncerrarPeloSistema() {
+    form_->PedirEncerramento();
+    // exit, not quit: quit would first ask the window to close, and it refuses without the
+    // password. Every event loop ends, a password prompt's included.
+    QCoreApplication::exit(0);
+}
+
 void TFrmQuiravelWindow::ExecutarTimer(TTimer& timer) {
     // An exception must not cross the event loop: it would end the monitor.
     try {

@@ -57,6 +57,10 @@ public:
     // Reports a failure that escaped a timer tick; by default a warning on standard error.
     std::function<void(const QString& text)> RelatarFalha;
 
+    // The operating system asks the program to end: the cycle finishes the coupon being
+    // worked, and the event loop then ends (exec returns 0) without asking for the password.
+    void EncerrarPeloSistema();
+
     // Whether a notification area shows the icon now; replaced in tests.
     std::function<bool()> AreaDeNotificacaoDisponivel;
     // How long the icon may wait for a notification area (a panel that starts after the
