@@ -51,7 +51,6 @@ public:
     // The operating system is ending the program: the coupon being worked is finished, no
     // further coupon of this cycle is started, and the cycle ends as usual (disconnecting).
     void PedirEncerramento() { encerramentoPedido_ = true; }
-    bool EncerramentoPedido() const { return encerramentoPedido_; }
 
     void AtivarDesativarContigencia(bool Ativar);
     void EnviaNotasPendentes();
