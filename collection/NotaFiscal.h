@@ -87,6 +87,15 @@ public:
     // errors raise.
     bool LerXML(std::string_view AXML);
 
+    // The model's INI form (collection/IniNFeEscrita.h). Raises EZORiNFeException "NFe
+    // Inconsistente para gerar INI. Chave Inválida." ("NFCe" when the component is
+    // configured for that model) when infNFe.ID is not a valid access key.
+    std::string GerarNFeIni() const;
+    // Reads an INI form, or the file it names, into the model (a fresh model is expected;
+    // collection/IniNFeLeitura.h says what is accepted and raised) and generates the XML.
+    // Always true; failures raise.
+    bool LerArqIni(std::string_view AIniString);
+
     // Saves XMLOriginal (generated first when empty) as NomeArquivo in PathArquivo (both
     // optional: the key's name, the configured dated folder) and keeps the name in NomeArq.
     bool GravarXML(std::string_view NomeArquivo = {}, std::string_view PathArquivo = {});
