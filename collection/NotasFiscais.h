@@ -63,6 +63,11 @@ public:
     // The INI form of the first document; empty for an empty collection.
     std::string GerarIni() const;
 
+    // The business-rule check of every document in order. True when all pass; Erros
+    // gathers each failing document's ErroRegrasdeNegocios followed by CR LF, a text
+    // already gathered not again.
+    bool ValidarRegrasdeNegocios(std::string& Erros);
+
     // Saves every document while the previous save succeeded: each to its own default name
     // and folder, or all to the one file named.
     bool GravarXML(std::string_view APathNomeArquivo = {});
