@@ -80,36 +80,28 @@ private:
         return nome + IntToStrZero(numeracao.Proximo(), numeracao.Largura());
     }
 
+    // Each reference under the kind its first filled identifier says; one with nothing to
+    // say writes no section and takes no number.
     void EscreverReferencias() {
         TNumeracao numeracao("NFRef", 3);
+        const auto escrever = [&](std::string_view tipo, const auto& grupo, const auto& campos) {
+            const std::string nome = Nome("NFRef", {}, numeracao);
+            ini_.WriteString(nome, "Tipo", tipo);
+            EscreverCampos(ini_, nome, grupo, campos);
+        };
         for (const TNFrefCollectionItem& ref : nfe_.Ide.NFref) {
-            // An entry with nothing to say writes no section and takes no number.
-            const auto secao = [&] { return Nome("NFRef", {}, numeracao); };
-            if (!EmBranco(ref.refNFe)) {
-                const std::string nome = secao();
-                ini_.WriteString(nome, "Tipo", "NFe");
-                EscreverCampos(ini_, nome, ref, cCamposRefNFe);
-            } else if (!EmBranco(ref.refNFeSig)) {
-                const std::string nome = secao();
-                ini_.WriteString(nome, "Tipo", "NFe");
-                EscreverCampos(ini_, nome, ref, cCamposRefNFeSig);
-            } else if (!EmBranco(ref.RefNF.CNPJ)) {
-                const std::string nome = secao();
-                ini_.WriteString(nome, "Tipo", "NF");
-                EscreverCampos(ini_, nome, ref.RefNF, cCamposRefNF);
-            } else if (!EmBranco(ref.RefNFP.CNPJCPF)) {
-                const std::string nome = secao();
-                ini_.WriteString(nome, "Tipo", "NFP");
-                EscreverCampos(ini_, nome, ref.RefNFP, cCamposRefNFP);
-            } else if (!EmBranco(ref.refCTe)) {
-                const std::string nome = secao();
-                ini_.WriteString(nome, "Tipo", "CTe");
-                EscreverCampos(ini_, nome, ref, cCamposRefCTe);
-            } else if (!EmBranco(ref.RefECF.nCOO)) {
-                const std::string nome = secao();
-                ini_.WriteString(nome, "Tipo", "ECF");
-                EscreverCampos(ini_, nome, ref.RefECF, cCamposRefECF);
-            }
+            if (!EmBranco(ref.refNFe))
+                escrever("NFe", ref, cCamposRefNFe);
+            else if (!EmBranco(ref.refNFeSig))
+                escrever("NFe", ref, cCamposRefNFeSig);
+            else if (!EmBranco(ref.RefNF.CNPJ))
+                escrever("NF", ref.RefNF, cCamposRefNF);
+            else if (!EmBranco(ref.RefNFP.CNPJCPF))
+                escrever("NFP", ref.RefNFP, cCamposRefNFP);
+            else if (!EmBranco(ref.refCTe))
+                escrever("CTe", ref, cCamposRefCTe);
+            else if (!EmBranco(ref.RefECF.nCOO))
+                escrever("ECF", ref.RefECF, cCamposRefECF);
         }
     }
 

@@ -281,8 +281,11 @@ private:
         LerCampos(ini_, "retTrib", nfe_.Total.retTrib, cCamposRetTrib);
     }
 
-    bool VolumePresente(const std::string& secao) const {
-        for (const TCampo<TVolCollectionItem>& campo : cCamposVolume)
+    // Some key of the section's table filled: how a list whose entries have no key of
+    // their own to show they are there ends.
+    template <class Campos>
+    bool AlgumPreenchido(const std::string& secao, const Campos& campos) const {
+        for (const auto& campo : campos)
             if (ini_.Preenchido(secao, campo.NomesLidos())) return true;
         return false;
     }
@@ -292,7 +295,7 @@ private:
         LerLista(Numerada("Reboque"), 3, "placa", nfe_.Transp.Reboque, cCamposReboque);
         for (int n = 1; n <= MaximoDoContador(3); ++n) {
             const std::string secao = ini_.Secao(NomeNumerado("Volume", {{n, 3}}), NomeNumerado("vol", {{n, 3}}));
-            if (!VolumePresente(secao)) break;
+            if (!AlgumPreenchido(secao, cCamposVolume)) break;
             TVolCollectionItem& volume = nfe_.Transp.Vol.New();
             LerCampos(ini_, secao, volume, cCamposVolume);
             const auto lacre = [this, n](int m) {
@@ -304,10 +307,12 @@ private:
 
     void LerCobrancaEPagamentos() {
         LerCampos(ini_, ini_.Secao("Fatura", "fat"), nfe_.Cobr.Fat, cCamposFatura);
-        const auto duplicata = [this](int n) {
-            return ini_.Secao(NomeNumerado("Duplicata", {{n, 3}}), NomeNumerado("dup", {{n, 3}}));
-        };
-        LerLista(duplicata, 3, "nDup|Numero", nfe_.Cobr.Dup, cCamposDuplicata);
+        // An instalment may go without its number, so any of its keys shows it is there.
+        for (int n = 1; n <= MaximoDoContador(3); ++n) {
+            const std::string secao = ini_.Secao(NomeNumerado("Duplicata", {{n, 3}}), NomeNumerado("dup", {{n, 3}}));
+            if (!AlgumPreenchido(secao, cCamposDuplicata)) break;
+            LerCampos(ini_, secao, nfe_.Cobr.Dup.New(), cCamposDuplicata);
+        }
         for (int n = 1; n <= MaximoDoContador(3); ++n) {
             const std::string secao = NomeNumerado("pag", {{n, 3}});
             if (!ini_.Preenchido(secao, "tPag")) break;

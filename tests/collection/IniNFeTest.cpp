@@ -99,6 +99,7 @@ TEST_F(IniNFe, WhatTheXmlDoesNotCarryComesBackToo) {
     nfe.Det[0].Prod.vUnCom = 12.3456789012;
     nfe.cana.qTotMes = 1234.56789;
     nfe.Ide.dhCont = TDateTime::Encode(2024, 5, 6, 9, 58, 7, 250);
+    nfe.Cobr.Dup[0].nDup.clear();  // the layout lets an instalment go without its number
     notas[0].GerarXML();
 
     const TNFe lido = Ler(notas[0].GerarNFeIni());
@@ -110,6 +111,8 @@ TEST_F(IniNFe, WhatTheXmlDoesNotCarryComesBackToo) {
     EXPECT_DOUBLE_EQ(lido.Det[0].Prod.vUnCom, 12.3456789012);
     EXPECT_DOUBLE_EQ(lido.cana.qTotMes, 1234.56789);
     EXPECT_EQ(lido.Ide.dhCont, nfe.Ide.dhCont);
+    ASSERT_EQ(lido.Cobr.Dup.Count(), nfe.Cobr.Dup.Count());
+    EXPECT_EQ(lido.Cobr.Dup[1].nDup, nfe.Cobr.Dup[1].nDup);
     // Left out on purpose: the state code is the issuer's state's, the protocol is written
     // for inspection only, the CSRT hash comes from the configuration at generation.
     EXPECT_EQ(lido.Ide.cUF, 35);
