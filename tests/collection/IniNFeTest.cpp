@@ -114,7 +114,8 @@ TEST_F(IniNFe, WhatTheXmlDoesNotCarryComesBackToo) {
     ASSERT_EQ(lido.Cobr.Dup.Count(), nfe.Cobr.Dup.Count());
     EXPECT_EQ(lido.Cobr.Dup[1].nDup, nfe.Cobr.Dup[1].nDup);
     // Left out on purpose: the state code is the issuer's state's, the protocol is written
-    // for inspection only, the CSRT hash comes from the configuration at generation.
+    // for inspection only; the CSRT hash, the QR-code group and the signature are made by
+    // generation and signing, and items are numbered by their place (see PelaFormaIni).
     EXPECT_EQ(lido.Ide.cUF, 35);
     EXPECT_TRUE(lido.procNFe.nProt.empty());
 }
