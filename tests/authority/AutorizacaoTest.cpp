@@ -19,16 +19,6 @@ using autoridade::Descricao;
 
 class Autorizacao : public ComAutoridade {
 protected:
-    // The result message of a request to the service, checked against the reply's schema.
-    std::string Resultado(TServico servico, const std::string& mensagem, std::string_view schema) {
-        const TRespostaSoap r = cliente_.Enviar(servico, mensagem);
-        EXPECT_EQ(r.status, 200) << r.corpo;
-        const std::optional<std::string> ret = ResultadoDaResposta(r.corpo);
-        EXPECT_TRUE(ret) << r.corpo;
-        if (!ret) return {};
-        EXPECT_EQ(ErroDeSchema(*ret, schema), "") << *ret;
-        return *ret;
-    }
     std::string Enviar(const std::string& enviNFe) {
         return Resultado(TServico::Autorizacao, enviNFe, "retEnviNFe_v4.00.xsd");
     }

@@ -69,6 +69,17 @@ protected:
     static void TearDownTestSuite() { autoridade_.reset(); }
     void SetUp() override { autoridade_->Zerar(); }
 
+    // The result message of a request to the service, checked against the reply's schema.
+    std::string Resultado(autoridade::TServico servico, const std::string& mensagem, std::string_view schema) {
+        const TRespostaSoap r = cliente_.Enviar(servico, mensagem);
+        EXPECT_EQ(r.status, 200) << r.corpo;
+        const std::optional<std::string> ret = ResultadoDaResposta(r.corpo, autoridade::Descricao(servico).resultado);
+        EXPECT_TRUE(ret) << r.corpo;
+        if (!ret) return {};
+        EXPECT_EQ(ErroDeSchema(*ret, schema), "") << *ret;
+        return *ret;
+    }
+
     static inline std::unique_ptr<TAutoridadeLocal> autoridade_;
     TClienteSoap cliente_{*autoridade_};
 };

@@ -6,6 +6,7 @@
 #include "tests/support/NfceFixture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,36 @@ inline std::string ConsReciNFe(const std::string& recibo) {
     return std::string("<consReciNFe xmlns=\"") + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>" + recibo +
            "</nRec></consReciNFe>";
 }
+
+// A range to void, and its request.
+struct TFaixaTeste {
+    int cUF = 35;
+    std::string ano = DataHoraSP().substr(2, 2);
+    std::string cnpj = "11222333000181";
+    std::string cpf;
+    int modelo = 65, serie = 1, inicio = 10, fim = 10;
+    int tpAmb = 2;
+    std::string xJust = "PROBLEMAS TECNICOS DURANTE O ENVIO";
+};
+
+inline std::string IdDaFaixa(const TFaixaTeste& f) {
+    char id[64];
+    std::snprintf(id, sizeof id, "ID%02d%s%s%02d%03d%09d%09d", f.cUF, f.ano.c_str(),
+                  (f.cpf.empty() ? f.cnpj : "000" + f.cpf).c_str(), f.modelo, f.serie, f.inicio, f.fim);
+    return id;
+}
+
+inline std::string InutNFe(const TFaixaTeste& f, const std::string& id) {
+    const std::string emitente = f.cpf.empty() ? "<CNPJ>" + f.cnpj + "</CNPJ>" : "<CPF>" + f.cpf + "</CPF>";
+    return AssinarTeste(std::string("<inutNFe xmlns=\"") + kNsNFe + "\" versao=\"4.00\"><infInut Id=\"" + id +
+                            "\"><tpAmb>" + std::to_string(f.tpAmb) + "</tpAmb><xServ>INUTILIZAR</xServ><cUF>" +
+                            std::to_string(f.cUF) + "</cUF><ano>" + f.ano + "</ano>" + emitente + "<mod>" +
+                            std::to_string(f.modelo) + "</mod><serie>" + std::to_string(f.serie) + "</serie><nNFIni>" +
+                            std::to_string(f.inicio) + "</nNFIni><nNFFin>" + std::to_string(f.fim) + "</nNFFin><xJust>" +
+                            f.xJust + "</xJust></infInut></inutNFe>",
+                        "infInut");
+}
+
+inline std::string InutNFe(const TFaixaTeste& f) { return InutNFe(f, IdDaFaixa(f)); }
 
 }  // namespace zori::test

@@ -30,6 +30,7 @@ constexpr TCriacao kCriacoes[] = {
     {TServico::Autorizacao, NovoServicoAutorizacao},
     {TServico::RetAutorizacao, NovoServicoRetAutorizacao},
     {TServico::Consulta, NovoServicoConsulta},
+    {TServico::Inutilizacao, NovoServicoInutilizacao},
 };
 
 std::string Minusculas(std::string_view texto) {
@@ -167,7 +168,7 @@ std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico 
     if (falha && falha->tipo == TTipoFalha::CStat) return atendente.Recusar(m, falha->cStat, falha->xMotivo);
     if (tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
     if (!m.documento) return atendente.Recusar(m, 243, {});
-    const std::string_view schema = Descricao(servico).schema;
+    const std::string_view schema = atendente.SchemaDaMensagem(m).value_or(Descricao(servico).schema);
     if (!schema.empty()) {
         const std::string erro = schemas_.Validar(m.documento.get(), schema);
         if (!erro.empty()) {

@@ -68,6 +68,9 @@ public:
     virtual std::string Recusar(const TMensagem& mensagem, int cStat, const std::string& xMotivo) = 0;
     // The code of a message that fails the schema.
     virtual int CodigoFalhaSchema() const { return 215; }
+    // The schema the message is checked against, when it is not the service's (a state with
+    // a layout of its own); nullopt: the service's.
+    virtual std::optional<std::string_view> SchemaDaMensagem(const TMensagem&) const { return std::nullopt; }
 
 protected:
     TRecursos& r_;
