@@ -53,6 +53,61 @@ inline std::string ConsReciNFe(const std::string& recibo) {
            "</nRec></consReciNFe>";
 }
 
+// An event of the test company on a key, as the writer of an event batch lays it out.
+struct TEventoTeste {
+    std::string chave;
+    int tpEvento = 110111;
+    int nSeqEvento = 1;
+    std::string cnpj = "11222333000181";
+    int tpAmb = 2;
+    std::string dhEvento = DataHoraSP();
+    // The detail's elements after descEvento.
+    std::string detalhe;
+    std::string descricao = "Cancelamento";
+};
+
+inline TEventoTeste Cancelamento(const std::string& chave, const std::string& nProt) {
+    TEventoTeste e;
+    e.chave = chave;
+    e.detalhe = "<nProt>" + nProt + "</nProt><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>";
+    return e;
+}
+
+inline TEventoTeste Substituicao(const std::string& chave, const std::string& nProt, const std::string& chaveNova) {
+    TEventoTeste e;
+    e.chave = chave;
+    e.tpEvento = 110112;
+    e.descricao = "Cancelamento por substituicao";
+    e.detalhe = "<cOrgaoAutor>35</cOrgaoAutor><tpAutor>1</tpAutor><verAplic>1.0.0</verAplic><nProt>" + nProt +
+                "</nProt><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust><chNFeRef>" + chaveNova + "</chNFeRef>";
+    return e;
+}
+
+inline std::string IdDoEvento(const TEventoTeste& e) {
+    char seq[8];
+    std::snprintf(seq, sizeof seq, "%02d", e.nSeqEvento);
+    return "ID" + std::to_string(e.tpEvento) + e.chave + seq;
+}
+
+inline std::string Evento(const TEventoTeste& e, const std::string& id,
+                          const TCertificadoTeste& certificado = CertEmpresa()) {
+    return AssinarTeste(std::string("<evento xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><infEvento Id=\"" + id +
+                            "\"><cOrgao>35</cOrgao><tpAmb>" + std::to_string(e.tpAmb) + "</tpAmb><CNPJ>" + e.cnpj +
+                            "</CNPJ><chNFe>" + e.chave + "</chNFe><dhEvento>" + e.dhEvento + "</dhEvento><tpEvento>" +
+                            std::to_string(e.tpEvento) + "</tpEvento><nSeqEvento>" + std::to_string(e.nSeqEvento) +
+                            "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>" +
+                            e.descricao + "</descEvento>" + e.detalhe + "</detEvento></infEvento></evento>",
+                        "infEvento", certificado);
+}
+
+inline std::string Evento(const TEventoTeste& e) { return Evento(e, IdDoEvento(e)); }
+
+inline std::string EnvEvento(const std::vector<std::string>& eventos, const std::string& lote = "1") {
+    std::string x = std::string("<envEvento xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><idLote>" + lote + "</idLote>";
+    for (const std::string& e : eventos) x += e;
+    return x + "</envEvento>";
+}
+
 // A range to void, and its request.
 struct TFaixaTeste {
     int cUF = 35;

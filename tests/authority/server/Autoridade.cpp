@@ -31,6 +31,7 @@ constexpr TCriacao kCriacoes[] = {
     {TServico::RetAutorizacao, NovoServicoRetAutorizacao},
     {TServico::Consulta, NovoServicoConsulta},
     {TServico::Inutilizacao, NovoServicoInutilizacao},
+    {TServico::Evento, NovoServicoEvento},
 };
 
 std::string Minusculas(std::string_view texto) {
