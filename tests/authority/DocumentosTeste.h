@@ -53,6 +53,12 @@ inline std::string ConsReciNFe(const std::string& recibo) {
            "</nRec></consReciNFe>";
 }
 
+// The registry query of a state by one identifier: "IE", "CNPJ" or "CPF".
+inline std::string ConsCad(const std::string& uf, const std::string& identificador, const std::string& valor) {
+    return std::string("<ConsCad xmlns=\"") + kNsNFe + "\" versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>" + uf +
+           "</UF><" + identificador + ">" + valor + "</" + identificador + "></infCons></ConsCad>";
+}
+
 // An event of the test company on a key, as the writer of an event batch lays it out.
 struct TEventoTeste {
     std::string chave;

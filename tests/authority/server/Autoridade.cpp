@@ -32,6 +32,7 @@ constexpr TCriacao kCriacoes[] = {
     {TServico::Consulta, NovoServicoConsulta},
     {TServico::Inutilizacao, NovoServicoInutilizacao},
     {TServico::Evento, NovoServicoEvento},
+    {TServico::Cadastro, NovoServicoCadastro},
 };
 
 std::string Minusculas(std::string_view texto) {
