@@ -59,6 +59,12 @@ inline std::string ConsCad(const std::string& uf, const std::string& identificad
            "</UF><" + identificador + ">" + valor + "</" + identificador + "></infCons></ConsCad>";
 }
 
+// The security-code administration: 1 query, 2 new code, 3 revoke (with the code's data).
+inline std::string AdmCscNFCe(int indOp, const std::string& raizCnpj = "11222333", const std::string& dadosCsc = {}) {
+    return std::string("<admCscNFCe xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><tpAmb>2</tpAmb><indOp>" +
+           std::to_string(indOp) + "</indOp><raizCNPJ>" + raizCnpj + "</raizCNPJ>" + dadosCsc + "</admCscNFCe>";
+}
+
 // An event of the test company on a key, as the writer of an event batch lays it out.
 struct TEventoTeste {
     std::string chave;

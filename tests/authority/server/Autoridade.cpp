@@ -33,6 +33,7 @@ constexpr TCriacao kCriacoes[] = {
     {TServico::Inutilizacao, NovoServicoInutilizacao},
     {TServico::Evento, NovoServicoEvento},
     {TServico::Cadastro, NovoServicoCadastro},
+    {TServico::Csc, NovoServicoCsc},
 };
 
 std::string Minusculas(std::string_view texto) {
