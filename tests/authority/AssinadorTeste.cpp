@@ -1,11 +1,14 @@
 #include "tests/authority/AssinadorTeste.h"
 
 #include "tests/authority/server/Xml.h"
+#include "tests/support/TempFolder.h"
 
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/templates.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace zori::test {
@@ -61,6 +64,15 @@ std::string AssinarTeste(const std::string& xml, std::string_view elemento, cons
            "certificado");
     Exigir(xmlSecDSigCtxSign(contexto.get(), assinatura) == 0, "xmlSecDSigCtxSign");
     return XmlExterno(xmlDocGetRootElement(doc.get()));
+}
+
+bool AssinaturaConfere(const std::string& xml, std::string_view elemento) {
+    quiravel::test::TempFolder pasta;
+    const std::filesystem::path arquivo = pasta.Path() / "assinado.xml";
+    std::ofstream(arquivo, std::ios::binary) << xml;
+    const std::string comando = "xmlsec1 --verify --insecure --id-attr:Id " + std::string(elemento) + " '" +
+                                arquivo.string() + "' > /dev/null 2>&1";
+    return std::system(comando.c_str()) == 0;
 }
 
 }  // namespace zori::test

@@ -59,6 +59,15 @@ inline std::string ConsCad(const std::string& uf, const std::string& identificad
            "</UF><" + identificador + ">" + valor + "</" + identificador + "></infCons></ConsCad>";
 }
 
+// The distribution's query of a party: "distNSU" from ultNSU, "consNSU" for one NSU, or
+// "consChNFe" for one key.
+inline std::string DistDFeInt(const std::string& consulta, const std::string& valor,
+                              const std::string& cnpj = "11222333000181") {
+    const std::string campo = consulta == "distNSU" ? "ultNSU" : consulta == "consNSU" ? "NSU" : "chNFe";
+    return std::string("<distDFeInt xmlns=\"") + kNsNFe + "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>" +
+           cnpj + "</CNPJ><" + consulta + "><" + campo + ">" + valor + "</" + campo + "></" + consulta + "></distDFeInt>";
+}
+
 // The security-code administration: 1 query, 2 new code, 3 revoke (with the code's data).
 inline std::string AdmCscNFCe(int indOp, const std::string& raizCnpj = "11222333", const std::string& dadosCsc = {}) {
     return std::string("<admCscNFCe xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><tpAmb>2</tpAmb><indOp>" +

@@ -34,6 +34,7 @@ constexpr TCriacao kCriacoes[] = {
     {TServico::Evento, NovoServicoEvento},
     {TServico::Cadastro, NovoServicoCadastro},
     {TServico::Csc, NovoServicoCsc},
+    {TServico::Distribuicao, NovoServicoDistribuicao},
 };
 
 std::string Minusculas(std::string_view texto) {

@@ -1,5 +1,6 @@
 #include "tests/authority/server/Estado.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -19,8 +20,10 @@ std::string TEstado::NovoRecibo(int cUF) {
 }
 
 void TEstado::Distribuir(const std::string& cnpj, TTipoDistribuido tipo, const std::string& chave, std::size_t evento) {
+    // Each interested party has a sequence of its own.
     TDistribuido d;
-    d.nsu = distribuidos.size() + 1;
+    d.nsu = 1 + static_cast<std::uint64_t>(std::count_if(distribuidos.begin(), distribuidos.end(),
+                                                          [&](const TDistribuido& x) { return x.cnpj == cnpj; }));
     d.cnpj = cnpj;
     d.tipo = tipo;
     d.chave = chave;

@@ -93,6 +93,7 @@ struct TEstado {
     std::string NovoProtocolo(int cUF, TInstante agora);
     // The state code, "1" and twelve digits of the same sequence.
     std::string NovoRecibo(int cUF);
+    // Puts a document in the distribution of the party, under the party's next NSU.
     void Distribuir(const std::string& cnpj, TTipoDistribuido tipo, const std::string& chave, std::size_t evento = 0);
 
     // The authorised document with that number of that issuer, model and series, if any.
