@@ -4,6 +4,8 @@
 #include "tests/authority/server/Xml.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,13 @@ std::vector<std::string> Elementos(const std::string& xml, std::string_view nome
     std::vector<std::string> textos;
     for (xmlNode* no : Achados(doc, nome)) textos.push_back(XmlExterno(no));
     return textos;
+}
+
+std::string LerArquivo(const std::filesystem::path& caminho) {
+    std::ifstream arquivo(caminho, std::ios::binary);
+    std::ostringstream texto;
+    texto << arquivo.rdbuf();
+    return texto.str();
 }
 
 std::string ErroDeSchema(const std::string& xml, std::string_view schema) {

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ std::optional<std::string> ResultadoDaResposta(const std::string& resposta, std:
 std::string Campo(const std::string& xml, std::string_view nome);
 // Every element of that local name, as text with its tags.
 std::vector<std::string> Elementos(const std::string& xml, std::string_view nome);
+// The bytes of a file; empty when it cannot be read.
+std::string LerArquivo(const std::filesystem::path& caminho);
 // Empty when the XML text is valid against the official schema file; else the complaint.
 std::string ErroDeSchema(const std::string& xml, std::string_view schema);
 

@@ -179,16 +179,9 @@ TEST_F(Frente, UnknownAddressesAndOtherMethodsAreRefused) {
     EXPECT_EQ(pedidos[0].status, 404);
 }
 
-std::string Ler(const std::filesystem::path& caminho) {
-    std::ifstream arquivo(caminho, std::ios::binary);
-    std::ostringstream texto;
-    texto << arquivo.rdbuf();
-    return texto.str();
-}
-
 // Every address the shipped table gives a service the double plays reaches that service.
 TEST(RotasDaAutoridade, EveryAddressOfTheShippedTableReachesItsService) {
-    const std::string tabela = Ler(std::filesystem::path(QUIRAVEL_TEST_SOURCE_DIR) / "resources" / "ZORiNFeServicos.ini");
+    const std::string tabela = LerArquivo(std::filesystem::path(QUIRAVEL_TEST_SOURCE_DIR) / "resources" / "ZORiNFeServicos.ini");
     std::istringstream linhas(tabela);
     int conferidas = 0;
     for (std::string linha; std::getline(linhas, linha);) {
@@ -208,8 +201,8 @@ TEST_F(Frente, TheServicesTablePointsEveryServiceOfTheStateAtTheDouble) {
     quiravel::test::TempFolder pasta;
     autoridade_->EscreverTabelaServicos(pasta.Path() / "ZORiNFeServicos.ini");
     autoridade_->EscreverTabelaServicos(pasta.Path() / "comNomes.ini", true);
-    const std::string tabela = Ler(pasta.Path() / "ZORiNFeServicos.ini");
-    const std::string comNomes = Ler(pasta.Path() / "comNomes.ini");
+    const std::string tabela = LerArquivo(pasta.Path() / "ZORiNFeServicos.ini");
+    const std::string comNomes = LerArquivo(pasta.Path() / "comNomes.ini");
     const std::string origem = "https://127.0.0.1:" + std::to_string(autoridade_->Porta());
 
     // No web-service address is left outside the double; the QR-code pages keep theirs.

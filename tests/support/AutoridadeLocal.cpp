@@ -70,19 +70,32 @@ std::vector<std::string> Campos(const std::string& linha, char separador) {
 
 TAutoridadeLocal::TAutoridadeLocal(TOpcoesAutoridade opcoes) : opcoes_(std::move(opcoes)) {
     const std::filesystem::path& pasta = pasta_.Path();
-    const auto servidor = Pki().EmitirServidor("IP:127.0.0.1");
-    EscreverArquivo(pasta / "ca.pem", Pki().CaPem());
-    EscreverArquivo(pasta / "servidor.pem", servidor.CertPem());
-    EscreverArquivo(pasta / "servidor-chave.pem", servidor.ChavePem());
+    std::filesystem::path pki = opcoes_.pki;
+    if (pki.empty()) {
+        pki = pasta;
+        const auto servidor = Pki().EmitirServidor("IP:127.0.0.1");
+        EscreverArquivo(pasta / "ca.pem", Pki().CaPem());
+        EscreverArquivo(pasta / "servidor.pem", servidor.CertPem());
+        EscreverArquivo(pasta / "servidor-chave.pem", servidor.ChavePem());
+        certificado_ = CertEmpresa();
+    } else {
+        certificado_.pfx = LerArquivo(pki / "cliente.pfx");
+        certificado_.senha = opcoes_.senhaPfx;
+        certificado_.certPem = LerArquivo(pki / "cliente.pem");
+        certificado_.chavePem = LerArquivo(pki / "cliente-chave.pem");
+    }
+    caPem_ = LerArquivo(pki / "ca.pem");
+    EscreverArquivo(ArquivoPfx(), certificado_.pfx);
 
     const std::filesystem::path portas = pasta / "portas";
-    const std::vector<std::string> argumentos{QUIRAVEL_AUTORIDADE_LOCAL,
-                                              "--schemas", PastaSchemas(),
-                                              "--pki", pasta.string(),
-                                              "--arquivo-portas", portas.string(),
-                                              "--ambiente", std::to_string(opcoes_.ambiente),
-                                              "--uf", opcoes_.uf,
-                                              "--em-processamento", std::to_string(opcoes_.emProcessamento)};
+    std::vector<std::string> argumentos{QUIRAVEL_AUTORIDADE_LOCAL,
+                                        "--schemas", PastaSchemas(),
+                                        "--pki", pki.string(),
+                                        "--arquivo-portas", portas.string(),
+                                        "--ambiente", std::to_string(opcoes_.ambiente),
+                                        "--uf", opcoes_.uf,
+                                        "--em-processamento", std::to_string(opcoes_.emProcessamento)};
+    argumentos.insert(argumentos.end(), opcoes_.argumentos.begin(), opcoes_.argumentos.end());
     std::vector<char*> argv;
     for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -123,9 +136,9 @@ std::string TAutoridadeLocal::Url(TServico servico) const {
     return "https://127.0.0.1:" + std::to_string(porta_) + std::string(autoridade::Descricao(servico).caminho);
 }
 
-const TCertificadoTeste& TAutoridadeLocal::Certificado() const { return CertEmpresa(); }
+const TCertificadoTeste& TAutoridadeLocal::Certificado() const { return certificado_; }
 
-std::string TAutoridadeLocal::CaPem() const { return Pki().CaPem(); }
+std::string TAutoridadeLocal::CaPem() const { return caPem_; }
 
 void TAutoridadeLocal::InstalarConfianca(const std::filesystem::path& pasta) const {
     EscreverArquivo(pasta / "ICPBrasil.pem", CaPem());

@@ -36,6 +36,12 @@ struct TOpcoesAutoridade {
     int ambiente = 2;
     // Receipt queries of each new batch answered 105 before 104.
     int emProcessamento = 0;
+    // A folder made by the program's --gerar-pki (the demonstration's way); empty: the test
+    // PKI's authority and company certificate. The PFX there is opened with senhaPfx.
+    std::filesystem::path pki;
+    std::string senhaPfx = "1234";
+    // More options for the program's command line.
+    std::vector<std::string> argumentos;
 };
 
 // One line of the double's journal.
@@ -64,6 +70,8 @@ public:
     // The client side: the certificate to present and to sign with, and the authority that
     // issued it and the double's server certificate.
     const TCertificadoTeste& Certificado() const;
+    // The same certificate as a PFX file (opened with Certificado().senha), in Pasta().
+    std::filesystem::path ArquivoPfx() const { return Pasta() / "cliente.pfx"; }
     std::string CaPem() const;
     // Writes "ICPBrasil.pem" (the test authority) into the folder, where the HTTPS senders
     // look for the extra roots they trust.
@@ -97,6 +105,8 @@ private:
     std::string Controlar(const std::string& metodo, const std::string& caminho, const std::string& corpo = {}) const;
 
     quiravel::test::TempFolder pasta_;
+    TCertificadoTeste certificado_;
+    std::string caPem_;
     pid_t pid_ = -1;
     int porta_ = 0;
     int portaControle_ = 0;

@@ -9,6 +9,11 @@
 // (0 by default). "recusar" closes the listening socket once K requests of its service
 // have been answered (at once for K = 0), so that every later connection is refused, until
 // the faults are cleared or T milliseconds have passed.
+//
+// A request met by http503, http500, vazio or cstat is not processed: the double's state
+// stays as it was. Every other fault lets the request be processed as usual and spoils only
+// its answer, so that a client that lost the answer finds the work done (an authorisation
+// sent again is a duplicate).
 #include "tests/authority/server/Servicos.h"
 
 #include <array>
