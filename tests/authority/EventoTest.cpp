@@ -98,7 +98,24 @@ TEST_F(Eventos, ALateCancellationIsRegisteredAsLateAndATooLateOneIsRefused) {
     EXPECT_EQ(Campo(Consultar(tardeDemais.chave), "cStat"), "100");
 }
 
-TEST_F(Eventos, ACancellationBySubstitutionCancelsToo) {
+TEST_F(Eventos, ACancellationBySubstitutionCancelsAnotherEventDoesNot) {
+    const TAutorizada corrigida = Autorizar(30);
+    TEventoTeste correcao;
+    correcao.chave = corrigida.chave;
+    correcao.tpEvento = 110110;
+    correcao.descricao = "Carta de Correcao";
+    correcao.detalhe =
+        "<xCorrecao>Descrição do produto corrigida</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo "
+        "1o-A do art. 7o do Convenio S/N, de 15 de dezembro de 1970 e pode ser utilizada para regularizacao de erro "
+        "ocorrido na emissao de documento fiscal, desde que o erro nao esteja relacionado com: I - as variaveis que "
+        "determinam o valor do imposto tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da "
+        "operacao ou da prestacao; II - a correcao de dados cadastrais que implique mudanca do remetente ou do "
+        "destinatario; III - a data de emissao ou de saida.</xCondUso>";
+    EXPECT_EQ(Codigos(Enviar({Evento(correcao)})), std::vector<std::string>{"135"});
+    const std::string consultaCorrigida = Consultar(corrigida.chave);
+    EXPECT_EQ(Campo(consultaCorrigida, "cStat"), "100");
+    EXPECT_EQ(Elementos(consultaCorrigida, "procEventoNFe").size(), 1u);
+
     const TAutorizada nota = Autorizar(31);
     const std::string substituta = ChaveNfceDeTeste(NfceDeAgora(32));
     EXPECT_EQ(Codigos(Enviar({Evento(Substituicao(nota.chave, nota.nProt, substituta))})), std::vector<std::string>{"135"});
