@@ -106,6 +106,16 @@ TEST_F(Autorizacao, EachBrokenRuleAnswersItsCodeAndAuthorisesNothing) {
              return AssinarTeste(x, "infNFe");
          },
          "502"},
+        {"dígito da chave errado nos dois lugares", [](TOpcoesNfce&) {},
+         [](const TOpcoesNfce& o) {
+             std::string x = NfceDeTeste(o);
+             const char certo = ChaveNfceDeTeste(o).back();
+             const char errado = certo == '9' ? '0' : static_cast<char>(certo + 1);
+             x.replace(x.find("<cDV>") + 5, 1, 1, errado);
+             x.replace(x.find(ChaveNfceDeTeste(o)) + 43, 1, 1, errado);
+             return AssinarTeste(x, "infNFe");
+         },
+         "253"},
         {"emitida no futuro", [](TOpcoesNfce& o) { o.Emissao = DataHoraSP(10min); }, assinada, "703"},
         {"NFC-e normal atrasada", [](TOpcoesNfce& o) { o.Emissao = DataHoraSP(-10min); }, assinada, "704"},
         {"contingência de 31 dias",
@@ -153,21 +163,25 @@ TEST_F(Autorizacao, BatchLevelRefusals) {
 }
 
 TEST_F(Autorizacao, TheZippedBatchIsReadAsTheSameBatch) {
-    const TOpcoesNfce o = NfceDeAgora(401);
-    const std::string zipado = autoridade::Base64(autoridade::Gzip(
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + EnviNFe({NfceAssinada(o)})));
     const autoridade::TDescricaoServico& d = Descricao(TServico::Autorizacao);
-    TEnvioSoap envio;
-    envio.caminho = std::string(d.caminho);
-    envio.corpo = Envelope(d.namespaceWsdl, zipado, "nfeDadosMsgZip");
-    envio.soapAction = std::string(d.namespaceWsdl) + "/nfeAutorizacaoLoteZIP";
-    envio.certificadoPem = autoridade_->Certificado().certPem;
-    envio.chavePem = autoridade_->Certificado().chavePem;
-    const TRespostaSoap r = cliente_.Enviar(envio);
-    const std::optional<std::string> ret = ResultadoDaResposta(r.corpo);
-    ASSERT_TRUE(ret) << r.corpo;
-    EXPECT_EQ(CStatDoDocumento(*ret), "100");
-    EXPECT_EQ(Campo(*ret, "chNFe"), ChaveNfceDeTeste(o));
+    const auto enviarZipado = [&](const std::string& zipado) {
+        TEnvioSoap envio;
+        envio.caminho = std::string(d.caminho);
+        envio.corpo = Envelope(d.namespaceWsdl, zipado, "nfeDadosMsgZip");
+        envio.soapAction = std::string(d.namespaceWsdl) + "/nfeAutorizacaoLoteZIP";
+        envio.certificadoPem = autoridade_->Certificado().certPem;
+        envio.chavePem = autoridade_->Certificado().chavePem;
+        const std::optional<std::string> ret = ResultadoDaResposta(cliente_.Enviar(envio).corpo);
+        EXPECT_TRUE(ret);
+        return ret.value_or("");
+    };
+    const TOpcoesNfce o = NfceDeAgora(401);
+    const std::string ret = enviarZipado(autoridade::Base64(autoridade::Gzip(
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + EnviNFe({NfceAssinada(o)}))));
+    EXPECT_EQ(CStatDoDocumento(ret), "100");
+    EXPECT_EQ(Campo(ret, "chNFe"), ChaveNfceDeTeste(o));
+    // Data that does not decompress into XML is no batch at all.
+    EXPECT_EQ(Campo(enviarZipado(autoridade::Base64("não é gzip")), "cStat"), "243");
 }
 
 TEST_F(Autorizacao, AnAsynchronousBatchIsProcessingAsOftenAsToldThenProcessed) {
