@@ -1,7 +1,7 @@
 #pragma once
 // The floor the signing benchmarks are measured against: one bare RSA-2048 signature with
 // SHA-1 over a text of the size of a canonical SignedInfo, with the test PKI's company key.
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

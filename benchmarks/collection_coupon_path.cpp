@@ -4,9 +4,9 @@
 // time of two bare RSA-2048 signatures measured in the same run (the target is at most 4).
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
-#include "tests/security/NfceFixture.h"
+#include "tests/support/NfceFixture.h"
 #include "benchmarks/RsaPuro.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 
 #include <benchmark/benchmark.h>
 

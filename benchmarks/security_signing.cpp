@@ -2,9 +2,9 @@
 // bare RSA-2048 signature measured in the same run. Each signer row carries the counter
 // "x_rsa2048": its time per document divided by the time of one bare signature.
 #include "security/DFeSSL.h"
-#include "tests/security/NfceFixture.h"
+#include "tests/support/NfceFixture.h"
 #include "benchmarks/RsaPuro.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "security/ZORiWinHTTPReqResp.h"
 #include "security/ZORiWinINetReqResp.h"
 #include "tests/security/LocalHttpsServer.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
