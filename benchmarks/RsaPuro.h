@@ -7,10 +7,13 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quiravel::bench {
 
@@ -39,18 +42,47 @@ inline void AssinarRsaPuro() {
     benchmark::DoNotOptimize(assinatura);
 }
 
-// Seconds of one bare signature, measured once for the whole run (the key is made first,
-// outside the timing).
-inline double SegundosRsa2048() {
-    static const double segundos = [] {
-        using Relogio = std::chrono::steady_clock;
-        constexpr int kVezes = 200;
-        AssinarRsaPuro();
+// The ratio of a piece of work to one bare signature, with the floor measured beside the
+// work instead of once per run: every timed run of the work is followed by one timed bare
+// signature, so a burst of load on the machine slows both alike. The ratio divides the
+// median work time by the median signature time, so a few disturbed samples move neither.
+class TRazaoRsa2048 {
+public:
+    // Runs `trabalho` once, then one bare signature, timing each; returns the seconds of
+    // `trabalho` (for benchmark::State::SetIterationTime).
+    template <class Trabalho>
+    double Medir(Trabalho&& trabalho) {
+        const double segundos = Cronometrar(trabalho);
+        FTrabalho.push_back(segundos);
+        FPiso.push_back(Cronometrar(AssinarRsaPuro));
+        return segundos;
+    }
+
+    // Median work time over median bare-signature time; 0 before the first Medir.
+    double Razao() const {
+        if (FTrabalho.empty()) return 0;
+        return Mediana(FTrabalho) / Mediana(FPiso);
+    }
+
+private:
+    using Relogio = std::chrono::steady_clock;
+
+    template <class Trabalho>
+    static double Cronometrar(Trabalho&& trabalho) {
         const auto inicio = Relogio::now();
-        for (int i = 0; i < kVezes; ++i) AssinarRsaPuro();
-        return std::chrono::duration<double>(Relogio::now() - inicio).count() / kVezes;
-    }();
-    return segundos;
-}
+        trabalho();
+        return std::chrono::duration<double>(Relogio::now() - inicio).count();
+    }
+
+    static double Mediana(std::vector<double> amostras) {
+        const auto meio = amostras.begin() + static_cast<std::ptrdiff_t>(amostras.size() / 2);
+        std::nth_element(amostras.begin(), meio, amostras.end());
+        if (amostras.size() % 2 == 1) return *meio;
+        return (*meio + *std::max_element(amostras.begin(), meio)) / 2;
+    }
+
+    std::vector<double> FTrabalho;
+    std::vector<double> FPiso;
+};
 
 }  // namespace quiravel::bench
