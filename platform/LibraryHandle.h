@@ -29,6 +29,7 @@ public:
         return &handle_;
     }
     T* get() const { return handle_; }
+    T* operator->() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
     // Hands the handle to a caller (or a library call) that releases it from now on.
     T* release() { return std::exchange(handle_, nullptr); }
