@@ -1,6 +1,7 @@
 #pragma once
 // The floor the signing benchmarks are measured against: one bare RSA-2048 signature with
 // SHA-1 over a text of the size of a canonical SignedInfo, with the test PKI's company key.
+#include "platform/crypto/OpenSSLHandles.h"
 #include "tests/security/TestPki.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,12 +18,10 @@
 namespace quiravel::bench {
 
 inline EVP_PKEY* ChaveRsa2048() {
-    static const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave = [] {
+    static const zori::openssl::TChave chave = [] {
         const std::string& pem = zori::test::CertEmpresa().chavePem;
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
-                                                      &BIO_free);
-        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> k(
-            bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
+        zori::openssl::TBio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+        zori::openssl::TChave k(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
         if (!k) throw std::runtime_error("chave de teste");
         return k;
     }();
@@ -32,7 +30,7 @@ inline EVP_PKEY* ChaveRsa2048() {
 
 inline void AssinarRsaPuro() {
     static const std::string signedInfo(620, 'x');  // about the size of a canonical SignedInfo
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    zori::openssl::TContextoDigest ctx(EVP_MD_CTX_new());
     unsigned char assinatura[512];
     std::size_t tamanho = sizeof assinatura;
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, ChaveRsa2048()) != 1 ||
