@@ -28,8 +28,6 @@
 namespace zori {
 namespace {
 
-constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
 std::mutex gLockXmlSec;
 std::string gXMLSecCryptoLib;  // engine xmlsec was started with; empty while stopped
 
@@ -201,8 +199,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     const std::string idAttr = IdAttr.empty() ? "Id" : std::string(IdAttr);
     const bool declaravaUtf8 = XmlEhUTF8(ConteudoXML);
     // Line breaks go before anything is signed, so nothing signed changes afterwards.
-    std::string xmlTexto = RemoverQuebrasDeLinha(ConteudoXML);
-    if (!declaravaUtf8) xmlTexto = std::string(kDeclaracaoUtf8) + RemoverDeclaracaoXML(xmlTexto);
+    const std::string xmlTexto = ConverteXMLtoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
     const std::string uri = EncontrarURI(xmlTexto, docElement, idAttr);
 
     xml::TXmlErro erro;
@@ -245,7 +242,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
         throw EZORiDFeException("Erro " + std::to_string(r) + ": Falha ao assinar o Documento\r\n" + motivo);
     }
     std::string assinado = xml::Serializar(doc.get());
-    if (declaravaUtf8) assinado = std::string(kDeclaracaoUtf8) + assinado;
+    if (declaravaUtf8) assinado = std::string(kDeclaracaoUTF8) + assinado;
     return AjustarXMLAssinado(assinado, DFeSSL().DadosCertificado().DERBase64());
 }
 
