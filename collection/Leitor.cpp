@@ -93,19 +93,6 @@ std::int64_t LerInteiroDosDigitos(std::string_view conteudo, bool ate32Bits) {
     return valor;
 }
 
-int CasasImplicitas(TpcnTipoCampo tipo) {
-    switch (tipo) {
-        case TpcnTipoCampo::tcDe2: return 2;
-        case TpcnTipoCampo::tcDe3: return 3;
-        case TpcnTipoCampo::tcDe4: return 4;
-        case TpcnTipoCampo::tcDe5: return 5;
-        case TpcnTipoCampo::tcDe6: return 6;
-        case TpcnTipoCampo::tcDe7: return 7;
-        case TpcnTipoCampo::tcDe8: return 8;
-        default: return 10;
-    }
-}
-
 // Characters primeiro..primeiro+quantos-1 (1-based) as a number; raises when they are not.
 int Parte(std::string_view conteudo, std::size_t primeiro, std::size_t quantos) {
     const std::string_view parte = primeiro - 1 < conteudo.size() ? conteudo.substr(primeiro - 1, quantos) : "";
@@ -175,7 +162,7 @@ TValorLido ConverterDecimal(TpcnTipoCampo tipo, std::string_view conteudo, bool 
         if (!IsAllDigits(conteudo))
             throw EConversaoLeitor("'" + std::string(conteudo) + "' não é um número válido");
         const double inteiro = static_cast<double>(LerInteiroDosDigitos(conteudo, false));
-        return TValorLido(inteiro / std::pow(10.0, CasasImplicitas(tipo)));
+        return TValorLido(inteiro / std::pow(10.0, CasasDecimais(tipo)));
     }
     if (conteudo.empty()) return TValorLido();
     return TValorLido(LerNumeroDecimal(conteudo).value_or(0.0));
