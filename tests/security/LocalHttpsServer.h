@@ -5,8 +5,10 @@
 //   time and it demands a client certificate from the test PKI's authority (TestPki.h);
 // - TPortaSemServidor: a port nobody listens on;
 // - TServidorMudo: a listener that takes connections and never says a word;
-// - TProxyTunel: an HTTP proxy that only opens tunnels (CONNECT) to ports of 127.0.0.1.
+// - TProxyTunel: an HTTP proxy that only opens tunnels (CONNECT) to ports of 127.0.0.1;
+// - ConfiancaDeTeste: the senders' trust narrowed to the servers above.
 // Keys and certificates live only in the test process.
+#include "platform/http/ServerTrust.h"
 #include "tests/support/TestPki.h"
 
 #include <httplib.h>
@@ -58,6 +60,21 @@ struct TPedidoVisto {
         return it == cabecalhos.end() ? std::string() : it->second;
     }
     bool Tem(const std::string& nome) const { return cabecalhos.count(nome) > 0; }
+};
+
+// While alive, the senders trust the servers of the tests (they chain to the trusted
+// authority) and nothing else.
+class ConfiancaDeTeste {
+public:
+    ConfiancaDeTeste() {
+        http::TConfiancaServidor c;
+        c.CAsPem = AutoridadeConfiavel().CaPem();
+        c.ArquivoCAs = "/nonexistent/ICPBrasil.pem";
+        http::DefinirConfiancaServidor(c);
+    }
+    ~ConfiancaDeTeste() { http::DefinirConfiancaServidor({}); }
+    ConfiancaDeTeste(const ConfiancaDeTeste&) = delete;
+    ConfiancaDeTeste& operator=(const ConfiancaDeTeste&) = delete;
 };
 
 struct TOpcoesServidor {
