@@ -133,12 +133,15 @@ std::string TZORiXmlNode::Content() const { return xml::Conteudo(FXmlNode); }
 void TZORiXmlNode::SetContent(std::string_view AContent) {
     const auto inicio = AContent.find(kInicioCDATA);
     if (inicio == std::string_view::npos) {
-        xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(AContent.data()),
-                             static_cast<int>(AContent.size()));
+        AddText(AContent);
         return;
     }
     const std::string_view resto = AContent.substr(inicio + kInicioCDATA.size());
     AppendChild(FXmlDoc->CreateCDATA(resto.substr(0, resto.find(kFimCDATA))));
+}
+
+void TZORiXmlNode::AddText(std::string_view ATexto) {
+    xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(ATexto.data()), static_cast<int>(ATexto.size()));
 }
 
 int TZORiXmlNode::AsInteger() const {

@@ -117,6 +117,8 @@ public:
     // text between it and the following "]]>" as a CDATA child; any other value is added as
     // plain text, which is escaped once when the document is serialised.
     void SetContent(std::string_view AContent);
+    // Appends plain text, whatever it holds (no CDATA section is ever made of it).
+    void AddText(std::string_view ATexto);
     // Content as a whole integer or decimal number ("." separator); any other text raises
     // EZORiException "'<text>' não é um número válido".
     int AsInteger() const;
