@@ -1,7 +1,7 @@
 #include "component/ChaveContingencia.h"
 
-#include "component/ZORiDFeException.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori::dfeutil {
 namespace {

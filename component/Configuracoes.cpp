@@ -1,10 +1,10 @@
 #include "component/Configuracoes.h"
 
 #include "component/ZORiDFe.h"
-#include "component/ZORiDFeException.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
+#include "platform/ZORiDFeException.h"
 
 #include <filesystem>
 

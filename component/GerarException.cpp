@@ -1,6 +1,6 @@
 #include "component/GerarException.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori {
 

@@ -4,7 +4,7 @@
 #include "component/ChaveAcesso.h"
 #include "component/HashCSRT.h"
 #include "component/Validador.h"
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori {
 namespace {

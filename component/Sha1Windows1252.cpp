@@ -3,8 +3,8 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include "component/ZORiDFeException.h"
 #include "platform/Charset.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori::dfeutil {
 

@@ -1,5 +1,5 @@
-// The CPF and CNPJ kinds of the validator: the rule itself is shared with the XML helpers
-// (model/DocumentoCPFCNPJ.h); here it gets the validator's messages.
+// The CPF and CNPJ kinds of the validator: the rule and its messages are shared with the
+// XML helpers and the security layer (model/DocumentoCPFCNPJ.h).
 #include "component/Validador.h"
 #include "model/DocumentoCPFCNPJ.h"
 
@@ -9,24 +9,14 @@ void TZORiValidador::ValidarCPF() {
     AjustarComZeros(11);
     const TConferenciaCPFCNPJ conferencia = ConferirCPF(fsDocto);
     fsDigitoCalculado = conferencia.digitosCalculados;
-    switch (conferencia.situacao) {
-        case TSituacaoCPFCNPJ::Valido: break;
-        case TSituacaoCPFCNPJ::FormatoInvalido: fsMsgErro = "CPF deve ter 11 dígitos. (Apenas números)"; break;
-        case TSituacaoCPFCNPJ::SequenciaInvalida: fsMsgErro = "CPF inválido !"; break;
-        case TSituacaoCPFCNPJ::DigitoInvalido: FalhaDigito("CPF inválido.", ".. Dígito calculado: "); break;
-    }
+    fsMsgErro = MensagemCPF(conferencia, fsExibeDigitoCorreto);
 }
 
 void TZORiValidador::ValidarCNPJ() {
     AjustarComZeros(14);
     const TConferenciaCPFCNPJ conferencia = ConferirCNPJ(fsDocto);
     fsDigitoCalculado = conferencia.digitosCalculados;
-    switch (conferencia.situacao) {
-        case TSituacaoCPFCNPJ::Valido: break;
-        case TSituacaoCPFCNPJ::FormatoInvalido: fsMsgErro = "CNPJ deve ter 14 dígitos. (Apenas números)"; break;
-        case TSituacaoCPFCNPJ::SequenciaInvalida: fsMsgErro = "CNPJ inválido."; break;
-        case TSituacaoCPFCNPJ::DigitoInvalido: FalhaDigito("CNPJ inválido.", ".. Digito calculado: "); break;
-    }
+    fsMsgErro = MensagemCNPJ(conferencia, fsExibeDigitoCorreto);
 }
 
 }  // namespace zori

@@ -6,10 +6,10 @@
 // e-mail through a linked mail sender.
 #include "component/Configuracoes.h"
 #include "component/GerarException.h"
-#include "component/ZORiDFeException.h"
 #include "component/ZORiMail.h"
 #include "model/ConversaoGeral.h"
 #include "platform/IniFile.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 
 #include <exception>

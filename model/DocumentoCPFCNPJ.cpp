@@ -35,6 +35,41 @@ bool TodosIguais(std::string_view numero) {
     return numero.find_first_not_of(numero.front()) == std::string_view::npos;
 }
 
+struct TMensagensCPFCNPJ {
+    std::string_view formatoInvalido;
+    std::string_view sequenciaInvalida;
+    std::string_view digitoInvalido;
+    // Put between the message of a wrong digit and the computed digits.
+    std::string_view rotuloDigito;
+};
+
+constexpr TMensagensCPFCNPJ kMensagensCPF{
+    .formatoInvalido = "CPF deve ter 11 dígitos. (Apenas números)",
+    .sequenciaInvalida = "CPF inválido !",
+    .digitoInvalido = "CPF inválido.",
+    .rotuloDigito = ".. Dígito calculado: ",
+};
+
+constexpr TMensagensCPFCNPJ kMensagensCNPJ{
+    .formatoInvalido = "CNPJ deve ter 14 dígitos. (Apenas números)",
+    .sequenciaInvalida = "CNPJ inválido.",
+    .digitoInvalido = "CNPJ inválido.",
+    .rotuloDigito = ".. Digito calculado: ",
+};
+
+std::string Mensagem(const TMensagensCPFCNPJ& mensagens, const TConferenciaCPFCNPJ& conferencia,
+                     bool exibeDigitoCorreto) {
+    switch (conferencia.situacao) {
+        case TSituacaoCPFCNPJ::Valido: return {};
+        case TSituacaoCPFCNPJ::FormatoInvalido: return std::string(mensagens.formatoInvalido);
+        case TSituacaoCPFCNPJ::SequenciaInvalida: return std::string(mensagens.sequenciaInvalida);
+        case TSituacaoCPFCNPJ::DigitoInvalido: break;
+    }
+    std::string mensagem(mensagens.digitoInvalido);
+    if (exibeDigitoCorreto) mensagem += std::string(mensagens.rotuloDigito) + conferencia.digitosCalculados;
+    return mensagem;
+}
+
 }  // namespace
 
 std::string LimparDocumento(std::string_view texto, std::string_view ignorar) {
@@ -56,6 +91,14 @@ TConferenciaCPFCNPJ ConferirCNPJ(std::string_view numero) {
     if (numero.size() != 14 || !IsAllDigits(numero)) return {TSituacaoCPFCNPJ::FormatoInvalido, {}};
     if (numero == "00000000000000") return {TSituacaoCPFCNPJ::SequenciaInvalida, {}};
     return ConferirDigitos(numero, 9);
+}
+
+std::string MensagemCPF(const TConferenciaCPFCNPJ& conferencia, bool exibeDigitoCorreto) {
+    return Mensagem(kMensagensCPF, conferencia, exibeDigitoCorreto);
+}
+
+std::string MensagemCNPJ(const TConferenciaCPFCNPJ& conferencia, bool exibeDigitoCorreto) {
+    return Mensagem(kMensagensCNPJ, conferencia, exibeDigitoCorreto);
 }
 
 }  // namespace zori

@@ -1,7 +1,7 @@
 #pragma once
-// The CPF and CNPJ rules in one place, shared by the document validator (which turns the
-// outcome into its messages) and by the XML helpers, which only need to know whether a
-// number holds. Keeping one rule means a number the writer accepts is never one the
+// The CPF and CNPJ rules and their messages in one place, shared by the document validator,
+// by the security layer's certificate checks and by the XML helpers, which only need to
+// know whether a number holds. Keeping one rule means a number the writer accepts is never one the
 // validator rejects, or the other way round.
 #include <string>
 #include <string_view>
@@ -30,5 +30,11 @@ struct TConferenciaCPFCNPJ {
 // Both take an already cleaned number.
 TConferenciaCPFCNPJ ConferirCPF(std::string_view numero);
 TConferenciaCPFCNPJ ConferirCNPJ(std::string_view numero);
+
+// The document validator's message for the outcome of ConferirCPF / ConferirCNPJ; empty
+// when the number holds. With exibeDigitoCorreto the message of a wrong check digit ends
+// with the digits computed from the number.
+std::string MensagemCPF(const TConferenciaCPFCNPJ& conferencia, bool exibeDigitoCorreto = false);
+std::string MensagemCNPJ(const TConferenciaCPFCNPJ& conferencia, bool exibeDigitoCorreto = false);
 
 }  // namespace zori

@@ -14,6 +14,9 @@ template <class... F>
 struct Visitante : F... {
     using F::operator()...;
 };
+// Spelled out for compilers that do not yet deduce an aggregate's template arguments.
+template <class... F>
+Visitante(F...) -> Visitante<F...>;
 
 // Shortest text that reads back as the same double; never touches the locale.
 std::string DoubleCurto(double numero, std::chars_format formato) {

@@ -1,7 +1,7 @@
 #include "security/DFeHttpIndy.h"
 
-#include "component/ZORiDFeException.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 #include "platform/http/WideText.h"
 #include "platform/http/WinNetError.h"
 #include "security/DFeSSL.h"

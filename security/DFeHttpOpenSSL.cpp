@@ -1,6 +1,6 @@
 #include "security/DFeHttpOpenSSL.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
 

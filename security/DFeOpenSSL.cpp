@@ -1,10 +1,10 @@
 #include "security/DFeOpenSSL.h"
 
-#include "component/ZORiDFeException.h"
 #include "platform/Base64.h"
 #include "platform/Charset.h"
 #include "platform/HexText.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 
 #include <openssl/asn1.h>

@@ -1,11 +1,11 @@
 #include "security/DFeSSL.h"
 
-#include "component/Validador.h"
-#include "component/ZORiDFeException.h"
+#include "model/DocumentoCPFCNPJ.h"
 #include "platform/Base64.h"
 #include "platform/HexText.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeHttpIndy.h"
 #include "security/DFeHttpOpenSSL.h"
 #include "security/DFeHttpWinHttp.h"
@@ -412,7 +412,7 @@ void TDFeSSL::ValidarCNPJCertificado(std::string_view CNPJDocumento) {
     if (documento.size() != 14) return;
     const std::string certificado = OnlyNumber(CertCNPJ());
     if (certificado.size() != 14) return;
-    const std::string erro = validador::ValidarCNPJ(documento);
+    const std::string erro = MensagemCNPJ(ConferirCNPJ(documento));
     if (!erro.empty()) throw EZORiDFeException("Erro CNPJ Documento: " + erro);
     if (documento.substr(0, 8) != certificado.substr(0, 8))
         throw EZORiDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");

@@ -1,6 +1,6 @@
 #include "security/DFeSSLCryptClass.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 
 #include <cmath>

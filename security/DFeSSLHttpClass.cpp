@@ -1,6 +1,6 @@
 #include "security/DFeSSLHttpClass.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori {
 

@@ -1,9 +1,9 @@
 #include "security/DFeSSLXmlSignClass.h"
 
-#include "component/SignatureTemplate.h"
-#include "component/ZORiDFeException.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
+#include "security/SignatureTemplate.h"
 
 namespace zori {
 

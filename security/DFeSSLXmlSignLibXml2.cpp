@@ -1,9 +1,9 @@
 #include "security/DFeSSLXmlSignLibXml2.h"
 
-#include "component/SignatureTemplate.h"
-#include "component/ZORiDFeException.h"
 #include "platform/Base64.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
+#include "security/SignatureTemplate.h"
 #include "security/XmlSupport.h"
 
 #include <libxml/tree.h>

@@ -1,12 +1,12 @@
 #include "security/DFeSSLXmlSignXmlSec.h"
 
-#include "component/SignatureTemplate.h"
-#include "component/ZORiDFeException.h"
 #include "platform/Base64.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
+#include "security/SignatureTemplate.h"
 #include "security/XmlSupport.h"
 
 #include <libxml/parser.h>

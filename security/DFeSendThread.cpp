@@ -1,6 +1,6 @@
 #include "security/DFeSendThread.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSLHttpClass.h"
 
 namespace zori {

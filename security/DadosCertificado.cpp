@@ -1,6 +1,6 @@
 #include "security/DadosCertificado.h"
 
-#include "component/Validador.h"
+#include "model/ConferenciaCampos.h"
 #include "platform/StrUtils.h"
 
 namespace zori {
@@ -61,7 +61,7 @@ std::string CNPJ(std::string_view SubjectName) {
     const std::size_t colon = SubjectName.find(':', cn + kCN.size());
     if (colon == std::string_view::npos) return {};
     const std::string numero = OnlyNumber(SubjectName.substr(colon + 1, 14));
-    if (validador::ValidarCNPJ(numero).empty() || validador::ValidarCPF(numero).empty()) return numero;
+    if (auxiliar::ValidarCNPJ(numero) || auxiliar::ValidarCPF(numero)) return numero;
     return {};
 }
 

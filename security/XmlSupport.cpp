@@ -1,7 +1,7 @@
 #include "security/XmlSupport.h"
 
-#include "component/ZORiDFeException.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 
 #include <libxml/c14n.h>
 #include <libxml/entities.h>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori::dfeutil {
 namespace {

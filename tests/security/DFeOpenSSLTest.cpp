@@ -1,7 +1,7 @@
 #include "security/DFeOpenSSL.h"
 
-#include "component/ZORiDFeException.h"
 #include "platform/Base64.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "tests/security/FakeSender.h"
 #include "tests/security/TestPki.h"

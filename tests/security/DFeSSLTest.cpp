@@ -1,6 +1,6 @@
 #include "security/DFeSSL.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignClass.h"

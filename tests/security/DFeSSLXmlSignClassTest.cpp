@@ -1,6 +1,6 @@
 #include "security/DFeSSLXmlSignClass.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The four HTTPS senders of the facade against local servers: the exchange itself (body,
 // headers, client certificate, reply bytes), the failure texts with the transport codes
 // the monitor's contingency rule looks for, and the proxy settings.
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/http/WinHttp.h"
 #include "security/DFeHttpOpenSSL.h"

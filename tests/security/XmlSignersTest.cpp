@@ -1,4 +1,4 @@
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLXmlSignClass.h"
 #include "tests/security/NfceFixture.h"

@@ -134,7 +134,10 @@ const TRedirecionamento kRedirecionamentos[] = {
 class Redirecionamentos : public ::testing::TestWithParam<std::tuple<TPilha, TRedirecionamento>> {};
 
 TEST_P(Redirecionamentos, FollowTheLocationWithTheRightMethodAndKeepOnlyTheFinalReply) {
-    const auto& [pilha, caso] = GetParam();
+    // Named references rather than a structured binding, which the server's handler could not
+    // capture under every compiler.
+    const TPilha& pilha = std::get<0>(GetParam());
+    const TRedirecionamento& caso = std::get<1>(GetParam());
     THttpsLocal servidor(TOpcoesServidor{.tls = false});
     servidor.Post("/a/b/servico", [&](const httplib::Request&, httplib::Response& res) {
         res.status = caso.status;

@@ -1,6 +1,7 @@
 #pragma once
-// The fiscal component's exception. The security layer, the back ends, the services and
-// the documents raise their own errors with it; callers read only the message.
+// The fiscal component's exceptions. The security layer, the back ends, the services and
+// the documents raise their own errors with them; callers read only the message. They sit
+// beside the base class so that every layer from the security layer up shares them.
 #include "platform/Exception.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "component/SignatureTemplate.h"
+#include "security/SignatureTemplate.h"
 
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori {
 namespace {

@@ -1,0 +1,77 @@
+# Fails when a library reaches up the stack: a header or source file of one library folder
+# that includes a header of a library above it, or a CMakeLists.txt of that folder that links
+# a library above it. Each such dependency is printed as "<file>: <what it names>".
+#
+#   cmake -DSOURCE_DIR=<root> -DLAYERS=platform,model,... -P CheckLayerOrder.cmake
+#
+# LAYERS lists the library folders from the bottom of the stack up (commas, so that the list
+# survives a test's command line).
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR OR NOT LAYERS)
+  message(FATAL_ERROR "CheckLayerOrder: SOURCE_DIR and LAYERS are required")
+endif()
+string(REPLACE "," ";" layers "${LAYERS}")
+list(LENGTH layers layer_count)
+
+set(faults "")
+
+# Appends to `faults` every include in `file` of a folder listed in `above`.
+function(check_includes file above)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][A-Za-z0-9_]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([A-Za-z0-9_]+)/.*$" "\\1" folder "${line}")
+    if(folder IN_LIST above)
+      string(STRIP "${line}" line)
+      file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+      list(APPEND faults "${name}: ${line}")
+    endif()
+  endforeach()
+  set(faults "${faults}" PARENT_SCOPE)
+endfunction()
+
+# Appends to `faults` every library of `above` that `file` links, reading only the arguments
+# of the calls that declare a library's dependencies (a comment may name any layer).
+function(check_links file above)
+  file(READ "${file}" text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "(quiravel_subsystem|target_link_libraries)[ \t]*\\([^)]*\\)" calls "${text}")
+  file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+  foreach(call IN LISTS calls)
+    string(REGEX MATCHALL "[A-Za-z0-9_:]+" words "${call}")
+    foreach(word IN LISTS words)
+      if(word IN_LIST above)
+        list(APPEND faults "${name}: links ${word}")
+      endif()
+    endforeach()
+  endforeach()
+  set(faults "${faults}" PARENT_SCOPE)
+endfunction()
+
+set(rank 0)
+foreach(layer IN LISTS layers)
+  math(EXPR next "${rank} + 1")
+  set(above "")
+  if(next LESS layer_count)
+    list(SUBLIST layers ${next} -1 above)
+  endif()
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false
+       "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.hpp" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(source IN LISTS sources)
+    check_includes("${source}" "${above}")
+  endforeach()
+  file(GLOB_RECURSE cmake_files LIST_DIRECTORIES false "${SOURCE_DIR}/${layer}/CMakeLists.txt")
+  foreach(cmake_file IN LISTS cmake_files)
+    check_links("${cmake_file}" "${above}")
+  endforeach()
+  set(rank ${next})
+endforeach()
+
+if(faults)
+  list(LENGTH faults fault_count)
+  foreach(fault IN LISTS faults)
+    message("${fault}")
+  endforeach()
+  message(FATAL_ERROR "${fault_count} dependencies reach up the stack (${LAYERS})")
+endif()
+message(STATUS "No library depends on one above it (${LAYERS})")
