@@ -1,7 +1,7 @@
 #include "webservices/ZORiXmlWriter.h"
 
 #include "collection/Leitor.h"
-#include "component/SignatureTemplate.h"
+#include "security/SignatureTemplate.h"
 #include "model/ConferenciaCampos.h"
 #include "model/FiltroTextoXML.h"
 #include "model/Gerador.h"
