@@ -102,6 +102,8 @@ void TFrmQuiravel::EnviaNotasPendentes() {
     view_.SetGaugeMaxValue(static_cast<int>(dm_.CDSNotasPendentes.size()));
     int progresso = 0;
     for (const TNotaPendente& nota : dm_.CDSNotasPendentes) {
+        // Checked between coupons only, so a row update is never cut in half.
+        if (encerramentoPedido_) break;
         view_.SetLabel2("Enviando a nota " + nota.SERIENOTAFISCAL + "/" + std::to_string(nota.NUMERONOTAFISCAL));
         view_.ProcessMessages();
         auto& cupom = dm_.TBNotasPendentes;

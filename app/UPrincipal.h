@@ -48,6 +48,10 @@ public:
     // Switches the cycle timer on: the first cycle starts a second later.
     void FormCreate();
 
+    // The operating system is ending the program: the coupon being worked is finished, no
+    // further coupon of this cycle is started, and the cycle ends as usual (disconnecting).
+    void PedirEncerramento() { encerramentoPedido_ = true; }
+
     void AtivarDesativarContigencia(bool Ativar);
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
@@ -64,6 +68,7 @@ private:
     TDM& dm_;
     IMonitorView& view_;
     TMonthlyLog log_;
+    bool encerramentoPedido_ = false;
 };
 
 }  // namespace quiravel

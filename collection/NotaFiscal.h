@@ -87,6 +87,24 @@ public:
     // errors raise.
     bool LerXML(std::string_view AXML);
 
+    // The model's INI form (collection/IniNFeEscrita.h). Raises EZORiNFeException "NFe
+    // Inconsistente para gerar INI. Chave Inválida." ("NFCe" when the component is
+    // configured for that model) when infNFe.ID is not a valid access key.
+    std::string GerarNFeIni() const;
+    // Reads an INI form, or the file it names, into the model (a fresh model is expected;
+    // collection/IniNFeLeitura.h says what is accepted and raised) and generates the XML.
+    // Always true; failures raise.
+    bool LerArqIni(std::string_view AIniString);
+
+    // The tax authority's rejection rules checked on the model (collection/RegrasNegocio.h),
+    // with the configured state, environment and emission type and the configured zone's
+    // current time. True when none is broken; ErroRegrasdeNegocios holds the messages (empty
+    // when none). Never raises for a broken rule and never changes the model.
+    bool ValidarRegrasdeNegocios();
+    // Whether the digits of infNFe.ID are the identification fields they are made of (the
+    // check digit aside).
+    bool ValidarConcatChave() const;
+
     // Saves XMLOriginal (generated first when empty) as NomeArquivo in PathArquivo (both
     // optional: the key's name, the configured dated folder) and keeps the name in NomeArq.
     bool GravarXML(std::string_view NomeArquivo = {}, std::string_view PathArquivo = {});

@@ -56,6 +56,18 @@ public:
     bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
     bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
 
+    // Adds a document and reads the INI form (or the file it names) into it; a form that
+    // cannot be read raises and leaves no document behind. True when the collection holds
+    // any document.
+    bool LoadFromIni(std::string_view AIniString);
+    // The INI form of the first document; empty for an empty collection.
+    std::string GerarIni() const;
+
+    // The business-rule check of every document in order. True when all pass; Erros
+    // gathers each failing document's ErroRegrasdeNegocios followed by CR LF, a text
+    // already gathered not again.
+    bool ValidarRegrasdeNegocios(std::string& Erros);
+
     // Saves every document while the previous save succeeded: each to its own default name
     // and folder, or all to the one file named.
     bool GravarXML(std::string_view APathNomeArquivo = {});

@@ -3,16 +3,11 @@
 #include "component/CamposLayout.h"
 #include "component/ChaveAcesso.h"
 #include "component/HashCSRT.h"
+#include "component/MunicipiosIBGE.h"
 #include "component/Validador.h"
 #include "platform/ZORiDFeException.h"
 
 namespace zori {
-namespace {
-
-constexpr const char* cSemConsultaMunicipios =
-    "Consulta de municípios indisponível: desligue a normatização de municípios";
-
-}  // namespace
 
 const TNFeWUtilitariosDFe& TNFeWUtilitariosDFe::Instancia() {
     static const TNFeWUtilitariosDFe instancia;
@@ -54,14 +49,14 @@ std::string TNFeWUtilitariosDFe::CalcularHashCSRT(std::string_view CSRT, std::st
     return dfeutil::CalcularHashCSRT(CSRT, chave);
 }
 
-int TNFeWUtilitariosDFe::ObterCodigoMunicipio(std::string_view, std::string_view, std::string_view) const {
-    throw EZORiDFeException(cSemConsultaMunicipios);
+int TNFeWUtilitariosDFe::ObterCodigoMunicipio(std::string_view xMun, std::string_view xUF,
+                                              std::string_view arquivoMunicipios) const {
+    return dfeutil::ObterCodigoMunicipio(xMun, xUF, arquivoMunicipios);
 }
 
-std::string TNFeWUtilitariosDFe::ObterNomeMunicipio(int, std::string& xUF, std::string_view, bool gerarException) const {
-    xUF.clear();
-    if (gerarException) throw EZORiDFeException(cSemConsultaMunicipios);
-    return "";
+std::string TNFeWUtilitariosDFe::ObterNomeMunicipio(int cMun, std::string& xUF, std::string_view arquivoMunicipios,
+                                                    bool gerarException) const {
+    return dfeutil::ObterNomeMunicipio(cMun, xUF, arquivoMunicipios, gerarException);
 }
 
 }  // namespace zori

@@ -31,8 +31,8 @@ public:
     std::string ValidarGTIN(std::string_view GTIN) const override;
     std::string CalcularHashCSRT(std::string_view CSRT, std::string_view chave) const override;
 
-    // The state and municipality lookup that these two read is not part of this component
-    // yet: with the writer's municipality normalisation on, both raise EZORiDFeException.
+    // Over the process's shared state and municipality lookup (MunicipiosIBGE.h), whose
+    // cache file goes in the folder `arquivoMunicipios`.
     int ObterCodigoMunicipio(std::string_view xMun, std::string_view xUF,
                              std::string_view arquivoMunicipios) const override;
     std::string ObterNomeMunicipio(int cMun, std::string& xUF, std::string_view arquivoMunicipios,

@@ -100,6 +100,9 @@ std::string CSTICMSToStr(TpcnCSTIcms t);
 // Reads with a table of its own, where those five members have composite codes ("10part",
 // "90part", "41rep", "60rep", "91"), so that every code reads back to one member.
 TpcnCSTIcms StrToCSTICMS(bool& ok, std::string_view s);
+// The code StrToCSTICMS reads back as the same member: the layout's CST, or for those five
+// members their composite code. For texts that must carry the member itself, not its group.
+std::string CSTICMSToStrLeitura(TpcnCSTIcms t);
 // The position suffix of the member's ICMS group ("02" for ICMS00, "10a" for ICMSPart, ...);
 // the writer prefixes "N" to form the group's ID.
 std::string CSTICMSToStrTagPos(TpcnCSTIcms t);

@@ -6,16 +6,10 @@
 #include "model/EscaparXML.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/TiraAcentos.h"
 
 namespace zori::auxiliar {
 namespace {
-
-// Base letters of the Windows-1252 bytes 0xC0..0xFF (À..ÿ).
-constexpr std::string_view kSemAcento =
-    "AAAAAAACEEEEIIII"   // À Á Â Ã Ä Å Æ Ç È É Ê Ë Ì Í Î Ï
-    "DNOOOOOx0UUUUYbB"   // Ð Ñ Ò Ó Ô Õ Ö × Ø Ù Ú Û Ü Ý Þ ß
-    "aaaaaaaceeeeiiii"   // à á â ã ä å æ ç è é ê ë ì í î ï
-    "onooooo/0uuuuyby";  // ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
 
 bool QuebraDeLinha(unsigned char c) { return c == '\n' || c == '\r'; }
 
@@ -23,7 +17,7 @@ bool QuebraDeLinha(unsigned char c) { return c == '\n' || c == '\r'; }
 bool ProibidoEmXML(unsigned char c) { return c < 0x20 && c != '\t' && !QuebraDeLinha(c); }
 
 char SemAcento(unsigned char c) {
-    if (c >= 0xC0) return kSemAcento[c - 0xC0];
+    if (c >= 0xC0) return SemAcentoWindows1252(c);
     if ((c >= 0x20 && c <= 0x7E) || QuebraDeLinha(c)) return static_cast<char>(c);
     return ' ';
 }

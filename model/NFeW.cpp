@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "model/EscaparXML.h"
+#include "model/LayoutTXT.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/TextFile.h"
 #include "platform/TimeZoneConf.h"
 
 namespace zori {
@@ -90,6 +92,7 @@ bool TNFeW::GerarXml() {
     nfe.Ide.cNF = FUtilitarios.ExtrairCodigoChaveAcesso(nfe.infNFe.ID);
 
     Gerador.LayoutArquivoTXT.clear();
+    if (Opcoes.GerarTXTSimultaneamente) Gerador.LayoutArquivoTXT = LinhasDeTexto(CarregarLayoutTXT(FVersao));
 
     const bool autorizada = !nfe.procNFe.nProt.empty();
     if (autorizada) Gerador.wGrupo("nfeProc " + atributoVersao + " xmlns=\"" + std::string(cNamespaceNFe) + "\"");

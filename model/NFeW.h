@@ -33,7 +33,8 @@ namespace nfew {
 // The writer's options; a class of its own, distinct from the generator's options.
 class TGeradorOpcoes {
 public:
-    // The text layout is not produced by this writer; the document keeps this switch off.
+    // Also fill the text form of the document (the generator's ArquivoFormatoTXT) from the
+    // text-layout template of the document's version (model/LayoutTXT.h).
     bool GerarTXTSimultaneamente = false;
     bool GerarTagIPIparaNaoTributado = true;  // an IPINT group for a non-taxed IPI situation
     bool NormatizarMunicipios = false;        // fill a missing municipality code or name

@@ -2,13 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <exception>
@@ -16,6 +11,7 @@
 #include "app/AdminPassword.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
+#include "app/window/DialogoSenha.h"
 #include "app/window/Pictures.h"
 
 namespace quiravel {
@@ -24,8 +20,11 @@ namespace {
 constexpr int kClientWidth = 450;
 constexpr int kClientHeight = 166;
 
+// The captions were laid out for Arial. Where it is not installed (a Debian till), Liberation
+// Sans, which has Arial's widths, is asked for by name; any other fallback is wider and clips them.
 QFont BoldArial(int pixels) {
-    QFont font("Arial");
+    QFont font;
+    font.setFamilies({"Arial", "Liberation Sans"});
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;
@@ -44,16 +43,11 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 }  // namespace
 
-QSize GetAveCharSize(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    return QSize(metrics.horizontalAdvance(letters) / 52, metrics.height());
-}
-
 TFrmQuiravelWindow::TFrmQuiravelWindow(TDM& dm)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), dm_(dm) {
     form_ = std::make_unique<TFrmQuiravel>(dm_, *this);
     setWindowTitle("Quiravel");
+    setWindowIcon(TrayPicture());
     QFont tahoma("Tahoma");
     tahoma.setPixelSize(11);
     setFont(tahoma);
@@ -64,6 +58,7 @@ TFrmQuiravelWindow::TFrmQuiravelWindow(TDM& dm)
     PedirSenha = [this](const QString& c, const QString& p, const QString& v) { return DialogoSenha(c, p, v); };
     MostrarMensagem = [this](const QString& text) { QMessageBox::information(this, "Quiravel", text); };
     RelatarFalha = [](const QString& text) { qWarning("%s", qPrintable(text)); };
+    AreaDeNotificacaoDisponivel = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     form_->FormCreate();
 }
 
@@ -120,7 +115,28 @@ void TFrmQuiravelWindow::BuildMenuAndTray() {
     trayIcon1_ = new QSystemTrayIcon(TrayPicture(), this);
     trayIcon1_->setToolTip("Quiravel");
     trayIcon1_->setContextMenu(popupMenu1_);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) trayIcon1_->show();
+    // Shown even when no notification area exists yet: the icon appears as soon as a panel
+    // that starts after the monitor offers one.
+    trayIcon1_->show();
+    esperaAreaDeNotificacao_.setSingleShot(true);
+    esperaAreaDeNotificacao_.setInterval(kEsperaAreaDeNotificacao);
+    QObject::connect(&esperaAreaDeNotificacao_, &QTimer::timeout, this, &TFrmQuiravelWindow::VerificarAreaDeNotificacao);
+    esperaAreaDeNotificacao_.start();
+}
+
+void TFrmQuiravelWindow::VerificarAreaDeNotificacao() {
+    if (!AreaDeNotificacaoDisponivel()) RestaurarAplicao1Click();
+}
+
+void TFrmQuiravelWindow::Ocultar() {
+    if (AreaDeNotificacaoDisponivel()) hide();
+}
+
+void TFrmQuiravelWindow::EncerrarPeloSistema() {
+    form_->PedirEncerramento();
+    // exit, not quit: quit would first ask the window to close, and it refuses without the
+    // password. Every event loop ends, a password prompt's included.
+    QCoreApplication::exit(0);
 }
 
 void TFrmQuiravelWindow::ExecutarTimer(TTimer& timer) {
@@ -193,7 +209,7 @@ void TFrmQuiravelWindow::keyPressEvent(QKeyEvent* event) {
 
 void TFrmQuiravelWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) hide();
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) Ocultar();
 }
 
 void TFrmQuiravelWindow::RestaurarAplicao1Click() {
@@ -205,7 +221,7 @@ void TFrmQuiravelWindow::RestaurarAplicao1Click() {
 
 void TFrmQuiravelWindow::FecharAplicao1Click() {
     setWindowState(windowState() | Qt::WindowMinimized);
-    hide();
+    Ocultar();
 }
 
 void TFrmQuiravelWindow::FecharAplicao2Click() {
@@ -225,35 +241,9 @@ bool TFrmQuiravelWindow::SenhaDorvikSystem(const QString& caption, const QString
 
 std::optional<QString> TFrmQuiravelWindow::DialogoSenha(const QString& caption, const QString& prompt,
                                                         const QString& value) {
-    QDialog dialog(nullptr);
-    dialog.setWindowTitle(caption);
-    dialog.setFont(font());
-    const QSize average = GetAveCharSize(dialog.font());
-    // Dialog units: a quarter of the average width across, an eighth of the height down.
-    const auto dx = [&](int n) { return (n * average.width() + 2) / 4; };
-    const auto dy = [&](int n) { return (n * average.height() + 4) / 8; };
-    dialog.setFixedSize(dx(180), dy(63));
-
-    auto* label = new QLabel(prompt, &dialog);
-    label->move(dx(8), dy(8));
-    label->adjustSize();
-    auto* edit = new QLineEdit(value, &dialog);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(255);
-    edit->setGeometry(dx(8), dy(19), dx(164), edit->sizeHint().height());
-    edit->selectAll();
-    auto* ok = new QPushButton("Ok", &dialog);
-    ok->setGeometry(dx(38), dy(41), dx(50), dy(14));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancelar", &dialog);
-    cancel->setGeometry(dx(92), dy(41), dx(50), dy(14));
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->geometry().center() - dialog.rect().center());
+    TDialogoSenha dialog(caption, prompt, value, font());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return edit->text();
+    return dialog.Edit()->text();
 }
 
 }  // namespace quiravel

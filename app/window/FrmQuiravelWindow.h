@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,6 +57,20 @@ public:
     // Reports a failure that escaped a timer tick; by default a warning on standard error.
     std::function<void(const QString& text)> RelatarFalha;
 
+    // The operating system asks the program to end: the cycle finishes the coupon being
+    // worked, and the event loop then ends (exec returns 0) without asking for the password.
+    void EncerrarPeloSistema();
+
+    // Whether a notification area shows the icon now; replaced in tests.
+    std::function<bool()> AreaDeNotificacaoDisponivel;
+    // How long the icon may wait for a notification area (a panel that starts after the
+    // monitor) before the window is shown in its place.
+    static constexpr std::chrono::seconds kEsperaAreaDeNotificacao{10};
+    // Run once that wait is over: without a notification area the window is shown, since the
+    // icon's menu cannot be reached. Also while none is there, hiding only minimises.
+    void VerificarAreaDeNotificacao();
+    const QTimer& EsperaAreaDeNotificacao() const { return esperaAreaDeNotificacao_; }
+
     // Height of the taskbar at the bottom of the screen.
     int AlturaBarradeTarefas() const;
 
@@ -88,6 +103,8 @@ private:
     void BuildMenuAndTray();
     void BindTimers();
     std::optional<QString> DialogoSenha(const QString& caption, const QString& prompt, const QString& value);
+    // Hides the window, or minimises it when no notification area would bring it back.
+    void Ocultar();
 
     TDM& dm_;
     std::unique_ptr<TFrmQuiravel> form_;
@@ -107,9 +124,7 @@ private:
     QSystemTrayIcon* trayIcon1_ = nullptr;
     QTimer timer1_;
     QTimer timerContagemRegressiva_;
+    QTimer esperaAreaDeNotificacao_;
 };
-
-// Average character width and height of a font, measured over "A".."Z" and "a".."z".
-QSize GetAveCharSize(const QFont& font);
 
 }  // namespace quiravel

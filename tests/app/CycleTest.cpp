@@ -115,6 +115,28 @@ TEST_F(Cycle, AFailureOnOneCouponIsLoggedAndTheNextIsWorked) {
     EXPECT_TRUE(dm->TimerContagemRegressiva.Enabled());
 }
 
+TEST_F(Cycle, AnEndRequestedWhileACouponIsWorkedFinishesThatCouponAndStartsNoOther) {
+    InserirCupom(1, "1", 1, "G");
+    InserirCupom(2, "1", 2, "G");
+    InserirCupom(3, "1", 3, "G");
+    GravarTrabalho();
+    form->TransmitirCupom = [this] {
+        trabalhados.push_back("T" + SequencialAtual());
+        form->PedirEncerramento();  // the system's request arrives while the coupon is worked
+        auto& cupom = dm->TBNotasPendentes;
+        cupom.Edit();
+        cupom.FieldByName("STATUSNFE").SetString("E");
+        cupom.FieldByName("CSTAT").SetInteger(100);
+        cupom.Post();
+    };
+    dm->Timer1Timer();
+    EXPECT_EQ(trabalhados, (std::vector<std::string>{"T1"}));
+    EXPECT_EQ(Coluna("SELECT STATUSNFE || '/' || CSTAT FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1"), "E/100");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS WHERE STATUSNFE = 'G' AND CSTAT IS NULL"), "2");
+    EXPECT_FALSE(dm->Conntessaline.Connected());
+    EXPECT_TRUE(dm->TimerContagemRegressiva.Enabled());
+}
+
 TEST_F(Cycle, CountersSeparatePendingFromErrorsAndLeaveOut999) {
     InserirCupom(1, "1", 1, "G");
     InserirCupom(2, "1", 2, "G", "0");

@@ -1,30 +1,27 @@
 // The monitor's window under Qt's offscreen platform: its widgets and texts, the banner and
-// gauge driven by the cycle, hiding and restoring, and closing only with the password.
+// gauge driven by the cycle, the fonts that keep every caption whole, hiding and restoring,
+// a till without a notification area, and closing only with the password.
 #include "app/window/FrmQuiravelWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QScreen>
-#include <cstdlib>
+#include <functional>
 
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "tests/support/TempFolder.h"
+#include "tests/window/OffscreenApplication.h"
 
 namespace quiravel {
 namespace {
 
 class Window : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "window_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) application_ = new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::GarantirAplicacaoOffscreen(); }
 
     Window() {
         TDMSettings settings;
@@ -40,7 +37,6 @@ protected:
         QApplication::sendEvent(window.get(), &press);
     }
 
-    static inline QApplication* application_ = nullptr;
     test::TempFolder folder;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFrmQuiravelWindow> window;
@@ -102,6 +98,7 @@ TEST_F(Window, ShowsAtTheBottomRightAboveTheTaskbar) {
 }
 
 TEST_F(Window, MinimisingOrHidingHidesAndOnlyRestoreBringsItBack) {
+    window->AreaDeNotificacaoDisponivel = [] { return true; };
     window->RestaurarAplicao1Click();
     window->setWindowState(Qt::WindowMinimized);
     EXPECT_FALSE(window->isVisible());
@@ -168,12 +165,66 @@ TEST_F(Window, AFailureThatEscapesACycleIsReportedAndTheMonitorGoesOn) {
     EXPECT_EQ(janela.Label2()->text(), QString::fromUtf8("Próxima verificação em: 05:00"));
 }
 
-TEST_F(Window, AverageCharacterSizeMeasuresTheFont) {
-    QFont font("Tahoma");
-    font.setPixelSize(11);
-    const QSize size = GetAveCharSize(font);
-    EXPECT_GT(size.width(), 0);
-    EXPECT_GT(size.height(), size.width());
+// Every fixed text at its widest, set as the cycle sets it, must fit its control with the
+// font the window resolved on this machine (the fonts scripts/install-deps installs).
+TEST_F(Window, EveryCaptionFitsItsControlWithTheResolvedFont) {
+    struct Caso {
+        const char* texto;
+        std::function<void(IMonitorView&, const std::string&)> mostrar;
+        std::function<QLabel*(TFrmQuiravelWindow&)> controle;
+    };
+    const auto label2 = [](TFrmQuiravelWindow& w) { return w.Label2(); };
+    const auto setLabel2 = [](IMonitorView& v, const std::string& t) { v.SetLabel2(t); };
+    const auto panel2 = [](TFrmQuiravelWindow& w) { return w.Panel2(); };
+    const auto setPanel2 = [](IMonitorView& v, const std::string& t) { v.SetPanel2Caption(t); };
+    const std::vector<Caso> casos = {
+        {"Status do Envio", setLabel2, label2},
+        {"Próxima verificação em: 05:00", setLabel2, label2},
+        {"Enviando a nota 999/999999", setLabel2, label2},
+        {"Rotina de Envio desativada por não ser certificado A1", setPanel2, panel2},
+        {"Certificado vencido: 28/08/2088", setPanel2, panel2},
+        {"Cupons Pendentes: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblPendentes(t); },
+         [](TFrmQuiravelWindow& w) { return w.LblPendentes(); }},
+        {"Cupons com Erro: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblErro(t); },
+         [](TFrmQuiravelWindow& w) { return w.LblErro(); }},
+    };
+    for (const Caso& caso : casos) {
+        caso.mostrar(*window, caso.texto);
+        const QLabel* label = caso.controle(*window);
+        const QString family = QFontInfo(label->font()).family();
+        EXPECT_TRUE(family == "Arial" || family == "Liberation Sans")
+            << caso.texto << ": resolved to " << family.toStdString() << ", not a font with Arial's widths";
+        EXPECT_EQ(label->text(), QString::fromUtf8(caso.texto));
+        EXPECT_LE(label->sizeHint().width(), label->width())
+            << caso.texto << " needs " << label->sizeHint().width() << " px in " << label->width();
+        EXPECT_TRUE(label->parentWidget()->contentsRect().contains(label->geometry()))
+            << caso.texto << " reaches past the window's inner edge";
+    }
+}
+
+TEST_F(Window, TheWindowCarriesTheProgramsIcon) { EXPECT_FALSE(window->windowIcon().isNull()); }
+
+TEST_F(Window, WithoutANotificationAreaTheWindowIsShownAndNeverHidden) {
+    // The icon waits for a panel that starts after the monitor...
+    EXPECT_TRUE(window->TrayIcon1()->isVisible());
+    EXPECT_TRUE(window->EsperaAreaDeNotificacao().isActive());
+    EXPECT_EQ(window->EsperaAreaDeNotificacao().intervalAsDuration(), TFrmQuiravelWindow::kEsperaAreaDeNotificacao);
+
+    // ...and when one came, the window stays hidden at the end of the wait.
+    window->AreaDeNotificacaoDisponivel = [] { return true; };
+    window->VerificarAreaDeNotificacao();
+    EXPECT_FALSE(window->isVisible());
+
+    // None came: the window takes the icon's place, and hiding or minimising only minimises.
+    window->AreaDeNotificacaoDisponivel = [] { return false; };
+    window->VerificarAreaDeNotificacao();
+    EXPECT_TRUE(window->isVisible());
+    window->FecharAplicao1Click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+    window->RestaurarAplicao1Click();
+    window->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace

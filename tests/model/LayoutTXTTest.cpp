@@ -1,0 +1,99 @@
+#include "model/LayoutTXT.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/StrUtils.h"
+#include "platform/TextFile.h"
+#include "tests/model/NFeWFixture.h"
+
+namespace zori {
+namespace {
+
+// The template's lines, each of which must end in LF followed by CR.
+std::vector<std::string> LinhasDoModelo(const std::string& texto) {
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        const auto fim = texto.find("\n\r", inicio);
+        if (fim == std::string::npos) {
+            ADD_FAILURE() << "a line without its LF CR: " << texto.substr(inicio);
+            break;
+        }
+        linhas.push_back(texto.substr(inicio, fim - inicio));
+        inicio = fim + 2;
+    }
+    return linhas;
+}
+
+TEST(LayoutTXT, LineCountsPerVersionUpperCaseAndLineEnds) {
+    const std::pair<const char*, std::size_t> versoes[] = {{"1.10", 87}, {"2.00", 105}, {"3.10", 118}, {"4.00", 130}};
+    for (const auto& [versao, quantidade] : versoes) {
+        const std::vector<std::string> linhas = LinhasDoModelo(CarregarLayoutTXT(versao));
+        EXPECT_EQ(linhas.size(), quantidade) << versao;
+        for (const auto& linha : linhas) {
+            EXPECT_EQ(linha, UpperCase(linha)) << versao;
+            EXPECT_EQ(linha.find_first_of("\r\n"), std::string::npos) << versao;
+            EXPECT_EQ(linha.front(), '<') << versao;
+        }
+        EXPECT_EQ(linhas[0].substr(linhas[0].find('>') + 1), "       NOTA FISCAL|1") << versao;
+        EXPECT_NE(linhas[1].find(std::string("A|") + versao + "|^ID^"), std::string::npos) << versao;
+    }
+    for (const char* versao : {"4.0", "4.00 ", " 4.00", "4,00", "", "5.00", "3.00"})
+        EXPECT_EQ(CarregarLayoutTXT(versao), "") << "[" << versao << "]";
+}
+
+TEST(LayoutTXT, LinesOfEachVersion) {
+    const auto v400 = LinhasDoModelo(CarregarLayoutTXT("4.00"));
+    EXPECT_EQ(v400[0], "<B>       NOTA FISCAL|1");
+    EXPECT_EQ(v400[4], "<BA03> BA03|CUF¨|AAMM¨|CNPJ¨|MOD¨|SERIE¨|NNF¨");
+    EXPECT_EQ(v400[11], "<C01>  C02A|CPF¨");
+    EXPECT_EQ(v400.back(), "<ZD07> ZD07|IDCSRT¨|HASHCSRT¨");
+    EXPECT_NE(std::find(v400.begin(), v400.end(), "<N01>     N|"), v400.end());
+    EXPECT_NE(std::find(v400.begin(), v400.end(), "<YA01A>YA01|INDPAG¨|TPAG¨|VPAG¨"), v400.end());
+
+    const auto v310 = LinhasDoModelo(CarregarLayoutTXT("3.10"));
+    EXPECT_EQ(v310[0], "<B>       NOTA FISCAL|1");
+    EXPECT_NE(std::find(v310.begin(), v310.end(), "<YA>     YA"), v310.end());
+    EXPECT_NE(std::find(v310.begin(), v310.end(), "<N01>     N"), v310.end());
+    for (const auto& linha : v310) EXPECT_EQ(linha.find("ZD0"), std::string::npos);
+
+    const auto v200 = LinhasDoModelo(CarregarLayoutTXT("2.00"));
+    EXPECT_EQ(v200[0], "<B01>       NOTA FISCAL|1");
+    EXPECT_EQ(v200[1], "<B01>     A|2.00|^ID^");
+    const auto v110 = LinhasDoModelo(CarregarLayoutTXT("1.10"));
+    EXPECT_EQ(v110[1], "<B01>     A|1.10|^ID^");
+    for (const auto& linha : v110) EXPECT_EQ(linha.find("N10A"), std::string::npos);
+}
+
+// The text form filled by the writer of a 4.00 document.
+std::vector<std::string> TextoDoDocumento(const std::string& cpfEmitente) {
+    teste::TDocumento doc;
+    teste::PreencherNFCe(doc.nfe);
+    doc.nfe.Emit.CNPJCPF = cpfEmitente.empty() ? doc.nfe.Emit.CNPJCPF : cpfEmitente;
+    doc.escritor.Opcoes.GerarTXTSimultaneamente = true;
+    doc.Gerar();
+    return LinhasDeTexto(doc.escritor.Gerador.ArquivoFormatoTXT);
+}
+
+TEST(LayoutTXT, TheWriterFillsTheTemplateOfItsVersion) {
+    const auto comCPF = TextoDoDocumento("12345678909");
+    ASSERT_FALSE(comCPF.empty());
+    EXPECT_EQ(comCPF[0].substr(0, 7), "A|4.00|");
+    EXPECT_EQ(comCPF[0].size(), 7u + 3 + 44);
+    EXPECT_TRUE(IsAllDigits(comCPF[0].substr(10))) << comCPF[0];
+    EXPECT_NE(std::find(comCPF.begin(), comCPF.end(), "C02a|12345678909"), comCPF.end());
+
+    const auto semCPF = TextoDoDocumento("");  // the fixture's issuer has a CNPJ
+    for (const auto& linha : semCPF) EXPECT_NE(linha.substr(0, 5), "C02a|") << linha;
+    EXPECT_EQ(std::count_if(semCPF.begin(), semCPF.end(), [](const std::string& l) { return l.rfind("B|", 0) == 0; }),
+              1);
+
+    // Without the option the writer leaves the text form empty.
+    teste::TDocumento doc;
+    teste::PreencherNFCe(doc.nfe);
+    doc.Gerar();
+    EXPECT_EQ(doc.escritor.Gerador.ArquivoFormatoTXT, "");
+}
+
+}  // namespace
+}  // namespace zori

@@ -1,0 +1,55 @@
+// The administrator-password prompt under Qt's offscreen platform.
+#include "app/window/DialogoSenha.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/window/OffscreenApplication.h"
+
+namespace quiravel {
+namespace {
+
+class DialogoSenha : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::GarantirAplicacaoOffscreen(); }
+
+    static QFont Tahoma() {
+        QFont font("Tahoma");
+        font.setPixelSize(11);
+        return font;
+    }
+};
+
+TEST_F(DialogoSenha, MasksEveryCharacterWithAnAsteriskAndStartsWithTheGivenTextSelected) {
+    TDialogoSenha dialog("Senha Dorvik System", "Digite a senha DORVIK SYSTEM", "abc", Tahoma());
+    QLineEdit* edit = dialog.Edit();
+    EXPECT_EQ(edit->selectedText(), "abc");
+    edit->setText(QString::fromUtf8("fendrú"));
+    EXPECT_EQ(edit->displayText(), "******");
+    EXPECT_EQ(edit->text(), QString::fromUtf8("fendrú"));
+    EXPECT_EQ(edit->maxLength(), 255);
+}
+
+TEST_F(DialogoSenha, HasOnlyACloseButtonAndTheProgramsIcon) {
+    TDialogoSenha dialog("Senha Dorvik System", "Digite a senha DORVIK SYSTEM", "", Tahoma());
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_EQ(dialog.windowTitle(), "Senha Dorvik System");
+    // Without CustomizeWindowHint the window manager would add minimise and maximise.
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+}
+
+TEST_F(DialogoSenha, IsLaidOutInDialogUnitsOfItsFont) {
+    TDialogoSenha dialog("Senha Dorvik System", "Digite a senha DORVIK SYSTEM", "", Tahoma());
+    const QSize average = GetAveCharSize(dialog.font());
+    ASSERT_GT(average.width(), 0);
+    ASSERT_GT(average.height(), average.width());
+    EXPECT_EQ(dialog.size(), QSize((180 * average.width() + 2) / 4, (63 * average.height() + 4) / 8));
+    EXPECT_EQ(dialog.Edit()->geometry().left(), (8 * average.width() + 2) / 4);
+    EXPECT_EQ(dialog.Edit()->width(), (164 * average.width() + 2) / 4);
+}
+
+}  // namespace
+}  // namespace quiravel
