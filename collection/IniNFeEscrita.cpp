@@ -1,7 +1,7 @@
 #include "collection/IniNFeEscrita.h"
 
 #include "collection/IniNFeSecoes.h"
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "model/VerificacaoChave.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "collection/IniNFeSecoes.h"
-#include "component/ZORiDFeException.h"
+#include "platform/ZORiDFeException.h"
 #include "platform/Charset.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
