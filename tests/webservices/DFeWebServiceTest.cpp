@@ -3,6 +3,8 @@
 // certificate. The exchanges with the authority double are in the status service's tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Base64.h"
 #include "tests/security/TestPki.h"
 #include "tests/webservices/ComponenteDeTeste.h"
@@ -57,6 +59,9 @@ public:
     std::string mensagem = "<msg/>";
     std::string servico = "urn:servico";
     std::string acao = "urn:servico/operacao";
+    // When set, the message is signed on its element "inf" before it is sent.
+    bool assinar = false;
+    std::string elementoAssinado = "inf";
 
     void Clear() override {
         TNFeWebService::Clear();
@@ -71,7 +76,10 @@ protected:
         if (FPServico.empty()) FPServico = servico;
         if (FPSoapAction.empty()) FPSoapAction = acao;
     }
-    void DefinirDadosMsg() override { FPDadosMsg = mensagem; }
+    void DefinirDadosMsg() override {
+        FPDadosMsg = mensagem;
+        if (assinar) AssinarXML(mensagem, "msg", elementoAssinado, "Falha ao assinar a mensagem");
+    }
     bool TratarResposta() override {
         FPRetWS = SepararResultado(FPRetornoWS, {"resultado"});
         VerificarSemResposta();
@@ -325,6 +333,49 @@ TEST_F(DFeWebServiceTest, AnExpiredCertificateIsRefusedBeforeAnyByteIsSent) {
     c.nfe.Configuracoes().Certificados().VerificarValidade = false;
     EXPECT_THROW(status.Executar(), EZORiDFeException);
     EXPECT_EQ(transmissao.vezes, 1);
+}
+
+TEST_F(DFeWebServiceTest, ASignedMessageGoesIntoTheBodyAsSignedAndAFailedSigningIsReportedWithItsCause) {
+    c.nfe.Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
+    c.nfe.Configuracoes().Certificados().SetDadosPFX(test::CertEmpresa().pfx);
+    c.nfe.Configuracoes().Certificados().SetSenha(test::CertEmpresa().senha);
+    TServicoDeTeste servico(c.nfe);
+    servico.mensagem = "<msg><inf Id=\"ID1\">Farmácia &amp; Cia</inf></msg>";
+    servico.assinar = true;
+    EXPECT_THROW(servico.Executar(), EZORiDFeException);
+    EXPECT_NE(servico.DadosMsg().find("<SignatureValue>"), std::string::npos);
+    EXPECT_NE(servico.DadosMsg().find("<Reference URI=\"#ID1\">"), std::string::npos);
+    EXPECT_TRUE(transmissao.dados.starts_with(kAbertura)) << "a signed envelope has no declaration";
+    EXPECT_NE(transmissao.dados.find("<nfeDadosMsg xmlns=\"urn:servico\"><msg><inf Id=\"ID1\">Farmácia &amp; Cia</inf>"),
+              std::string::npos);
+    std::string mensagemAssinada = servico.DadosMsg();
+    if (mensagemAssinada.starts_with("<?xml")) mensagemAssinada = mensagemAssinada.substr(mensagemAssinada.find("?>") + 2);
+    EXPECT_NE(transmissao.dados.find(mensagemAssinada), std::string::npos);
+
+    servico.elementoAssinado = "ausente";
+    transmissao.vezes = 0;
+    const std::string erro = ErroDe([&] { servico.Executar(); });
+    EXPECT_TRUE(erro.starts_with("Falha ao assinar a mensagem\r\n")) << erro;
+    EXPECT_GT(erro.size(), std::string("Falha ao assinar a mensagem\r\n").size());
+    EXPECT_EQ(transmissao.vezes, 0);
+}
+
+TEST_F(DFeWebServiceTest, TheReplyLogIsShownToTheUserOnlyWhenTheSettingsAskForIt) {
+    std::vector<std::string> exibidos;
+    c.nfe.OnExibirMensagem = [&](const std::string& texto) { exibidos.push_back(texto); };
+    c.nfe.OnTransmitError = [](int, int, const std::string&, const std::string&, const std::string&, bool&,
+                               bool& Tratado) { Tratado = true; };
+    TNFeStatusServico status(c.nfe);
+    EXPECT_THROW(status.Executar(), EZORiDFeException);
+    EXPECT_TRUE(exibidos.empty());
+
+    c.nfe.Configuracoes().WebServices().Visualizar = true;
+    EXPECT_THROW(status.Executar(), EZORiDFeException);
+    ASSERT_EQ(exibidos.size(), 1u);
+    EXPECT_TRUE(exibidos[0].starts_with("Versão Layout:  \r\nAmbiente: 2\r\n")) << exibidos[0];
+    // The same text went to the log first; "Inicio ..." is logged but never shown.
+    EXPECT_NE(std::find(c.log.begin(), c.log.end(), exibidos[0]), c.log.end());
+    EXPECT_NE(std::find(c.log.begin(), c.log.end(), "Inicio TNFeStatusServico"), c.log.end());
 }
 
 // An integrator whose answer the test sets; it keeps what it was given.
