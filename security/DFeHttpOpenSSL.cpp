@@ -87,7 +87,7 @@ void TDFeHttpOpenSSL::ConfigConnection() {
     tls.CertificadoIlegivel = false;
     if (ssl.UseCertificateHTTP() && !ssl.SSLCryptClass().GetCertPFXData().empty()) {
         std::string motivo;
-        tls.Certificado = ssl.CertContextPFX(motivo);
+        tls.Certificado = ssl.CertContextCertificado(motivo);
         tls.CertificadoIlegivel = !tls.Certificado || tls.Certificado->Chave() == nullptr;
     }
     CheckSSLType(ssl.SSLType());

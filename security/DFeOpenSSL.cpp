@@ -24,8 +24,6 @@ namespace {
 
 using openssl::TBio;
 
-constexpr std::size_t kTamanhoBloco = 32768;
-
 std::string BioToStr(BIO* bio) {
     std::string out;
     char buffer[1024];
@@ -56,20 +54,6 @@ const EVP_MD* CarregarDigest(const std::string& nome) {
     const EVP_MD* md = EVP_get_digestbyname(nome.c_str());
     if (md == nullptr) throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
     return md;
-}
-
-// Feeds the whole stream, from its start, to `atualizar`.
-template <class F>
-void LerStream(std::istream& AStream, F&& atualizar) {
-    AStream.clear();
-    AStream.seekg(0, std::ios::beg);
-    std::vector<char> buffer(kTamanhoBloco);
-    while (AStream) {
-        AStream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize lido = AStream.gcount();
-        if (lido <= 0) break;
-        atualizar(buffer.data(), static_cast<std::size_t>(lido));
-    }
 }
 
 TDateTime AsnTimeToDateTime(const ASN1_TIME* t) {
@@ -248,7 +232,8 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool A
 bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
     const std::string nome = NomeDoDigest(Digest);
     if (Assinado && Certificado() == nullptr) CarregarCertificado();
-    if (!Assinado) return Hash.find(CalcHash(AStream, Digest, false)) != std::string::npos;
+    // The whole value must be the digest: a digest merely contained in Hash does not match.
+    if (!Assinado) return CalcHash(AStream, Digest, false) == Hash;
 
     const EVP_MD* md = CarregarDigest(nome);
     openssl::TChave chavePublica(X509_get_pubkey(Certificado()));

@@ -49,7 +49,7 @@ public:
     // the library does not offer.
     std::string CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina) override;
     // Signed: whether Hash is a valid signature of the stream by the certificate's key.
-    // Not signed: whether the stream's digest occurs anywhere inside Hash.
+    // Not signed: whether Hash is exactly the stream's digest.
     bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) override;
     void DescarregarCertificado() override;
     bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;

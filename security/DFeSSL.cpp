@@ -8,6 +8,7 @@
 #include "platform/crypto/SenhaEmClaro.h"
 #include "platform/http/CertContextCache.h"
 #include "platform/ZORiDFeException.h"
+#include "security/DFeCapicom.h"
 #include "security/DFeHttpIndy.h"
 #include "security/DFeHttpOpenSSL.h"
 #include "security/DFeHttpWinHttp.h"
@@ -16,8 +17,11 @@
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignClass.h"
 #include "security/DFeSSLXmlSignLibXml2.h"
+#include "security/DFeSSLXmlSignMsXml.h"
+#include "security/DFeSSLXmlSignMsXmlCapicom.h"
 #include "security/DFeSSLXmlSignXmlSec.h"
 #include "security/DFeSendThread.h"
+#include "security/DFeWinCrypt.h"
 
 #include <chrono>
 #include <ctime>
@@ -30,11 +34,14 @@ namespace {
 
 constexpr std::string_view kMimeTypePadrao = "application/soap+xml; charset=utf-8";
 
-// Back ends this build does not have (cryCapicom, cryWinCrypt) give the refusing base.
 std::unique_ptr<TDFeSSLCryptClass> CriarCryptClass(TSSLCryptLib lib, TDFeSSL& ssl) {
     switch (lib) {
         case TSSLCryptLib::cryOpenSSL:
             return std::make_unique<TDFeOpenSSL>(ssl);
+        case TSSLCryptLib::cryCapicom:
+            return std::make_unique<TDFeCapicom>(ssl);
+        case TSSLCryptLib::cryWinCrypt:
+            return std::make_unique<TDFeWinCrypt>(ssl);
         default:
             return std::make_unique<TDFeSSLCryptClass>(ssl);
     }
@@ -54,9 +61,12 @@ std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TSSLHttpLib lib, TDFeSSL& ssl) 
     }
 }
 
-// Signers this build does not have (xsMsXml, xsMsXmlCapicom) give the refusing base.
 std::unique_ptr<TDFeSSLXmlSignClass> CriarXmlSignClass(TSSLXmlSignLib lib, TDFeSSL& ssl) {
     switch (lib) {
+        case TSSLXmlSignLib::xsMsXml:
+            return std::make_unique<TDFeSSLXmlSignMsXml>(ssl);
+        case TSSLXmlSignLib::xsMsXmlCapicom:
+            return std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(ssl);
         case TSSLXmlSignLib::xsLibXml2:
             return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
         case TSSLXmlSignLib::xsXmlSec:
@@ -357,6 +367,13 @@ void* TDFeSSL::CertContextWinApi() {
 std::shared_ptr<const http::TCertContext> TDFeSSL::CertContextPFX(std::string& Motivo) {
     const TSenhaEmClaro senha(Senha());
     return FCertContexts->Obter(DadosPFX(), senha.Texto(), Motivo);
+}
+
+std::shared_ptr<const http::TCertContext> TDFeSSL::CertContextCertificado(std::string& Motivo) {
+    Motivo.clear();
+    if (const void* contexto = CertContextWinApi())
+        return static_cast<const http::TCertContext*>(contexto)->shared_from_this();
+    return CertContextPFX(Motivo);
 }
 
 std::string TDFeSSL::CertNumeroSerie() { return FSSLCryptClass->CertNumeroSerie(); }

@@ -100,7 +100,7 @@ public:
     void SetSSLDgst(TSSLDgst Value);
 
     // --- Back-end selectors: a new value replaces the back end at once (an equal value
-    // does nothing). Values whose back end this build does not have give the inert base.
+    // does nothing).
     TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }
     void SetSSLCryptLib(TSSLCryptLib Value);
     TSSLHttpLib SSLHttpLib() const { return FSSLHttpLib; }
@@ -130,6 +130,11 @@ public:
     // certificate source or the password lets the old one go. Null, with OpenSSL's reason in
     // Motivo, when the bytes do not open. Any thread may ask.
     std::shared_ptr<const http::TCertContext> CertContextPFX(std::string& Motivo);
+    // The loaded certificate with its key as the signers and senders borrow it: the one the
+    // cryptographic back end holds itself (a certificate of a store, GetCertContextWinApi),
+    // else the certificate of DadosPFX (CertContextPFX). Loads the certificate when none is
+    // loaded. Null, with the reason in Motivo, when neither is there.
+    std::shared_ptr<const http::TCertContext> CertContextCertificado(std::string& Motivo);
     // The loaded certificate's data; each loads the certificate from the configured
     // source first when none is loaded (a failure raises the loader's message).
     std::string CertNumeroSerie();

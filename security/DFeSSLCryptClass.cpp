@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace zori {
 namespace {
@@ -75,6 +76,20 @@ void TDFeSSLCryptClass::Recusar(std::string_view Operacao, bool NaoImplementado)
     texto += NaoImplementado ? " não implementado em: " : " não suportado em: ";
     texto += NomeClasse();
     throw EZORiDFeException(texto);
+}
+
+void TDFeSSLCryptClass::LerStream(std::istream& AStream,
+                                  const std::function<void(const char*, std::size_t)>& Atualizar) {
+    constexpr std::size_t kTamanhoBloco = 32768;
+    AStream.clear();
+    AStream.seekg(0, std::ios::beg);
+    std::vector<char> buffer(kTamanhoBloco);
+    while (AStream) {
+        AStream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::streamsize lido = AStream.gcount();
+        if (lido <= 0) break;
+        Atualizar(buffer.data(), static_cast<std::size_t>(lido));
+    }
 }
 
 void* TDFeSSLCryptClass::GetCertContextWinApi() { return nullptr; }

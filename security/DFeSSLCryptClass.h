@@ -7,6 +7,8 @@
 #include "security/DadosCertificado.h"
 #include "security/SSLTypes.h"
 
+#include <cstddef>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -26,7 +28,9 @@ public:
     // The class name shown in refusals ("TDFeSSLCryptClass", "TDFeOpenSSL").
     virtual std::string_view NomeClasse() const { return "TDFeSSLCryptClass"; }
 
-    // Handle of the certificate for a platform sender that presents it itself; null here.
+    // The certificate a platform sender presents itself, as a const http::TCertContext*
+    // holding the certificate and its key (a certificate the back end holds apart from the
+    // facade's PFX bytes); null here.
     virtual void* GetCertContextWinApi();
     // The PFX bytes of the loaded certificate (the facade's DadosPFX here).
     virtual std::string GetCertPFXData();
@@ -87,6 +91,8 @@ protected:
     // (" não implementado em: " when NaoImplementado).
     [[noreturn]] void Recusar(std::string_view Operacao, bool NaoImplementado = false) const;
     TDFeSSL& DFeSSL() const { return FpDFeSSL; }
+    // Hands the whole stream, from its start, to Atualizar in blocks of 32768 bytes.
+    static void LerStream(std::istream& AStream, const std::function<void(const char*, std::size_t)>& Atualizar);
 
 private:
     TDadosCertificado FpDadosCertificado;

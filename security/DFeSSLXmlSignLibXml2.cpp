@@ -4,7 +4,7 @@
 #include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "security/SignatureTemplate.h"
-#include "security/XmlSupport.h"
+#include "platform/xml/XmlSupport.h"
 
 #include <libxml/tree.h>
 

@@ -2,100 +2,28 @@
 
 #include "platform/Base64.h"
 #include "platform/StrUtils.h"
-#include "platform/LibraryHandle.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/crypto/OpenSSLHandles.h"
 #include "platform/http/CertContext.h"
+#include "platform/xml/XmlSec.h"
+#include "platform/xml/XmlSupport.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/SignatureTemplate.h"
-#include "security/XmlSupport.h"
 
-#include <libxml/parser.h>
-#include <libxml/valid.h>
-#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/keysmngr.h>
-#include <xmlsec/openssl/evp.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace zori {
 namespace {
 
-std::mutex gLockXmlSec;
-std::string gXMLSecCryptoLib;  // engine xmlsec was started with; empty while stopped
-
-// The reason of xmlsec's last reported error on this thread (xmlsec reports through a
-// callback instead of writing to the process's error output).
-thread_local std::string gUltimoErroXmlSec;
-
-void GuardarErroXmlSec(const char*, int, const char* func, const char* errorObject, const char* errorSubject,
-                       int reason, const char* msg) {
-    // The first report of an operation is its root cause; the rest only trace it back.
-    if (!gUltimoErroXmlSec.empty()) return;
-    std::string texto = "func=" + std::string(func ? func : "") + ":obj=" + (errorObject ? errorObject : "") +
-                        ":subj=" + (errorSubject ? errorSubject : "") + ":error=" + std::to_string(reason);
-    for (xmlSecSize i = 0; xmlSecErrorsGetMsg(i) != nullptr; ++i)
-        if (xmlSecErrorsGetCode(i) == reason) {
-            texto += ":" + std::string(xmlSecErrorsGetMsg(i));
-            break;
-        }
-    if (msg != nullptr && *msg) texto += ":" + std::string(msg);
-    gUltimoErroXmlSec = texto;
-}
-
-using TDSigCtx = TLibraryHandle<xmlSecDSigCtx, xmlSecDSigCtxDestroy>;
-using TKeysMngr = TLibraryHandle<xmlSecKeysMngr, xmlSecKeysMngrDestroy>;
-using TXmlSecKey = TLibraryHandle<xmlSecKey, xmlSecKeyDestroy>;
-using TXmlSecKeyData = TLibraryHandle<xmlSecKeyData, xmlSecKeyDataDestroy>;
-
-// Only references to the document itself, and only the transforms this document format
-// uses (enveloped signature, canonical forms, RSA with SHA-1/256/512): a signature carried
-// by a text, signed again in place or verified, never makes xmlsec read a file, reach the
-// network or run XSLT, XPath or XPointer the text brings. False when xmlsec refuses a list.
-bool RestringirReferencias(xmlSecDSigCtx* ctx) {
-    ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
-    const xmlSecTransformId canonicas[] = {xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
-                                           xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId};
-    const xmlSecTransformId daReferencia[] = {xmlSecTransformEnvelopedId, xmlSecTransformSha1Id,
-                                              xmlSecTransformSha256Id, xmlSecTransformSha512Id};
-    const xmlSecTransformId daAssinatura[] = {xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id,
-                                              xmlSecTransformRsaSha512Id};
-    for (xmlSecTransformId id : canonicas)
-        if (xmlSecDSigCtxEnableReferenceTransform(ctx, id) < 0 || xmlSecDSigCtxEnableSignatureTransform(ctx, id) < 0)
-            return false;
-    for (xmlSecTransformId id : daReferencia)
-        if (xmlSecDSigCtxEnableReferenceTransform(ctx, id) < 0) return false;
-    for (xmlSecTransformId id : daAssinatura)
-        if (xmlSecDSigCtxEnableSignatureTransform(ctx, id) < 0) return false;
-    return true;
-}
-
-// Declares the identifier attribute of the signed element(s) as an XML ID, so xmlsec
-// resolves "#" + identifier; every element carrying it when no element is named.
-void RegistrarIds(xmlDoc* doc, xmlNode* no, std::string_view infElement, const std::string& idAttr) {
-    for (; no != nullptr; no = no->next) {
-        if (no->type != XML_ELEMENT_NODE) continue;
-        const bool alvo = infElement.empty() ||
-                          std::string_view(reinterpret_cast<const char*>(no->name)) == xml::SemPrefixo(infElement);
-        if (alvo) {
-            if (xmlAttr* atributo = xmlHasProp(no, BAD_CAST idAttr.c_str())) {
-                xmlChar* valor = xmlNodeListGetString(doc, atributo->children, 1);
-                if (valor != nullptr) {
-                    if (xmlGetID(doc, valor) == nullptr) xmlAddID(nullptr, doc, valor, atributo);
-                    xmlFree(valor);
-                }
-            }
-        }
-        RegistrarIds(doc, no->children, infElement, idAttr);
-    }
-}
+using xml::TDSigCtx;
+using xml::TKeysMngr;
+using xml::TXmlSecKey;
 
 std::string PrimeiroCertificado(const std::string& xml) {
     const std::string abre = "<X509Certificate>";
@@ -107,68 +35,19 @@ std::string PrimeiroCertificado(const std::string& xml) {
 
 std::string Aspas(std::string_view funcao) { return "\"" + std::string(funcao) + "\""; }
 
-// The certificate's private key as an xmlsec key over the facade's opened PFX: a new
-// reference to the same OpenSSL key, so nothing is decrypted again. Empty when the PFX
-// does not open or holds no key.
+// The certificate's private key as an xmlsec key: the key of the certificate the facade
+// opened (or the back end holds), so nothing is decrypted again. Empty when there is none.
 TXmlSecKey ChaveDoCertificado(TDFeSSL& ssl) {
     std::string motivo;
-    const std::shared_ptr<const http::TCertContext> contexto = ssl.CertContextPFX(motivo);
-    if (!contexto || contexto->Chave() == nullptr) return {};
-    openssl::TChave referencia(contexto->Chave());
-    if (EVP_PKEY_up_ref(referencia.get()) != 1) {
-        referencia.release();
-        return {};
-    }
-    // Each step takes ownership of what it is given only when it succeeds.
-    TXmlSecKeyData dados(xmlSecOpenSSLEvpKeyAdopt(referencia.get()));
-    if (!dados) return {};
-    referencia.release();
-    TXmlSecKey chave(xmlSecKeyCreate());
-    if (!chave || xmlSecKeySetValue(chave.get(), dados.get()) < 0) return {};
-    dados.release();
-    return chave;
+    const std::shared_ptr<const http::TCertContext> contexto = ssl.CertContextCertificado(motivo);
+    return contexto ? xml::ChaveXmlSec(contexto->Chave()) : TXmlSecKey();
 }
 
 }  // namespace
 
-void InitXmlSec(std::string_view XMLSecCryptoLib) {
-    std::lock_guard guard(gLockXmlSec);
-    if (!gXMLSecCryptoLib.empty()) return;
-    xmlInitParser();
-    const std::string motor = XMLSecCryptoLib == "mscrypto" ? "mscrypto" : "openssl";
-    if (xmlSecInit() < 0) throw EZORiDFeException("Falha ao inicializar Biblioteca XMLSec.");
-    if (xmlSecCheckVersionExt(1, 2, 20, xmlSecCheckVersionABICompatible) != 1) {
-        xmlSecShutdown();
-        throw EZORiDFeException("Essa versão da Biblioteca XMLSec não é compatível com o ZORi.");
-    }
-    // This build carries the OpenSSL engine itself; no other engine can be loaded.
-    if (motor != "openssl") {
-        xmlSecShutdown();
-        throw EZORiDFeException("Falha ao carregar biblioteca de Criptografia do XMLSec [" + motor + "]");
-    }
-    if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0) {
-        xmlSecShutdown();
-        throw EZORiDFeException("Falha ao inicializar a Biblioteca de Criptografia do XMLSec [" + motor + "]");
-    }
-    xmlSecErrorsSetCallback(GuardarErroXmlSec);
-    // Base64 on one line: a wrapped DigestValue would be signed with its line breaks.
-    xmlSecBase64SetDefaultLineSize(0);
-    gXMLSecCryptoLib = motor;
-    static bool registrado = false;
-    if (!registrado) {
-        std::atexit(ShutDownXmlSec);
-        registrado = true;
-    }
-}
+void InitXmlSec(std::string_view XMLSecCryptoLib) { xml::IniciarXmlSec(XMLSecCryptoLib); }
 
-void ShutDownXmlSec() {
-    std::lock_guard guard(gLockXmlSec);
-    if (gXMLSecCryptoLib.empty()) return;
-    xmlSecCryptoShutdown();
-    xmlSecCryptoAppShutdown();
-    xmlSecShutdown();
-    gXMLSecCryptoLib.clear();
-}
+void ShutDownXmlSec() { xml::EncerrarXmlSec(); }
 
 TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
 
@@ -205,12 +84,12 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     xml::TXmlErro erro;
     xml::TXmlDoc doc = xml::ParseSeguro(xmlTexto, erro);
     if (!doc) throw EZORiDFeException("Erro: Falha ao interpretar o XML " + Aspas("xmlParseDoc"));
-    if (!infElement.empty()) RegistrarIds(doc.get(), xmlDocGetRootElement(doc.get()), infElement, idAttr);
+    if (!infElement.empty()) xml::RegistrarIds(doc.get(), infElement, idAttr);
 
     // The signature context and its key, for this signing only.
     DFeSSL().CarregarCertificadoSeNecessario();
     TDSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx || !RestringirReferencias(ctx.get()))
+    if (!ctx || !xml::RestringirReferencias(ctx.get()))
         throw EZORiDFeException("Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate"));
     if (DFeSSL().SSLCryptClass().GetCertPFXData().empty()) throw EZORiDFeException("Erro: Falha ao ler DadosPFX");
     TXmlSecKey chave = ChaveDoCertificado(DFeSSL());
@@ -235,10 +114,11 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
             xmlFreeNode(filho);
         }
     }
-    gUltimoErroXmlSec.clear();
+    xml::LimparErroXmlSec();
     const int r = xmlSecDSigCtxSign(ctx.get(), assinatura);
     if (r < 0) {
-        const std::string motivo = gUltimoErroXmlSec.empty() ? std::string(xmlSecErrorsGetMsg(2)) : gUltimoErroXmlSec;
+        const std::string ultimo = xml::UltimoErroXmlSec();
+        const std::string motivo = ultimo.empty() ? std::string(xmlSecErrorsGetMsg(2)) : ultimo;
         throw EZORiDFeException("Erro " + std::to_string(r) + ": Falha ao assinar o Documento\r\n" + motivo);
     }
     std::string assinado = xml::Serializar(doc.get());
@@ -316,7 +196,7 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, s
         MsgErro = "Erro: Falha ao interpretar o XML " + Aspas("xmlParseDoc");
         return false;
     }
-    RegistrarIds(doc.get(), xmlDocGetRootElement(doc.get()), infElement, idAttr);
+    xml::RegistrarIds(doc.get(), infElement, idAttr);
 
     xmlNode* assinatura = xml::LibXmlFindSignatureNode(doc.get(), no, infElement, ns);
     if (assinatura == nullptr ||
@@ -327,7 +207,7 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, s
     }
 
     TDSigCtx ctx(xmlSecDSigCtxCreate(gerenciador.get()));
-    if (!ctx || !RestringirReferencias(ctx.get())) {
+    if (!ctx || !xml::RestringirReferencias(ctx.get())) {
         MsgErro = "Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate");
         return false;
     }

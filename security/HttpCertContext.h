@@ -1,7 +1,8 @@
 #pragma once
-// The client certificate the Windows-style senders present: the one the facade opened from
-// the PFX bytes the cryptographic back end hands out (TDFeSSL::CertContextPFX), borrowed
-// for as long as the sender may use it.
+// The client certificate the Windows-style senders present: the one the cryptographic back
+// end holds itself (a certificate of a store), else the one the facade opened from the PFX
+// bytes the back end hands out (TDFeSSL::CertContextPFX), borrowed for as long as the sender
+// may use it.
 #include "platform/http/CertContext.h"
 
 #include <memory>

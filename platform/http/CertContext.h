@@ -54,6 +54,8 @@ public:
     X509* Certificado() const { return FCert.get(); }
     // Null for a certificate without its key.
     EVP_PKEY* Chave() const { return FChave.get(); }
+    // The other certificates that came with it (the issuers' chain); null when none.
+    STACK_OF(X509) * Cadeia() const { return FCadeia.get(); }
     // Puts the certificate, its key and its chain into a TLS context; false when OpenSSL
     // refuses them (no key, or a key that does not match the certificate).
     bool Aplicar(SSL_CTX* Ctx) const;

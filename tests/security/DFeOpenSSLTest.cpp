@@ -203,9 +203,11 @@ TEST(DFeOpenSSL, DigestsOfKnownVectors) {
         const std::string msg = MensagemDe([&] { ssl.CalcHash(std::string_view("abc"), ausente); });
         EXPECT_EQ(msg.rfind("Erro ao carregar Digest: ", 0), 0u) << msg;
     }
-    // An unsigned check accepts the digest with other bytes around it.
+    // An unsigned check compares the whole value: the digest with other bytes around it does
+    // not match.
     const std::string digest = ssl.CalcHash(std::string_view("abc"), TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary);
-    EXPECT_TRUE(ssl.ValidarHash(std::string_view("abc"), TSSLDgst::dgstSHA1, "xx" + digest + "yy"));
+    EXPECT_TRUE(ssl.ValidarHash(std::string_view("abc"), TSSLDgst::dgstSHA1, digest));
+    EXPECT_FALSE(ssl.ValidarHash(std::string_view("abc"), TSSLDgst::dgstSHA1, "xx" + digest + "yy"));
     EXPECT_FALSE(ssl.ValidarHash(std::string_view("abd"), TSSLDgst::dgstSHA1, digest));
 }
 

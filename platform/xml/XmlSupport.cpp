@@ -1,4 +1,4 @@
-#include "security/XmlSupport.h"
+#include "platform/xml/XmlSupport.h"
 
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
@@ -40,12 +40,19 @@ TXmlErro ErroDe(const xmlError* e) {
     if (e != nullptr) {
         erro.codigo = e->code;
         erro.mensagem = e->message != nullptr ? Trim(e->message) : std::string();
+        erro.linha = e->line;
+        erro.coluna = e->int2;
     }
     return erro;
 }
 
 void GuardarErro(void* destino, xmlErrorPtr e) {
     if (e != nullptr && e->level >= XML_ERR_ERROR) *static_cast<TXmlErro*>(destino) = ErroDe(e);
+}
+
+void GuardarPrimeiroErro(void* destino, xmlErrorPtr e) {
+    auto* erro = static_cast<TXmlErro*>(destino);
+    if (erro->Vazio()) GuardarErro(destino, e);
 }
 
 struct TVerificacaoEntidades {
@@ -405,14 +412,15 @@ TSchemaCompilado ObterSchema(const std::string& ArqSchema) {
     return compilado;
 }
 
-bool ValidarContraSchema(xmlDoc* Doc, xmlSchema* Schema, TXmlErro& UltimoErro, bool& ContextoFalhou) {
+bool ValidarContraSchema(xmlDoc* Doc, xmlSchema* Schema, TXmlErro& Erro, bool& ContextoFalhou, bool PrimeiroErro) {
     ContextoFalhou = false;
     std::unique_ptr<xmlSchemaValidCtxt, TSchemaValidFree> ctxt(xmlSchemaNewValidCtxt(Schema));
     if (!ctxt) {
         ContextoFalhou = true;
         return false;
     }
-    xmlSchemaSetValidStructuredErrors(ctxt.get(), GuardarErro, &UltimoErro);
+    Erro = {};
+    xmlSchemaSetValidStructuredErrors(ctxt.get(), PrimeiroErro ? GuardarPrimeiroErro : GuardarErro, &Erro);
     return xmlSchemaValidateDoc(ctxt.get(), Doc) == 0;
 }
 
