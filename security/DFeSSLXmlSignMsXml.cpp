@@ -106,10 +106,10 @@ std::string TDFeSSLXmlSignMsXml::AssinarETratar(msxml::TMXDigitalSignature50& As
     return AjustarXMLAssinado(Documento.xml(), X509DER);
 }
 
-std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, std::string_view docElement,
-                                         std::string_view, std::string_view SignatureNode,
-                                         std::string_view SelectionNamespaces, std::string_view IdSignature,
-                                         std::string_view IdAttr, std::string_view IdSignatureValue) {
+std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, std::string_view docElement, std::string_view,
+                                         std::string_view SignatureNode, std::string_view SelectionNamespaces,
+                                         std::string_view IdSignature, std::string_view IdAttr,
+                                         std::string_view IdSignatureValue) {
     const com::TComInicializado inicializacao;
     ConferirCom(inicializacao);
     std::string no(SignatureNode);
@@ -144,7 +144,8 @@ bool TDFeSSLXmlSignMsXml::Validar(const std::string& ConteudoXML, const std::str
     if (!documento.loadXML(ConteudoXML)) {
         const msxml::TParseError& erro = documento.parseError();
         MsgErro = "Não foi possível carregar o arquivo.\r\nErr: " + std::to_string(erro.errorCode) +
-                  ", Lin: " + std::to_string(erro.line) + ", Pos: " + std::to_string(erro.linepos) + " - " + erro.reason;
+                  ", Lin: " + std::to_string(erro.line) + ", Pos: " + std::to_string(erro.linepos) + " - " +
+                  erro.reason;
         return false;
     }
     schemas->add(DFeSSL().NameSpaceURI(), ArqSchema);

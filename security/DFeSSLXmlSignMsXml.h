@@ -48,8 +48,8 @@ public:
 protected:
     // The document with its Signature template (or the signature it already had), loaded
     // and given the search namespaces; the certificate is loaded first.
-    std::unique_ptr<msxml::TDOMDocument50> PrepararDocumento(const std::string& ConteudoXML, std::string_view docElement,
-                                                             std::string& SignatureNode,
+    std::unique_ptr<msxml::TDOMDocument50> PrepararDocumento(const std::string& ConteudoXML,
+                                                             std::string_view docElement, std::string& SignatureNode,
                                                              std::string& SelectionNamespaces,
                                                              std::string_view IdSignature, std::string_view IdAttr,
                                                              std::string_view IdSignatureValue);

@@ -25,8 +25,8 @@ struct TAlgoritmoDoDigest {
 };
 
 constexpr TAlgoritmoDoDigest kAlgoritmos[] = {
-    {TSSLDgst::dgstMD2, CALG_MD2},     {TSSLDgst::dgstMD4, CALG_MD4},       {TSSLDgst::dgstMD5, CALG_MD5},
-    {TSSLDgst::dgstSHA, CALG_SHA1},    {TSSLDgst::dgstSHA1, CALG_SHA1},     {TSSLDgst::dgstSHA256, CALG_SHA_256},
+    {TSSLDgst::dgstMD2, CALG_MD2},        {TSSLDgst::dgstMD4, CALG_MD4},   {TSSLDgst::dgstMD5, CALG_MD5},
+    {TSSLDgst::dgstSHA, CALG_SHA1},       {TSSLDgst::dgstSHA1, CALG_SHA1}, {TSSLDgst::dgstSHA256, CALG_SHA_256},
     {TSSLDgst::dgstSHA512, CALG_SHA_512},
 };
 
@@ -46,7 +46,8 @@ void HashDoStream(HCRYPTPROV provedor, ALG_ID algoritmo, TSSLDgst Digest, std::i
                   void (*ler)(std::istream&, const std::function<void(const char*, std::size_t)>&), THashHandle& hash) {
     if (!CryptCreateHash(provedor, algoritmo, nullptr, 0, hash.out())) {
         if (GetLastError() == NTE_BAD_ALGID)
-            throw EZORiDFeException("O Provedor de Criptografia não suporta o algoritmo: " + std::string(EnumName(Digest)));
+            throw EZORiDFeException("O Provedor de Criptografia não suporta o algoritmo: " +
+                                    std::string(EnumName(Digest)));
         throw EZORiDFeException("CryptCreateHash");
     }
     bool falhou = false;
@@ -76,7 +77,8 @@ bool ImportarChave(HCRYPTPROV origem, DWORD especificacao, HCRYPTPROV destino, T
     if (!CryptExportKey(usuario.get(), nullptr, PRIVATEKEYBLOB, 0, nullptr, &tamanho)) return false;
     std::string blob(tamanho, '\0');
     bool ok = CryptExportKey(usuario.get(), nullptr, PRIVATEKEYBLOB, 0, reinterpret_cast<BYTE*>(blob.data()), &tamanho);
-    ok = ok && CryptImportKey(destino, reinterpret_cast<const BYTE*>(blob.data()), tamanho, nullptr, 0, importada.out());
+    ok =
+        ok && CryptImportKey(destino, reinterpret_cast<const BYTE*>(blob.data()), tamanho, nullptr, 0, importada.out());
     OPENSSL_cleanse(blob.data(), blob.size());
     return ok;
 }
@@ -114,12 +116,12 @@ std::string TDFeWinCrypt::GetCertPFXData() {
 void TDFeWinCrypt::OpenSystemStore() {
     if (FpStore) return;
     const TSSLStoreLocation local = DFeSSL().StoreLocation();
-    const DWORD localizacao = local == TSSLStoreLocation::slLocalMachine ? CERT_SYSTEM_STORE_LOCAL_MACHINE
-                                                                         : CERT_SYSTEM_STORE_CURRENT_USER;
+    const DWORD localizacao =
+        local == TSSLStoreLocation::slLocalMachine ? CERT_SYSTEM_STORE_LOCAL_MACHINE : CERT_SYSTEM_STORE_CURRENT_USER;
     const std::string nome = DFeSSL().StoreName();
     const std::u16string largo = Utf8ToUtf16(nome);
-    FpStore.reset(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, nullptr, localizacao | CERT_STORE_READONLY_FLAG,
-                                largo.c_str()));
+    FpStore.reset(
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, nullptr, localizacao | CERT_STORE_READONLY_FLAG, largo.c_str()));
     if (!FpStore)
         throw EZORiDFeException("TDFeWinCrypt. Erro ao abrir StoreName: " + nome +
                                 " Location: " + std::to_string(static_cast<int>(local)));
@@ -192,7 +194,8 @@ void TDFeWinCrypt::LerInfoCertificadoCarregado() {
 std::string TDFeWinCrypt::Versao() { return "crypt32.dll " + VersaoDaBiblioteca(); }
 
 void TDFeWinCrypt::DigestNaoSuportado(TSSLDgst Digest) const {
-    throw EZORiDFeException("Digest " + std::string(EnumName(Digest)) + " não suportado em " + std::string(NomeClasse()));
+    throw EZORiDFeException("Digest " + std::string(EnumName(Digest)) + " não suportado em " +
+                            std::string(NomeClasse()));
 }
 
 std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina) {
@@ -283,9 +286,9 @@ void TDFeWinCrypt::DescarregarCertificado() {
 std::string TDFeWinCrypt::SelecionarCertificado() {
     DescarregarCertificado();
     OpenSystemStore();
-    TContextoHandle escolhido(CryptUIDlgSelectCertificateFromStore(
-        FpStore.get(), nullptr, u"Selecione um Certificado", u"Selecione o Certificado que deseja utilizar:", 0x16, 0,
-        nullptr));
+    TContextoHandle escolhido(CryptUIDlgSelectCertificateFromStore(FpStore.get(), nullptr, u"Selecione um Certificado",
+                                                                   u"Selecione o Certificado que deseja utilizar:",
+                                                                   0x16, 0, nullptr));
     const std::string serie = escolhido ? winapi::GetSerialNumber(escolhido.get()) : std::string();
     escolhido.reset();
     DescarregarCertificado();

@@ -24,8 +24,8 @@ std::string NomeDoContexto(PCCERT_CONTEXT ctx, const CERT_NAME_BLOB& nome, std::
     char16_t texto[1024];
     const DWORD n = CertNameToStrW(ctx->dwCertEncodingType, &nome, CERT_X500_NAME_STR, texto, 1024);
     if (n == 0)
-        throw EZORiDFeException("Falha ao executar \"CertNameToStr\" em \"" + std::string(rotina) + "\". Erro:" +
-                                TextoDoCodigo(0));
+        throw EZORiDFeException("Falha ao executar \"CertNameToStr\" em \"" + std::string(rotina) +
+                                "\". Erro:" + TextoDoCodigo(0));
     return Utf16ToUtf8(std::u16string_view(texto, n - 1));
 }
 
@@ -204,7 +204,8 @@ std::string AdjustAnsiOID(std::string_view aOID) {
         const std::size_t bytesDoTamanho = tamanho & 0x7F;
         if (bytesDoTamanho > sizeof(std::size_t) || inicio + bytesDoTamanho > aOID.size()) return {};
         tamanho = 0;
-        for (std::size_t i = 0; i < bytesDoTamanho; ++i) tamanho = (tamanho << 8) | static_cast<unsigned char>(aOID[inicio + i]);
+        for (std::size_t i = 0; i < bytesDoTamanho; ++i)
+            tamanho = (tamanho << 8) | static_cast<unsigned char>(aOID[inicio + i]);
         inicio += bytesDoTamanho;
     }
     // Never more than the bytes there are.
@@ -245,7 +246,8 @@ void PFXDataToCertContextWinApi(std::string_view AData, std::string_view APass,
         AStore.reset(PFXImportCertStore(&pfx, senha.c_str(), CRYPT_EXPORTABLE));
     }
     if (!AStore)
-        throw EZORiDFeException("PFXDataToCertContextWinApi: Falha em \"PFXImportCertStore\" Erro: " + TextoDoCodigo(0));
+        throw EZORiDFeException("PFXDataToCertContextWinApi: Falha em \"PFXImportCertStore\" Erro: " +
+                                TextoDoCodigo(0));
     for (PCCERT_CONTEXT c = CertEnumCertificatesInStore(AStore.get(), nullptr); c != nullptr;
          c = CertEnumCertificatesInStore(AStore.get(), c)) {
         try {
@@ -271,9 +273,9 @@ std::string ExportCertContextToPFXData(PCCERT_CONTEXT ACertContext, std::string_
 
     const std::u16string senha = Utf8ToUtf16(APass);
     CRYPT_DATA_BLOB pfx{};
-    if (!PFXExportCertStoreEx(store.get(), &pfx, senha.c_str(), nullptr,
-                              EXPORT_PRIVATE_KEYS | REPORT_NOT_ABLE_TO_EXPORT_PRIVATE_KEY |
-                                  PKCS12_INCLUDE_EXTENDED_PROPERTIES))
+    if (!PFXExportCertStoreEx(
+            store.get(), &pfx, senha.c_str(), nullptr,
+            EXPORT_PRIVATE_KEYS | REPORT_NOT_ABLE_TO_EXPORT_PRIVATE_KEY | PKCS12_INCLUDE_EXTENDED_PROPERTIES))
         throw EZORiDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
 
     TCadeiaHandle cadeia;
@@ -297,7 +299,8 @@ std::string ExportCertContextToPFXData(PCCERT_CONTEXT ACertContext, std::string_
     std::string bytes(pfx.cbData, '\0');
     pfx.pbData = reinterpret_cast<BYTE*>(bytes.data());
     if (!PFXExportCertStoreEx(store.get(), &pfx, senha.c_str(), nullptr, flags))
-        throw EZORiDFeException("ExportCertStoreToPFXData: Falha em \"PFXExportCertStoreEx\" Erro: " + TextoDoCodigo(0));
+        throw EZORiDFeException("ExportCertStoreToPFXData: Falha em \"PFXExportCertStoreEx\" Erro: " +
+                                TextoDoCodigo(0));
     bytes.resize(pfx.cbData);
     return bytes;
 }

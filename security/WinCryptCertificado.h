@@ -92,7 +92,8 @@ struct TNomesAlternativos {
 };
 TNomesAlternativos DecodeCertExtensionToNameInfo(const wincrypt::CERT_EXTENSION& AExtension, const char* ExtensionName);
 // The value of the first other name with that OID; empty when there is none.
-std::string GetOtherNameBlobFromNameInfo(const wincrypt::CERT_ALT_NAME_INFO& ANameInfo, std::string_view AExtensionName);
+std::string GetOtherNameBlobFromNameInfo(const wincrypt::CERT_ALT_NAME_INFO& ANameInfo,
+                                         std::string_view AExtensionName);
 // The content of an encoded octet string (04, its length, its bytes): as many bytes as the
 // length says, and never more than there are; any other bytes unchanged.
 std::string AdjustAnsiOID(std::string_view aOID);

@@ -33,12 +33,18 @@ std::string LinhaDoNome(const CERT_ALT_NAME_ENTRY& e, std::string_view quebra) {
         case CERT_ALT_NAME_OTHER_NAME:
             return "Outro Nome:" + std::string(quebra) + "     " + e.pOtherName->pszObjId + "=" +
                    HexComBrancos(e.pOtherName->Value.pbData, e.pOtherName->Value.cbData);
-        case CERT_ALT_NAME_RFC822_NAME: return "Nome RFC822=" + Texto(e.pwszText);
-        case CERT_ALT_NAME_DNS_NAME: return "Nome DNS=" + Texto(e.pwszText);
-        case CERT_ALT_NAME_URL: return "URL=" + Texto(e.pwszText);
-        case CERT_ALT_NAME_DIRECTORY_NAME: return "Nome de Diretório:" + std::string(quebra) + "     " + TextoDoNome(e.Blob);
-        case CERT_ALT_NAME_IP_ADDRESS: return "Endereço IP=" + HexComBrancos(e.Blob.pbData, e.Blob.cbData);
-        default: return "Outro tipo de nome";
+        case CERT_ALT_NAME_RFC822_NAME:
+            return "Nome RFC822=" + Texto(e.pwszText);
+        case CERT_ALT_NAME_DNS_NAME:
+            return "Nome DNS=" + Texto(e.pwszText);
+        case CERT_ALT_NAME_URL:
+            return "URL=" + Texto(e.pwszText);
+        case CERT_ALT_NAME_DIRECTORY_NAME:
+            return "Nome de Diretório:" + std::string(quebra) + "     " + TextoDoNome(e.Blob);
+        case CERT_ALT_NAME_IP_ADDRESS:
+            return "Endereço IP=" + HexComBrancos(e.Blob.pbData, e.Blob.cbData);
+        default:
+            return "Outro tipo de nome";
     }
 }
 
@@ -50,8 +56,8 @@ std::string NomesAlternativos(const std::string& valor, std::string_view quebra,
         return HexComBrancos(dados, static_cast<DWORD>(valor.size()));
     std::vector<std::max_align_t> memoria(tamanho / sizeof(std::max_align_t) + 1);
     auto* info = reinterpret_cast<CERT_ALT_NAME_INFO*>(memoria.data());
-    if (!CryptDecodeObject(X509_ASN_ENCODING, szOID_SUBJECT_ALT_NAME2, dados, static_cast<DWORD>(valor.size()), 0,
-                           info, &tamanho))
+    if (!CryptDecodeObject(X509_ASN_ENCODING, szOID_SUBJECT_ALT_NAME2, dados, static_cast<DWORD>(valor.size()), 0, info,
+                           &tamanho))
         return HexComBrancos(dados, static_cast<DWORD>(valor.size()));
     std::string texto;
     for (DWORD i = 0; i < info->cAltEntry; ++i) {
@@ -68,7 +74,8 @@ std::string ExtensaoImpressa(const std::string& oid, bool critica, const std::st
     ASN1_OCTET_STRING* dados = ASN1_OCTET_STRING_new();
     X509_EXTENSION* extensao = nullptr;
     if (objeto && dados &&
-        ASN1_OCTET_STRING_set(dados, reinterpret_cast<const unsigned char*>(valor.data()), static_cast<int>(valor.size())))
+        ASN1_OCTET_STRING_set(dados, reinterpret_cast<const unsigned char*>(valor.data()),
+                              static_cast<int>(valor.size())))
         extensao = X509_EXTENSION_create_by_OBJ(nullptr, objeto, critica ? 1 : 0, dados);
     std::string texto;
     if (bio && extensao && X509V3_EXT_print(bio.get(), extensao, 0, 0) == 1) {
@@ -80,7 +87,8 @@ std::string ExtensaoImpressa(const std::string& oid, bool critica, const std::st
     ASN1_OCTET_STRING_free(dados);
     ASN1_OBJECT_free(objeto);
     ERR_clear_error();
-    if (texto.empty()) texto = HexComBrancos(reinterpret_cast<const BYTE*>(valor.data()), static_cast<DWORD>(valor.size()));
+    if (texto.empty())
+        texto = HexComBrancos(reinterpret_cast<const BYTE*>(valor.data()), static_cast<DWORD>(valor.size()));
     return texto;
 }
 

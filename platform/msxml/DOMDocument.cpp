@@ -111,12 +111,12 @@ xmlDoc* TXMLDOMNode::Documento() const { return FDocumento ? FDocumento->doc.get
 
 void TXMLSchemaCache50::add(std::string_view NamespaceURI, const std::string& Arquivo) {
     const xml::TSchemaCompilado compilado = xml::ObterSchema(Arquivo);
-    if (!compilado.schema)
-        throw EOleException("Schema inválido: " + Arquivo + compilado.erro.Detalhe(), com::E_FAIL);
+    if (!compilado.schema) throw EOleException("Schema inválido: " + Arquivo + compilado.erro.Detalhe(), com::E_FAIL);
     const std::string alvo = xml::TextoDe(compilado.schema->targetNamespace);
     if (alvo != NamespaceURI)
-        throw EOleException("O namespace de destino do schema \"" + alvo + "\" não é \"" + std::string(NamespaceURI) + "\"",
-                            com::E_FAIL);
+        throw EOleException(
+            "O namespace de destino do schema \"" + alvo + "\" não é \"" + std::string(NamespaceURI) + "\"",
+            com::E_FAIL);
     FSchemas[std::string(NamespaceURI)] = compilado.schema;
 }
 
@@ -158,7 +158,9 @@ IXMLDOMNode TDOMDocument50::selectSingleNode(std::string_view XPath) const {
     return Selecionar(FDocumento, nullptr, XPath);
 }
 
-std::string TDOMDocument50::xml() const { return FDocumento->doc ? xml::Serializar(FDocumento->doc.get()) : std::string(); }
+std::string TDOMDocument50::xml() const {
+    return FDocumento->doc ? xml::Serializar(FDocumento->doc.get()) : std::string();
+}
 
 TParseError TDOMDocument50::validate() {
     xmlNode* raiz = FDocumento->doc ? xmlDocGetRootElement(FDocumento->doc.get()) : nullptr;

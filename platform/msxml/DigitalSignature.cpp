@@ -105,7 +105,8 @@ std::vector<std::string> CertificadosDaChave(const TXMLDSigKey& chave, const cap
 void EscreverCertificados(xmlNode* assinatura, const std::vector<std::string>& certificados) {
     if (certificados.empty()) return;
     xmlNode* dados = xmlNewChild(KeyInfo(assinatura), assinatura->ns, BAD_CAST "X509Data", nullptr);
-    for (const std::string& c : certificados) xmlNewTextChild(dados, assinatura->ns, BAD_CAST "X509Certificate", BAD_CAST c.c_str());
+    for (const std::string& c : certificados)
+        xmlNewTextChild(dados, assinatura->ns, BAD_CAST "X509Certificate", BAD_CAST c.c_str());
 }
 
 xml::TDSigCtx NovoContexto(const TXMLDSigKey& chave, xmlDoc* doc) {
@@ -128,9 +129,7 @@ TXMLDSigKey::TXMLDSigKey(TProvedorHandle Provedor, std::shared_ptr<TRecipienteCh
 
 TXMLDSigKey::TXMLDSigKey(std::shared_ptr<EVP_PKEY> Publica) : FPublica(std::move(Publica)) {}
 
-EVP_PKEY* TXMLDSigKey::Chave() const {
-    return FRecipiente ? FRecipiente->Contexto()->Chave() : FPublica.get();
-}
+EVP_PKEY* TXMLDSigKey::Chave() const { return FRecipiente ? FRecipiente->Contexto()->Chave() : FPublica.get(); }
 
 void TMXDigitalSignature50::setSignature(const IXMLDOMNode& Assinatura) {
     FAssinatura = Assinatura && EhDoXmlDSig(Assinatura->No(), "Signature") ? Assinatura : nullptr;

@@ -27,8 +27,7 @@ std::vector<PCCERT_CONTEXT> Candidatos(PCCERT_CONTEXT inicio, HCERTSTORE adicion
     const auto certificado = CertificadoDoContexto(inicio);
     if (STACK_OF(X509)* cadeia = certificado->Cadeia())
         for (int i = 0; i < sk_X509_num(cadeia); ++i)
-            if (PCCERT_CONTEXT c = ContextoPublico(sk_X509_value(cadeia, i)))
-                candidatos.push_back(c);
+            if (PCCERT_CONTEXT c = ContextoPublico(sk_X509_value(cadeia, i))) candidatos.push_back(c);
     if (adicional != nullptr)
         for (PCCERT_CONTEXT c = CertEnumCertificatesInStore(adicional, nullptr); c != nullptr;
              c = CertEnumCertificatesInStore(adicional, c))

@@ -22,7 +22,7 @@ constexpr std::int64_t kSegundosAte1970 = 11644473600;
 struct TNomeAlternativo {
     DWORD escolha = 0;
     std::string oid;
-    std::string valor;   // other name value, directory name, IP address
+    std::string valor;  // other name value, directory name, IP address
     std::u16string texto;
 };
 
@@ -48,10 +48,22 @@ std::vector<TNomeAlternativo> Decodificar(GENERAL_NAMES* nomes) {
                 OPENSSL_free(der);
                 break;
             }
-            case GEN_EMAIL: n.escolha = CERT_ALT_NAME_RFC822_NAME; n.texto = Utf8ToUtf16(Texto(nome->d.rfc822Name)); break;
-            case GEN_DNS: n.escolha = CERT_ALT_NAME_DNS_NAME; n.texto = Utf8ToUtf16(Texto(nome->d.dNSName)); break;
-            case GEN_URI: n.escolha = CERT_ALT_NAME_URL; n.texto = Utf8ToUtf16(Texto(nome->d.uniformResourceIdentifier)); break;
-            case GEN_IPADD: n.escolha = CERT_ALT_NAME_IP_ADDRESS; n.valor = Texto(nome->d.iPAddress); break;
+            case GEN_EMAIL:
+                n.escolha = CERT_ALT_NAME_RFC822_NAME;
+                n.texto = Utf8ToUtf16(Texto(nome->d.rfc822Name));
+                break;
+            case GEN_DNS:
+                n.escolha = CERT_ALT_NAME_DNS_NAME;
+                n.texto = Utf8ToUtf16(Texto(nome->d.dNSName));
+                break;
+            case GEN_URI:
+                n.escolha = CERT_ALT_NAME_URL;
+                n.texto = Utf8ToUtf16(Texto(nome->d.uniformResourceIdentifier));
+                break;
+            case GEN_IPADD:
+                n.escolha = CERT_ALT_NAME_IP_ADDRESS;
+                n.valor = Texto(nome->d.iPAddress);
+                break;
             case GEN_DIRNAME: {
                 n.escolha = CERT_ALT_NAME_DIRECTORY_NAME;
                 unsigned char* der = nullptr;
@@ -60,7 +72,9 @@ std::vector<TNomeAlternativo> Decodificar(GENERAL_NAMES* nomes) {
                 OPENSSL_free(der);
                 break;
             }
-            default: n.escolha = static_cast<DWORD>(nome->type + 1); break;
+            default:
+                n.escolha = static_cast<DWORD>(nome->type + 1);
+                break;
         }
         lista.push_back(std::move(n));
     }

@@ -31,7 +31,6 @@ std::string PelaVariavelDeAmbiente(const std::vector<TCertificadoOferecido>& cer
     return {};
 }
 
-
 }  // namespace
 
 void DefinirSeletorCertificado(TSeletorCertificado Seletor) {

@@ -309,8 +309,7 @@ BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT pCertContext, DWORD dwProp
         info->pwszProvName = texto;
         std::memcpy(texto, provedor.c_str(), (provedor.size() + 1) * sizeof(char16_t));
         info->dwProvType = c.recipiente->Propriedades().TipoProvedor;
-        info->dwKeySpec =
-            c.recipiente->Cng() ? 0 : c.recipiente->Propriedades().EspecificacaoChave;
+        info->dwKeySpec = c.recipiente->Cng() ? 0 : c.recipiente->Propriedades().EspecificacaoChave;
         SetLastError(0);
         return TRUE;
     }

@@ -148,7 +148,8 @@ std::optional<fs::path> PastaDoStore(DWORD Localizacao, std::string_view Nome) {
 void InstalarCertificado(DWORD Localizacao, std::string_view Store, std::string_view Nome, std::string_view PFX,
                          const TEntradaRepositorio& Entrada) {
     const std::optional<fs::path> pasta = PastaDoStore(Localizacao, Store);
-    if (!pasta || !NomeDeStoreValido(Nome)) throw EZORiException("Store de certificados inválido: " + std::string(Store));
+    if (!pasta || !NomeDeStoreValido(Nome))
+        throw EZORiException("Store de certificados inválido: " + std::string(Store));
     std::error_code erro;
     fs::create_directories(*pasta, erro);
     const auto logico = [](bool v) { return v ? "1" : "0"; };

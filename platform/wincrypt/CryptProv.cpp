@@ -64,8 +64,8 @@ struct TAlgoritmoHash {
 };
 
 constexpr TAlgoritmoHash kAlgoritmos[] = {
-    {CALG_MD2, "md2", false},        {CALG_MD4, "md4", false},        {CALG_MD5, "md5", false},
-    {CALG_SHA1, "sha1", false},      {CALG_SHA_256, "sha256", true},  {CALG_SHA_512, "sha512", true},
+    {CALG_MD2, "md2", false},   {CALG_MD4, "md4", false},       {CALG_MD5, "md5", false},
+    {CALG_SHA1, "sha1", false}, {CALG_SHA_256, "sha256", true}, {CALG_SHA_512, "sha512", true},
 };
 
 // The header of an exported key; the key's DER follows it.
@@ -132,12 +132,15 @@ openssl::TChave ChavePublica(const CERT_PUBLIC_KEY_INFO& info) {
             d2i_ASN1_TYPE(nullptr, &p, static_cast<long>(info.Algorithm.Parameters.cbData)));
         if (parametro) {
             tipo = parametro->type;
-            if (tipo == V_ASN1_OBJECT) valor = OBJ_dup(parametro->value.object);
-            else if (tipo == V_ASN1_SEQUENCE) valor = ASN1_STRING_dup(parametro->value.sequence);
+            if (tipo == V_ASN1_OBJECT)
+                valor = OBJ_dup(parametro->value.object);
+            else if (tipo == V_ASN1_SEQUENCE)
+                valor = ASN1_STRING_dup(parametro->value.sequence);
         }
     }
     auto* bits = static_cast<unsigned char*>(OPENSSL_memdup(info.PublicKey.pbData, info.PublicKey.cbData));
-    if (X509_PUBKEY_set0_param(publica.get(), objeto, tipo, valor, bits, static_cast<int>(info.PublicKey.cbData)) != 1) {
+    if (X509_PUBKEY_set0_param(publica.get(), objeto, tipo, valor, bits, static_cast<int>(info.PublicKey.cbData)) !=
+        1) {
         ASN1_OBJECT_free(objeto);
         OPENSSL_free(bits);
         ERR_clear_error();
@@ -281,8 +284,7 @@ BOOL CryptExportKey(HCRYPTKEY hKey, HCRYPTKEY, DWORD dwBlobType, DWORD, BYTE* pb
     return r;
 }
 
-BOOL CryptImportKey(HCRYPTPROV hProv, const BYTE* pbData, DWORD dwDataLen, HCRYPTKEY, DWORD dwFlags,
-                    HCRYPTKEY* phKey) {
+BOOL CryptImportKey(HCRYPTPROV hProv, const BYTE* pbData, DWORD dwDataLen, HCRYPTKEY, DWORD dwFlags, HCRYPTKEY* phKey) {
     const auto p = gProvedores.Obter(hProv);
     if (!p || phKey == nullptr) return Falha(winnet::ERROR_INVALID_HANDLE);
     TCabecalhoBlob cabecalho{};

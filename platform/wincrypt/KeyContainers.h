@@ -53,8 +53,8 @@ bool ProvedorTemSHA2(DWORD TipoProvedor);
 
 class TRecipienteChave {
 public:
-    TRecipienteChave(std::string Nome, std::shared_ptr<const http::TCertContext> Contexto, TPropriedadesChave Propriedades,
-                     std::optional<TCartao> Cartao);
+    TRecipienteChave(std::string Nome, std::shared_ptr<const http::TCertContext> Contexto,
+                     TPropriedadesChave Propriedades, std::optional<TCartao> Cartao);
     TRecipienteChave(const TRecipienteChave&) = delete;
     TRecipienteChave& operator=(const TRecipienteChave&) = delete;
 

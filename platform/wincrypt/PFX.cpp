@@ -102,8 +102,7 @@ HCERTSTORE ImportarPFXAberto(std::shared_ptr<const http::TCertContext> Aberto, D
     }
     std::vector<PCCERT_CONTEXT> contextos{CriarContexto(Aberto, std::move(recipiente))};
     if (STACK_OF(X509)* cadeia = Aberto->Cadeia())
-        for (int i = 0; i < sk_X509_num(cadeia); ++i)
-            contextos.push_back(ContextoPublico(sk_X509_value(cadeia, i)));
+        for (int i = 0; i < sk_X509_num(cadeia); ++i) contextos.push_back(ContextoPublico(sk_X509_value(cadeia, i)));
     for (PCCERT_CONTEXT c : contextos) {
         if (c == nullptr) continue;
         CertAddCertificateContextToStore(store, c, CERT_STORE_ADD_ALWAYS, nullptr);

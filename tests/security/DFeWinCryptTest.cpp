@@ -92,8 +92,8 @@ struct TCasoDados {
 TEST_F(WinCryptStore, EachBackEndReadsTheDataTheOpenSSLBackEndReads) {
     const TCasoDados casos[] = {
         {"CNPJ in the common name", CertEmpresa()},
-        {"CNPJ in the other name only",
-         Emitir("EMPRESA SEM NUMERO NO NOME", "0C01", 1024, {{"2.16.76.1.3.2", "RESPONSAVEL"}, {"2.16.76.1.3.3", kCNPJTeste}})},
+        {"CNPJ in the other name only", Emitir("EMPRESA SEM NUMERO NO NOME", "0C01", 1024,
+                                               {{"2.16.76.1.3.2", "RESPONSAVEL"}, {"2.16.76.1.3.3", kCNPJTeste}})},
         {"a person's CPF", Emitir("FULANO DE TAL", "0C02", 1024,
                                   {{"2.16.76.1.3.1", std::string("01011980") + kCPFTeste + "0000000000000SSPSP"}})},
     };
@@ -200,7 +200,8 @@ TEST_F(WinCryptStore, CapicomReadsAPfxFileButNotPfxBytes) {
 
     // The password is still checked first.
     ssl.SetSenha("errada");
-    EXPECT_EQ(MensagemDe([&] { ssl.CarregarCertificado(); }), "PFXDataToCertContextWinApi: Senha informada está errada");
+    EXPECT_EQ(MensagemDe([&] { ssl.CarregarCertificado(); }),
+              "PFXDataToCertContextWinApi: Senha informada está errada");
 }
 
 TEST_F(WinCryptStore, PublicCertificateFromBase64) {
@@ -237,12 +238,13 @@ protected:
     ~SelecaoDeCertificado() override { wincrypt::DefinirSeletorCertificado({}); }
 
     void Escolher(std::string serie) {
-        wincrypt::DefinirSeletorCertificado([this, serie](const std::vector<wincrypt::TCertificadoOferecido>& oferecidos,
-                                                          std::string_view titulo, std::string_view) {
-            oferecidosVistos = oferecidos.size();
-            tituloVisto = titulo;
-            return serie;
-        });
+        wincrypt::DefinirSeletorCertificado(
+            [this, serie](const std::vector<wincrypt::TCertificadoOferecido>& oferecidos, std::string_view titulo,
+                          std::string_view) {
+                oferecidosVistos = oferecidos.size();
+                tituloVisto = titulo;
+                return serie;
+            });
     }
 
     std::size_t oferecidosVistos = 0;
@@ -319,11 +321,14 @@ TEST_P(CartaoComPin, ThePinIsHandedOncePerSerialNumberAndClearedAtUnload) {
 
 TEST_P(CartaoComPin, ACardSignsAfterItsPinAndABlockedCardRefuses) {
     const std::string serie = InstalarCartao(GetParam() == wincrypt::PROV_CNG ? "1B01" : "1B02");
-    const std::string bloqueado = InstalarCartao(GetParam() == wincrypt::PROV_CNG ? "1B03" : "1B04", {.bloqueado = true});
+    const std::string bloqueado =
+        InstalarCartao(GetParam() == wincrypt::PROV_CNG ? "1B03" : "1B04", {.bloqueado = true});
     auto ssl = PorNumeroSerie(TSSLCryptLib::cryWinCrypt, serie, "4321");
     if (GetParam() == wincrypt::PROV_CNG) {
         // Digests are signed through legacy providers only, which do not reach a CNG key.
-        EXPECT_EQ(MensagemDe([&] { ssl->CalcHash(std::string_view("dados"), TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary, true); }),
+        EXPECT_EQ(MensagemDe([&] {
+                      ssl->CalcHash(std::string_view("dados"), TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary, true);
+                  }),
                   "O recipiente da chave não pôde ser aberto , erro: $80090016");
     } else {
         const std::string assinatura =
@@ -342,7 +347,8 @@ TEST(CheckPINError, WhichCodesRaise) {
     EXPECT_EQ(MensagemDe([] { winapi::CheckPINError(0, true); }), "");
     EXPECT_EQ(MensagemDe([] { winapi::CheckPINError(1008, true); }), "");
     EXPECT_EQ(MensagemDe([] { winapi::CheckPINError(5, false); }), "");
-    EXPECT_EQ(MensagemDe([] { winapi::CheckPINError(5, true); }), "Falha ao Definir PIN do Certificado. Erro: 00000005");
+    EXPECT_EQ(MensagemDe([] { winapi::CheckPINError(5, true); }),
+              "Falha ao Definir PIN do Certificado. Erro: 00000005");
     EXPECT_EQ(MensagemDe([] { winapi::CheckPINError(0x8010006B, false); }),
               "O cartão não pode ser acessado porque o PIN errado foi apresentado.");
 }
@@ -407,7 +413,8 @@ TEST_F(WinCryptStore, SignaturesAreAsLongAsTheKeyAndVerifyIndependently) {
 TEST_F(WinCryptStore, ADigestMatchesOnlyAsTheWholeValue) {
     auto ssl = PorDadosPFX(TSSLCryptLib::cryWinCrypt, CertEmpresa());
     const std::string digest = ssl->CalcHash(std::string_view("abc"), TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary);
-    EXPECT_EQ(digest, std::string("\xA9\x99\x3E\x36\x47\x06\x81\x6A\xBA\x3E\x25\x71\x78\x50\xC2\x6C\x9C\xD0\xD8\x9D", 20));
+    EXPECT_EQ(digest,
+              std::string("\xA9\x99\x3E\x36\x47\x06\x81\x6A\xBA\x3E\x25\x71\x78\x50\xC2\x6C\x9C\xD0\xD8\x9D", 20));
     EXPECT_TRUE(ssl->ValidarHash(std::string_view("abc"), TSSLDgst::dgstSHA1, digest));
     EXPECT_FALSE(ssl->ValidarHash(std::string_view("abc"), TSSLDgst::dgstSHA1, "xx" + digest + "yy"));
     EXPECT_FALSE(ssl->ValidarHash(std::string_view("abc"), TSSLDgst::dgstSHA1, digest.substr(0, 19)));

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -137,6 +138,9 @@ public:
         if (porta_ <= 0) throw std::runtime_error("sem porta para o servidor de teste");
         // The socket listens from here on; the loop only accepts.
         thread_ = std::thread([this] { servidor_->listen_after_bind(); });
+        // A stop that came before the loop runs would be missed and leave it waiting forever.
+        for (int i = 0; i < 5000 && !servidor_->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void Parar() {

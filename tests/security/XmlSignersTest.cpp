@@ -4,6 +4,7 @@
 #include "tests/support/NfceFixture.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VerificadorXmlsec1.h"
 
 #include <gtest/gtest.h>
 #include <libxml/globals.h>
@@ -26,56 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CertEmpresa;
+using test::Contar;
+using test::DerBase64DoPem;
+using test::Entre;
 using test::NfceDeTeste;
 
 std::string PastaSchemas() {
     if (const char* env = std::getenv("QUIRAVEL_SCHEMA_DIR")) return env;
     return QUIRAVEL_TEST_SCHEMA_DIR;
 }
-
-int Contar(const std::string& texto, const std::string& parte) {
-    int n = 0;
-    for (std::size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
-    return n;
-}
-
-std::string Entre(const std::string& texto, const std::string& abre, const std::string& fecha) {
-    const std::size_t a = texto.find(abre);
-    if (a == std::string::npos) return {};
-    const std::size_t b = texto.find(fecha, a + abre.size());
-    return b == std::string::npos ? std::string() : texto.substr(a + abre.size(), b - a - abre.size());
-}
-
-std::string DerBase64DoPem(const std::string& pem) {
-    std::string b64;
-    std::istringstream in(pem);
-    std::string linha;
-    while (std::getline(in, linha))
-        if (linha.find("-----") == std::string::npos) b64 += linha;
-    return b64;
-}
-
-// Verification by the independent xmlsec1 command, trusting only the test CA.
-class VerificadorExterno {
-public:
-    VerificadorExterno() {
-        ca_ = (pasta_.Path() / "ca.pem").string();
-        std::ofstream(ca_) << test::Pki().CaPem();
-    }
-    bool Verifica(const std::string& xml, const std::string& idElemento = "infNFe") {
-        const std::string arquivo = (pasta_.Path() / ("doc" + std::to_string(n_++) + ".xml")).string();
-        std::ofstream(arquivo, std::ios::binary) << xml;
-        std::string cmd = "xmlsec1 --verify --trusted-pem " + ca_;
-        if (!idElemento.empty()) cmd += " --id-attr:Id " + idElemento;
-        cmd += " " + arquivo + " > " + arquivo + ".log 2>&1";
-        return std::system(cmd.c_str()) == 0;
-    }
-
-private:
-    quiravel::test::TempFolder pasta_;
-    std::string ca_;
-    int n_ = 0;
-};
 
 class XmlSigners : public ::testing::TestWithParam<TSSLXmlSignLib> {
 protected:
@@ -88,7 +48,7 @@ protected:
     std::string Assinar(const std::string& xml) { return ssl.Assinar(xml, "NFe", "infNFe"); }
 
     TDFeSSL ssl;
-    VerificadorExterno xmlsec1;
+    test::TVerificadorXmlsec1 xmlsec1;
 };
 
 TEST_P(XmlSigners, EachDigestGivesASignatureTheIndependentToolAccepts) {
