@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
+#include "platform/wincrypt/CertStoreFolder.h"
 #include "security/SSLTypes.h"
 
 #include <array>
@@ -133,6 +134,8 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
                                                  : zori::TForcarGeracaoTag::fgtNunca;
 
     ConfigurarCertificado(padrao, msAut, conf.Certificados());
+    // A till's serial number names a certificate of the store kept beside the program.
+    zori::wincrypt::DefinirPastaDoRepositorio(programa / "certstore");
 
     conf.WebServices().SetUF(zori::UpperCase(zori::Trim(Texto(padrao, "ESTADO"))));
 

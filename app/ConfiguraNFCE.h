@@ -1,8 +1,9 @@
 #pragma once
 // The per-cycle configuration of the fiscal component: at the start of every send cycle the
 // component's settings are written from "Veldrix.ini", the store's row (PADRAO) and the
-// till's row (MSAUT), the save folders are created beside the program, and the back ends
-// and TLS version are chosen by the names stored in the till's row.
+// till's row (MSAUT), the save folders are created beside the program, the certificate store
+// is the folder "certstore" beside the program, and the back ends and TLS version are chosen
+// by the names stored in the till's row.
 #include "component/ZORiNFe.h"
 
 namespace quiravel {

@@ -6,7 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/http/ServerTrust.h"
+#include "platform/wincrypt/CertStore.h"
+#include "platform/wincrypt/CertStoreFolder.h"
 #include "tests/app/CycleFixture.h"
+#include "tests/authority/DocumentosTeste.h"
+#include "tests/support/AutoridadeLocal.h"
+#include "webservices/NFeStatusServico.h"
 
 namespace quiravel::test {
 namespace {
@@ -191,6 +197,71 @@ TEST_F(ConfiguraNFCETest, TheTestEnvironmentSwitchReadsTheIniEveryCycle) {
     EscreverVeldrix(db.Server().host, db.Path());  // the key is gone
     Configurar();
     EXPECT_EQ(conf().WebServices().Ambiente, zori::TpcnTipoAmbiente::taProducao);
+}
+
+// The application's defaults end to end: with the till's back-end columns empty, the
+// certificate named by the till's serial number is found in the store beside the program, and
+// a coupon signed, validated and sent through the component is authorised by the local
+// authority double (which checks the signature and the client certificate on its own).
+TEST_F(ConfiguraNFCETest, EmptyBackEndColumnsSignValidateAndSendWithTheTillsStoreCertificate) {
+    zori::test::TAutoridadeLocal autoridade;
+    autoridade.InstalarConfianca(program.Path());
+    autoridade.EscreverTabelaServicos(program.Path() / "ZORiNFeServicos.ini");
+    zori::http::TConfiancaServidor confianca;
+    confianca.ArquivoCAs = program.Path() / "ICPBrasil.pem";
+    zori::http::DefinirConfiancaServidor(confianca);
+    struct TRestaurar {
+        ~TRestaurar() {
+            zori::http::DefinirConfiancaServidor({});
+            zori::wincrypt::DefinirPastaDoRepositorio({});
+        }
+    } restaurar;
+    const char* schemas = std::getenv("QUIRAVEL_SCHEMA_DIR");
+    fs::create_directory_symlink(schemas ? fs::path(schemas) : fs::path(QUIRAVEL_TEST_SCHEMA_DIR),
+                                 program.Path() / "XSD404");
+    Homologacao("1");
+
+    // The till's certificate in the store folder beside the program.
+    const zori::test::TCertificadoTeste& certificado = autoridade.Certificado();
+    zori::wincrypt::DefinirPastaDoRepositorio(program.Path() / "certstore");
+    zori::wincrypt::TEntradaRepositorio entrada;
+    entrada.Senha = certificado.senha;
+    zori::wincrypt::InstalarCertificado(zori::wincrypt::CERT_SYSTEM_STORE_CURRENT_USER, "My", "caixa1",
+                                        certificado.pfx, entrada);
+    zori::wincrypt::DefinirPastaDoRepositorio({});
+    zori::TDFeSSL leitor;
+    leitor.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    leitor.SetDadosPFX(certificado.pfx);
+    leitor.SetSenha(certificado.senha);
+    const std::string serie = leitor.CertNumeroSerie();
+
+    db.Execute("UPDATE PADRAO SET ESTADO = 'SP';\n");
+    db.Execute("UPDATE MSAUT SET NFCECERTIFICADO = '" + zori::LowerCase(serie) +
+               "', NFCESENHACERTIFICADO = '" + certificado.senha + "';\n");
+    Configurar();
+    ASSERT_EQ(nfce.SSL().SSLCryptLib(), TSSLCryptLib::cryCapicom);
+    ASSERT_EQ(nfce.SSL().SSLXmlSignLib(), TSSLXmlSignLib::xsMsXmlCapicom);
+    ASSERT_EQ(nfce.SSL().SSLHttpLib(), TSSLHttpLib::httpWinHttp);
+    EXPECT_EQ(nfce.SSL().CertNumeroSerie(), serie);
+    EXPECT_EQ(nfce.SSL().CertTipo(), zori::TSSLTipoCertificado::tpcA1);
+
+    // The status service through the component's exchange, presenting the store's certificate.
+    zori::TNFeStatusServico status(nfce);
+    EXPECT_TRUE(status.Executar());
+    EXPECT_EQ(status.cStat(), 107) << status.xMotivo();
+
+    // A coupon signed and validated by the default signer, sent in a synchronous batch.
+    std::string nfe = nfce.SSL().Assinar(zori::test::NfceDeTeste(zori::test::NfceDeAgora(77)), "NFe", "infNFe");
+    if (nfe.starts_with("<?xml")) nfe.erase(0, nfe.find("?>") + 2);
+    std::string msg;
+    EXPECT_TRUE(nfce.SSL().Validar(nfe, conf().Arquivos().PathSchemas() + "nfe_v4.00.xsd", msg)) << msg;
+    const std::string ns = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4";
+    const std::string envelope =
+        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg xmlns=\"" +
+        ns + "\">" + zori::test::EnviNFe({nfe}) + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+    const std::string resposta = nfce.SSL().Enviar(envelope, autoridade.Url(zori::test::TServico::Autorizacao),
+                                                   ns + "/nfeAutorizacaoLote");
+    EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
 }
 
 }  // namespace

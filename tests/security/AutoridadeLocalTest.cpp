@@ -1,15 +1,17 @@
 // The security layer against the local tax-authority double, as every service will use it:
 // each HTTPS sender reaches the double with the company's certificate, trusting the double's
-// authority through the "ICPBrasil.pem" bundle; the NFC-e of each signer built so far is
-// authorised by it.
+// authority through the "ICPBrasil.pem" bundle; the NFC-e of each signer is authorised by it,
+// also with the application's default back ends over a certificate of the store folder.
 #include "platform/http/ServerTrust.h"
 #include "security/DFeSSL.h"
 #include "tests/support/AutoridadeLocal.h"
 #include "tests/support/NfceFixture.h"
+#include "tests/support/RepositorioDeTeste.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -66,6 +68,24 @@ protected:
         return ssl;
     }
 
+    // Signs a new coupon through the facade, checks it against its schema and sends it in a
+    // synchronous batch: the double's answer.
+    static std::string AutorizarNfce(TDFeSSL& ssl, int numero) {
+        test::TOpcoesNfce o;
+        o.Numero = numero;
+        o.Emissao = AgoraEmSaoPaulo();
+        std::string nfe = ssl.Assinar(test::NfceDeTeste(o), "NFe", "infNFe");
+        if (nfe.starts_with("<?xml")) nfe.erase(0, nfe.find("?>") + 2);
+        const char* schemas = std::getenv("QUIRAVEL_SCHEMA_DIR");
+        std::string msg;
+        EXPECT_TRUE(ssl.Validar(nfe, std::string(schemas ? schemas : QUIRAVEL_TEST_SCHEMA_DIR) + "/nfe_v4.00.xsd", msg))
+            << msg;
+        const std::string lote = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
+                                 "<indSinc>1</indSinc>" + nfe + "</enviNFe>";
+        return ssl.Enviar(Envelope(kNsAutorizacao, lote), autoridade_->Url(TServico::Autorizacao),
+                          std::string(kNsAutorizacao) + "/nfeAutorizacaoLote");
+    }
+
     static inline std::unique_ptr<TAutoridadeLocal> autoridade_;
     static inline std::unique_ptr<quiravel::test::TempFolder> pasta_;
 };
@@ -84,18 +104,49 @@ TEST_F(SegurancaComAutoridade, EverySenderGetsTheStatusAnswer) {
 
 TEST_F(SegurancaComAutoridade, EverySignersNfceIsAuthorised) {
     int numero = 900;
-    for (TSSLXmlSignLib assinador : {TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec}) {
-        test::TOpcoesNfce o;
-        o.Numero = ++numero;
-        o.Emissao = AgoraEmSaoPaulo();
+    for (TSSLXmlSignLib assinador : {TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec, TSSLXmlSignLib::xsMsXml}) {
         auto ssl = Fachada(TSSLHttpLib::httpOpenSSL, assinador);
-        std::string nfe = ssl->Assinar(test::NfceDeTeste(o), "NFe", "infNFe");
-        if (nfe.starts_with("<?xml")) nfe.erase(0, nfe.find("?>") + 2);
-        const std::string lote = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-                                 "<indSinc>1</indSinc>" + nfe + "</enviNFe>";
-        const std::string resposta = ssl->Enviar(Envelope(kNsAutorizacao, lote), autoridade_->Url(TServico::Autorizacao),
-                                                 std::string(kNsAutorizacao) + "/nfeAutorizacaoLote");
+        ssl->SetNameSpaceURI("http://www.portalfiscal.inf.br/nfe");
+        const std::string resposta = AutorizarNfce(*ssl, ++numero);
         EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << EnumName(assinador) << "\n" << resposta;
+    }
+}
+
+// The application's default back ends, and the CryptoAPI ones, with the certificate found by
+// its serial number in the store folder: a key that may not be exported still signs and is
+// presented to the server.
+TEST_F(SegurancaComAutoridade, TheDefaultBackEndsWithAStoreCertificateAreAuthorised) {
+    struct TPilha {
+        TSSLCryptLib cripto;
+        TSSLXmlSignLib assinador;
+        TSSLHttpLib sender;
+        bool exportavel;
+    };
+    const TPilha pilhas[] = {
+        {TSSLCryptLib::cryCapicom, TSSLXmlSignLib::xsMsXmlCapicom, TSSLHttpLib::httpWinHttp, true},
+        {TSSLCryptLib::cryWinCrypt, TSSLXmlSignLib::xsMsXml, TSSLHttpLib::httpWinINet, true},
+        {TSSLCryptLib::cryWinCrypt, TSSLXmlSignLib::xsMsXml, TSSLHttpLib::httpWinHttp, false},
+        {TSSLCryptLib::cryCapicom, TSSLXmlSignLib::xsMsXmlCapicom, TSSLHttpLib::httpWinINet, false},
+    };
+    TDFeSSL leitor;
+    leitor.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    leitor.SetDadosPFX(autoridade_->Certificado().pfx);
+    leitor.SetSenha(autoridade_->Certificado().senha);
+    const std::string serie = leitor.CertNumeroSerie();
+
+    int numero = 950;
+    for (const TPilha& p : pilhas) {
+        SCOPED_TRACE(std::string(EnumName(p.cripto)) + " " + std::string(EnumName(p.sender)) + (p.exportavel ? "" : " preso"));
+        test::TRepositorioDeTeste repositorio;
+        repositorio.Instalar("empresa", autoridade_->Certificado(), {.exportavel = p.exportavel});
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(p.cripto);
+        ssl.SetSSLXmlSignLib(p.assinador);
+        ssl.SetSSLHttpLib(p.sender);
+        ssl.SetNameSpaceURI("http://www.portalfiscal.inf.br/nfe");
+        ssl.SetNumeroSerie(serie);
+        const std::string resposta = AutorizarNfce(ssl, ++numero);
+        EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
     }
 }
 
