@@ -11,7 +11,9 @@
 #include "tests/support/MensagemDe.h"
 #include "tests/support/RepositorioDeTeste.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/NfceFixture.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VerificadorXmlsec1.h"
 
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
@@ -386,6 +388,25 @@ TEST_F(WinCryptStore, AKeyThatMayNotBeExportedSignsInItsOwnProvider) {
               "O Provedor de Criptografia não suporta o algoritmo: dgstSHA256 , erro: $80090008");
     EXPECT_THROW(semExportar->SSLCryptClass().GetCertPFXData(), EZORiDFeExceptionNoPrivateKey);
     EXPECT_EQ(MensagemDe([&] { semExportar->SSLCryptClass().GetCertPFXData(); }),
+              "Certificado não permite Exportar Chave Privada.");
+}
+
+TEST_F(WinCryptStore, TheOtherSignersSignWithAStoreCertificate) {
+    const TCertificadoTeste loja = Emitir("LOJA", "6A01");
+    const TCertificadoTeste preso = Emitir("PRESO", "6A02");
+    repositorio.Instalar("loja", loja);
+    repositorio.Instalar("preso", preso, {.exportavel = false});
+    test::TVerificadorXmlsec1 xmlsec1;
+    for (TSSLXmlSignLib assinador : {TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec}) {
+        auto ssl = PorNumeroSerie(TSSLCryptLib::cryWinCrypt, "6A01", loja.senha);
+        ssl->SetSSLXmlSignLib(assinador);
+        EXPECT_TRUE(xmlsec1.Verifica(ssl->Assinar(test::NfceDeTeste(), "NFe", "infNFe"))) << EnumName(assinador);
+    }
+    // The xmlsec signer takes the key as PFX bytes, which a key that may not be exported
+    // does not give.
+    auto ssl = PorNumeroSerie(TSSLCryptLib::cryWinCrypt, "6A02", preso.senha);
+    ssl->SetSSLXmlSignLib(TSSLXmlSignLib::xsXmlSec);
+    EXPECT_EQ(MensagemDe<EZORiDFeExceptionNoPrivateKey>([&] { ssl->Assinar(test::NfceDeTeste(), "NFe", "infNFe"); }),
               "Certificado não permite Exportar Chave Privada.");
 }
 
