@@ -7,6 +7,7 @@
 
 #include "platform/Exception.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ProcessoNoFuso.h"
 #include "webservices/EventoNFe.h"
 
 namespace zori {
@@ -33,6 +34,7 @@ const std::string kProcEvento = std::string(
                                 "<chNFePend>" + kChave + "</chNFePend></infEvento></retEvento></procEventoNFe>";
 
 TEST(EventoNFeLeitura, AProcessedEventBecomesOneItemWithItsAnswer) {
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");  // moments read as written
     TEventoNFe lote;
     lote.Evento.New();
     ASSERT_TRUE(lote.LerXMLFromString(kProcEvento));

@@ -312,12 +312,8 @@ TEST_F(EventoComAutoridade, AnEventThatFailsItsSchemaIsNeverSent) {
     for (const Caso& caso : casos) {
         lote.Evento.Clear();
         caso.estragar(Cancelar(nota));
-        try {
-            servico.Executar();
-            ADD_FAILURE() << caso.nome << ": nothing raised";
-        } catch (const EZORiNFeException& e) {
-            EXPECT_TRUE(std::string(e.what()).starts_with(caso.erro)) << caso.nome << ": " << e.what();
-        }
+        const std::string erro = test::ErroDe([&] { servico.Executar(); });
+        EXPECT_TRUE(erro.starts_with(caso.erro)) << caso.nome << ": " << erro;
     }
     EXPECT_EQ(PedidosDeEvento(), 0u);
     EXPECT_EQ(c.nfe.Status(), TStatusZORiNFe::stIdle);

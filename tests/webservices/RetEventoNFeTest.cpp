@@ -2,6 +2,7 @@
 // and detail, what cannot be read.
 #include <gtest/gtest.h>
 
+#include "tests/support/ProcessoNoFuso.h"
 #include "webservices/RetEventoNFe.h"
 
 namespace zori {
@@ -12,6 +13,7 @@ using enum TpcnTpEvento;
 constexpr const char* kChave = "35261211222333000181650010000000011123456780";
 
 TEST(RetEventoNFe, ABatchReplyGivesEachAnswerWhateverThePrefix) {
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");  // moments read as written
     TRetEventoNFe r;
     r.XmlRetorno = std::string(
                        "<ns2:retEnvEvento xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
@@ -66,6 +68,7 @@ TEST(RetEventoNFe, ABatchReplyGivesEachAnswerWhateverThePrefix) {
 }
 
 TEST(RetEventoNFe, AProcessedEventGivesTheEventItsDetailAndItsAnswer) {
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");  // moments read as written
     TRetEventoNFe r;
     r.XmlRetorno = std::string(
                        "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
