@@ -288,10 +288,10 @@ TEST_F(EventoComAutoridade, ARefusedBatchGivesFalseWithTheReasonAndNoAnswer) {
     EXPECT_EQ(lote.Evento[0].RetInfEvento.cStat, 0);
     EXPECT_EQ(lote.Evento[0].RetInfEvento.XML, "");
 
-    // A reply that is no XML is a failure with a reason too.
+    // A reply cut in half is a failure with a reason too.
     autoridade_->Injetar({.servico = TServico::Evento, .tipo = TTipoFalha::XmlQuebrado});
     EXPECT_FALSE(servico.Executar());
-    EXPECT_FALSE(servico.Msg().empty());
+    EXPECT_EQ(servico.Msg(), "Não foi possível ler a resposta do webservice.");
     EXPECT_EQ(lote.Evento[0].RetInfEvento.cStat, 0);
 }
 
