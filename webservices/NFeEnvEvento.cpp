@@ -1,5 +1,6 @@
 #include "webservices/NFeEnvEvento.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "collection/Leitor.h"
@@ -288,8 +289,8 @@ bool TNFeEnvEvento::TratarResposta() {
 }
 
 // The answer into the event; for a registered event, the processed event built from the
-// event as signed and sent (the Position-th of the request) and the answer as received (the
-// PosicaoResposta-th of the reply), taken as text so that the signature still verifies.
+// event as signed and sent (at Posicao in the request) and the answer as received (at
+// PosicaoResposta in the reply), both taken as text so that the signature still verifies.
 void TNFeEnvEvento::ArmazenarResposta(std::size_t Posicao, TInfEventoCollectionItem& Item, TRetInfEvento& Resposta,
                                       std::size_t PosicaoResposta, const std::string& Retorno) {
     TRetInfEvento& destino = Item.RetInfEvento;
@@ -317,10 +318,9 @@ void TNFeEnvEvento::ArmazenarResposta(std::size_t Posicao, TInfEventoCollectionI
 
         if (FPConfiguracoesNFe.Arquivos().Salvar) {
             const std::string nome = OnlyNumber(Item.InfEvento.id) + "-procEventoNFe.xml";
-            std::string pasta = GerarPathEvento(Item.InfEvento.CNPJ, Item.InfEvento.detEvento.IE);
-            if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+            const std::string pasta = GerarPathEvento(Item.InfEvento.CNPJ, Item.InfEvento.detEvento.IE);
             FPNFeOwner.Gravar(nome, processado, pasta, true);
-            Resposta.NomeArquivo = destino.NomeArquivo = pasta + nome;
+            Resposta.NomeArquivo = destino.NomeArquivo = (std::filesystem::path(pasta) / nome).string();
         }
         processado = ConverteXMLtoUTF8(processado);
     }
