@@ -5,7 +5,10 @@
 #include "platform/HexText.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
+#include "platform/crypto/SenhaEmClaro.h"
 #include "platform/wincrypt/PFX.h"
+
+#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <mutex>
@@ -35,6 +38,19 @@ std::string TextoDoOutroNome(const CERT_ALT_NAME_INFO& info, const char* oid) {
     if (valor.empty()) return {};
     return Trim(Latin1ToUtf8(AdjustAnsiOID(valor)));
 }
+
+// A password as the wide-character calls take it, overwritten when it goes.
+class TSenhaLarga {
+public:
+    explicit TSenhaLarga(std::string_view Senha) : FTexto(Utf8ToUtf16(Senha)) {}
+    ~TSenhaLarga() { OPENSSL_cleanse(FTexto.data(), FTexto.size() * sizeof(char16_t)); }
+    TSenhaLarga(const TSenhaLarga&) = delete;
+    TSenhaLarga& operator=(const TSenhaLarga&) = delete;
+    LPCWSTR CTexto() const { return FTexto.c_str(); }
+
+private:
+    std::u16string FTexto;
+};
 
 std::mutex gLockA3;
 std::string gCertificadosA3ComPin;
@@ -240,10 +256,10 @@ void PFXDataToCertContextWinApi(std::string_view AData, std::string_view APass,
     if (Aberto) {
         AStore.reset(ImportarPFXAberto(std::move(Aberto), CRYPT_EXPORTABLE));
     } else {
-        const std::u16string senha = Utf8ToUtf16(APass);
-        if (!PFXVerifyPassword(&pfx, senha.c_str(), 0))
+        const TSenhaLarga senha(APass);
+        if (!PFXVerifyPassword(&pfx, senha.CTexto(), 0))
             throw EZORiDFeException("PFXDataToCertContextWinApi: Senha informada está errada");
-        AStore.reset(PFXImportCertStore(&pfx, senha.c_str(), CRYPT_EXPORTABLE));
+        AStore.reset(PFXImportCertStore(&pfx, senha.CTexto(), CRYPT_EXPORTABLE));
     }
     if (!AStore)
         throw EZORiDFeException("PFXDataToCertContextWinApi: Falha em \"PFXImportCertStore\" Erro: " +
@@ -271,10 +287,10 @@ std::string ExportCertContextToPFXData(PCCERT_CONTEXT ACertContext, std::string_
     };
     adicionar(ACertContext);
 
-    const std::u16string senha = Utf8ToUtf16(APass);
+    const TSenhaLarga senha(APass);
     CRYPT_DATA_BLOB pfx{};
     if (!PFXExportCertStoreEx(
-            store.get(), &pfx, senha.c_str(), nullptr,
+            store.get(), &pfx, senha.CTexto(), nullptr,
             EXPORT_PRIVATE_KEYS | REPORT_NOT_ABLE_TO_EXPORT_PRIVATE_KEY | PKCS12_INCLUDE_EXTENDED_PROPERTIES))
         throw EZORiDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
 
@@ -293,12 +309,12 @@ std::string ExportCertContextToPFXData(PCCERT_CONTEXT ACertContext, std::string_
 
     const DWORD flags = EXPORT_PRIVATE_KEYS | PKCS12_INCLUDE_EXTENDED_PROPERTIES;
     pfx = {};
-    if (!PFXExportCertStoreEx(store.get(), &pfx, senha.c_str(), nullptr, flags))
+    if (!PFXExportCertStoreEx(store.get(), &pfx, senha.CTexto(), nullptr, flags))
         throw EZORiDFeException("ExportCertStoreToPFXData: Falha em calcular tamanho do buffer. Erro: " +
                                 TextoDoCodigo(0));
     std::string bytes(pfx.cbData, '\0');
     pfx.pbData = reinterpret_cast<BYTE*>(bytes.data());
-    if (!PFXExportCertStoreEx(store.get(), &pfx, senha.c_str(), nullptr, flags))
+    if (!PFXExportCertStoreEx(store.get(), &pfx, senha.CTexto(), nullptr, flags))
         throw EZORiDFeException("ExportCertStoreToPFXData: Falha em \"PFXExportCertStoreEx\" Erro: " +
                                 TextoDoCodigo(0));
     bytes.resize(pfx.cbData);
@@ -324,20 +340,21 @@ void CheckPINError(DWORD WinErro, bool RaiseUnknown) {
 void SetCertContextPassword(PCCERT_CONTEXT ACertContext, std::string_view APass, bool RaiseUnknownErrors) {
     const TChavePrivadaDoCertificado chave(ACertContext, CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG);
     // The PIN goes as its bytes with a terminating zero.
-    const std::string pin(APass);
+    const TSenhaEmClaro senha{std::string(APass)};
+    const std::string_view pin = senha.Texto();
     if (chave.Cng()) {
         if (!GetCNGProviderIsHardware(chave.ChaveNCrypt())) return;
         const SECURITY_STATUS status =
             NCryptSetProperty(chave.ChaveNCrypt(), NCRYPT_PIN_PROPERTY,
-                              pin.empty() ? nullptr : reinterpret_cast<const BYTE*>(pin.c_str()),
+                              pin.empty() ? nullptr : reinterpret_cast<const BYTE*>(senha.CTexto()),
                               pin.empty() ? 0 : static_cast<DWORD>(pin.size() + 1), 0);
         CheckPINError(status, RaiseUnknownErrors);
         return;
     }
     if (!GetCSPProviderIsHardware(chave.Provedor())) return;
-    CryptSetProvParam(chave.Provedor(), PP_SIGNATURE_PIN, reinterpret_cast<const BYTE*>(pin.c_str()), 0);
+    CryptSetProvParam(chave.Provedor(), PP_SIGNATURE_PIN, reinterpret_cast<const BYTE*>(senha.CTexto()), 0);
     CheckPINError(GetLastError(), false);
-    CryptSetProvParam(chave.Provedor(), PP_KEYEXCHANGE_PIN, reinterpret_cast<const BYTE*>(pin.c_str()), 0);
+    CryptSetProvParam(chave.Provedor(), PP_KEYEXCHANGE_PIN, reinterpret_cast<const BYTE*>(senha.CTexto()), 0);
     CheckPINError(GetLastError(), RaiseUnknownErrors);
 }
 

@@ -98,7 +98,6 @@ std::string TPrivateKey::ContainerName() const { return FRecipiente->Nome(); }
 std::string TPrivateKey::ProviderName() const { return FRecipiente->NomeProvedor(); }
 int TPrivateKey::ProviderType() const { return static_cast<int>(FRecipiente->Propriedades().TipoProvedor); }
 bool TPrivateKey::IsHardwareDevice() const { return FRecipiente->Hardware(); }
-bool TPrivateKey::IsExportable() const { return FRecipiente->Exportavel(); }
 
 std::string TExtension::Format(bool MultiLine) const {
     const std::string_view quebra = MultiLine ? "\r\n" : " ";
@@ -116,11 +115,6 @@ std::string TCertificate::SubjectName() const { return TextoDoNome(Info().Subjec
 std::string TCertificate::IssuerName() const { return TextoDoNome(Info().Issuer); }
 TDateTime TCertificate::ValidFromDate() const { return TDateTime::FromUnix(FileTimeParaUnix(Info().NotBefore)); }
 TDateTime TCertificate::ValidToDate() const { return TDateTime::FromUnix(FileTimeParaUnix(Info().NotAfter)); }
-
-bool TCertificate::HasPrivateKey() const {
-    Info();
-    return RecipienteDoContexto(FContexto.get()) != nullptr;
-}
 
 IPrivateKey TCertificate::PrivateKey() const {
     Info();

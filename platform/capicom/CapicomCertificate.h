@@ -20,7 +20,6 @@ public:
     std::string ProviderName() const;
     int ProviderType() const;
     bool IsHardwareDevice() const;
-    bool IsExportable() const;
 
 private:
     std::shared_ptr<wincrypt::TRecipienteChave> FRecipiente;
@@ -63,7 +62,6 @@ public:
     // Local date and time.
     TDateTime ValidFromDate() const;
     TDateTime ValidToDate() const;
-    bool HasPrivateKey() const;
     // Raises for a certificate without private key.
     IPrivateKey PrivateKey() const;
     std::vector<TExtension> Extensions() const;

@@ -94,16 +94,7 @@ std::optional<std::map<std::string, std::string>> LerPrefixos(std::string_view v
 
 }  // namespace
 
-std::string TXMLDOMNode::nodeName() const {
-    if (FNo == nullptr || FNo->name == nullptr) return {};
-    std::string nome = xml::TextoDe(FNo->name);
-    if (FNo->type == XML_ELEMENT_NODE && FNo->ns && FNo->ns->prefix) nome = xml::TextoDe(FNo->ns->prefix) + ":" + nome;
-    return nome;
-}
-
 std::string TXMLDOMNode::text() const { return xml::Conteudo(FNo); }
-
-std::string TXMLDOMNode::xml() const { return xml::SerializarNo(Documento(), FNo); }
 
 IXMLDOMNode TXMLDOMNode::selectSingleNode(std::string_view XPath) const { return Selecionar(FDocumento, FNo, XPath); }
 
@@ -147,11 +138,6 @@ void TDOMDocument50::setProperty(std::string_view Nome, std::string_view Valor) 
     auto prefixos = LerPrefixos(Valor);
     if (!prefixos) throw EOleException("Declaração de namespaces inválida: " + std::string(Valor), com::E_INVALIDARG);
     FDocumento->prefixos = std::move(*prefixos);
-}
-
-IXMLDOMNode TDOMDocument50::documentElement() const {
-    xmlNode* raiz = FDocumento->doc ? xmlDocGetRootElement(FDocumento->doc.get()) : nullptr;
-    return raiz ? std::make_shared<TXMLDOMNode>(FDocumento, raiz) : nullptr;
 }
 
 IXMLDOMNode TDOMDocument50::selectSingleNode(std::string_view XPath) const {

@@ -29,10 +29,7 @@ struct TDocumentoXml;
 class TXMLDOMNode {
 public:
     TXMLDOMNode(std::shared_ptr<TDocumentoXml> Documento, xmlNode* No) : FDocumento(std::move(Documento)), FNo(No) {}
-    std::string nodeName() const;
     std::string text() const;
-    // The node serialised.
-    std::string xml() const;
     // The first node the XPath selects from this node, or null.
     std::shared_ptr<TXMLDOMNode> selectSingleNode(std::string_view XPath) const;
 
@@ -52,7 +49,6 @@ public:
     // Compiles the schema file for the namespace. Raises when the file does not compile or
     // its target namespace is another.
     void add(std::string_view NamespaceURI, const std::string& Arquivo);
-    int length() const { return static_cast<int>(FSchemas.size()); }
     // The schema of a namespace, null when the cache has none.
     std::shared_ptr<xmlSchema> Schema(std::string_view NamespaceURI) const;
 
@@ -82,7 +78,6 @@ public:
     // "SelectionNamespaces": declarations such as xmlns:ds='uri' separated by blanks, whose
     // prefixes the XPath searches use. Raises for another property or a malformed value.
     void setProperty(std::string_view Nome, std::string_view Valor);
-    IXMLDOMNode documentElement() const;
     IXMLDOMNode selectSingleNode(std::string_view XPath) const;
     // The document serialised, without XML declaration and without added whitespace.
     std::string xml() const;

@@ -211,12 +211,6 @@ BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE* pbData, DWORD* pdw
             const DWORD tipo = p->recipiente && p->recipiente->Hardware() ? CRYPT_IMPL_HARDWARE : CRYPT_IMPL_SOFTWARE;
             return Responder(std::string_view(reinterpret_cast<const char*>(&tipo), sizeof tipo), pbData, pdwDataLen);
         }
-        case PP_NAME:
-            return Responder(std::string_view(p->nome.c_str(), p->nome.size() + 1), pbData, pdwDataLen);
-        case PP_CONTAINER: {
-            const std::string nome = p->recipiente ? p->recipiente->Nome() : std::string();
-            return Responder(std::string_view(nome.c_str(), nome.size() + 1), pbData, pdwDataLen);
-        }
         default:
             return Falha(NTE_BAD_TYPE);
     }
@@ -361,14 +355,6 @@ BOOL CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE* pbData, DWORD* pdw
         case HP_HASHVAL:
             if (!Terminar(*h)) return Falha(NTE_BAD_HASH_STATE);
             return Responder(h->valor, pbData, pdwDataLen);
-        case HP_HASHSIZE: {
-            const DWORD tamanho = static_cast<DWORD>(EVP_MD_get_size(h->md));
-            return Responder(std::string_view(reinterpret_cast<const char*>(&tamanho), sizeof tamanho), pbData,
-                             pdwDataLen);
-        }
-        case HP_ALGID:
-            return Responder(std::string_view(reinterpret_cast<const char*>(&h->algoritmo), sizeof h->algoritmo),
-                             pbData, pdwDataLen);
         default:
             return Falha(NTE_BAD_TYPE);
     }
@@ -426,11 +412,6 @@ BOOL CryptDestroyHash(HCRYPTHASH hHash) { return gHashes.Remover(hHash) ? TRUE :
 std::shared_ptr<TRecipienteChave> RecipienteDoProvedor(HCRYPTPROV hProv) {
     const auto p = gProvedores.Obter(hProv);
     return p ? p->recipiente : nullptr;
-}
-
-DWORD TipoDoProvedor(HCRYPTPROV hProv) {
-    const auto p = gProvedores.Obter(hProv);
-    return p ? p->tipo : 0;
 }
 
 std::string VersaoDaBiblioteca() { return OpenSSL_version(OPENSSL_VERSION_STRING); }

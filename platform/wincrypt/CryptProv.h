@@ -27,8 +27,7 @@ class TRecipienteChave;
 BOOL CryptAcquireContextW(HCRYPTPROV* phProv, LPCWSTR pszContainer, LPCWSTR pszProvider, DWORD dwProvType,
                           DWORD dwFlags);
 BOOL CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags);
-// PP_IMPTYPE (a DWORD, CRYPT_IMPL_HARDWARE or CRYPT_IMPL_SOFTWARE), PP_NAME and PP_CONTAINER
-// (8-bit texts with their zero).
+// PP_IMPTYPE: a DWORD, CRYPT_IMPL_HARDWARE or CRYPT_IMPL_SOFTWARE.
 BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE* pbData, DWORD* pdwDataLen, DWORD dwFlags);
 // PP_SIGNATURE_PIN and PP_KEYEXCHANGE_PIN: pbData a zero-terminated PIN handed to the card of
 // the provider's container (an empty one clears it). A wrong PIN fails with
@@ -62,7 +61,7 @@ BOOL CryptDestroyKey(HCRYPTKEY hKey);
 // NTE_BAD_ALGID for a digest the provider does not compute.
 BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFlags, HCRYPTHASH* phHash);
 BOOL CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD dwDataLen, DWORD dwFlags);
-// HP_HASHVAL (ends the hash: no more data may be added), HP_HASHSIZE, HP_ALGID.
+// HP_HASHVAL: the hash's value (the hash ends: no more data may be added).
 BOOL CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE* pbData, DWORD* pdwDataLen, DWORD dwFlags);
 // PKCS#1 v1.5 signature of the hash with the provider's key of dwKeySpec, least significant
 // byte first. pbSignature null asks for the size; *pdwSigLen is the signature's length.
@@ -77,8 +76,6 @@ BOOL CryptDestroyHash(HCRYPTHASH hHash);
 
 // The container a provider was opened on (null for a verification context).
 std::shared_ptr<TRecipienteChave> RecipienteDoProvedor(HCRYPTPROV hProv);
-// The provider's type.
-DWORD TipoDoProvedor(HCRYPTPROV hProv);
 // The version text of this layer (its cryptographic library's).
 std::string VersaoDaBiblioteca();
 

@@ -83,17 +83,13 @@ inline constexpr ALG_ID CALG_RSA_KEYX = 0xA400;
 
 // Provider parameters.
 inline constexpr DWORD PP_IMPTYPE = 3;
-inline constexpr DWORD PP_NAME = 4;
-inline constexpr DWORD PP_CONTAINER = 6;
 inline constexpr DWORD PP_KEYEXCHANGE_PIN = 32;
 inline constexpr DWORD PP_SIGNATURE_PIN = 33;
 inline constexpr DWORD CRYPT_IMPL_HARDWARE = 1;
 inline constexpr DWORD CRYPT_IMPL_SOFTWARE = 2;
 
 // Hash parameters and key blobs.
-inline constexpr DWORD HP_ALGID = 1;
 inline constexpr DWORD HP_HASHVAL = 2;
-inline constexpr DWORD HP_HASHSIZE = 4;
 inline constexpr BYTE PRIVATEKEYBLOB = 7;
 
 // Certificate properties.
