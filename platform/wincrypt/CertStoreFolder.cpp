@@ -45,7 +45,13 @@ struct TEntradaLida {
 std::mutex gLockPasta;
 fs::path gPasta;
 std::mutex gLock;  // the entries read
-std::map<fs::path, TEntradaLida> gEntradas;
+
+// Kept for the life of the process (never destroyed, so no certificate is released after the
+// cryptographic library has been shut down at exit).
+std::map<fs::path, TEntradaLida>& Entradas() {
+    static auto* entradas = new std::map<fs::path, TEntradaLida>;
+    return *entradas;
+}
 
 TVersaoDosArquivos VersaoDe(const fs::path& pfx, const fs::path& ini) {
     std::error_code erro;
@@ -105,7 +111,7 @@ PCCERT_CONTEXT Entrada(const fs::path& pfx) {
     const fs::path ini = FindFileIgnoringCase(pfx.parent_path(), pfx.stem().string() + ".ini");
     const TVersaoDosArquivos versao = VersaoDe(pfx, ini);
     std::lock_guard guard(gLock);
-    TEntradaLida& lida = gEntradas[pfx];
+    TEntradaLida& lida = Entradas()[pfx];
     if (lida.contexto == nullptr || !(lida.versao == versao)) {
         if (lida.contexto) CertFreeCertificateContext(lida.contexto);
         lida.contexto = AbrirEntrada(pfx, ini);

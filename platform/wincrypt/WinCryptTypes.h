@@ -164,7 +164,8 @@ using HCERTSTORE = TCertStore*;
 
 // A certificate context: the encoded certificate and its decoded information. Contexts are
 // counted references; every context a call hands out is released with
-// CertFreeCertificateContext.
+// CertFreeCertificateContext. hCertStore names the store the context was first added to,
+// which the context does not keep open.
 struct CERT_CONTEXT {
     DWORD dwCertEncodingType = 0;
     BYTE* pbCertEncoded = nullptr;
