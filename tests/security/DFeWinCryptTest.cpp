@@ -400,7 +400,11 @@ TEST_F(WinCryptStore, TheOtherSignersSignWithAStoreCertificate) {
     for (TSSLXmlSignLib assinador : {TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec}) {
         auto ssl = PorNumeroSerie(TSSLCryptLib::cryWinCrypt, "6A01", loja.senha);
         ssl->SetSSLXmlSignLib(assinador);
-        EXPECT_TRUE(xmlsec1.Verifica(ssl->Assinar(test::NfceDeTeste(), "NFe", "infNFe"))) << EnumName(assinador);
+        const std::string assinado = ssl->Assinar(test::NfceDeTeste(), "NFe", "infNFe");
+        EXPECT_TRUE(xmlsec1.Verifica(assinado)) << EnumName(assinador);
+        // The libxml2 signer checks the digest and the signature through this back end.
+        std::string msg;
+        EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, "infNFe")) << EnumName(assinador) << " " << msg;
     }
     // The xmlsec signer takes the key as PFX bytes, which a key that may not be exported
     // does not give.
