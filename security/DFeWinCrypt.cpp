@@ -41,7 +41,7 @@ void ContextoDeVerificacao(TProvedorHandle& provedor) {
         throw EZORiDFeException("CryptAcquireContext: " + winapi::MsgErroGetCryptProvider(0));
 }
 
-// Hashes the whole stream in the provider into Hash.
+// Hashes the whole stream in the provider into `hash`.
 void HashDoStream(HCRYPTPROV provedor, ALG_ID algoritmo, TSSLDgst Digest, std::istream& AStream,
                   void (*ler)(std::istream&, const std::function<void(const char*, std::size_t)>&), THashHandle& hash) {
     if (!CryptCreateHash(provedor, algoritmo, nullptr, 0, hash.out())) {
