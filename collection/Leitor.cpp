@@ -50,6 +50,43 @@ std::size_t PosPrimeiraForma(std::string_view texto, std::string_view prefixo, s
     return melhor;
 }
 
+constexpr std::string_view kInicioComentario = "<!--";
+constexpr std::string_view kFimComentario = "-->";
+constexpr std::string_view kInicioCDATA = "<![CDATA[";
+constexpr std::string_view kFimCDATA = "]]>";
+
+// The text without its XML comments, so that markup kept in a comment is never read. A
+// "<!--" inside a CDATA section is text, not a comment. An opener that is never closed is
+// left as text: a garbled text loses nothing after it. One pass.
+std::string SemComentarios(std::string_view texto) {
+    if (texto.find(kInicioComentario) == npos) return std::string(texto);
+    std::string saida;
+    saida.reserve(texto.size());
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t marca = texto.find("<!", i);
+        if (marca == npos) break;
+        const std::string_view resto = texto.substr(marca);
+        const std::size_t fimComentario = resto.starts_with(kInicioComentario)
+                                              ? texto.find(kFimComentario, marca + kInicioComentario.size())
+                                              : npos;
+        if (fimComentario != npos) {
+            saida.append(texto.substr(i, marca - i));
+            i = fimComentario + kFimComentario.size();
+        } else if (resto.starts_with(kInicioCDATA)) {
+            const std::size_t fim = texto.find(kFimCDATA, marca + kInicioCDATA.size());
+            const std::size_t ate = fim == npos ? texto.size() : fim + kFimCDATA.size();
+            saida.append(texto.substr(i, ate - i));
+            i = ate;
+        } else {
+            saida.append(texto.substr(i, marca + 2 - i));
+            i = marca + 2;
+        }
+    }
+    if (i < texto.size()) saida.append(texto.substr(i));
+    return saida;
+}
+
 // ---- Text conversions -----------------------------------------------------------------------
 
 bool Utf8Valido(std::string_view s) {
@@ -319,9 +356,11 @@ std::string DecodificarTextoXML(std::string_view texto) {
             break;
         }
         saida.append(texto.substr(i, e - i));
-        const std::size_t pv = texto.find(';', e + 1);
+        // An entity is short: look for its ";" only that far, so that a text of many "&"
+        // and no ";" is not searched to its end once per "&".
+        const std::size_t pv = texto.substr(0, e + 13).find(';', e + 1);
         bool decodificado = false;
-        if (pv != npos && pv - e <= 12) {
+        if (pv != npos) {
             const std::string_view corpo = texto.substr(e + 1, pv - e - 1);
             for (const auto& [nome, caractere] : kEntidades)
                 if (corpo == nome) {
@@ -375,13 +414,27 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
     Grupo.clear();
 
-    std::string_view T = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
+    // Level 1 is cut from the whole text; every deeper level from a group already cut, so
+    // only the whole text may still hold comments.
+    const std::string semComentarios = nivel == 1 ? SemComentarios(Arquivo) : std::string();
+    std::string_view T = nivel == 1 ? std::string_view(semComentarios) : std::string_view(FNivel[nivel - 1]);
     for (int k = 1; k < item; ++k) {
         const std::size_t p = PosPrimeiraForma(T, fechamento, ">");
-        T = p != 0 ? T.substr(p - 1 + fechamento.size() + 1) : T.substr(std::min(T.size(), L + 2));
+        if (p != 0) {
+            T = T.substr(p - 1 + fechamento.size() + 1);
+            continue;
+        }
+        // No closing tag is left, so every remaining skip only drops L+2 characters: take
+        // them at once rather than searching the same text again for each one.
+        const std::size_t restantes = static_cast<std::size_t>(item - k);
+        T = restantes > T.size() / (L + 2) ? std::string_view() : T.substr(restantes * (L + 2));
+        break;
     }
 
+    // A group whose closing tag never comes is absent, not a bare opening tag: a walk over
+    // the items of a garbled text must end where its groups end.
     std::size_t e = PosPrimeiraForma(T, fechamento, ">:");
+    if (e == 0) return {};
     T = T.substr(0, std::min(T.size(), e + L + 3));
 
     const std::size_t s = PosPrimeiraForma(T, abertura, "> :");
@@ -415,11 +468,11 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
         if (inicio > 0) {
             comeco = inicio + tag.size() + 2;
         } else if (p > 0) {
-            const std::size_t ultimo = std::string_view(Grupo).substr(0, p).rfind('>');
+            const std::size_t ultimo = std::string_view(FIndice.texto).substr(0, p).rfind('>');
             if (ultimo != npos) comeco = ultimo + 2;
         }
         const std::size_t fim = PosTag(fechamento);
-        if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(Grupo).substr(comeco - 1, fim - comeco));
+        if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
     }
 
     if (OnLeitorLerValorCampo) {
@@ -459,16 +512,32 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 void TLeitor::AtualizarIndiceDoGrupo() {
     // Fields are read many times from one group: index its tags once per group. A text
     // "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as that
-    // text, so the first position of every such run answers every tag search.
+    // text with no other "<" on the way, so the first position of every such run answers
+    // every tag search. Each character lies in at most one run, and the next ">" is found
+    // once for all the "<" before it, so indexing is linear in the group. Comments are
+    // left out of the text and CDATA sections out of the index: neither holds markup.
     if (FIndice.valido && FIndice.grupo == Grupo) return;
     FIndice.grupo = Grupo;
-    FIndice.maiusculo = UpperCase(Grupo);
+    FIndice.texto = SemComentarios(Grupo);
+    FIndice.maiusculo = UpperCase(FIndice.texto);
     FIndice.primeira.clear();
     const std::string_view G = FIndice.maiusculo;
-    for (std::size_t p = G.find('<'); p != npos; p = G.find('<', p + 1)) {
-        const std::size_t fim = G.find('>', p);
-        if (fim == npos) break;
-        FIndice.primeira.try_emplace(G.substr(p, fim - p + 1), p + 1);
+    std::size_t fechamento = npos;
+    std::size_t p = G.find('<');
+    while (p != npos) {
+        if (G.substr(p).starts_with(kInicioCDATA)) {
+            const std::size_t fim = G.find(kFimCDATA, p + kInicioCDATA.size());
+            if (fim != npos) {
+                p = G.find('<', fim + kFimCDATA.size());
+                continue;
+            }
+        }
+        if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
+        if (fechamento == npos) break;
+        const std::size_t seguinte = G.find('<', p + 1);
+        if (seguinte == npos || fechamento < seguinte)
+            FIndice.primeira.try_emplace(G.substr(p, fechamento - p + 1), p + 1);
+        p = seguinte;
     }
     FIndice.valido = true;
 }
@@ -488,18 +557,20 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
     const std::string atributo = Trim(Atributo);
     if (atributo.empty()) return {};
     const std::string tag = Trim(Tag);
-    const std::size_t t = tag.empty() ? 0 : Pos(tag, Grupo);
+    AtualizarIndiceDoGrupo();
+    const std::string_view G = FIndice.texto;
+    const std::size_t t = tag.empty() ? 0 : Pos(tag, G);
 
     const auto buscar = [&](std::size_t inicio) -> std::size_t {
-        if (atributo.back() == '=') return Pos(atributo, Grupo, inicio);
-        if (std::size_t p = Pos(atributo + "=", Grupo, inicio)) return p;
-        return Pos(atributo + " ", Grupo, inicio);
+        if (atributo.back() == '=') return Pos(atributo, G, inicio);
+        if (std::size_t p = Pos(atributo + "=", G, inicio)) return p;
+        return Pos(atributo + " ", G, inicio);
     };
     std::size_t a = buscar(1);
     if (t > 0 && t > a) a = buscar(t);
     if (a == 0) return {};
 
-    std::string R = Trim(std::string_view(Grupo).substr(a - 1 + atributo.size()));
+    std::string R = Trim(G.substr(a - 1 + atributo.size()));
     const std::size_t apostrofo = R.find('\'');
     const std::size_t aspas = R.find('"');
     char aspa = 0;

@@ -8,11 +8,15 @@
 // level n is looked for inside the group last found at level n-1. An absent group or field
 // is never an error: it reads as empty text or zero.
 //
-// Two choices differ from a naive substring reader, so that one document's data can never
+// Three choices differ from a naive substring reader, so that one document's data can never
 // leak into another place:
 //  - a group that is not found leaves its level (and every deeper level) empty, so a
 //    nested read under an absent group finds nothing instead of an older group's text;
-//  - text fields decode their entities once, in a single pass ("&amp;lt;" reads "&lt;").
+//  - text fields decode their entities once, in a single pass ("&amp;lt;" reads "&lt;");
+//  - XML comments are skipped: a tag kept in a comment is neither a group nor a field.
+//
+// Every call costs time linear in the text it searches, whatever that text holds, so a
+// garbled reply cannot stall its reader.
 #include <array>
 #include <cstdint>
 #include <istream>
@@ -87,7 +91,8 @@ public:
     // Cuts the item-th group TagInicio ... </TagFim> out of level nivel-1, stores it as
     // level nivel and as Grupo, and returns it; "" when absent. TagInicio may carry literal
     // attribute text ("det nItem=\"1\""), TagFim then names the element. There is no
-    // nesting count: the group ends at the first closing tag of that name. Raises
+    // nesting count: the group ends at the first closing tag of that name, and a group
+    // whose closing tag never comes is absent. Raises
     // EZORiException for a level outside 1 to 10.
     std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
 
@@ -115,11 +120,13 @@ private:
     std::size_t PosTag(const std::string& tag) const;
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
-    // The current group upper-cased and the first position of each of its "<...>" texts. Its
-    // keys point into the upper-cased text, so a copied or moved reader starts without one.
+    // The current group without its comments, that text upper-cased, and the first position
+    // of each of its "<...>" texts. Its keys point into the upper-cased text, so a copied or
+    // moved reader starts without one.
     struct TIndiceTags {
         bool valido = false;
         std::string grupo;
+        std::string texto;
         std::string maiusculo;
         std::unordered_map<std::string_view, std::size_t> primeira;
         TIndiceTags() = default;

@@ -241,3 +241,39 @@ TEST(LeitorCampo, ACopiedReaderReadsFromItsOwnText) {
 
 }  // namespace
 }  // namespace zori
+
+namespace zori {
+namespace {
+
+TEST(LeitorComentarios, MarkupKeptInACommentIsNeitherAGroupNorAFieldNorAnAttribute) {
+    const std::string texto =
+        "<!-- <infNFe Id=\"NFe0\"> --><NFe><infNFe versao=\"4.00\" Id=\"NFe1\">"
+        "<ide><!-- <nNF>9</nNF> --><nNF>1</nNF><xJust>a<!-- b -->c</xJust></ide>"
+        "<!-- <emit><CNPJ>9</CNPJ></emit> --><emit><CNPJ>2</CNPJ></emit>"
+        "<infAdic><infCpl><![CDATA[x <!-- y --> z]]></infCpl></infAdic></infNFe></NFe>";
+    TLeitor leitor = LeitorDe(texto);
+    EXPECT_EQ(leitor.rAtributo("Id=", "infNFe"), "NFe1");
+    EXPECT_EQ(leitor.rExtrai(1, "ide"), "<ide><nNF>1</nNF><xJust>ac</xJust></ide>");
+    EXPECT_EQ(leitor.rCampo(tcInt, "nNF").Inteiro(), 1);
+    EXPECT_EQ(leitor.rCampo(tcStr, "xJust").Texto(), "ac");
+    leitor.rExtrai(1, "emit");
+    EXPECT_EQ(leitor.rCampo(tcStr, "CNPJ").Texto(), "2");
+    // A comment opener inside a CDATA section is text.
+    leitor.rExtrai(1, "infAdic");
+    EXPECT_EQ(leitor.rCampo(tcStr, "infCpl").Texto(), "x <!-- y --> z");
+    // A comment or CDATA section that is never closed hides nothing.
+    TLeitor aberto = LeitorDe("<a><![CDATA[1</a><!-- <b>2</b>");
+    EXPECT_EQ(aberto.rCampo(tcStr, "a").Texto(), "1");
+    EXPECT_EQ(aberto.rCampo(tcInt, "b").Inteiro(), 2);
+}
+
+TEST(LeitorExtrai, AGroupWithoutItsClosingTagIsAbsentWhateverItsNumber) {
+    TLeitor leitor = LeitorDe("<a>1</a><a>2");
+    EXPECT_EQ(leitor.rExtrai(1, "a"), "<a>1</a>");
+    EXPECT_EQ(leitor.rExtrai(1, "a", "", 2), "");
+    EXPECT_EQ(LeitorDe("<a>1").rExtrai(1, "a"), "");
+    EXPECT_EQ(leitor.rExtrai(1, "a", "", 1000000000), "");
+}
+
+}  // namespace
+}  // namespace zori

@@ -417,7 +417,7 @@ TEST(NFeRAmostras, AQrCodeWrittenAsCDataIsStoredWithoutIt) {
     PULAR_SEM_AMOSTRAS();
     const std::string xml = ReplaceAll(AmostraNFCe(), "<qrCode>http",
                                        "<qrCode><![CDATA[http");
-    const TNFe nfe = Ler(ReplaceAll(xml, "31631</qrCode>", "31631]]></qrCode>"));
+    const TNFe nfe = Ler(ReplaceAll(xml, "71631</qrCode>", "71631]]></qrCode>"));
     EXPECT_TRUE(nfe.infNFeSupl.qrCode.starts_with("http://"));
     EXPECT_TRUE(nfe.infNFeSupl.qrCode.ends_with("E8371631"));
 }
