@@ -143,17 +143,45 @@ std::string LinhasComCRLF(std::string_view texto) {
     return saida;
 }
 
-// One character reference's code point ("#233" or "#xE9"), or nothing.
-bool CodigoDaReferencia(std::string_view corpo, char32_t& codigo) {
-    if (corpo.size() < 2 || corpo[0] != '#') return false;
+// A character XML 1.0 may carry, written or by reference.
+bool CaractereXML(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+enum class TReferencia { Nenhuma, Caractere, Proibida };
+
+// Whether an entity body is a character reference ("#233" or "#xE9") and, when it is, its
+// code point, or that it names a character XML forbids ("#1", "#xD800", beyond Unicode).
+TReferencia LerReferencia(std::string_view corpo, char32_t& codigo) {
+    if (corpo.size() < 2 || corpo[0] != '#') return TReferencia::Nenhuma;
     const bool hex = corpo[1] == 'x' || corpo[1] == 'X';
     const std::string_view digitos = corpo.substr(hex ? 2 : 1);
-    if (digitos.empty() || digitos.size() > 8) return false;
+    if (digitos.empty()) return TReferencia::Nenhuma;
     std::uint32_t valor = 0;
     const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor, hex ? 16 : 10);
-    if (erro != std::errc() || fim != digitos.data() + digitos.size() || valor == 0 || valor > 0x10FFFF) return false;
+    if (fim != digitos.data() + digitos.size()) return TReferencia::Nenhuma;
+    if (erro != std::errc() || !CaractereXML(valor)) return TReferencia::Proibida;
     codigo = valor;
-    return true;
+    return TReferencia::Caractere;
+}
+
+// The position of the ";" that ends the entity starting at the "&" at `e`, or npos. A
+// character reference runs over its digits, however many; a named entity is short, so its
+// ";" is looked for only that far. Either way a text of many "&" and no ";" is not searched
+// to its end once per "&".
+std::size_t FimDaEntidade(std::string_view texto, std::size_t e) {
+    std::size_t j = e + 1;
+    if (j < texto.size() && texto[j] == '#') {
+        ++j;
+        const bool hex = j < texto.size() && (texto[j] == 'x' || texto[j] == 'X');
+        if (hex) ++j;
+        while (j < texto.size() && (hex ? std::isxdigit(static_cast<unsigned char>(texto[j])) != 0
+                                        : std::isdigit(static_cast<unsigned char>(texto[j])) != 0))
+            ++j;
+        return j < texto.size() && texto[j] == ';' ? j : npos;
+    }
+    return texto.substr(0, e + 13).find(';', e + 1);
 }
 
 // ---- Numbers and dates ----------------------------------------------------------------------
@@ -256,7 +284,8 @@ TValorLido ConverterDecimal(TpcnTipoCampo tipo, std::string_view conteudo, bool 
     return TValorLido(LerNumeroDecimal(conteudo).value_or(0.0));
 }
 
-[[noreturn]] void TipoNaoLido(std::string_view tag, std::string_view conteudo) {
+// A field type the reader does not read, or a text it must refuse.
+[[noreturn]] void ConteudoInvalido(std::string_view tag, std::string_view conteudo) {
     throw EZORiException("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
 }
 
@@ -356,9 +385,7 @@ std::string DecodificarTextoXML(std::string_view texto) {
             break;
         }
         saida.append(texto.substr(i, e - i));
-        // An entity is short: look for its ";" only that far, so that a text of many "&"
-        // and no ";" is not searched to its end once per "&".
-        const std::size_t pv = texto.substr(0, e + 13).find(';', e + 1);
+        const std::size_t pv = FimDaEntidade(texto, e);
         bool decodificado = false;
         if (pv != npos) {
             const std::string_view corpo = texto.substr(e + 1, pv - e - 1);
@@ -368,7 +395,10 @@ std::string DecodificarTextoXML(std::string_view texto) {
                     decodificado = true;
                 }
             char32_t codigo = 0;
-            if (!decodificado && CodigoDaReferencia(corpo, codigo)) {
+            const TReferencia referencia = decodificado ? TReferencia::Nenhuma : LerReferencia(corpo, codigo);
+            if (referencia == TReferencia::Proibida)
+                throw EConversaoLeitor("Referência a caractere proibido em XML: &" + std::string(corpo) + ";");
+            if (referencia == TReferencia::Caractere) {
                 AppendUtf8(saida, codigo);
                 decodificado = true;
             }
@@ -483,7 +513,12 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     }
 
     switch (Tipo) {
-        case TpcnTipoCampo::tcStr: return conteudo.empty() ? TValorLido(std::string()) : TValorLido(DecodificarTextoXML(conteudo));
+        case TpcnTipoCampo::tcStr:
+            try {
+                return TValorLido(DecodificarTextoXML(conteudo));
+            } catch (const EConversaoLeitor&) {
+                ConteudoInvalido(tag, conteudo);
+            }
         case TpcnTipoCampo::tcEsp: return TValorLido(conteudo);
         case TpcnTipoCampo::tcInt:
             return conteudo.empty() ? TValorLido() : TValorLido(LerInteiroDosDigitos(conteudo, true));
@@ -505,7 +540,7 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
         case TpcnTipoCampo::tcDatVcto:
         case TpcnTipoCampo::tcDatHorCFe:
         case TpcnTipoCampo::tcDatBol: return conteudo.empty() ? TValorLido() : ConverterDataHora(Tipo, conteudo);
-        default: TipoNaoLido(tag, conteudo);
+        default: ConteudoInvalido(tag, conteudo);
     }
 }
 
@@ -583,7 +618,12 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
     R = Trim(std::string_view(R).substr(R.find(aspa) + 1));
     const std::size_t v = R.find(aspa);
     if (v == npos || v == 0) return {};
-    return DecodificarTextoXML(std::string_view(R).substr(0, v));
+    const std::string_view valor = std::string_view(R).substr(0, v);
+    try {
+        return DecodificarTextoXML(valor);
+    } catch (const EConversaoLeitor&) {
+        throw EZORiException("Atributo " + atributo + " com conteúdo inválido. " + std::string(valor));
+    }
 }
 
 std::size_t TLeitor::PosLast(std::string_view SubStr, std::string_view S) {

@@ -98,13 +98,16 @@ public:
 
     // The value of the field TAG in Grupo (tags compared without regard to ASCII case),
     // converted by Tipo. With TAGparada, a field found after that stop tag reads as empty.
-    // Raises for the types the reader does not read (tcBoolStr, tcStrOrig, tcNumStr,
-    // tcDe1), and EConversaoLeitor for a date or time that cannot be decoded.
+    // Raises EZORiException "Tag <TAG> com conteúdo inválido. " + the content for the types
+    // the reader does not read (tcBoolStr, tcStrOrig, tcNumStr, tcDe1) and for a tcStr text
+    // holding a reference to a character XML forbids ("&#1;", "&#xD800;"), and
+    // EConversaoLeitor for a date or time that cannot be decoded.
     TValorLido rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = {});
     // The CNPJ field of Grupo, or else its CPF field, as text.
     std::string rCampoCNPJCPF(std::string_view TAGparada = {});
     // The value of an attribute in Grupo (searched after Tag when Tag is given and found),
-    // entities decoded, trimmed; "" when absent or empty.
+    // entities decoded, trimmed; "" when absent or empty. Raises EZORiException "Atributo
+    // <name> com conteúdo inválido. " + the value for a reference to a character XML forbids.
     std::string rAtributo(std::string_view Atributo, std::string_view Tag = {});
 
     // 1-based position of the last occurrence of SubStr in S (overlaps count), 0 if none.
@@ -143,7 +146,10 @@ private:
 // The text of an element or attribute value made plain in one pass: a value holding
 // "<![CDATA[" loses only its first "<![CDATA[" and first "]]>"; otherwise each entity
 // (&amp; &lt; &gt; &quot; &apos; &#39;, decimal and hexadecimal references) is decoded
-// exactly once and left-to-right, so an escaped entity stays an entity. Trimmed.
+// exactly once and left-to-right, so an escaped entity stays an entity. Trimmed. Raises
+// EConversaoLeitor for a reference to a character XML forbids (a control character other
+// than tab and line breaks, a surrogate, U+FFFE, U+FFFF, anything past U+10FFFF): such a
+// character could never be written back into a document.
 std::string DecodificarTextoXML(std::string_view texto);
 
 // A decimal number written with "." or "," as separator (with several separators only the

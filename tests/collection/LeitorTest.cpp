@@ -150,6 +150,32 @@ TEST(LeitorCampo, RaisesForDatesThatCannotBeDecodedAndForTypesItDoesNotRead) {
     }
 }
 
+TEST(LeitorCampo, RefusesReferencesToCharactersXmlForbids) {
+    // The control characters, surrogates and non-characters XML 1.0 forbids, and code points
+    // past Unicode; their neighbours are characters a document may hold.
+    const char* proibidas[] = {"&#0;", "&#1;", "&#x8;", "&#31;", "&#xD800;", "&#xDFFF;", "&#xFFFE;",
+                               "&#xFFFF;", "&#x110000;", "&#99999999999;"};
+    for (const char* referencia : proibidas) {
+        const std::string valor = std::string("a") + referencia + "b";
+        try {
+            LeitorDe("<x>" + valor + "</x>").rCampo(tcStr, "x");
+            ADD_FAILURE() << referencia << " was read";
+        } catch (const EZORiException& e) {
+            EXPECT_EQ(e.what(), "Tag <X> com conteúdo inválido. " + valor);
+        }
+        EXPECT_THROW(LeitorDe("<x a=\"" + valor + "\"/>").rAtributo("a"), EZORiException) << referencia;
+        // Raw fields are not decoded, so nothing is refused.
+        EXPECT_EQ(LeitorDe("<x>" + valor + "</x>").rCampo(tcEsp, "x").Texto(), valor);
+    }
+    const std::pair<const char*, const char*> permitidas[] = {
+        {"&#9;", "\t"}, {"&#xA;", "\n"}, {"&#32;", " "}, {"&#xD7FF;", "\xED\x9F\xBF"}, {"&#xE000;", "\xEE\x80\x80"},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"}, {"&#x;", "&#x;"}, {"&#xZZ;", "&#xZZ;"}};
+    for (const auto& [referencia, caractere] : permitidas)
+        EXPECT_EQ(LeitorDe(std::string("<x>a") + referencia + "b</x>").rCampo(tcStr, "x").Texto(),
+                  std::string("a") + caractere + "b")
+            << referencia;
+}
+
 TEST(LeitorCampo, StopTagAndMisplacedFieldsReadEmpty) {
     TLeitor leitor = LeitorDe("<a><CNPJ>1</CNPJ></a><b><CNPJ>2</CNPJ></b>");
     EXPECT_EQ(leitor.rCampo(tcStr, "CNPJ", "b").Texto(), "1");
