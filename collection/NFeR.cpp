@@ -36,7 +36,6 @@ bool TNFeR::LerXml() {
 
 void TNFeR::LerFrame() {
     Leitor.Grupo = Leitor.Arquivo;
-    FAspas = Leitor.Arquivo.find("versao=\"") != std::string::npos ? '"' : '\'';
 
     NFe().infNFe.ID = Leitor.rAtributo("Id=", "infNFe");
     if (OnlyNumber(NFe().infNFe.ID).empty()) throw EZORiException("Não encontrei o atributo: Id");

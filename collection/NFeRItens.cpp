@@ -92,12 +92,46 @@ int NumeroDoItem(std::string_view texto) {
     return numero;
 }
 
-// The text of the first det element of `itens`, through its closing tag; "" when none.
-std::string ProximoItem(const std::string& itens) {
-    const std::size_t inicio = itens.find("<det nItem=");
-    const std::size_t fim = itens.find("</det>");
-    if (inicio == std::string::npos || fim == std::string::npos || fim + 6 <= inicio) return {};
-    return itens.substr(inicio, fim + 6 - inicio);
+constexpr std::string_view kInicioItem = "<det nItem=";
+constexpr std::string_view kFimItem = "</det>";
+
+// The items' text with the line breaks inside its tags taken out, so that a tag written
+// over two lines is still found. A line break in an element's text stays: it separates the
+// words of the value (the writer turns it into its line-break substitute).
+std::string SemQuebrasNasMarcas(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    bool dentroDeMarca = false;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '<') dentroDeMarca = true;
+        if (c == '>') dentroDeMarca = false;
+        if (dentroDeMarca && c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        saida += c;
+    }
+    return saida;
+}
+
+// The next det element of `itens` from `cursor`, through its closing tag, moving the cursor
+// past it; empty when none is left. One pass over the items in all.
+std::string_view ProximoItem(std::string_view itens, std::size_t& cursor) {
+    const std::size_t inicio = itens.find(kInicioItem, cursor);
+    const std::size_t fim = itens.find(kFimItem, cursor);
+    if (inicio == std::string_view::npos || fim == std::string_view::npos || fim + kFimItem.size() <= inicio) return {};
+    cursor = fim + kFimItem.size();
+    return itens.substr(inicio, cursor - inicio);
+}
+
+// The nItem attribute of an item's text, quotes included, read with its own quote
+// character: a document may quote its attributes differently from one element to another.
+std::string_view AtributoNumeroDoItem(std::string_view item) {
+    const std::size_t aspa = kInicioItem.size();
+    if (aspa >= item.size() || (item[aspa] != '"' && item[aspa] != '\'')) return {};
+    const std::size_t fecha = item.find(item[aspa], aspa + 1);
+    return fecha == std::string_view::npos ? std::string_view() : item.substr(aspa, fecha + 1 - aspa);
 }
 
 }  // namespace
@@ -105,25 +139,18 @@ std::string ProximoItem(const std::string& itens) {
 void TNFeR::LerItens() {
     const std::string arquivo = Leitor.Arquivo;
     std::string itens;
-    const std::size_t det = arquivo.find("<det nItem=");
+    const std::size_t det = arquivo.find(kInicioItem);
     const std::size_t total = arquivo.find("<total");
     if (det != std::string::npos && total != std::string::npos && total > det) itens = arquivo.substr(det, total - det);
-    itens = ReplaceAll(itens, "\r\n", "");
+    itens = SemQuebrasNasMarcas(itens);
 
     NFe().Det.Clear();
-    std::string item = ProximoItem(itens);
-    while (item.find("<det nItem=") != std::string::npos) {
-        Leitor.Arquivo = "Item " + item;
-        const std::size_t inicioNumero = item.find("nItem=") + 7;
-        const std::size_t fimNumero = item.find(FAspas, inicioNumero);
-        const int nItem = NumeroDoItem(
-            std::string_view(item).substr(inicioNumero, fimNumero == std::string::npos ? 0 : fimNumero - inicioNumero));
-
-        itens.erase(itens.find(item), item.size());
-        item = ProximoItem(itens);
-
-        const std::string aspas(1, FAspas);
-        Leitor.rExtrai(1, "det nItem=" + aspas + std::to_string(nItem) + aspas, "det");
+    std::size_t cursor = 0;
+    for (std::string_view item = ProximoItem(itens, cursor); !item.empty(); item = ProximoItem(itens, cursor)) {
+        Leitor.Arquivo = "Item " + std::string(item);
+        const std::string_view atributo = AtributoNumeroDoItem(item);
+        const int nItem = NumeroDoItem(atributo.size() < 2 ? atributo : atributo.substr(1, atributo.size() - 2));
+        Leitor.rExtrai(1, "det nItem=" + std::string(atributo), "det");
         TDetCollectionItem& novo = NFe().Det.New();
         novo.Prod.nItem = nItem;
         LerItem(novo);
