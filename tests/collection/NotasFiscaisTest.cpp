@@ -162,6 +162,21 @@ TEST_F(ColecaoNFCe, LoadingSplitsAStoredTextIntoDocuments) {
     EXPECT_EQ(assinadas.Count(), 2u);
 }
 
+TEST_F(ColecaoNFCe, ADocumentThatCannotBeReadIsNotKept) {
+    const std::string ilegiveis[] = {
+        ReplaceAll(NFeMinima(2), "<nNF>2</nNF>", "<nNF>2</nNF><dhEmi>2024-13-01T10:00:00-03:00</dhEmi>"),
+        ReplaceAll(NFeMinima(2), "<nNF>2</nNF>", "<nNF>2</nNF><natOp>A&#1;B</natOp>"),
+        ReplaceAll(NFeMinima(2), "Id=\"NFe", "Ident=\"NFe"),
+    };
+    for (const std::string& ilegivel : ilegiveis) {
+        TNotasFiscais colecao(componente);
+        colecao.LoadFromString(NFeMinima(1));
+        EXPECT_THROW(colecao.LoadFromString(NFeMinima(3) + ilegivel + NFeMinima(4)), EZORiException) << ilegivel;
+        ASSERT_EQ(colecao.Count(), 2u) << ilegivel;
+        EXPECT_EQ(colecao[1].NFe().Ide.nNF, 3);
+    }
+}
+
 TEST_F(ColecaoNFCe, LoadingFromFilesAndStreams) {
     const std::string caminho = (pasta.Path() / "lote.xml").string();
     std::ofstream(caminho, std::ios::binary) << NFeMinima(1) + NFeMinima(2);
