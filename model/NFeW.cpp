@@ -139,9 +139,10 @@ void TNFeW::GerarInfNFe() {
 void TNFeW::GerarInfNFeSupl() {
     const TinfNFeSupl& supl = FNFe.infNFeSupl;
     Gerador.wGrupo("infNFeSupl", "ZX01");
-    // A version-2 QR code ("?p=") holds no character that needs a CDATA section.
+    // A version-2 QR code ("?p=") holds no character that needs a CDATA section. Neither
+    // field is filtered: the generator only escapes them, or keeps the CDATA sections.
     const std::string qrCode =
-        supl.qrCode.find("?p=") == std::string::npos ? "<![CDATA[" + supl.qrCode + "]]>" : supl.qrCode;
+        supl.qrCode.find("?p=") == std::string::npos ? auxiliar::SecoesCDATA(supl.qrCode) : supl.qrCode;
     Gerador.wCampo(TpcnTipoCampo::tcStr, "ZX02", "qrCode", 100, 600, 1, qrCode,
                    "Texto com o QR-Code impresso no DANFE NFC-e.", false);
     if (Desde(4.0))

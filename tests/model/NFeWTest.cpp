@@ -4,6 +4,7 @@
 
 #include "NFeWFixture.h"
 #include "component/ChaveAcesso.h"
+#include "platform/StrUtils.h"
 
 namespace zori::teste {
 namespace {
@@ -104,6 +105,44 @@ TEST(NFeWSuplementar, QrCodeSemParametroPVaiEmCDATAEUrlChaveSoDesde400) {
     documento.nfe.infNFeSupl.qrCode = std::string(590, 'q');
     documento.Gerar();
     EXPECT_TRUE(AlgumAlertaCom(documento.Alertas(), "ID:ZX02/qrCode"));
+}
+
+TEST(NFeWSuplementar, CamposNaoFiltradosSaemBemFormadosEVoltamComoEram) {
+    // Values as a document read back may hold them: the reader decoded "&amp;" into "&".
+    struct Caso {
+        std::string qrCode, urlChave, digest, certificado;
+        std::string urlEscrita;  // urlChave as it reads back from the output
+    };
+    const std::string p = "https://nfce.exemplo/qrcode?p=35|2|2|1|";
+    const Caso casos[] = {
+        {p + "A&B<C>\"'" + std::string(80, 'x'), "https://nfce.exemplo/consulta?a=1&b=2", "d&<>", "c\"'",
+         "https://nfce.exemplo/consulta?a=1&b=2"},
+        // Without "?p=" the QR code goes in CDATA, split where it holds "]]>".
+        {"https://nfce.exemplo/qrcode?chNFe=1&x=]]>&y=]]]>" + std::string(80, 'x'), "https://nfce.exemplo/<c>",
+         "AAAA", "BBBB", "https://nfce.exemplo/<c>"},
+        // A control character XML cannot carry becomes a blank.
+        {p + "x\x01" + std::string(80, 'x'), "https://nfce.exemplo/\x02" "c", "AAAA", "BB\x1F" "BB",
+         "https://nfce.exemplo/ c"},
+    };
+    for (const Caso& caso : casos) {
+        TDocumento documento;
+        PreencherNFCe(documento.nfe);
+        Assinar(documento.nfe);
+        documento.nfe.infNFeSupl.qrCode = caso.qrCode;
+        documento.nfe.infNFeSupl.urlChave = caso.urlChave;
+        documento.nfe.signature.DigestValue = caso.digest;
+        documento.nfe.signature.X509Certificate = caso.certificado;
+        const std::string& xml = documento.Gerar();
+        ASSERT_NO_THROW(Texto(xml, "infNFeSupl")) << xml;
+        std::string qrCodeLido = caso.qrCode;
+        for (char& c : qrCodeLido)
+            if (c == '\x01') c = ' ';
+        EXPECT_EQ(Texto(xml, "qrCode"), qrCodeLido);
+        EXPECT_EQ(Texto(xml, "urlChave"), caso.urlEscrita);
+        EXPECT_EQ(Texto(xml, "DigestValue"), caso.digest);
+        EXPECT_EQ(Texto(xml, "X509Certificate"), ReplaceAll(caso.certificado, "\x1F", " "));
+        EXPECT_FALSE(AlgumAlertaCom(documento.Alertas(), "urlChave")) << caso.urlChave;
+    }
 }
 
 TEST(NFeWAssinatura, OpcaoDecideSeOElementoEEscrito) {
