@@ -90,6 +90,8 @@ std::vector<zori::db::TFDQuery*> TDM::Queries() {
             &TBXMLInutilizacao, &TBPesqNotasPendentes, &TBMsAut, &TBNumCupons};
 }
 
+std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }
+
 bool TDM::ConectarBanco() {
     const zori::TIniFile veldrix(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini"));
     const std::string servidor = veldrix.ReadString("Veldrix", "Servidor", "localhost");
@@ -98,7 +100,7 @@ bool TDM::ConectarBanco() {
     FrmQuiravel->View().ProcessMessages();
 
     const zori::TIniFile confCaixa(zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini"));
-    FrmQuiravel->Caixa = confCaixa.ReadInteger("Caixa", "IdCaixa", 0);
+    Caixa = confCaixa.ReadInteger("Caixa", "IdCaixa", 0);
 
     Conntessaline.Close();
     Conntessaline.LoginPrompt = false;
@@ -126,7 +128,7 @@ bool TDM::ConectarBanco() {
         TBXMLCancelamento.Open();
         TBXMLInutilizacao.Open();
         TBMsAut.Close();
-        TBMsAut.ParamByName("CAIXA").SetInteger(FrmQuiravel->Caixa);
+        TBMsAut.ParamByName("CAIXA").SetInteger(Caixa);
         TBMsAut.Open();
     }
     return Conntessaline.Connected();
@@ -162,7 +164,7 @@ void TDM::TBXMLInutilizacaoBeforePost(zori::db::TFDQuery& DataSet) {
 
 void TDM::AtualizarConsultaPendentes() {
     TBTempNotasPendentes.Close();
-    TBTempNotasPendentes.ParamByName("SERIE").SetString(std::to_string(FrmQuiravel->Caixa));
+    TBTempNotasPendentes.ParamByName("SERIE").SetString(SerieDoCaixa());
     TBTempNotasPendentes.Open();
 }
 

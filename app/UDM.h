@@ -46,6 +46,11 @@ public:
     // The window logic that owns the cycle's coupon work; set once it is created.
     TFrmQuiravel* FrmQuiravel = nullptr;
 
+    // The till number, read from "ConfCaixa.ini" at every connection (0 without the file).
+    int Caixa = 0;
+    // The till number as the series of its coupons, the text the SERIE parameters take.
+    std::string SerieDoCaixa() const;
+
     const TDMSettings& Settings() const { return settings_; }
 
     zori::db::TFDConnection Conntessaline;

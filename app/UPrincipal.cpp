@@ -20,7 +20,7 @@ bool StatusDeConsulta(std::string_view status) { return status == "?" || status 
 }  // namespace
 
 TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
-    : dm_(dm), view_(view), log_(dm.Settings().ProgramFolder) {
+    : Caixa(dm.Caixa), dm_(dm), view_(view), log_(dm.Settings().ProgramFolder) {
     dm_.FrmQuiravel = this;
     CertTipo = [this] { return dm_.NFCE.SSL().CertTipo(); };
     CertDataVenc = [this] { return dm_.NFCE.SSL().CertDataVenc(); };
@@ -49,7 +49,7 @@ void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {
 int TFrmQuiravel::ContarCupons(int faixaInicial, int faixaFinal) {
     auto& numCupons = dm_.TBNumCupons;
     numCupons.Close();
-    numCupons.ParamByName("SERIE").SetString(std::to_string(Caixa));
+    numCupons.ParamByName("SERIE").SetString(dm_.SerieDoCaixa());
     numCupons.ParamByName("FAIXAINICIAL").SetInteger(faixaInicial);
     numCupons.ParamByName("FAIXAFINAL").SetInteger(faixaFinal);
     numCupons.Open();
@@ -66,7 +66,7 @@ void TFrmQuiravel::PreencherCDSNotasPendentes() {
     dm_.CDSNotasPendentes.clear();
     auto& pendentes = dm_.TBTempNotasPendentes;
     pendentes.Close();
-    pendentes.ParamByName("SERIE").SetString(std::to_string(Caixa));
+    pendentes.ParamByName("SERIE").SetString(dm_.SerieDoCaixa());
     pendentes.Open();
     AtualizaNumeroCupons();
     view_.ProcessMessages();
@@ -124,7 +124,7 @@ void TFrmQuiravel::EnviaNotasPendentes() {
     }
     auto& pendentes = dm_.TBTempNotasPendentes;
     pendentes.Close();
-    pendentes.ParamByName("SERIE").SetString(std::to_string(Caixa));
+    pendentes.ParamByName("SERIE").SetString(dm_.SerieDoCaixa());
     pendentes.Open();
 }
 

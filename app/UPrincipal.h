@@ -21,9 +21,9 @@ public:
     TFrmQuiravel(const TFrmQuiravel&) = delete;
     TFrmQuiravel& operator=(const TFrmQuiravel&) = delete;
 
-    // The till number, re-read from "ConfCaixa.ini" at every connection; also the series of
-    // this till's coupons.
-    int Caixa = 0;
+    // The till number the data module reads from "ConfCaixa.ini" at every connection
+    // (TDM::Caixa, which owns it); also the series of this till's coupons.
+    int& Caixa;
 
     TDM& DM() { return dm_; }
     IMonitorView& View() { return view_; }

@@ -1,16 +1,16 @@
-// The whole local path of one coupon, per XML signer: load a stored 10-item NFC-e into the
-// collection, generate, sign, write the QR code, generate again and validate against the
-// schema. Each row carries the counter "x_2rsa2048": its time per coupon divided by the
-// time of two bare RSA-2048 signatures measured in the same run (the target is at most 4).
+// The whole local path of one coupon, per XML signer and for a 1-item and a 10-item NFC-e:
+// load the stored coupon into the collection, generate, sign, write the QR code, generate
+// again and validate against the schema. The path signs once, so each row carries the
+// counter "x_rsa2048": its median time per coupon divided by the median time of one bare
+// RSA-2048 signature taken after each coupon.
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
-#include "tests/security/NfceFixture.h"
+#include "tests/support/NfceFixture.h"
 #include "benchmarks/RsaPuro.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,17 +18,13 @@
 namespace {
 
 using quiravel::bench::AssinarRsaPuro;
-using quiravel::bench::SegundosRsa2048;
+using quiravel::bench::TRazaoRsa2048;
 
-using Relogio = std::chrono::steady_clock;
-
-void BM_DuasRSA2048(benchmark::State& state) {
-    for (auto _ : state) {
-        AssinarRsaPuro();
-        AssinarRsaPuro();
-    }
+void BM_RSA2048_Pura(benchmark::State& state) {
+    AssinarRsaPuro();  // the test PKI and its key are made outside the timed loop
+    for (auto _ : state) AssinarRsaPuro();
 }
-BENCHMARK(BM_DuasRSA2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RSA2048_Pura)->Unit(benchmark::kMicrosecond);
 
 void Configurar(zori::TZORiNFe& componente, zori::TSSLXmlSignLib assinador, const std::string& pasta) {
     auto& conf = componente.Configuracoes();
@@ -47,37 +43,41 @@ void Configurar(zori::TZORiNFe& componente, zori::TSSLXmlSignLib assinador, cons
     conf.Arquivos().Salvar = false;
 }
 
-void BM_CaminhoLocalDoCupom10Itens(benchmark::State& state) {
+void BM_CaminhoLocalDoCupom(benchmark::State& state) {
     const auto lib = static_cast<zori::TSSLXmlSignLib>(state.range(0));
-    state.SetLabel(std::string(zori::EnumName(lib)));
+    const int itens = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(zori::EnumName(lib)) + ", " + std::to_string(itens) + " item(s)");
     const std::string pasta = std::filesystem::temp_directory_path().string();
     zori::TZORiNFe componente;
     Configurar(componente, lib, pasta);
     zori::TNotasFiscais notas(componente);
-    const std::string cupom = zori::test::NfceDeTeste(10, true);
-    const double piso = 2 * SegundosRsa2048();
+    const std::string cupom = zori::test::NfceDeTeste(itens, true);
+    TRazaoRsa2048 razao;
 
-    double segundos = 0;
     for (auto _ : state) {
-        const auto inicio = Relogio::now();
-        notas.Clear();
-        notas.LoadFromString(cupom);
-        notas[0].NFe().signature.Clear();
-        notas.Assinar();
-        try {
-            notas.Validar();
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
+        std::string erro;
+        state.SetIterationTime(razao.Medir([&] {
+            notas.Clear();
+            notas.LoadFromString(cupom);
+            notas[0].NFe().signature.Clear();
+            notas.Assinar();
+            try {
+                notas.Validar();
+            } catch (const std::exception& e) {
+                erro = e.what();
+            }
+        }));
+        if (!erro.empty()) {
+            state.SkipWithError(erro.c_str());
             break;
         }
-        segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
     }
-    if (state.iterations() > 0)
-        state.counters["x_2rsa2048"] = segundos / static_cast<double>(state.iterations()) / piso;
+    state.counters["x_rsa2048"] = razao.Razao();
 }
-BENCHMARK(BM_CaminhoLocalDoCupom10Itens)
-    ->Arg(static_cast<int>(zori::TSSLXmlSignLib::xsLibXml2))
-    ->Arg(static_cast<int>(zori::TSSLXmlSignLib::xsXmlSec))
+BENCHMARK(BM_CaminhoLocalDoCupom)
+    ->ArgsProduct({{static_cast<int>(zori::TSSLXmlSignLib::xsLibXml2), static_cast<int>(zori::TSSLXmlSignLib::xsXmlSec)},
+                   {1, 10}})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,23 +1,21 @@
 // Signing and validating a consumer invoice of 10 items with each XML signer, against a
-// bare RSA-2048 signature measured in the same run. Each signer row carries the counter
-// "x_rsa2048": its time per document divided by the time of one bare signature.
+// bare RSA-2048 signature measured beside it. Each signer row carries the counter
+// "x_rsa2048": its median time per document divided by the median time of one bare
+// signature taken after each document.
 #include "security/DFeSSL.h"
-#include "tests/security/NfceFixture.h"
+#include "tests/support/NfceFixture.h"
 #include "benchmarks/RsaPuro.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
 using quiravel::bench::AssinarRsaPuro;
-using quiravel::bench::SegundosRsa2048;
-
-using Relogio = std::chrono::steady_clock;
+using quiravel::bench::TRazaoRsa2048;
 
 void BM_RSA2048_Pura(benchmark::State& state) {
     AssinarRsaPuro();  // the test PKI and its key are made outside the timed loop
@@ -36,21 +34,26 @@ void BM_AssinarEValidarNFCe10Itens(benchmark::State& state) {
     ssl.CarregarCertificado();
     const std::string schema = std::string(QUIRAVEL_BENCH_SCHEMA_DIR) + "/nfe_v4.00.xsd";
     const std::string nfce = zori::test::NfceDeTeste(10);
-    const double rsa = SegundosRsa2048();
+    TRazaoRsa2048 razao;
 
-    double segundos = 0;
     for (auto _ : state) {
-        const auto inicio = Relogio::now();
-        const std::string assinado = ssl.Assinar(nfce, "NFe", "infNFe");
         std::string msg;
-        if (!ssl.Validar(assinado, schema, msg)) state.SkipWithError(msg.c_str());
-        segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
+        bool valido = false;
+        state.SetIterationTime(razao.Medir([&] {
+            const std::string assinado = ssl.Assinar(nfce, "NFe", "infNFe");
+            valido = ssl.Validar(assinado, schema, msg);
+        }));
+        if (!valido) {
+            state.SkipWithError(msg.c_str());
+            break;
+        }
     }
-    if (state.iterations() > 0) state.counters["x_rsa2048"] = segundos / static_cast<double>(state.iterations()) / rsa;
+    state.counters["x_rsa2048"] = razao.Razao();
 }
 BENCHMARK(BM_AssinarEValidarNFCe10Itens)
     ->Arg(static_cast<int>(zori::TSSLXmlSignLib::xsLibXml2))
     ->Arg(static_cast<int>(zori::TSSLXmlSignLib::xsXmlSec))
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/TextFile.h"
 
 namespace zori {
 
@@ -89,45 +90,6 @@ std::string SemComentarios(std::string_view texto) {
 
 // ---- Text conversions -----------------------------------------------------------------------
 
-bool Utf8Valido(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0) return false;
-        for (int k = 1; k <= extra; ++k)
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    std::string saida;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        char32_t u = bigEndian ? (a << 8 | b) : (b << 8 | a);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-            const auto c = static_cast<unsigned char>(bytes[i + 2]);
-            const auto d = static_cast<unsigned char>(bytes[i + 3]);
-            const char32_t baixo = bigEndian ? (c << 8 | d) : (d << 8 | c);
-            u = 0x10000 + ((u - 0xD800) << 10) + (baixo - 0xDC00);
-            i += 2;
-        }
-        AppendUtf8(saida, u);
-    }
-    return saida;
-}
-
-// The bytes of a text file as UTF-8, by its byte-order mark or its content.
-std::string TextoDosBytes(std::string bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
-    if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
-    return Utf8Valido(bytes) ? bytes : Windows1252ToUtf8(bytes);
-}
-
 // Lines joined again, each ended by CR LF (the last one included).
 std::string LinhasComCRLF(std::string_view texto) {
     std::string saida;
@@ -194,19 +156,6 @@ std::int64_t LerInteiroDosDigitos(std::string_view conteudo, bool ate32Bits) {
     if (erro != std::errc() || fim != digitos.data() + digitos.size()) return 0;
     if (ate32Bits && valor > INT32_MAX) return 0;
     return valor;
-}
-
-int CasasImplicitas(TpcnTipoCampo tipo) {
-    switch (tipo) {
-        case TpcnTipoCampo::tcDe2: return 2;
-        case TpcnTipoCampo::tcDe3: return 3;
-        case TpcnTipoCampo::tcDe4: return 4;
-        case TpcnTipoCampo::tcDe5: return 5;
-        case TpcnTipoCampo::tcDe6: return 6;
-        case TpcnTipoCampo::tcDe7: return 7;
-        case TpcnTipoCampo::tcDe8: return 8;
-        default: return 10;
-    }
 }
 
 // Characters primeiro..primeiro+quantos-1 (1-based) as a number; raises when they are not.
@@ -278,7 +227,7 @@ TValorLido ConverterDecimal(TpcnTipoCampo tipo, std::string_view conteudo, bool 
         if (!IsAllDigits(conteudo))
             throw EConversaoLeitor("'" + std::string(conteudo) + "' não é um número válido");
         const double inteiro = static_cast<double>(LerInteiroDosDigitos(conteudo, false));
-        return TValorLido(inteiro / std::pow(10.0, CasasImplicitas(tipo)));
+        return TValorLido(inteiro / std::pow(10.0, CasasDecimais(tipo)));
     }
     if (conteudo.empty()) return TValorLido();
     return TValorLido(LerNumeroDecimal(conteudo).value_or(0.0));
@@ -419,13 +368,13 @@ bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
     std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
     if (!arquivo) throw EZORiException("Não foi possível abrir o arquivo " + CaminhoArquivo);
     std::string bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-    Arquivo = LinhasComCRLF(TextoDosBytes(std::move(bytes)));
+    Arquivo = LinhasComCRLF(TextFileToUtf8(bytes));
     return true;
 }
 
 bool TLeitor::CarregarArquivo(std::istream& Stream) {
     std::string bytes((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
-    Arquivo = TextoDosBytes(std::move(bytes));
+    Arquivo = TextFileToUtf8(bytes);
     return true;
 }
 

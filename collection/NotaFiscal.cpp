@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "collection/NotasFiscais.h"
-#include "collection/TextoXMLDocumento.h"
+#include "platform/TextoXMLDocumento.h"
 #include "component/XmlDFe.h"
 #include "component/ZORiNFe.h"
 #include "model/NFeW.h"

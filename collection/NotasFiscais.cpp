@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "collection/Leitor.h"
-#include "collection/TextoXMLDocumento.h"
+#include "platform/TextoXMLDocumento.h"
 #include "component/ZORiNFe.h"
 #include "platform/StrUtils.h"
 

@@ -1,11 +1,9 @@
 #include "component/CalculoDigito.h"
 
-#include <algorithm>
+#include "model/Modulo11.h"
 
 namespace zori {
 namespace {
-
-int ValorDoCaractere(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 
 // A product above 9 counts as the sum of the first two digits of its decimal text.
 int SomaDosAlgarismos(int produto) {
@@ -16,28 +14,12 @@ int SomaDosAlgarismos(int produto) {
 
 }  // namespace
 
-int TZORiCalcDigito::PesoInicial() const {
-    const int menor = std::min(fsMultIni, fsMultFim);
-    const int maior = std::max(fsMultIni, fsMultFim);
-    return fsMultAtu >= menor && fsMultAtu <= maior ? fsMultAtu : fsMultIni;
-}
-
-int TZORiCalcDigito::ProximoPeso(int peso) const {
-    if (fsMultIni > fsMultFim) return peso - 1 < fsMultFim ? fsMultIni : peso - 1;
-    return peso + 1 > fsMultFim ? fsMultIni : peso + 1;
-}
-
 void TZORiCalcDigito::Calcular() {
-    fsSomaDigitos = 0;
     fsDigitoFinal = 0;
     fsModuloFinal = 0;
-
-    int peso = PesoInicial();
-    for (auto it = fsDocto.rbegin(); it != fsDocto.rend(); ++it) {
-        const int produto = ValorDoCaractere(*it) * peso;
-        fsSomaDigitos += fsFormulaDigito == TZORiCalcDigFormula::frModulo10 ? SomaDosAlgarismos(produto) : produto;
-        peso = ProximoPeso(peso);
-    }
+    const bool modulo10 = fsFormulaDigito == TZORiCalcDigFormula::frModulo10;
+    fsSomaDigitos = SomaPonderada(fsDocto, {.Inicial = fsMultIni, .Final = fsMultFim, .Atual = fsMultAtu},
+                                  modulo10 ? SomaDosAlgarismos : nullptr);
 
     switch (fsFormulaDigito) {
         case TZORiCalcDigFormula::frModulo11:

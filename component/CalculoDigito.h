@@ -38,9 +38,6 @@ public:
     void CalculoPadrao();
 
 private:
-    int PesoInicial() const;
-    int ProximoPeso(int peso) const;
-
     int fsMultIni = 2;
     int fsMultFim = 9;
     int fsMultAtu = 0;

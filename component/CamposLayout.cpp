@@ -5,6 +5,7 @@
 
 #include "component/CalculoDigito.h"
 #include "component/Validador.h"
+#include "model/Modulo11.h"
 #include "platform/DateTime.h"
 #include "platform/StrUtils.h"
 
@@ -97,8 +98,8 @@ int ValidarCodigoPais(int iPais) {
     const std::string codigo = preenchido.substr(preenchido.size() - 4);
     if (Contem(kPaises, "|" + codigo + "|")) return 1;
 
-    const int soma = (codigo[0] - '0') * 4 + (codigo[1] - '0') * 3 + (codigo[2] - '0') * 2;
-    const int resto = soma % 11;
+    // Weights 4, 3 and 2 over the first three digits.
+    const int resto = RestoModulo11(std::string_view(codigo).substr(0, 3));
     if (resto < 2 && codigo[3] == '0') return 0;
     return std::to_string(11 - resto) == codigo.substr(3, 1) ? 0 : -1;
 }
@@ -134,9 +135,8 @@ bool ValidarUF(std::string_view uf) {
 bool ValidarISUF(std::string_view isuf) {
     const std::string digitos = OnlyNumber(isuf);
     if (digitos.size() < 9) return false;
-    int soma = 0;
-    for (std::size_t i = 0; i < 8; ++i) soma += (digitos[i] - '0') * static_cast<int>(9 - i);
-    int digito = 11 - soma % 11;
+    // Weights 9 down to 2 over the first eight digits.
+    int digito = 11 - RestoModulo11(std::string_view(digitos).substr(0, 8));
     if (digito > 9) digito = 0;
     return digitos[8] - '0' == digito;
 }

@@ -1,12 +1,14 @@
 #include "component/ChaveContingencia.h"
 
+#include "model/Modulo11.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
 
 namespace zori::dfeutil {
 namespace {
 
-constexpr std::string_view kPesos = "43298765432987654329876543298765432";
+// Digits of the contingency key before its check digit.
+constexpr std::size_t kDigitosAntesDoDV = 35;
 
 std::string CodigoTipoEmissao(TpcnTipoEmissao tipo) {
     switch (tipo) {
@@ -43,12 +45,11 @@ std::string CampoDestinatario(const TDadosChaveContingencia& dados) {
 bool GerarDigito_Contigencia(int& digito, std::string_view chave) {
     const std::string digitos = OnlyNumber(chave);
     digito = 0;
-    if (digitos.size() < kPesos.size()) return false;
-    int soma = 0;
-    for (std::size_t i = 0; i < kPesos.size(); ++i) soma += (digitos[i] - '0') * (kPesos[i] - '0');
-    const int resto = soma % 11;
+    if (digitos.size() < kDigitosAntesDoDV) return false;
+    // Weights 2 to 9 from the right.
+    const int resto = RestoModulo11(std::string_view(digitos).substr(0, kDigitosAntesDoDV));
     digito = resto < 2 ? 0 : 11 - resto;
-    return digitos.size() == kPesos.size();
+    return digitos.size() == kDigitosAntesDoDV;
 }
 
 std::string GerarChaveContingencia(const TDadosChaveContingencia& dados) {
@@ -59,7 +60,7 @@ std::string GerarChaveContingencia(const TDadosChaveContingencia& dados) {
                         dados.dEmi.Format("DD");
 
     int digito = 0;
-    if (corpo.size() != kPesos.size() || !IsAllDigits(corpo) || !GerarDigito_Contigencia(digito, corpo))
+    if (corpo.size() != kDigitosAntesDoDV || !IsAllDigits(corpo) || !GerarDigito_Contigencia(digito, corpo))
         throw EZORiDFeException("Não foi possível gerar a chave de contingência: \"" + corpo +
                                 "\" não forma os 35 dígitos da chave.");
     return corpo + std::to_string(digito);

@@ -1,16 +1,10 @@
 #include "component/XmlDFe.h"
 
 #include "platform/StrUtils.h"
+#include "platform/TextoXMLDocumento.h"
 
 namespace zori::dfeutil {
 namespace {
-
-std::string DeclaracaoXML(std::string_view xml) {
-    const std::size_t inicio = xml.find("<?xml");
-    if (inicio == std::string_view::npos) return {};
-    const std::size_t fim = xml.find("?>", inicio);
-    return fim == std::string_view::npos ? std::string() : std::string(xml.substr(inicio, fim + 2 - inicio));
-}
 
 bool FimDeNome(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -64,7 +58,7 @@ std::string ObterDFeXML(std::string_view aXML, std::string_view grupo, std::stri
         if (!conteudo.empty())
             resultado = "<" + std::string(grupo) + " xmlns=\"" + std::string(nameSpace) + "\">" + conteudo + fechamento;
     }
-    return resultado.empty() ? resultado : DeclaracaoXML(aXML) + resultado;
+    return resultado.empty() ? resultado : ObterDeclaracaoXML(aXML) + resultado;
 }
 
 }  // namespace zori::dfeutil

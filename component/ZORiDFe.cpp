@@ -3,6 +3,7 @@
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
+#include "platform/TextoXMLDocumento.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,38 +14,14 @@ namespace zori {
 
 namespace {
 
-constexpr std::string_view kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-// Whether the text declares UTF-8: among its first 50 characters, "utf-8" follows
-// "encoding" (both without regard to case).
-bool DeclaraUTF8(std::string_view Texto) {
-    const std::string inicio = LowerCase(Utf8Left(Texto, 50));
-    const auto encoding = inicio.find("encoding");
-    if (encoding == std::string::npos) return false;
-    const auto utf8 = inicio.find("utf-8");
-    return utf8 != std::string::npos && utf8 > encoding;
-}
-
-// The text without a leading XML declaration of another encoding (or of none), so that
-// the file never carries two declarations.
-std::string_view SemDeclaracaoXML(std::string_view Texto) {
-    std::string_view resto = Texto;
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (resto.starts_with(kBom)) resto.remove_prefix(kBom.size());
-    if (!StartsText("<?xml", resto)) return Texto;
-    const auto fim = resto.find("?>");
-    if (fim == std::string_view::npos) return Texto;
-    return resto.substr(fim + 2);
-}
-
 std::string ConteudoDoArquivo(std::string_view ConteudoXML, bool ConteudoEhUTF8) {
     const std::string texto = ReplaceAll(ConteudoXML, "<-><->", "");
-    if (DeclaraUTF8(texto)) return texto;
-    const std::string_view corpo = SemDeclaracaoXML(texto);
+    if (XmlEhUTF8(texto)) return texto;
+    const std::string corpo = RemoverDeclaracaoXML(texto);
     // Text that is not marked as UTF-8 may still hold the Windows code page of a file read
     // from a till; it must not reach the file as bytes a UTF-8 reader rejects.
     const bool converter = !ConteudoEhUTF8 && !IsValidUtf8(corpo);
-    return std::string(kDeclaracaoUTF8) + (converter ? Windows1252ToUtf8(corpo) : std::string(corpo));
+    return std::string(kDeclaracaoUTF8) + (converter ? Windows1252ToUtf8(corpo) : corpo);
 }
 
 void GravarBytes(const std::filesystem::path& Arquivo, std::string_view Bytes) {

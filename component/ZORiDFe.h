@@ -50,6 +50,9 @@ public:
     TZORiDFeOnTransmitError OnTransmitError;
     // Fired by the document component on every status change.
     std::function<void()> OnStatusChange;
+    // Shows a text to the user (a message box of the window layer). Without it, texts the
+    // web services ask to show are only logged.
+    std::function<void(const std::string& Texto)> OnExibirMensagem;
     // Kept in the security layer, which calls it before every signature.
     const TDFeSSLAntesDeAssinar& OnAntesDeAssinar() const { return FSSL->AntesDeAssinar; }
     void SetOnAntesDeAssinar(TDFeSSLAntesDeAssinar Value) { FSSL->AntesDeAssinar = std::move(Value); }

@@ -55,6 +55,12 @@ std::string TZORiNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, doub
     return nome + "_v" + VersaoSchemaDoubleToString(VersaoServico) + ".xsd";
 }
 
+void TZORiNFe::SetStatus(TStatusZORiNFe AValue) {
+    if (AValue == FStatus) return;
+    FStatus = AValue;
+    if (OnStatusChange) OnStatusChange();
+}
+
 bool TZORiNFe::CstatProcessado(int AValue) {
     return AValue == 100 || AValue == 110 || AValue == 150 || AValue == 301 || AValue == 302 || AValue == 303;
 }

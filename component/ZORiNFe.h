@@ -46,6 +46,13 @@ public:
     // The kind of an XML text by the first of its elements that tells.
     TSchemaNFe IdentificaSchema(std::string_view AXML) const;
 
+    // ---- Work in progress -------------------------------------------------------------------
+    // What the component is doing; the web services set it while an exchange runs and put
+    // it back to stIdle when it ends. A new value calls OnStatusChange; the same value
+    // calls nothing.
+    TStatusZORiNFe Status() const { return FStatus; }
+    void SetStatus(TStatusZORiNFe AValue);
+
     // ---- Status rules -----------------------------------------------------------------------
     // Authority result codes: processed and confirmed are 100, 110, 150, 301, 302, 303;
     // cancelled are 101, 135, 151, 155.
@@ -72,6 +79,8 @@ public:
 
 private:
     static std::unique_ptr<TConfiguracoes> CriarConfiguracoesNFe(TZORiDFe& Owner);
+
+    TStatusZORiNFe FStatus = TStatusZORiNFe::stIdle;
 };
 
 }  // namespace zori

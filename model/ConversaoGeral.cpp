@@ -1,5 +1,7 @@
 #include "model/ConversaoGeral.h"
 
+#include <utility>
+
 namespace zori {
 namespace {
 
@@ -104,6 +106,17 @@ std::string CUFtoUF(int CUF) {
     for (std::size_t i = 0; i < DFeUFCodigo.size(); ++i)
         if (DFeUFCodigo[i] == CUF) return std::string(DFeUF[i]);
     return {};
+}
+
+int CasasDecimais(TpcnTipoCampo tipo) {
+    using enum TpcnTipoCampo;
+    static constexpr std::pair<TpcnTipoCampo, int> kCasas[] = {
+        {tcDe1, 1}, {tcDe2, 2}, {tcDe3, 3}, {tcDe4, 4}, {tcDe5, 5},
+        {tcDe6, 6}, {tcDe7, 7}, {tcDe8, 8}, {tcDe10, 10},
+    };
+    for (const auto& [tipoDecimal, casas] : kCasas)
+        if (tipoDecimal == tipo) return casas;
+    return 0;
 }
 
 }  // namespace zori

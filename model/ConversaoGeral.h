@@ -113,6 +113,9 @@ enum class TpcnTipoCampo : std::uint8_t {
     tcDe1, tcDatBol
 };
 static_assert(static_cast<int>(TpcnTipoCampo::tcDatBol) == 23, "24 field types");
+// Decimal places of a decimal field type (tcDe1 to tcDe10); 0 for every other type. The
+// writer rounds to them and the reader scales implied decimals by them.
+int CasasDecimais(TpcnTipoCampo tipo);
 // When the writer emits the signature element.
 enum class TpcnTagAssinatura : std::uint8_t {
     taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada

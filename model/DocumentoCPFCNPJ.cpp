@@ -1,5 +1,6 @@
 #include "model/DocumentoCPFCNPJ.h"
 
+#include "model/Modulo11.h"
 #include "platform/StrUtils.h"
 
 namespace zori {
@@ -8,13 +9,7 @@ namespace {
 // Modulus-11 digit over `digitos`, weights rising from 2 at the rightmost digit up to
 // `pesoMaximo` and starting again at 2; a remainder below 2 gives 0.
 char DigitoModulo11(std::string_view digitos, int pesoMaximo) {
-    int soma = 0;
-    int peso = 2;
-    for (auto it = digitos.rbegin(); it != digitos.rend(); ++it) {
-        soma += (*it - '0') * peso;
-        peso = peso == pesoMaximo ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
+    const int resto = RestoModulo11(digitos, {.Inicial = 2, .Final = pesoMaximo});
     return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
 }
 

@@ -19,21 +19,6 @@ struct TCampoFormatado {
     bool preencherComZeros = false;  // numeric types are left-filled with "0" up to min
 };
 
-int CasasDecimais(TpcnTipoCampo tipo) {
-    switch (tipo) {
-        case TpcnTipoCampo::tcDe1: return 1;
-        case TpcnTipoCampo::tcDe2: return 2;
-        case TpcnTipoCampo::tcDe3: return 3;
-        case TpcnTipoCampo::tcDe4: return 4;
-        case TpcnTipoCampo::tcDe5: return 5;
-        case TpcnTipoCampo::tcDe6: return 6;
-        case TpcnTipoCampo::tcDe7: return 7;
-        case TpcnTipoCampo::tcDe8: return 8;
-        case TpcnTipoCampo::tcDe10: return 10;
-        default: return 0;
-    }
-}
-
 bool DataVazia(const TDateParts& p) { return p.year == 1899 && p.month == 12 && p.day == 30; }
 
 // Date and time formats by field type; milliseconds are dropped, never rounded up.

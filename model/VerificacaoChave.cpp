@@ -1,13 +1,14 @@
 #include "model/VerificacaoChave.h"
 
 #include "model/ConferenciaCampos.h"
+#include "model/Modulo11.h"
 #include "platform/StrUtils.h"
 
 namespace zori::auxiliar {
 namespace {
 
-// Weights of the 43 digits, left to right (2..9 repeating from the right).
-constexpr std::string_view kPesosChave = "4329876543298765432987654329876543298765432";
+// Digits of the key before its check digit.
+constexpr std::size_t kDigitosAntesDoDV = 43;
 
 // A stretch of the text by 1-based position; shorter or empty past the end.
 std::string_view Trecho(std::string_view texto, std::size_t posicao, std::size_t tamanho) {
@@ -22,13 +23,11 @@ int Inteiro(std::string_view texto) { return StrToIntDef(texto, 0); }
 bool GerarDigito(int& digito, std::string_view chave) {
     const std::string digitos = OnlyNumber(chave);
     digito = 0;
-    if (digitos.size() < kPesosChave.size()) return false;
-
-    int soma = 0;
-    for (std::size_t i = 0; i < kPesosChave.size(); ++i) soma += (digitos[i] - '0') * (kPesosChave[i] - '0');
-    const int resto = soma % 11;
+    if (digitos.size() < kDigitosAntesDoDV) return false;
+    // Weights 2 to 9 from the right.
+    const int resto = RestoModulo11(std::string_view(digitos).substr(0, kDigitosAntesDoDV));
     digito = resto < 2 ? 0 : 11 - resto;
-    return digitos.size() == kPesosChave.size();
+    return digitos.size() == kDigitosAntesDoDV;
 }
 
 bool ValidarChave(std::string_view chave) {

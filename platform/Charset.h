@@ -1,7 +1,8 @@
 #pragma once
-// Conversions between the project's in-memory text (UTF-8) and the 8-bit encodings met at
-// its edges: ISO-8859-1 on the database connection, Windows-1252 for the monthly log file
-// and for the text filter's notion of which characters survive.
+// Conversions between the project's in-memory text (UTF-8) and the encodings met at its
+// edges: ISO-8859-1 on the database connection, Windows-1252 for the monthly log file and
+// for the text filter's notion of which characters survive, UTF-16 for the wide-character
+// calls and for text files that carry its byte-order mark.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ std::string Utf8ToLatin1(std::string_view utf8);
 std::string Latin1ToUtf8(std::string_view latin1);
 std::string Utf8ToWindows1252(std::string_view utf8);
 std::string Windows1252ToUtf8(std::string_view cp1252);
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // Decodes the next code point of a UTF-8 text at `pos`, advancing `pos`; an invalid byte
 // gives its own value (as Latin-1) and advances by one.

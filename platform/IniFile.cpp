@@ -3,28 +3,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/TextFile.h"
 
 namespace zori {
-namespace {
-
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t before = pos;
-        const char32_t cp = NextCodePoint(text, pos);
-        // A byte at or above 0x80 that decodes to itself in one step was not a valid sequence.
-        if (pos == before + 1 && cp >= 0x80) return false;
-    }
-    return true;
-}
-
-std::string ToUtf8(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
-}
-
-}  // namespace
 
 std::string ReadFileBytes(const std::filesystem::path& fileName) {
     std::ifstream in(fileName, std::ios::binary);
@@ -33,7 +15,7 @@ std::string ReadFileBytes(const std::filesystem::path& fileName) {
 }
 
 TMemIniFile::TMemIniFile(std::string_view bytes) {
-    const std::string text = ToUtf8(bytes);
+    const std::string text = TextFileToUtf8(bytes);
     std::string current;
     for (const std::string& rawLine : Split(text, '\n')) {
         const std::string line = Trim(rawLine);

@@ -28,7 +28,24 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+std::string Utf16DosBytes(std::string_view bytes, bool bigEndian) {
+    std::u16string texto;
+    texto.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        texto.push_back(static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a)));
+    }
+    return Utf16ToUtf8(texto);
+}
+
+}  // namespace
+
 std::string TextFileToUtf8(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return Utf16DosBytes(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return Utf16DosBytes(bytes.substr(2), true);
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
     if (IsValidUtf8(bytes)) return std::string(bytes);

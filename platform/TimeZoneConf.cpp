@@ -102,4 +102,12 @@ std::string_view ZonaDaUF(std::string_view UF) {
     return {};
 }
 
+bool HorarioDeVeraoNaUF(std::string_view UF, TDateTime dataHora) {
+    const std::string_view zona = ZonaDaUF(UF);
+    if (zona.empty()) return false;
+    const auto naData = UtcOffsetMinutesInZone(zona, dataHora);
+    const auto emJulho = UtcOffsetMinutesInZone(zona, TDateTime::Encode(dataHora.Decode().year, 7, 1, 12));
+    return naData && emJulho && *naData > *emJulho;
+}
+
 }  // namespace zori

@@ -58,4 +58,9 @@ int TimeZoneToMinutosOeste(std::string_view offset);
 // text that is not a state.
 std::string_view ZonaDaUF(std::string_view UF);
 
+// Whether the state's clocks were on summer time at a local time of its zone: its offset
+// then is ahead of its offset in the July of that year (Brazil's summer time always fell
+// between October and February, and ended in 2019). False for a text that is no state.
+bool HorarioDeVeraoNaUF(std::string_view UF, TDateTime dataHora);
+
 }  // namespace zori

@@ -1,6 +1,7 @@
 #include "security/DFeHttpOpenSSL.h"
 
 #include "platform/ZORiDFeException.h"
+#include "platform/http/CertContext.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
 
@@ -82,12 +83,12 @@ void TDFeHttpOpenSSL::ConfigConnection() {
     for (const std::string& linha : HeaderReq()) FHTTP.Headers.push_back(linha);
 
     http::TSSLOpenSSL& tls = FHTTP.Sock().SSL();
-    if (ssl.UseCertificateHTTP()) {
-        tls.PFX = ssl.SSLCryptClass().GetCertPFXData();
-        tls.KeyPassword = ssl.Senha();
-    } else {
-        tls.PFX.clear();
-        tls.KeyPassword.clear();
+    tls.Certificado.reset();
+    tls.CertificadoIlegivel = false;
+    if (ssl.UseCertificateHTTP() && !ssl.SSLCryptClass().GetCertPFXData().empty()) {
+        std::string motivo;
+        tls.Certificado = ssl.CertContextPFX(motivo);
+        tls.CertificadoIlegivel = !tls.Certificado || tls.Certificado->Chave() == nullptr;
     }
     CheckSSLType(ssl.SSLType());
     tls.Protocolos = ProtocolosDoSSLType(ssl.SSLType());

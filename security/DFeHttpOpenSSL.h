@@ -1,8 +1,8 @@
 #pragma once
 // TDFeHttpOpenSSL: the facade's HTTP sender for the selector httpOpenSSL, over the network
 // library's HTTP client with its OpenSSL TLS layer (platform/http/HttpSend.h). The client
-// certificate travels as the cryptographic back end's PFX bytes with the facade's
-// password. Before each transfer it checks that the loaded OpenSSL offers the protocol
+// certificate is the one the facade opened from its PFX bytes (TDFeSSL::CertContextPFX),
+// lent to the client. Before each transfer it checks that the loaded OpenSSL offers the protocol
 // method the facade's SSLType asks for.
 #include "platform/http/HttpSend.h"
 #include "security/DFeSSLHttpClass.h"

@@ -1,57 +1,30 @@
 #include "security/DFeOpenSSL.h"
 
 #include "platform/Base64.h"
-#include "platform/Charset.h"
 #include "platform/HexText.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
+#include "platform/crypto/OpenSSLHandles.h"
+#include "platform/http/CertContext.h"
 #include "security/DFeSSL.h"
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/pkcs12.h>
-#include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 #include <vector>
 
 namespace zori {
 namespace {
 
-struct TBioFree {
-    void operator()(BIO* p) const { BIO_free_all(p); }
-};
-struct TPkcs12Free {
-    void operator()(PKCS12* p) const { PKCS12_free(p); }
-};
-struct TStackX509Free {
-    void operator()(STACK_OF(X509) * p) const { sk_X509_pop_free(p, X509_free); }
-};
-struct TMdCtxFree {
-    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
-struct TGeneralNamesFree {
-    void operator()(GENERAL_NAMES* p) const { GENERAL_NAMES_free(p); }
-};
-using TBio = std::unique_ptr<BIO, TBioFree>;
+using openssl::TBio;
 
 constexpr std::size_t kTamanhoBloco = 32768;
-
-// PFX files exported by older systems protect the certificate with RC2 or 3DES, which
-// OpenSSL 3 keeps in its legacy provider; load it once, keeping the default algorithms.
-void GarantirAlgoritmosLegados() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
-        ERR_clear_error();
-    });
-}
 
 std::string BioToStr(BIO* bio) {
     std::string out;
@@ -62,12 +35,6 @@ std::string BioToStr(BIO* bio) {
         out.append(buffer, static_cast<std::size_t>(lido));
     }
     return out;
-}
-
-TBio BioDeMemoria(std::string_view bytes) {
-    TBio bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-    if (!bio) throw EZORiDFeException("Erro ao criar BIO de memória\r\n" + OpenSSLErrorText());
-    return bio;
 }
 
 std::string NomeDoDigest(TSSLDgst Digest) {
@@ -127,7 +94,7 @@ std::string X509NameToString(X509_NAME* name) {
 // The text of an ICP-Brasil other name of the subject alternative name, decoded by
 // OpenSSL's ASN.1 parser (lengths are checked there, never trusted from the bytes).
 std::string OtherName(X509* cert, const char* oid) {
-    std::unique_ptr<GENERAL_NAMES, TGeneralNamesFree> nomes(
+    openssl::TNomesGerais nomes(
         static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr)));
     if (!nomes) {
         ERR_clear_error();
@@ -161,18 +128,6 @@ std::string OtherName(X509* cert, const char* oid) {
 
 }  // namespace
 
-std::string OpenSSLErrorText() {
-    std::string texto;
-    unsigned long codigo;
-    while ((codigo = ERR_get_error()) != 0) {
-        char linha[256];
-        ERR_error_string_n(codigo, linha, sizeof linha);
-        if (!texto.empty()) texto += "\r\n";
-        texto += linha;
-    }
-    return texto;
-}
-
 std::string FormatarVersaoOpenSSL(unsigned long VersionNum, std::string_view VersionText) {
     if (VersionNum > 0) {
         char h[32];
@@ -196,11 +151,8 @@ bool VersaoOpenSSLAntiga(std::string_view Versao) {
     return false;
 }
 
-void TDFeOpenSSL::TX509Free::operator()(X509* p) const { X509_free(p); }
-void TDFeOpenSSL::TPKeyFree::operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-
 TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLCryptClass(ADFeSSL) {
-    GarantirAlgoritmosLegados();
+    openssl::GarantirAlgoritmosLegados();
     Clear();
 }
 
@@ -227,50 +179,22 @@ bool TDFeOpenSSL::OpenSSLOldVersion() {
     return FOldVersion;
 }
 
+X509* TDFeOpenSSL::Certificado() const { return FCertContext ? FCertContext->Certificado() : nullptr; }
+
+EVP_PKEY* TDFeOpenSSL::ChavePrivada() const { return FCertContext ? FCertContext->Chave() : nullptr; }
+
 void TDFeOpenSSL::CarregarCertificadoDeDadosPFX() {
     std::string erro;
-    if (!LerPFXInfo(DFeSSL().DadosPFX(), erro))
+    if (!LerPFXInfo(erro))
         throw EZORiDFeException("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" +
                                 erro);
 }
 
-bool TDFeOpenSSL::LerPFXInfo(const std::string& PFXData, std::string& Erro) {
-    FPrivKey.reset();
-    FCert.reset();
-    ERR_clear_error();
-    TBio bio = BioDeMemoria(PFXData);
-    std::unique_ptr<PKCS12, TPkcs12Free> p12(d2i_PKCS12_bio(bio.get(), nullptr));
-    if (!p12) {
-        Erro = OpenSSLErrorText();
-        return false;
-    }
-
-    const std::string senha = DFeSSL().Senha();
-    std::vector<std::string> tentativas{senha};
-    // A PFX whose password was encoded as 8-bit text by the tool that wrote it.
-    const std::string latin1 = Utf8ToLatin1(senha);
-    if (latin1 != senha) tentativas.push_back(latin1);
-
-    for (const std::string& tentativa : tentativas) {
-        EVP_PKEY* chave = nullptr;
-        X509* certificado = nullptr;
-        STACK_OF(X509)* extras = nullptr;
-        const int ok = PKCS12_parse(p12.get(), tentativa.c_str(), &chave, &certificado, &extras);
-        std::unique_ptr<STACK_OF(X509), TStackX509Free> liberarExtras(extras);
-        FPrivKey.reset(chave);
-        FCert.reset(certificado);
-        if (ok == 1 && FCert) {
-            ERR_clear_error();
-            GetCertInfo(FCert.get());
-            return true;
-        }
-        FPrivKey.reset();
-        FCert.reset();
-        // The first attempt's reason is the one worth showing.
-        const std::string motivo = OpenSSLErrorText();
-        if (Erro.empty()) Erro = motivo;
-    }
-    return false;
+bool TDFeOpenSSL::LerPFXInfo(std::string& Erro) {
+    FCertContext = DFeSSL().CertContextPFX(Erro);
+    if (!FCertContext) return false;
+    GetCertInfo(FCertContext->Certificado());
+    return true;
 }
 
 void TDFeOpenSSL::GetCertInfo(X509* cert) {
@@ -289,12 +213,12 @@ void TDFeOpenSSL::GetCertInfo(X509* cert) {
 
 std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina) {
     const std::string nome = NomeDoDigest(Digest);
-    if (Assina && !FPrivKey) CarregarCertificado();
+    if (Assina && ChavePrivada() == nullptr) CarregarCertificado();
     const EVP_MD* md = CarregarDigest(nome);
-    std::unique_ptr<EVP_MD_CTX, TMdCtxFree> ctx(EVP_MD_CTX_new());
+    openssl::TContextoDigest ctx(EVP_MD_CTX_new());
     if (!ctx) throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
 
-    const int iniciou = Assina ? EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, FPrivKey.get())
+    const int iniciou = Assina ? EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, ChavePrivada())
                                : EVP_DigestInit_ex(ctx.get(), md, nullptr);
     if (iniciou != 1) throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
 
@@ -307,7 +231,7 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool A
 
     if (Assina) {
         // The buffer is sized from the key (and confirmed by OpenSSL for this signature).
-        std::size_t tamanho = static_cast<std::size_t>(EVP_PKEY_get_size(FPrivKey.get()));
+        std::size_t tamanho = static_cast<std::size_t>(EVP_PKEY_get_size(ChavePrivada()));
         std::string assinatura(tamanho, '\0');
         if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho) != 1)
             throw EZORiDFeException("Erro ao assinar Digest: " + nome + "\r\n" + OpenSSLErrorText());
@@ -323,13 +247,13 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool A
 
 bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
     const std::string nome = NomeDoDigest(Digest);
-    if (Assinado && !FCert) CarregarCertificado();
+    if (Assinado && Certificado() == nullptr) CarregarCertificado();
     if (!Assinado) return Hash.find(CalcHash(AStream, Digest, false)) != std::string::npos;
 
     const EVP_MD* md = CarregarDigest(nome);
-    std::unique_ptr<EVP_PKEY, TPKeyFree> chavePublica(X509_get_pubkey(FCert.get()));
+    openssl::TChave chavePublica(X509_get_pubkey(Certificado()));
     if (!chavePublica) throw EZORiDFeException("Erro ao ler a Chave Pública do Certificado\r\n" + OpenSSLErrorText());
-    std::unique_ptr<EVP_MD_CTX, TMdCtxFree> ctx(EVP_MD_CTX_new());
+    openssl::TContextoDigest ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, chavePublica.get()) != 1)
         throw EZORiDFeException("Erro ao carregar Digest: " + nome + "\r\n" + OpenSSLErrorText());
     bool falhou = false;
@@ -343,8 +267,7 @@ bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std:
 }
 
 void TDFeOpenSSL::DescarregarCertificado() {
-    FPrivKey.reset();
-    FCert.reset();
+    FCertContext.reset();
     TDFeSSLCryptClass::DescarregarCertificado();
 }
 
@@ -352,13 +275,9 @@ bool TDFeOpenSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64)
     DescarregarCertificado();
     const std::optional<std::string> der = DecodeBase64(DadosX509Base64);
     if (!der || der->empty()) return false;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(der->data());
-    FCert.reset(d2i_X509(nullptr, &p, static_cast<long>(der->size())));
-    if (!FCert) {
-        ERR_clear_error();
-        return false;
-    }
-    GetCertInfo(FCert.get());
+    FCertContext = http::TCertContext::DoDER(*der);
+    if (!FCertContext) return false;
+    GetCertInfo(FCertContext->Certificado());
     return true;
 }
 

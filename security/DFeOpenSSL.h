@@ -1,13 +1,15 @@
 #pragma once
-// TDFeOpenSSL: the cryptographic back end over OpenSSL (selector cryOpenSSL). It reads the
-// certificate and its private key from PFX bytes (a file or a download reaches it as bytes
-// through the base), fills the certificate record from the X.509 object, computes digests
+// TDFeOpenSSL: the cryptographic back end over OpenSSL (selector cryOpenSSL). It borrows the
+// certificate and its private key opened from the PFX bytes by the facade (a file or a
+// download reaches it as bytes through the base; TDFeSSL::CertContextPFX), fills the
+// certificate record from the X.509 object, computes digests
 // and RSA signatures of a stream and checks them, and reads a public certificate from
 // Base64. It has no certificate store: serial-number sources, selection and store listing
 // are refused. Every certificate it loads counts as tpcA1.
 //
 // Every OpenSSL call's result is checked; a failed digest or signature raises with
 // OpenSSL's own error text.
+#include "platform/crypto/OpenSSLLibrary.h"
 #include "security/DFeSSLCryptClass.h"
 
 #include <memory>
@@ -18,8 +20,9 @@ typedef struct evp_pkey_st EVP_PKEY;
 
 namespace zori {
 
-// OpenSSL's error queue as text (one line per entry, joined by CR LF), emptied.
-std::string OpenSSLErrorText();
+namespace http {
+class TCertContext;
+}  // namespace http
 
 // The version text built from OpenSSL_version_num ("03.00.00.00F" style: 9 hexadecimal
 // digits grouped 2.2.2.3), or, for a library that gives no number, the word after the
@@ -52,25 +55,21 @@ public:
     bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
 
     // The loaded certificate (null when none).
-    X509* Certificado() const { return FCert.get(); }
+    X509* Certificado() const;
     // "1.1" style version of the loaded library and whether it is older than 1.1.0.
     std::string OpenSSLVersion();
     bool OpenSSLOldVersion();
 
 private:
-    struct TX509Free {
-        void operator()(X509* p) const;
-    };
-    struct TPKeyFree {
-        void operator()(EVP_PKEY* p) const;
-    };
-
-    // False with OpenSSL's reason in Erro when the bytes or the password do not open.
-    bool LerPFXInfo(const std::string& PFXData, std::string& Erro);
+    // False with OpenSSL's reason in Erro when the facade's bytes or password do not open.
+    bool LerPFXInfo(std::string& Erro);
     void GetCertInfo(X509* cert);
+    // The loaded certificate's private key (null when none, or for a public certificate).
+    EVP_PKEY* ChavePrivada() const;
 
-    std::unique_ptr<EVP_PKEY, TPKeyFree> FPrivKey;
-    std::unique_ptr<X509, TX509Free> FCert;
+    // The certificate with its key, shared with the signers and the senders; a public
+    // certificate alone after CarregarCertificadoPublico.
+    std::shared_ptr<const http::TCertContext> FCertContext;
     std::string FVersion;
     bool FOldVersion = false;
 };

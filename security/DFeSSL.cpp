@@ -5,6 +5,8 @@
 #include "platform/HexText.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "platform/crypto/SenhaEmClaro.h"
+#include "platform/http/CertContextCache.h"
 #include "platform/ZORiDFeException.h"
 #include "security/DFeHttpIndy.h"
 #include "security/DFeHttpOpenSSL.h"
@@ -115,7 +117,7 @@ std::streamoff TamanhoDoStream(std::istream& s) {
 
 }  // namespace
 
-TDFeSSL::TDFeSSL() { Clear(); }
+TDFeSSL::TDFeSSL() : FCertContexts(std::make_unique<http::TCertContextCache>()) { Clear(); }
 
 TDFeSSL::~TDFeSSL() {
     for (auto& worker : FWorkersAbandonados) worker->Cancelar();
@@ -160,6 +162,7 @@ void TDFeSSL::Clear() {
 }
 
 void TDFeSSL::DescarregarSeCarregado() {
+    FCertContexts->Esquecer();
     if (FSSLCryptClass && FSSLCryptClass->CertificadoLido()) FSSLCryptClass->DescarregarCertificado();
 }
 
@@ -349,6 +352,11 @@ bool TDFeSSL::CertificadoLido() const { return FSSLCryptClass && FSSLCryptClass-
 void* TDFeSSL::CertContextWinApi() {
     CarregarCertificadoSeNecessario();
     return FSSLCryptClass->GetCertContextWinApi();
+}
+
+std::shared_ptr<const http::TCertContext> TDFeSSL::CertContextPFX(std::string& Motivo) {
+    const TSenhaEmClaro senha(Senha());
+    return FCertContexts->Obter(DadosPFX(), senha.Texto(), Motivo);
 }
 
 std::string TDFeSSL::CertNumeroSerie() { return FSSLCryptClass->CertNumeroSerie(); }

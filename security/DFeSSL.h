@@ -23,6 +23,11 @@
 
 namespace zori {
 
+namespace http {
+class TCertContext;
+class TCertContextCache;
+}  // namespace http
+
 class TDFeSSLCryptClass;
 class TDFeSSLHttpClass;
 class TDFeSSLXmlSignClass;
@@ -119,6 +124,12 @@ public:
     virtual bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
     bool CertificadoLido() const;
     void* CertContextWinApi();
+    // The certificate of DadosPFX opened with the password: the one context the
+    // cryptographic back end, the signers and the senders borrow. The PFX is opened again
+    // only when the bytes or the password changed since it was opened, and a change of the
+    // certificate source or the password lets the old one go. Null, with OpenSSL's reason in
+    // Motivo, when the bytes do not open. Any thread may ask.
+    std::shared_ptr<const http::TCertContext> CertContextPFX(std::string& Motivo);
     // The loaded certificate's data; each loads the certificate from the configured
     // source first when none is loaded (a failure raises the loader's message).
     std::string CertNumeroSerie();
@@ -205,6 +216,7 @@ private:
     std::unique_ptr<TDFeSSLCryptClass> FSSLCryptClass;
     std::unique_ptr<TDFeSSLHttpClass> FSSLHttpClass;
     std::unique_ptr<TDFeSSLXmlSignClass> FSSLXmlSignClass;
+    std::unique_ptr<http::TCertContextCache> FCertContexts;
 
     std::mutex FHttpSendCriticalSection;
     // Workers given up at their deadline whose transfer may still be running.

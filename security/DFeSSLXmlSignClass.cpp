@@ -7,30 +7,6 @@
 
 namespace zori {
 
-bool XmlEhUTF8(std::string_view XML) {
-    const std::string inicio = LowerCase(XML.substr(0, 50));
-    const std::size_t encoding = inicio.find("encoding");
-    const std::size_t utf8 = inicio.find("utf-8");
-    return encoding != std::string::npos && utf8 != std::string::npos && utf8 > encoding;
-}
-
-std::string ObterDeclaracaoXML(std::string_view XML) {
-    const std::size_t inicio = XML.find("<?");
-    if (inicio == std::string_view::npos) return {};
-    const std::size_t fim = XML.find("?>", inicio);
-    if (fim == std::string_view::npos) return {};
-    return std::string(XML.substr(inicio, fim + 2 - inicio));
-}
-
-std::string RemoverDeclaracaoXML(std::string_view XML) {
-    std::size_t p = 0;
-    while (p < XML.size() && (XML[p] == ' ' || XML[p] == '\t' || XML[p] == '\r' || XML[p] == '\n')) ++p;
-    if (XML.substr(p, 5) != "<?xml") return std::string(XML);
-    const std::size_t fim = XML.find("?>", p);
-    if (fim == std::string_view::npos) return std::string(XML);
-    return std::string(XML.substr(fim + 2));
-}
-
 std::string RemoverQuebrasDeLinha(std::string_view XML) {
     std::string out;
     out.reserve(XML.size());

@@ -8,6 +8,7 @@
 // XML handed to a signer is in UTF-8 form. The signed result never carries a line break:
 // signers remove line breaks before they sign, so nothing covered by the signature
 // changes afterwards.
+#include "platform/TextoXMLDocumento.h"
 #include "security/SSLTypes.h"
 
 #include <string>
@@ -17,13 +18,6 @@ namespace zori {
 
 class TDFeSSL;
 
-// Whether the text declares UTF-8: within its first 50 characters, in lower case,
-// "encoding" occurs and the first "utf-8" lies after it.
-bool XmlEhUTF8(std::string_view XML);
-// The XML declaration (from the first "<?" through the next "?>"), or empty.
-std::string ObterDeclaracaoXML(std::string_view XML);
-// The text without its XML declaration (a leading one only).
-std::string RemoverDeclaracaoXML(std::string_view XML);
 // Every line feed and carriage return removed.
 std::string RemoverQuebrasDeLinha(std::string_view XML);
 

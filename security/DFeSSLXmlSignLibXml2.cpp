@@ -11,8 +11,6 @@
 namespace zori {
 namespace {
 
-constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
 std::string MensagemDeParse(const xml::TXmlErro& erro) {
     return "Erro: Falha ao interpretar o XML \"xmlParseDoc\"" + erro.Detalhe();
 }
@@ -73,8 +71,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, std::
                                            std::string_view IdAttr, std::string_view IdSignatureValue) {
     const bool declaravaUtf8 = XmlEhUTF8(ConteudoXML);
     // Line breaks go before anything is signed, so nothing signed changes afterwards.
-    std::string xmlTexto = RemoverQuebrasDeLinha(ConteudoXML);
-    if (!declaravaUtf8) xmlTexto = std::string(kDeclaracaoUtf8) + RemoverDeclaracaoXML(xmlTexto);
+    const std::string xmlTexto = ConverteXMLtoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
 
     const std::string uri = EncontrarURI(xmlTexto, docElement, IdAttr);
     xml::TXmlErro erro;
@@ -112,7 +109,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, std::
                     DFeSSL().DadosCertificado().DERBase64());
 
     std::string assinado = xml::Serializar(doc.get());
-    if (declaravaUtf8) assinado = std::string(kDeclaracaoUtf8) + assinado;
+    if (declaravaUtf8) assinado = std::string(kDeclaracaoUTF8) + assinado;
     return assinado;
 }
 

@@ -1,9 +1,11 @@
 #include "security/DFeSSLXmlSignXmlSec.h"
 
 #include "platform/Base64.h"
-#include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/LibraryHandle.h"
 #include "platform/ZORiDFeException.h"
+#include "platform/crypto/OpenSSLHandles.h"
+#include "platform/http/CertContext.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
 #include "security/SignatureTemplate.h"
@@ -15,6 +17,7 @@
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/keysmngr.h>
+#include <xmlsec/openssl/evp.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 
@@ -24,8 +27,6 @@
 
 namespace zori {
 namespace {
-
-constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::mutex gLockXmlSec;
 std::string gXMLSecCryptoLib;  // engine xmlsec was started with; empty while stopped
@@ -49,13 +50,10 @@ void GuardarErroXmlSec(const char*, int, const char* func, const char* errorObje
     gUltimoErroXmlSec = texto;
 }
 
-struct TDSigCtxFree {
-    void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
-};
-struct TKeysMngrFree {
-    void operator()(xmlSecKeysMngr* m) const { xmlSecKeysMngrDestroy(m); }
-};
-using TDSigCtx = std::unique_ptr<xmlSecDSigCtx, TDSigCtxFree>;
+using TDSigCtx = TLibraryHandle<xmlSecDSigCtx, xmlSecDSigCtxDestroy>;
+using TKeysMngr = TLibraryHandle<xmlSecKeysMngr, xmlSecKeysMngrDestroy>;
+using TXmlSecKey = TLibraryHandle<xmlSecKey, xmlSecKeyDestroy>;
+using TXmlSecKeyData = TLibraryHandle<xmlSecKeyData, xmlSecKeyDataDestroy>;
 
 // Only references to the document itself, and only the transforms this document format
 // uses (enveloped signature, canonical forms, RSA with SHA-1/256/512): a signature carried
@@ -109,59 +107,27 @@ std::string PrimeiroCertificado(const std::string& xml) {
 
 std::string Aspas(std::string_view funcao) { return "\"" + std::string(funcao) + "\""; }
 
-}  // namespace
-
-struct TChaveXmlSecEmCache {
-    std::string pfx;
-    std::string senha;
-    xmlSecKeyPtr chave = nullptr;
-
-    TChaveXmlSecEmCache() = default;
-    TChaveXmlSecEmCache(const TChaveXmlSecEmCache&) = delete;
-    TChaveXmlSecEmCache& operator=(const TChaveXmlSecEmCache&) = delete;
-    ~TChaveXmlSecEmCache() { Esquecer(); }
-
-    void Esquecer() {
-        if (chave != nullptr) xmlSecKeyDestroy(chave);
-        chave = nullptr;
-        pfx.clear();
-        senha.clear();
+// The certificate's private key as an xmlsec key over the facade's opened PFX: a new
+// reference to the same OpenSSL key, so nothing is decrypted again. Empty when the PFX
+// does not open or holds no key.
+TXmlSecKey ChaveDoCertificado(TDFeSSL& ssl) {
+    std::string motivo;
+    const std::shared_ptr<const http::TCertContext> contexto = ssl.CertContextPFX(motivo);
+    if (!contexto || contexto->Chave() == nullptr) return {};
+    openssl::TChave referencia(contexto->Chave());
+    if (EVP_PKEY_up_ref(referencia.get()) != 1) {
+        referencia.release();
+        return {};
     }
-
-    // The key of these PFX bytes, still owned by the cache; the PFX is read again only when
-    // the bytes or the password changed. Null when it cannot be read with the password as
-    // given nor with its Latin-1 form.
-    xmlSecKeyPtr Chave(const std::string& novoPfx, const std::string& novaSenha) {
-        if (chave == nullptr || pfx != novoPfx || senha != novaSenha) {
-            Esquecer();
-            for (const std::string& tentativa : {novaSenha, Utf8ToLatin1(novaSenha)}) {
-                chave = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(novoPfx.data()),
-                                                     static_cast<xmlSecSize>(novoPfx.size()),
-                                                     xmlSecKeyDataFormatPkcs12, tentativa.c_str(), nullptr, nullptr);
-                if (chave != nullptr) break;
-            }
-            if (chave == nullptr) return nullptr;
-            pfx = novoPfx;
-            senha = novaSenha;
-        }
-        return chave;
-    }
-};
-
-namespace {
-
-// Lends the cached key to a signature context for one signing: the context would free its
-// signing key when destroyed, so the key is taken back first.
-class TChaveEmprestada {
-public:
-    TChaveEmprestada(xmlSecDSigCtx* ctx, xmlSecKeyPtr chave) : ctx_(ctx) { ctx_->signKey = chave; }
-    ~TChaveEmprestada() { ctx_->signKey = nullptr; }
-    TChaveEmprestada(const TChaveEmprestada&) = delete;
-    TChaveEmprestada& operator=(const TChaveEmprestada&) = delete;
-
-private:
-    xmlSecDSigCtx* ctx_;
-};
+    // Each step takes ownership of what it is given only when it succeeds.
+    TXmlSecKeyData dados(xmlSecOpenSSLEvpKeyAdopt(referencia.get()));
+    if (!dados) return {};
+    referencia.release();
+    TXmlSecKey chave(xmlSecKeyCreate());
+    if (!chave || xmlSecKeySetValue(chave.get(), dados.get()) < 0) return {};
+    dados.release();
+    return chave;
+}
 
 }  // namespace
 
@@ -204,8 +170,7 @@ void ShutDownXmlSec() {
     gXMLSecCryptoLib.clear();
 }
 
-TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL)
-    : TDFeSSLXmlSignClass(ADFeSSL), chave_(std::make_unique<TChaveXmlSecEmCache>()) {}
+TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
 
 TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() = default;
 
@@ -234,8 +199,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     const std::string idAttr = IdAttr.empty() ? "Id" : std::string(IdAttr);
     const bool declaravaUtf8 = XmlEhUTF8(ConteudoXML);
     // Line breaks go before anything is signed, so nothing signed changes afterwards.
-    std::string xmlTexto = RemoverQuebrasDeLinha(ConteudoXML);
-    if (!declaravaUtf8) xmlTexto = std::string(kDeclaracaoUtf8) + RemoverDeclaracaoXML(xmlTexto);
+    const std::string xmlTexto = ConverteXMLtoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
     const std::string uri = EncontrarURI(xmlTexto, docElement, idAttr);
 
     xml::TXmlErro erro;
@@ -248,11 +212,11 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     TDSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
     if (!ctx || !RestringirReferencias(ctx.get()))
         throw EZORiDFeException("Erro: Falha ao criar Ctx " + Aspas("xmlSecDSigCtxCreate"));
-    const std::string pfx = DFeSSL().SSLCryptClass().GetCertPFXData();
-    if (pfx.empty()) throw EZORiDFeException("Erro: Falha ao ler DadosPFX");
-    xmlSecKeyPtr chave = chave_->Chave(pfx, DFeSSL().Senha());
-    if (chave == nullptr) throw EZORiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
-    const TChaveEmprestada emprestimo(ctx.get(), chave);
+    if (DFeSSL().SSLCryptClass().GetCertPFXData().empty()) throw EZORiDFeException("Erro: Falha ao ler DadosPFX");
+    TXmlSecKey chave = ChaveDoCertificado(DFeSSL());
+    if (!chave) throw EZORiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+    // The context frees its signing key with itself.
+    ctx->signKey = chave.release();
 
     std::string no(SignatureNode);
     std::string ns(SelectionNamespaces);
@@ -278,7 +242,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
         throw EZORiDFeException("Erro " + std::to_string(r) + ": Falha ao assinar o Documento\r\n" + motivo);
     }
     std::string assinado = xml::Serializar(doc.get());
-    if (declaravaUtf8) assinado = std::string(kDeclaracaoUtf8) + assinado;
+    if (declaravaUtf8) assinado = std::string(kDeclaracaoUTF8) + assinado;
     return AjustarXMLAssinado(assinado, DFeSSL().DadosCertificado().DERBase64());
 }
 
@@ -329,7 +293,7 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, s
 
     const std::string der = DecodeBase64(PrimeiroCertificado(ConteudoXML)).value_or(std::string());
 
-    std::unique_ptr<xmlSecKeysMngr, TKeysMngrFree> gerenciador(xmlSecKeysMngrCreate());
+    TKeysMngr gerenciador(xmlSecKeysMngrCreate());
     if (!gerenciador) {
         MsgErro = "Erro: Falha ao criar Gerenciador de Chaves " + Aspas("xmlSecKeysMngrCreate");
         return false;

@@ -1,11 +1,10 @@
 #pragma once
 // TDFeSSLXmlSignXmlSec: the XML signer over the XML Security Library (selector xsXmlSec)
 // with its OpenSSL engine. xmlsec canonicalises, digests and signs itself with the key of
-// the certificate's PFX bytes; libxml2 validates. The library is started once per process
+// the certificate the facade opened (TDFeSSL::CertContextPFX); libxml2 validates. The library is started once per process
 // and stopped when the process ends.
 #include "security/DFeSSLXmlSignClass.h"
 
-#include <memory>
 #include <string>
 
 namespace zori {
@@ -16,10 +15,6 @@ namespace zori {
 void InitXmlSec(std::string_view XMLSecCryptoLib);
 // Stops xmlsec when it was started (registered to run at process end).
 void ShutDownXmlSec();
-
-// The private key read from the certificate's PFX bytes, kept while the bytes and the
-// password stay the same: decrypting a PKCS#12 costs more than signing a coupon.
-struct TChaveXmlSecEmCache;
 
 class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
 public:
@@ -45,9 +40,6 @@ public:
     // SignatureNode without prefix ("Signature" when empty); SelectionNamespaces reduced to
     // the namespace identifier (the XML-DSig one when empty).
     void VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces) const;
-
-private:
-    std::unique_ptr<TChaveXmlSecEmCache> chave_;
 };
 
 }  // namespace zori

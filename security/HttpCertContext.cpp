@@ -3,21 +3,18 @@
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
 
+#include <string>
+
 namespace zori {
 
 const http::TCertContext* THttpCertContext::Obter(TDFeSSL& ADFeSSL) {
     ADFeSSL.CertContextWinApi();  // loads the certificate when none is loaded
-    const std::string pfx = ADFeSSL.SSLCryptClass().GetCertPFXData();
-    const std::string senha = ADFeSSL.Senha();
-    if (pfx.empty()) {
+    if (ADFeSSL.SSLCryptClass().GetCertPFXData().empty()) {
         FContexto.reset();
         return nullptr;
     }
-    if (!FContexto || pfx != FPFX || senha != FSenha) {
-        FContexto = http::TCertContext::DoPFX(pfx, senha);
-        FPFX = pfx;
-        FSenha = senha;
-    }
+    std::string motivo;
+    FContexto = http::TCertContext::ParaCliente(ADFeSSL.CertContextPFX(motivo), motivo);
     return FContexto.get();
 }
 

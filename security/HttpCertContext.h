@@ -1,12 +1,10 @@
 #pragma once
-// The client certificate the Windows-style senders present, made in memory from the PFX
-// bytes the cryptographic back end hands out (GetCertPFXData) with the facade's password,
-// so every back end that has them works. It is made again only when the bytes or the
-// password change.
+// The client certificate the Windows-style senders present: the one the facade opened from
+// the PFX bytes the cryptographic back end hands out (TDFeSSL::CertContextPFX), borrowed
+// for as long as the sender may use it.
 #include "platform/http/CertContext.h"
 
 #include <memory>
-#include <string>
 
 namespace zori {
 
@@ -15,12 +13,13 @@ class TDFeSSL;
 class THttpCertContext {
 public:
     // Loads the facade's certificate when none is loaded (its errors propagate); null when
-    // the back end hands out no PFX bytes. The context lives until the next call.
+    // the back end hands out no PFX bytes. Raises EZORiException "Certificado de cliente
+    // inválido\r\n" + the reason when the PFX does not open or holds no key. The context
+    // lives until the next call.
     const http::TCertContext* Obter(TDFeSSL& ADFeSSL);
 
 private:
     std::shared_ptr<const http::TCertContext> FContexto;
-    std::string FPFX, FSenha;
 };
 
 }  // namespace zori

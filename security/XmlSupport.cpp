@@ -34,12 +34,6 @@ struct TSchemaParserFree {
 struct TSchemaValidFree {
     void operator()(xmlSchemaValidCtxt* c) const { xmlSchemaFreeValidCtxt(c); }
 };
-struct TSaveClose {
-    void operator()(xmlSaveCtxt* c) const { xmlSaveClose(c); }
-};
-struct TBufferFree {
-    void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
-};
 
 TXmlErro ErroDe(const xmlError* e) {
     TXmlErro erro;
@@ -169,10 +163,10 @@ int EscaparTexto(unsigned char* out, int* outlen, const unsigned char* in, int* 
 }
 
 std::string Salvar(xmlDoc* Doc, xmlNode* No) {
-    std::unique_ptr<xmlBuffer, TBufferFree> buffer(xmlBufferCreate());
+    TXmlBuffer buffer(xmlBufferCreate());
     if (!buffer) return {};
     {
-        std::unique_ptr<xmlSaveCtxt, TSaveClose> ctxt(
+        TXmlSaveCtxt ctxt(
             xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML));
         if (!ctxt) return {};
         xmlSaveSetEscape(ctxt.get(), EscaparTexto);

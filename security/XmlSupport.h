@@ -5,6 +5,7 @@
 // libxml2's process-wide settings, the Signature node search and template insertion, and
 // compiled XSD schemas kept per file.
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
 #include <memory>
@@ -17,6 +18,26 @@ struct TDocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 using TXmlDoc = std::unique_ptr<xmlDoc, TDocFree>;
+struct TBufferFree {
+    void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+};
+using TXmlBuffer = std::unique_ptr<xmlBuffer, TBufferFree>;
+// Closing a save context flushes what it still holds into its output.
+struct TSaveClose {
+    void operator()(xmlSaveCtxt* c) const { xmlSaveClose(c); }
+};
+using TXmlSaveCtxt = std::unique_ptr<xmlSaveCtxt, TSaveClose>;
+// A string libxml2 allocated for the caller (node content, attribute value).
+struct TXmlCharFree {
+    void operator()(xmlChar* s) const { xmlFree(s); }
+};
+using TXmlTexto = std::unique_ptr<xmlChar, TXmlCharFree>;
+
+// libxml2 strings are UTF-8 bytes, as ours are: these only change the pointer type.
+inline std::string TextoDe(const xmlChar* Texto) {
+    return Texto != nullptr ? std::string(reinterpret_cast<const char*>(Texto)) : std::string();
+}
+inline const xmlChar* XmlChar(const std::string& Texto) { return reinterpret_cast<const xmlChar*>(Texto.c_str()); }
 
 // libxml2's error record: code and message (trimmed).
 struct TXmlErro {

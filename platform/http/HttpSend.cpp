@@ -1,6 +1,5 @@
 #include "platform/http/HttpSend.h"
 
-#include "platform/Exception.h"
 #include "platform/StrUtils.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/http/UrlParts.h"
@@ -88,32 +87,17 @@ bool THTTPSend::HTTPMethod(const std::string& Method, const std::string& URL) {
     c.Protocolos = ssl.Protocolos;
     const bool verificar = ConfiancaServidor().VerificarServidor;
     c.VerificarCadeia = c.VerificarNome = c.VerificarValidade = verificar;
-    if (segura && !ssl.PFX.empty() && !CertificadoCliente(c.CertificadoCliente)) {
+    if (segura && ssl.CertificadoIlegivel) {
         FSock.DefinirErro(winnet::ERROR_INTERNET_SECURE_FAILURE_PRIVATE_KEY);
         return false;
     }
+    if (segura) c.CertificadoCliente = ssl.Certificado;
 
     auto transferencia = std::make_shared<TTransferencia>(std::move(c));
     FSock.Registrar(transferencia);
     const bool ok = Transferir(*transferencia);
     FSock.Registrar(nullptr);
     return ok;
-}
-
-bool THTTPSend::CertificadoCliente(std::shared_ptr<const TCertContext>& Certificado) {
-    const TSSLOpenSSL& ssl = FSock.SSL();
-    if (!FCertificado || ssl.PFX != FCertificadoPFX || ssl.KeyPassword != FCertificadoSenha) {
-        FCertificado.reset();
-        try {
-            FCertificado = TCertContext::DoPFX(ssl.PFX, ssl.KeyPassword);
-        } catch (const EZORiException&) {
-            return false;
-        }
-        FCertificadoPFX = ssl.PFX;
-        FCertificadoSenha = ssl.KeyPassword;
-    }
-    Certificado = FCertificado;
-    return true;
 }
 
 bool THTTPSend::Transferir(TTransferencia& Transferencia) {

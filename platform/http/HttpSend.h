@@ -3,7 +3,7 @@
 // document and header lines go in, HTTPMethod runs the transfer, and the reply's document,
 // header lines and status come back in the same fields. Its socket carries the time-outs,
 // the last error and a close that may come from another thread; the socket's TLS layer
-// takes the client certificate as PFX bytes with their password.
+// presents the client certificate its caller lends it.
 //
 // Failures are reported as Windows internet codes with their texts (WinNetError.h), as
 // the other transports report them. Redirections are not followed. The proxy environment
@@ -22,8 +22,11 @@ namespace zori::http {
 // The socket's TLS layer.
 class TSSLOpenSSL {
 public:
-    std::string PFX;
-    std::string KeyPassword;
+    // The client certificate an HTTPS transfer presents, lent by the caller; none when empty.
+    std::shared_ptr<const TCertContext> Certificado;
+    // Set by a caller whose certificate would not open or has no key: an HTTPS transfer then
+    // fails before connecting with ERROR_INTERNET_SECURE_FAILURE_PRIVATE_KEY.
+    bool CertificadoIlegivel = false;
     // The TLS versions offered (CurlTransfer.h bits).
     unsigned Protocolos = kProtocolosPadrao;
     // The library the protocol checks ask; the loaded one unless a test replaces it.
@@ -89,14 +92,9 @@ public:
 
 private:
     bool Transferir(TTransferencia& Transferencia);
-    // The client certificate of the TLS layer's PFX bytes and password, opened again only
-    // when they change; false when they do not open.
-    bool CertificadoCliente(std::shared_ptr<const TCertContext>& Certificado);
 
     TBlockSocket FSock;
     int FResultCode = 0;
-    std::shared_ptr<const TCertContext> FCertificado;
-    std::string FCertificadoPFX, FCertificadoSenha;
 };
 
 }  // namespace zori::http

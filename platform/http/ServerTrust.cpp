@@ -1,6 +1,7 @@
 #include "platform/http/ServerTrust.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/crypto/OpenSSLHandles.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -17,20 +18,13 @@ namespace {
 std::mutex gLock;
 TConfiancaServidor gConfianca;
 
-struct TBioFree {
-    void operator()(BIO* p) const { BIO_free(p); }
-};
-struct TX509Free {
-    void operator()(X509* p) const { X509_free(p); }
-};
-
 // Every certificate of a PEM text goes into the store; false when none could be read.
 bool AdicionarPem(X509_STORE* store, const std::string& pem) {
-    std::unique_ptr<BIO, TBioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    openssl::TBio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     if (!bio) return false;
     int lidos = 0;
     for (;;) {
-        std::unique_ptr<X509, TX509Free> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+        openssl::TX509 cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
         if (!cert) break;
         // A root already in the store is not an error.
         X509_STORE_add_cert(store, cert.get());

@@ -8,7 +8,7 @@
 
 #include "platform/HexText.h"
 #include "tests/app/CycleFixture.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 
 namespace quiravel::test {
 namespace {

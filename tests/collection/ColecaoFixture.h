@@ -15,8 +15,8 @@
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
 #include "platform/StrUtils.h"
-#include "tests/security/NfceFixture.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/NfceFixture.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
 
 namespace zori::teste {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "collection/TextoXMLDocumento.h"
+#include "platform/TextoXMLDocumento.h"
 #include "model/NFeW.h"
 #include "tests/collection/ColecaoFixture.h"
 #include "tests/collection/LeituraFixtures.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "component/ZORiNFe.h"
 
 namespace zori {
@@ -19,6 +21,18 @@ TEST(StatusNFe, ResultCodeSets) {
         EXPECT_FALSE(TZORiNFe::CstatConfirmada(codigo)) << codigo;
         EXPECT_FALSE(TZORiNFe::CstatCancelada(codigo)) << codigo;
     }
+}
+
+TEST(StatusNFe, OnlyAChangeOfTheWorkInProgressIsAnnounced) {
+    TZORiNFe nfe;
+    std::vector<TStatusZORiNFe> avisos;
+    nfe.OnStatusChange = [&] { avisos.push_back(nfe.Status()); };
+    EXPECT_EQ(nfe.Status(), TStatusZORiNFe::stIdle);
+    nfe.SetStatus(TStatusZORiNFe::stIdle);
+    nfe.SetStatus(TStatusZORiNFe::stNFeStatusServico);
+    nfe.SetStatus(TStatusZORiNFe::stNFeStatusServico);
+    nfe.SetStatus(TStatusZORiNFe::stIdle);
+    EXPECT_EQ(avisos, (std::vector{TStatusZORiNFe::stNFeStatusServico, TStatusZORiNFe::stIdle}));
 }
 
 TEST(StatusNFe, AuthorisationServicesByLayout) {

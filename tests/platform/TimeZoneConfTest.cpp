@@ -84,5 +84,24 @@ TEST(TimeZoneConf, TextosDeOffset) {
     EXPECT_EQ(ZonaDaUF("EX"), "");
 }
 
+TEST(TimeZoneConf, SummerTimeOfAStateFollowsItsHistoricalRules) {
+    struct Caso {
+        std::string_view uf;
+        TDateTime quando;
+        bool verao;
+    };
+    const Caso casos[] = {
+        {"SP", TDateTime::Encode(2018, 12, 12, 10), true},
+        {"SP", TDateTime::Encode(2018, 7, 12, 10), false},
+        {"SP", TDateTime::Encode(2026, 12, 12, 10), false},  // summer time ended in 2019
+        {"BA", TDateTime::Encode(2018, 12, 12, 10), false},  // the north-east did not keep it
+        {"AM", TDateTime::Encode(2018, 12, 12, 10), false},
+        {"RS", TDateTime::Encode(2016, 1, 10, 10), true},
+        {"XX", TDateTime::Encode(2018, 12, 12, 10), false},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(HorarioDeVeraoNaUF(caso.uf, caso.quando), caso.verao) << caso.uf << " " << caso.quando.Format("DD/MM/YYYY");
+}
+
 }  // namespace
 }  // namespace zori

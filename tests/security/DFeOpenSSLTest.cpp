@@ -4,7 +4,7 @@
 #include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "tests/security/FakeSender.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

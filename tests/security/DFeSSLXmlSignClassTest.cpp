@@ -86,13 +86,5 @@ TEST(XmlSignBase, SignatureAlgorithmOfASignedText) {
     }
 }
 
-TEST(XmlSignBase, Utf8DeclarationDetection) {
-    EXPECT_TRUE(XmlEhUTF8("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"));
-    EXPECT_TRUE(XmlEhUTF8("<?xml version='1.0' encoding='utf-8'?><a/>"));
-    EXPECT_FALSE(XmlEhUTF8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>"));
-    EXPECT_FALSE(XmlEhUTF8("<a>utf-8 encoding</a>"));
-    EXPECT_FALSE(XmlEhUTF8("<NFe/>"));
-}
-
 }  // namespace
 }  // namespace zori

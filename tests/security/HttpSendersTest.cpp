@@ -11,7 +11,7 @@
 #include "security/ZORiWinHTTPReqResp.h"
 #include "security/ZORiWinINetReqResp.h"
 #include "tests/security/LocalHttpsServer.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@
 namespace zori {
 namespace {
 
+using test::ConfiancaDeTeste;
 using test::THttpsLocal;
 using test::TOpcoesServidor;
 
@@ -92,18 +93,6 @@ std::unique_ptr<TDFeSSL> Fachada(TSSLHttpLib lib, bool comCertificado = true) {
     ssl->SetUseCertificateHTTP(comCertificado);
     return ssl;
 }
-
-// Servers of the tests chain to the test authority; nothing else is added to the trust.
-class ConfiancaDeTeste {
-public:
-    ConfiancaDeTeste() {
-        http::TConfiancaServidor c;
-        c.CAsPem = test::AutoridadeConfiavel().CaPem();
-        c.ArquivoCAs = "/nonexistent/ICPBrasil.pem";
-        http::DefinirConfiancaServidor(c);
-    }
-    ~ConfiancaDeTeste() { http::DefinirConfiancaServidor({}); }
-};
 
 class Senders : public ::testing::TestWithParam<TSender> {
 protected:

@@ -5,9 +5,11 @@
 //   time and it demands a client certificate from the test PKI's authority (TestPki.h);
 // - TPortaSemServidor: a port nobody listens on;
 // - TServidorMudo: a listener that takes connections and never says a word;
-// - TProxyTunel: an HTTP proxy that only opens tunnels (CONNECT) to ports of 127.0.0.1.
+// - TProxyTunel: an HTTP proxy that only opens tunnels (CONNECT) to ports of 127.0.0.1;
+// - ConfiancaDeTeste: the senders' trust narrowed to the servers above.
 // Keys and certificates live only in the test process.
-#include "tests/security/TestPki.h"
+#include "platform/http/ServerTrust.h"
+#include "tests/support/TestPki.h"
 
 #include <httplib.h>
 #include <arpa/inet.h>
@@ -31,55 +33,10 @@ namespace zori::test {
 
 // An authority for servers, with server certificates whose subject alternative name is
 // exactly the one given ("IP:127.0.0.1").
-class TAutoridadeServidor {
+class TAutoridadeServidor : public TAutoridadeTeste {
 public:
-    explicit TAutoridadeServidor(const std::string& nome) {
-        using namespace pkidetalhe;
-        chave_ = NovaChave(2048);
-        ca_.reset(X509_new());
-        X509* ca = ca_.get();
-        X509_set_version(ca, 2);
-        DefinirSerial(ca, "5E4B");
-        DefinirNome(X509_get_subject_name(ca), {{"C", "BR"}, {"O", "Teste"}, {"CN", nome}});
-        X509_set_issuer_name(ca, X509_get_subject_name(ca));
-        DefinirValidade(ca, "", "", 3650);
-        X509_set_pubkey(ca, chave_.get());
-        AdicionarExtensao(ca, ca, NID_basic_constraints, "critical,CA:TRUE");
-        AdicionarExtensao(ca, ca, NID_key_usage, "critical,keyCertSign,cRLSign");
-        AdicionarExtensao(ca, ca, NID_subject_key_identifier, "hash");
-        Checar(X509_sign(ca, chave_.get(), EVP_sha256()) > 0, "X509_sign CA servidor");
-    }
-
-    std::string CaPem() const { return pkidetalhe::Pem(ca_.get()); }
-
-    struct TCertificadoServidor {
-        std::shared_ptr<X509> cert;
-        pkidetalhe::TKey chave;
-    };
-
-    TCertificadoServidor Emitir(const std::string& nomeAlternativo) const {
-        using namespace pkidetalhe;
-        TCertificadoServidor r;
-        r.chave = ChaveDoTamanho(2048);
-        r.cert.reset(X509_new(), X509_free);
-        X509* x = r.cert.get();
-        X509_set_version(x, 2);
-        DefinirSerial(x, "0A01");
-        DefinirNome(X509_get_subject_name(x), {{"C", "BR"}, {"CN", "servidor de teste"}});
-        X509_set_issuer_name(x, X509_get_subject_name(ca_.get()));
-        DefinirValidade(x, "", "", 30);
-        X509_set_pubkey(x, r.chave.get());
-        AdicionarExtensao(x, ca_.get(), NID_basic_constraints, "critical,CA:FALSE");
-        AdicionarExtensao(x, ca_.get(), NID_ext_key_usage, "serverAuth");
-        AdicionarExtensao(x, ca_.get(), NID_subject_alt_name, nomeAlternativo.c_str());
-        AdicionarExtensao(x, ca_.get(), NID_authority_key_identifier, "keyid:always");
-        Checar(X509_sign(x, chave_.get(), EVP_sha256()) > 0, "X509_sign servidor");
-        return r;
-    }
-
-private:
-    pkidetalhe::TKey chave_;
-    pkidetalhe::TCert ca_;
+    explicit TAutoridadeServidor(const std::string& nome)
+        : TAutoridadeTeste({{"C", "BR"}, {"O", "Teste"}, {"CN", nome}}, "5E4B") {}
 };
 
 // The authority the clients are told to trust, and one they are not.
@@ -105,6 +62,21 @@ struct TPedidoVisto {
     bool Tem(const std::string& nome) const { return cabecalhos.count(nome) > 0; }
 };
 
+// While alive, the senders trust the servers of the tests (they chain to the trusted
+// authority) and nothing else.
+class ConfiancaDeTeste {
+public:
+    ConfiancaDeTeste() {
+        http::TConfiancaServidor c;
+        c.CAsPem = AutoridadeConfiavel().CaPem();
+        c.ArquivoCAs = "/nonexistent/ICPBrasil.pem";
+        http::DefinirConfiancaServidor(c);
+    }
+    ~ConfiancaDeTeste() { http::DefinirConfiancaServidor({}); }
+    ConfiancaDeTeste(const ConfiancaDeTeste&) = delete;
+    ConfiancaDeTeste& operator=(const ConfiancaDeTeste&) = delete;
+};
+
 struct TOpcoesServidor {
     bool tls = true;
     // The server's certificate: from the trusted or the unknown authority.
@@ -119,7 +91,7 @@ public:
     explicit THttpsLocal(TOpcoesServidor o = {}) {
         if (o.tls) {
             const auto& autoridade = o.autoridadeConfiavel ? AutoridadeConfiavel() : AutoridadeDesconhecida();
-            certificado_ = autoridade.Emitir("IP:127.0.0.1");
+            certificado_ = autoridade.EmitirServidor("IP:127.0.0.1");
             servidor_ = std::make_unique<httplib::SSLServer>([this, o](SSL_CTX& ctx) {
                 if (SSL_CTX_use_certificate(&ctx, certificado_.cert.get()) != 1 ||
                     SSL_CTX_use_PrivateKey(&ctx, certificado_.chave.get()) != 1 ||
@@ -213,7 +185,7 @@ private:
         pedidos_.push_back(std::move(p));
     }
 
-    TAutoridadeServidor::TCertificadoServidor certificado_;
+    TAutoridadeTeste::TCertificadoServidor certificado_;
     std::unique_ptr<httplib::Server> servidor_;
     bool tls_ = true;
     int porta_ = 0;

@@ -1,8 +1,8 @@
 #include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLXmlSignClass.h"
-#include "tests/security/NfceFixture.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/NfceFixture.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

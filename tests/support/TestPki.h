@@ -146,19 +146,21 @@ inline std::string PemChave(EVP_PKEY* key) {
 
 }  // namespace pkidetalhe
 
-class TTestPki {
+// A certification authority of the tests: issues holders' certificates (PKCS#12 with the
+// authority in the chain, as stores export them) and servers' certificates whose subject
+// alternative name is exactly the one given ("IP:127.0.0.1").
+class TAutoridadeTeste {
 public:
-    TTestPki() {
+    using TCampos = std::vector<std::pair<const char*, std::string>>;
+
+    TAutoridadeTeste(const TCampos& nome, const std::string& serialHex) {
         using namespace pkidetalhe;
         caKey_ = NovaChave(2048);
         ca_.reset(X509_new());
         X509* ca = ca_.get();
         X509_set_version(ca, 2);
-        DefinirSerial(ca, "7E57CA");
-        DefinirNome(X509_get_subject_name(ca), {{"C", "BR"},
-                                                 {"O", "ICP-Brasil"},
-                                                 {"OU", "Secretaria da Receita Federal do Brasil"},
-                                                 {"CN", "AC TESTE RFB v5"}});
+        DefinirSerial(ca, serialHex);
+        DefinirNome(X509_get_subject_name(ca), nome);
         X509_set_issuer_name(ca, X509_get_subject_name(ca));
         DefinirValidade(ca, "", "", 3650);
         X509_set_pubkey(ca, caKey_.get());
@@ -208,9 +210,47 @@ public:
         return r;
     }
 
+    struct TCertificadoServidor {
+        std::shared_ptr<X509> cert;
+        pkidetalhe::TKey chave;
+        std::string CertPem() const { return pkidetalhe::Pem(cert.get()); }
+        std::string ChavePem() const { return pkidetalhe::PemChave(chave.get()); }
+    };
+
+    TCertificadoServidor EmitirServidor(const std::string& nomeAlternativo) const {
+        using namespace pkidetalhe;
+        TCertificadoServidor r;
+        r.chave = ChaveDoTamanho(2048);
+        r.cert.reset(X509_new(), X509_free);
+        X509* x = r.cert.get();
+        X509_set_version(x, 2);
+        DefinirSerial(x, "0A01");
+        DefinirNome(X509_get_subject_name(x), {{"C", "BR"}, {"CN", "servidor de teste"}});
+        X509_set_issuer_name(x, X509_get_subject_name(ca_.get()));
+        DefinirValidade(x, "", "", 30);
+        X509_set_pubkey(x, r.chave.get());
+        AdicionarExtensao(x, ca_.get(), NID_basic_constraints, "critical,CA:FALSE");
+        AdicionarExtensao(x, ca_.get(), NID_ext_key_usage, "serverAuth");
+        AdicionarExtensao(x, ca_.get(), NID_subject_alt_name, nomeAlternativo.c_str());
+        AdicionarExtensao(x, ca_.get(), NID_authority_key_identifier, "keyid:always");
+        Checar(X509_sign(x, caKey_.get(), EVP_sha256()) > 0, "X509_sign servidor");
+        return r;
+    }
+
 private:
     pkidetalhe::TKey caKey_;
     pkidetalhe::TCert ca_;
+};
+
+// The authority of the holders' certificates, named as the Brazilian ones are.
+class TTestPki : public TAutoridadeTeste {
+public:
+    TTestPki()
+        : TAutoridadeTeste({{"C", "BR"},
+                            {"O", "ICP-Brasil"},
+                            {"OU", "Secretaria da Receita Federal do Brasil"},
+                            {"CN", "AC TESTE RFB v5"}},
+                           "7E57CA") {}
 };
 
 // The CNPJ and CPF the test certificates carry (valid check digits).

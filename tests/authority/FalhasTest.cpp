@@ -1,0 +1,169 @@
+// The faults a test injects into the double, as the client meets them: on the wire (refused,
+// never answered, late, cut), in the HTTP answer, and in the reply's shape; each for the
+// requests and the service it names; and what the double did with a request whose answer was
+// lost.
+#include "tests/authority/ClienteSoap.h"
+#include "tests/authority/DocumentosTeste.h"
+#include "tests/authority/server/Xml.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace zori::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool BemFormado(const std::string& xml) { return autoridade::LerXml(xml) != nullptr; }
+
+class Falhas : public ComAutoridade {
+protected:
+    TRespostaSoap Status(long timeoutMs = 20000) const {
+        TEnvioSoap envio;
+        envio.caminho = std::string(autoridade::Descricao(TServico::Status).caminho);
+        envio.corpo = Envelope(autoridade::Descricao(TServico::Status).namespaceWsdl, ConsStatServ());
+        envio.certificadoPem = autoridade_->Certificado().certPem;
+        envio.chavePem = autoridade_->Certificado().chavePem;
+        envio.timeoutMs = timeoutMs;
+        return cliente_.Enviar(envio);
+    }
+    static std::string CStat(const TRespostaSoap& r) {
+        const std::optional<std::string> ret = ResultadoDaResposta(r.corpo);
+        return ret ? Campo(*ret, "cStat") : "sem resultado";
+    }
+};
+
+TEST_F(Falhas, EachKindAsTheClientMeetsItThenTheServiceAnswersAgain) {
+    struct TCaso {
+        TTipoFalha tipo;
+        int ms;
+        long timeoutMs;
+        std::function<void(const TRespostaSoap&)> conferir;
+    };
+    const TCaso casos[] = {
+        {TTipoFalha::Recusar, 0, 20000, [](const TRespostaSoap& r) { EXPECT_EQ(r.erro, CURLE_COULDNT_CONNECT); }},
+        {TTipoFalha::Mudo, 60000, 500, [](const TRespostaSoap& r) { EXPECT_EQ(r.erro, CURLE_OPERATION_TIMEDOUT); }},
+        {TTipoFalha::Lento, 1500, 300, [](const TRespostaSoap& r) { EXPECT_EQ(r.erro, CURLE_OPERATION_TIMEDOUT); }},
+        {TTipoFalha::Cortar, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_EQ(r.erro, CURLE_PARTIAL_FILE);
+             EXPECT_FALSE(r.corpo.empty());
+             EXPECT_FALSE(BemFormado(r.corpo));
+         }},
+        {TTipoFalha::Http503, 0, 20000, [](const TRespostaSoap& r) { EXPECT_EQ(r.status, 503); }},
+        {TTipoFalha::Http500, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_EQ(r.status, 500);
+             EXPECT_EQ(Campo(r.corpo, "Value"), "soap:Receiver");
+         }},
+        {TTipoFalha::Vazio, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_EQ(r.status, 200);
+             EXPECT_EQ(r.corpo, "");
+         }},
+        {TTipoFalha::SemResultado, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_EQ(r.status, 200);
+             EXPECT_TRUE(BemFormado(r.corpo));
+             EXPECT_FALSE(ResultadoDaResposta(r.corpo));
+         }},
+        {TTipoFalha::XmlQuebrado, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_EQ(r.status, 200);
+             EXPECT_NE(r.corpo.find("<nfeResultMsg"), std::string::npos);
+             EXPECT_FALSE(BemFormado(r.corpo));
+         }},
+        {TTipoFalha::ResultadoEscapado, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_NE(r.corpo.find("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
+                                    "&lt;retConsStatServ"),
+                       std::string::npos);
+             EXPECT_EQ(Campo(Campo(r.corpo, "nfeResultMsg"), "cStat"), "107");
+         }},
+        {TTipoFalha::ResultadoPrefixado, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_NE(r.corpo.find("<ns2:nfeResultMsg xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                                    "NFeStatusServico4\"><retConsStatServ"),
+                       std::string::npos);
+             EXPECT_EQ(CStat(r), "107");
+         }},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(std::string(autoridade::NomeDaFalha(c.tipo)));
+        autoridade_->Injetar({.servico = TServico::Status, .tipo = c.tipo, .ms = c.ms});
+        c.conferir(Status(c.timeoutMs));
+        if (c.tipo == TTipoFalha::Recusar) {
+            // A refusal lasts until the faults are cleared.
+            EXPECT_EQ(Status().erro, CURLE_COULDNT_CONNECT);
+            autoridade_->LimparFalhas();
+        }
+        if (c.tipo == TTipoFalha::Mudo) autoridade_->LimparFalhas();
+        EXPECT_EQ(CStat(Status()), "107");
+    }
+}
+
+TEST_F(Falhas, AFaultHitsTheRequestsItCountsAndOnlyItsService) {
+    autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::Http503, .vezes = 2, .apos = 1});
+    autoridade_->Injetar({.servico = TServico::Consulta, .tipo = TTipoFalha::Http500});
+    std::vector<long> status;
+    for (int i = 0; i < 4; ++i) status.push_back(Status().status);
+    EXPECT_EQ(status, (std::vector<long>{200, 503, 503, 200}));
+    EXPECT_EQ(cliente_.Enviar(TServico::Consulta, ConsSitNFe(kChaveNfceTeste)).status, 500);
+
+    autoridade_->Injetar({.tipo = TTipoFalha::Http503});
+    EXPECT_EQ(cliente_.Enviar(TServico::Consulta, ConsSitNFe(kChaveNfceTeste)).status, 503);
+    EXPECT_EQ(Status().status, 200);
+
+    const std::vector<TPedidoRecebido> pedidos = autoridade_->Pedidos();
+    ASSERT_EQ(pedidos.size(), 7u);
+    EXPECT_EQ(pedidos[0].falha, "-");
+    EXPECT_EQ(pedidos[1].falha, "status http503 vezes=2 apos=0");
+    EXPECT_EQ(pedidos[4].servico, "consulta");
+}
+
+TEST_F(Falhas, ARefusalAfterSomeAnswersAndARefusalThatEndsByItself) {
+    autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::Recusar, .apos = 1});
+    EXPECT_EQ(CStat(Status()), "107");
+    EXPECT_EQ(Status().erro, CURLE_COULDNT_CONNECT);
+    autoridade_->LimparFalhas();
+    EXPECT_EQ(CStat(Status()), "107");
+
+    autoridade_->Injetar({.tipo = TTipoFalha::Recusar, .ms = 300});
+    EXPECT_EQ(Status().erro, CURLE_COULDNT_CONNECT);
+    CURLcode erro = CURLE_COULDNT_CONNECT;
+    for (int tentativa = 0; tentativa < 100 && erro == CURLE_COULDNT_CONNECT; ++tentativa) {
+        std::this_thread::sleep_for(50ms);
+        erro = Status().erro;
+    }
+    EXPECT_EQ(erro, CURLE_OK);
+}
+
+// A lost answer does not undo the work: the document was authorised all the same, and sending
+// it again is a duplicate. A refused request changes nothing.
+TEST_F(Falhas, TheDoubleKeepsWhatItDidWhenTheAnswerIsLost) {
+    const TOpcoesNfce o = NfceDeAgora(801);
+    const std::string enviNFe = EnviNFe({NfceAssinada(o)});
+    autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Http503});
+    EXPECT_EQ(cliente_.Enviar(TServico::Autorizacao, enviNFe).status, 503);
+    EXPECT_TRUE(autoridade_->Situacao().empty());
+
+    autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
+    EXPECT_EQ(cliente_.Enviar(TServico::Autorizacao, enviNFe).erro, CURLE_PARTIAL_FILE);
+    ASSERT_EQ(autoridade_->Situacao().size(), 1u);
+    const std::optional<std::string> deNovo = ResultadoDaResposta(cliente_.Enviar(TServico::Autorizacao, enviNFe).corpo);
+    ASSERT_TRUE(deNovo);
+    EXPECT_EQ(Campo(Elementos(*deNovo, "protNFe").at(0), "cStat"), "204");
+}
+
+TEST_F(Falhas, TheControlEndpointRefusesWhatItCannotRead) {
+    EXPECT_THROW(autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::CStat}), std::runtime_error);
+    EXPECT_THROW(autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::Http503, .vezes = 0}),
+                 std::runtime_error);
+    EXPECT_THROW(autoridade_->FixarRelogio("amanhã"), std::runtime_error);
+    EXPECT_EQ(Status().status, 200);
+}
+
+}  // namespace
+}  // namespace zori::test

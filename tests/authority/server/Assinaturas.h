@@ -1,0 +1,44 @@
+#pragma once
+// Checks an enveloped XML signature the way the authority does: the shape it requires
+// (canonical XML 1.0, RSA-SHA1, one reference to the signed element's Id with the enveloped
+// and canonical transforms, the signer's certificate in KeyInfo), the certificate (valid at
+// the double's clock, issued by an authority the double trusts) and the signature itself,
+// checked with xmlsec over the certificate's public key.
+#include "tests/authority/server/Donos.h"
+#include "tests/authority/server/Relogio.h"
+
+#include <string>
+#include <string_view>
+
+namespace zori::autoridade {
+
+struct TResultadoAssinatura {
+    // 0 when everything holds; otherwise the authority's rejection code (290, 291, 294, 297, 298).
+    int cStat = 0;
+    // Why not, for the log.
+    std::string detalhe;
+    // The reference's digest value, as the protocol returns it.
+    std::string digestValue;
+    // The CNPJ the signer's certificate names; empty when it names none.
+    std::string cnpjCertificado;
+};
+
+class TVerificadorAssinaturas {
+public:
+    // casPem: the certificates of the authorities the double trusts, one or more in PEM.
+    explicit TVerificadorAssinaturas(const std::string& casPem);
+
+    // The signature that is a child of dono (NFe, evento, inutNFe) over dono's child named
+    // assinado (infNFe, infEvento, infInut). The document must be the message alone, out
+    // of its SOAP envelope, so that no namespace of the envelope enters the canonical form.
+    TResultadoAssinatura Verificar(xmlDoc* documento, xmlNode* dono, std::string_view assinado, TInstante agora) const;
+
+private:
+    TRepositorioX509 confiaveis_;
+};
+
+// The CNPJ of an ICP-Brasil certificate: its other name 2.16.76.1.3.3, else the digits after
+// the last ':' of its common name.
+std::string CnpjDoCertificado(X509* certificado);
+
+}  // namespace zori::autoridade

@@ -1,0 +1,235 @@
+#include "tests/authority/server/Autoridade.h"
+
+#include "tests/authority/server/Codigos.h"
+#include "tests/authority/server/Compactacao.h"
+#include "tests/authority/server/Soap.h"
+#include "tests/authority/server/Xml.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace zori::autoridade {
+namespace {
+
+constexpr std::string_view kTipoSoap = "application/soap+xml; charset=utf-8";
+// The largest message the authority takes (500 KB).
+constexpr std::size_t kTamanhoMaximo = 500 * 1024;
+// How long a connection is held without an answer when the test names no time.
+constexpr int kMudoPadraoMs = 10 * 60 * 1000;
+
+using TCriador = std::unique_ptr<TServicoAutoridade> (*)(TRecursos&);
+
+struct TCriacao {
+    TServico servico;
+    TCriador criar;
+};
+
+constexpr TCriacao kCriacoes[] = {
+    {TServico::Status, NovoServicoStatus},
+    {TServico::Autorizacao, NovoServicoAutorizacao},
+    {TServico::RetAutorizacao, NovoServicoRetAutorizacao},
+    {TServico::Consulta, NovoServicoConsulta},
+    {TServico::Inutilizacao, NovoServicoInutilizacao},
+    {TServico::Evento, NovoServicoEvento},
+    {TServico::Cadastro, NovoServicoCadastro},
+    {TServico::Csc, NovoServicoCsc},
+    {TServico::Distribuicao, NovoServicoDistribuicao},
+};
+
+std::string Minusculas(std::string_view texto) {
+    std::string s(texto);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+TRespostaHttp Resposta(int status, std::string_view tipo, std::string corpo) {
+    TRespostaHttp r;
+    r.status = status;
+    r.contentType = tipo;
+    r.corpo = std::move(corpo);
+    return r;
+}
+
+TRespostaHttp RespostaFalhaSoap(const std::string& codigo, const std::string& motivo) {
+    return Resposta(500, kTipoSoap, EnvelopeFalha({codigo, motivo}));
+}
+
+}  // namespace
+
+std::optional<TServico> ServicoDoCaminho(std::string_view caminho) {
+    std::string trecho = Minusculas(caminho.substr(caminho.rfind('/') + 1));
+    if (trecho.ends_with(".asmx")) trecho.resize(trecho.size() - 5);
+    for (const auto& d : kServicos)
+        for (const std::string_view t : d.trechos)
+            if (!t.empty() && t == trecho) return d.servico;
+    return std::nullopt;
+}
+
+TAutoridade::TAutoridade(TConfiguracao configuracao)
+    : configuracao_(std::move(configuracao)),
+      schemas_(configuracao_.pastaSchemas),
+      assinaturas_(configuracao_.casPem),
+      recursos_{configuracao_, estado_, relogio_, schemas_, assinaturas_} {
+    IniciarBibliotecasXml();
+    for (const TCriacao& c : kCriacoes) servicos_[c.servico] = c.criar(recursos_);
+}
+
+TAutoridade::~TAutoridade() = default;
+
+TRespostaHttp TAutoridade::Atender(const TPedidoHttp& pedido) {
+    std::lock_guard guarda(lock_);
+    TRegistro registro;
+    registro.soapAction = AcaoDoPedido(pedido.soapAction, pedido.contentType);
+    registro.contentType = pedido.contentType;
+    registro.corpo = pedido.corpo;
+    TRespostaHttp resposta;
+    const std::optional<TServico> servico = ServicoDoCaminho(pedido.caminho);
+    if (!servico || servicos_.count(*servico) == 0) {
+        registro.servico = "?";
+        resposta = Resposta(404, "text/plain; charset=utf-8", "Nenhum serviço neste endereço: " + pedido.caminho);
+    } else if (pedido.metodo != "POST") {
+        registro.servico = Descricao(*servico).nome;
+        resposta = Resposta(405, "text/plain; charset=utf-8", "O serviço atende somente POST");
+    } else {
+        registro.servico = Descricao(*servico).nome;
+        const TFalhasDoPedido falhas = falhas_.Proximas(*servico);
+        if (falhas.falha) registro.falha = TextoDaFalha(*falhas.falha);
+        try {
+            resposta = Servir(pedido, *servico, falhas.falha);
+        } catch (const std::exception& e) {
+            std::cerr << "autoridade local: erro ao atender " << registro.servico << ": " << e.what() << std::endl;
+            resposta = RespostaFalhaSoap("soap:Receiver", std::string("Erro interno: ") + e.what());
+        }
+        resposta.recusarDepois = falhas.recusarDepois;
+    }
+    registro.status = resposta.status;
+    diario_.push_back(std::move(registro));
+    return resposta;
+}
+
+TRespostaHttp TAutoridade::Servir(const TPedidoHttp& pedido, TServico servico, const std::optional<TFalha>& falha) {
+    const TDescricaoServico& descricao = Descricao(servico);
+    const TTipoFalha tipo = falha ? falha->tipo : TTipoFalha::CStat;
+    if (falha) {
+        if (tipo == TTipoFalha::Http503)
+            return Resposta(503, "text/html; charset=utf-8",
+                            "<html><body><h1>503 Service Unavailable</h1><p>Serviço indisponível</p></body></html>");
+        if (tipo == TTipoFalha::Http500) return RespostaFalhaSoap("soap:Receiver", "Erro interno do servidor");
+        if (tipo == TTipoFalha::Vazio) return Resposta(200, kTipoSoap, {});
+    }
+    if (!Minusculas(pedido.contentType).starts_with("application/soap+xml"))
+        return Resposta(415, "text/plain; charset=utf-8", "O serviço espera application/soap+xml (SOAP 1.2)");
+    const std::string acao = AcaoDoPedido(pedido.soapAction, pedido.contentType);
+    if (!AcaoDoServico(acao, descricao)) return RespostaFalhaSoap("soap:Sender", "Ação SOAP não reconhecida: " + acao);
+    TPedidoSoap soap;
+    try {
+        soap = LerPedidoSoap(pedido.corpo, descricao);
+    } catch (const TFalhaSoap& f) {
+        return RespostaFalhaSoap(f.codigo, f.motivo);
+    }
+
+    const std::string mensagem = ResultadoDoServico(pedido, servico, soap, falha);
+    const std::string_view resultado = soap.cadastroMT ? std::string_view("consultaCadastroResult") : descricao.resultado;
+    TRespostaHttp r = Resposta(200, kTipoSoap, {});
+    if (falha && tipo == TTipoFalha::SemResultado)
+        r.corpo = EnvelopeResposta("<respostaIndisponivel xmlns=\"" + std::string(descricao.namespaceWsdl) + "\">" +
+                                   Escapar(Motivo(999)) + "</respostaIndisponivel>");
+    else if (falha && tipo == TTipoFalha::XmlQuebrado)
+        r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, mensagem.substr(0, mensagem.size() / 2)));
+    else if (falha && tipo == TTipoFalha::ResultadoEscapado)
+        r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, Escapar(mensagem)));
+    else
+        r.corpo = EnvelopeResposta(
+            CorpoResultado(descricao, resultado, mensagem, falha && tipo == TTipoFalha::ResultadoPrefixado));
+    if (falha && (tipo == TTipoFalha::Mudo || tipo == TTipoFalha::Lento || tipo == TTipoFalha::Cortar)) {
+        r.entrega = tipo == TTipoFalha::Mudo ? TEntrega::Mudo : tipo == TTipoFalha::Lento ? TEntrega::Lento : TEntrega::Cortar;
+        r.ms = tipo == TTipoFalha::Mudo && falha->ms == 0 ? kMudoPadraoMs : falha->ms;
+    }
+    return r;
+}
+
+std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico servico, const TPedidoSoap& soap,
+                                            const std::optional<TFalha>& falha) {
+    TServicoAutoridade& atendente = *servicos_.at(servico);
+    TMensagem m;
+    m.soap = &soap;
+    m.cnpjTransmissor = pedido.cnpjTransmissor;
+    m.agora = relogio_.Agora();
+    if (falha && (falha->tipo == TTipoFalha::CStatItem || falha->tipo == TTipoFalha::DocZipQuebrado)) m.falha = falha;
+    std::size_t tamanho = 0;
+    if (soap.zipada) {
+        const std::optional<std::string> bytes = DeBase64(soap.mensagemZip);
+        const std::optional<std::string> xml = bytes ? DeGzip(*bytes) : std::nullopt;
+        if (xml) m.documento = LerXml(*xml);
+        tamanho = soap.mensagemZip.size();
+    } else {
+        m.documento = CopiarParaDocumento(soap.mensagem);
+        tamanho = XmlExterno(soap.mensagem).size();
+    }
+    if (m.documento) m.raiz = xmlDocGetRootElement(m.documento.get());
+
+    if (falha && falha->tipo == TTipoFalha::CStat) return atendente.Recusar(m, falha->cStat, falha->xMotivo);
+    if (tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
+    if (!m.documento) return atendente.Recusar(m, 243, {});
+    const std::string_view schema = atendente.SchemaDaMensagem(m).value_or(Descricao(servico).schema);
+    if (!schema.empty()) {
+        const std::string erro = schemas_.Validar(m.documento.get(), schema);
+        if (!erro.empty()) {
+            const int codigo = atendente.CodigoFalhaSchema();
+            return atendente.Recusar(m, codigo, Motivo(codigo) + " [" + erro + "]");
+        }
+    }
+    return atendente.Processar(m);
+}
+
+void TAutoridade::Zerar() {
+    std::lock_guard guarda(lock_);
+    estado_ = TEstado();
+    diario_.clear();
+}
+
+void TAutoridade::DefinirEmProcessamento(int vezes) {
+    std::lock_guard guarda(lock_);
+    configuracao_.emProcessamento = vezes;
+}
+
+void TAutoridade::DefinirTMed(int segundos) {
+    std::lock_guard guarda(lock_);
+    configuracao_.tMed = segundos;
+}
+
+std::string TAutoridade::Situacao() {
+    std::lock_guard guarda(lock_);
+    std::string texto;
+    for (const auto& [chave, nota] : estado_.notas)
+        texto += "nfe " + chave + " " + nota.nProt + " " + std::to_string(nota.cStat) + " " +
+                 (nota.cancelada ? "cancelada" : "autorizada") + "\n";
+    for (const TEventoRegistrado& e : estado_.eventos)
+        texto += "evento " + e.chave + " " + std::to_string(e.tpEvento) + " " + std::to_string(e.nSeqEvento) + " " +
+                 e.nProt + " " + std::to_string(e.cStat) + "\n";
+    for (const TInutilizacao& i : estado_.inutilizacoes)
+        texto += "inutilizacao " + i.cnpj + " " + std::to_string(i.modelo) + " " + std::to_string(i.serie) + " " +
+                 std::to_string(i.inicio) + " " + std::to_string(i.fim) + " " + i.nProt + "\n";
+    return texto;
+}
+
+std::string TAutoridade::Diario() {
+    std::lock_guard guarda(lock_);
+    std::string texto;
+    for (std::size_t i = 0; i < diario_.size(); ++i) {
+        const TRegistro& r = diario_[i];
+        texto += std::to_string(i + 1) + "\t" + r.servico + "\t" + std::to_string(r.status) + "\t" +
+                 (r.falha.empty() ? "-" : r.falha) + "\t" + (r.soapAction.empty() ? "-" : r.soapAction) + "\t" +
+                 r.contentType + "\n";
+    }
+    return texto;
+}
+
+std::optional<std::string> TAutoridade::CorpoDoPedido(std::size_t n) {
+    std::lock_guard guarda(lock_);
+    if (n == 0 || n > diario_.size()) return std::nullopt;
+    return diario_[n - 1].corpo;
+}
+
+}  // namespace zori::autoridade

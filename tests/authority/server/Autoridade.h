@@ -1,0 +1,104 @@
+#pragma once
+// The double's dispatcher: takes one HTTP request as the HTTPS front read it, finds the
+// service by the address, commits the fault armed for it, reads the SOAP envelope strictly,
+// checks the message against the service's schema and hands it to the service; then wraps
+// the result message in the reply envelope. Requests are served one at a time, so the state
+// they share needs no other lock. Every request is kept in a journal the tests can read.
+#include "tests/authority/server/Assinaturas.h"
+#include "tests/authority/server/Estado.h"
+#include "tests/authority/server/Falhas.h"
+#include "tests/authority/server/Relogio.h"
+#include "tests/authority/server/Schemas.h"
+#include "tests/authority/server/ServicoAutoridade.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zori::autoridade {
+
+struct TPedidoHttp {
+    std::string metodo;
+    std::string caminho;
+    std::string contentType;
+    std::string soapAction;
+    std::string corpo;
+    // The CNPJ the client's certificate names; empty when it names none.
+    std::string cnpjTransmissor;
+};
+
+// How the front delivers the reply.
+enum class TEntrega {
+    Normal,
+    Mudo,    // hold the connection without answering for ms
+    Lento,   // answer after ms
+    Cortar,  // send half of the reply and drop the connection
+};
+
+struct TRespostaHttp {
+    int status = 200;
+    std::string contentType;
+    std::string corpo;
+    TEntrega entrega = TEntrega::Normal;
+    int ms = 0;
+    // Close the listening socket once this reply is sent (a "recusar" fault come due).
+    std::optional<TFalha> recusarDepois;
+};
+
+// The service an address reaches: the last segment, in any letter case, with or without
+// ".asmx", as the authorities publish them.
+std::optional<TServico> ServicoDoCaminho(std::string_view caminho);
+
+class TAutoridade {
+public:
+    explicit TAutoridade(TConfiguracao configuracao);
+    ~TAutoridade();
+    TAutoridade(const TAutoridade&) = delete;
+    TAutoridade& operator=(const TAutoridade&) = delete;
+
+    TRespostaHttp Atender(const TPedidoHttp& pedido);
+
+    TFalhas& Falhas() { return falhas_; }
+    TRelogio& Relogio() { return relogio_; }
+    // Forgets every document, event, voiding, batch and code; clears the journal.
+    void Zerar();
+    void DefinirEmProcessamento(int vezes);
+    void DefinirTMed(int segundos);
+
+    // One line per authorised document, event and voided range.
+    std::string Situacao();
+    // One line per request received: number, service, HTTP status, fault, SOAP action.
+    std::string Diario();
+    // The body of request n (from 1), as received.
+    std::optional<std::string> CorpoDoPedido(std::size_t n);
+
+private:
+    struct TRegistro {
+        std::string servico;
+        std::string soapAction;
+        std::string contentType;
+        std::string corpo;
+        int status = 0;
+        std::string falha;
+    };
+
+    TRespostaHttp Servir(const TPedidoHttp& pedido, TServico servico, const std::optional<TFalha>& falha);
+    std::string ResultadoDoServico(const TPedidoHttp& pedido, TServico servico, const TPedidoSoap& soap,
+                                   const std::optional<TFalha>& falha);
+
+    TConfiguracao configuracao_;
+    TEstado estado_;
+    TRelogio relogio_;
+    TSchemas schemas_;
+    TVerificadorAssinaturas assinaturas_;
+    TRecursos recursos_;
+    TFalhas falhas_;
+    std::map<TServico, std::unique_ptr<TServicoAutoridade>> servicos_;
+    std::mutex lock_;
+    std::vector<TRegistro> diario_;
+};
+
+}  // namespace zori::autoridade

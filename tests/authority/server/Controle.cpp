@@ -1,0 +1,151 @@
+#include "tests/authority/server/Controle.h"
+
+#include <httplib.h>
+
+#include <stdexcept>
+#include <string_view>
+
+namespace zori::autoridade {
+namespace {
+
+constexpr const char* kTexto = "text/plain; charset=utf-8";
+
+std::vector<std::string_view> Linhas(std::string_view texto) {
+    std::vector<std::string_view> linhas;
+    while (!texto.empty()) {
+        const std::size_t fim = std::min(texto.find('\n'), texto.size());
+        std::string_view linha = texto.substr(0, fim);
+        if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+        if (linha.find_first_not_of(" \t") != std::string_view::npos) linhas.push_back(linha);
+        texto.remove_prefix(std::min(fim + 1, texto.size()));
+    }
+    return linhas;
+}
+
+// "nome=valor" lines read one by one; an unknown name or a bad value throws.
+template <typename F>
+void ParaCadaAjuste(std::string_view corpo, F&& aplicar) {
+    for (const std::string_view linha : Linhas(corpo)) {
+        const std::size_t igual = linha.find('=');
+        if (igual == std::string_view::npos) throw std::invalid_argument("esperado nome=valor: " + std::string(linha));
+        aplicar(linha.substr(0, igual), std::string(linha.substr(igual + 1)));
+    }
+}
+
+int Inteiro(const std::string& valor) {
+    std::size_t usados = 0;
+    const int n = std::stoi(valor, &usados);
+    if (usados != valor.size()) throw std::invalid_argument("número inválido: " + valor);
+    return n;
+}
+
+// Runs the command; a failure answers 400 with its reason.
+template <typename F>
+void Executar(httplib::Response& res, F&& comando) {
+    try {
+        comando();
+        if (res.body.empty()) res.set_content("ok\n", kTexto);
+    } catch (const std::exception& e) {
+        res.status = 400;
+        res.set_content(std::string(e.what()) + "\n", kTexto);
+    }
+}
+
+}  // namespace
+
+TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
+    : autoridade_(autoridade), frente_(frente), servidor_(std::make_unique<httplib::Server>()) {
+    httplib::Server& s = *servidor_;
+    s.Post("/falhas", [this](const httplib::Request& req, httplib::Response& res) {
+        Executar(res, [&] {
+            std::vector<TFalha> falhas;
+            for (const std::string_view linha : Linhas(req.body)) falhas.push_back(LerFalha(linha));
+            for (const TFalha& f : falhas) {
+                if (f.tipo == TTipoFalha::Recusar && f.apos == 0)
+                    frente_.Recusar(std::chrono::milliseconds(f.ms));
+                else
+                    autoridade_.Falhas().Armar(f);
+            }
+        });
+    });
+    s.Get("/falhas", [this](const httplib::Request&, httplib::Response& res) {
+        std::string texto;
+        for (const TFalha& f : autoridade_.Falhas().Armadas()) texto += TextoDaFalha(f) + "\n";
+        res.set_content(texto, kTexto);
+    });
+    s.Delete("/falhas", [this](const httplib::Request&, httplib::Response& res) {
+        Executar(res, [&] {
+            autoridade_.Falhas().Limpar();
+            frente_.LiberarMudos();
+            frente_.Reabrir();
+        });
+    });
+    s.Post("/zerar", [this](const httplib::Request&, httplib::Response& res) {
+        Executar(res, [&] {
+            autoridade_.Falhas().Limpar();
+            frente_.LiberarMudos();
+            frente_.Reabrir();
+            autoridade_.Zerar();
+            autoridade_.Relogio().Zerar();
+        });
+    });
+    s.Post("/relogio", [this](const httplib::Request& req, httplib::Response& res) {
+        Executar(res, [&] {
+            const std::string corpo(Linhas(req.body).empty() ? std::string_view() : Linhas(req.body).front());
+            if (corpo == "zerar") return autoridade_.Relogio().Zerar();
+            ParaCadaAjuste(corpo, [&](std::string_view nome, const std::string& valor) {
+                if (nome == "avancar") {
+                    autoridade_.Relogio().Avancar(std::chrono::seconds(Inteiro(valor)));
+                } else if (nome == "fixar") {
+                    const std::optional<TInstante> instante = LerDataHora(valor);
+                    if (!instante) throw std::invalid_argument("data-hora inválida: " + valor);
+                    autoridade_.Relogio().Fixar(*instante);
+                } else {
+                    throw std::invalid_argument("ajuste de relógio desconhecido: " + std::string(nome));
+                }
+            });
+        });
+    });
+    s.Post("/ajustes", [this](const httplib::Request& req, httplib::Response& res) {
+        Executar(res, [&] {
+            ParaCadaAjuste(req.body, [&](std::string_view nome, const std::string& valor) {
+                if (nome == "emprocessamento")
+                    autoridade_.DefinirEmProcessamento(Inteiro(valor));
+                else if (nome == "tmed")
+                    autoridade_.DefinirTMed(Inteiro(valor));
+                else
+                    throw std::invalid_argument("ajuste desconhecido: " + std::string(nome));
+            });
+        });
+    });
+    s.Get("/estado", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(autoridade_.Situacao(), kTexto);
+    });
+    s.Get("/pedidos", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(autoridade_.Diario(), kTexto);
+    });
+    s.Get(R"(/pedidos/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::optional<std::string> corpo = autoridade_.CorpoDoPedido(std::stoul(req.matches[1].str()));
+        if (corpo)
+            res.set_content(*corpo, "application/octet-stream");
+        else
+            res.status = 404;
+    });
+}
+
+TControle::~TControle() {
+    servidor_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+int TControle::Iniciar(int porta) {
+    const int aberta = porta == 0 ? servidor_->bind_to_any_port("127.0.0.1")
+                                  : (servidor_->bind_to_port("127.0.0.1", porta) ? porta : -1);
+    if (aberta <= 0) throw std::runtime_error("a porta de controle " + std::to_string(porta) + " não pôde ser aberta");
+    thread_ = std::thread([this] { servidor_->listen_after_bind(); });
+    // A stop before the loop runs would be lost.
+    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return aberta;
+}
+
+}  // namespace zori::autoridade

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of the double's program.
+#include <filesystem>
+#include <string>
+
+namespace zori::autoridade {
+
+struct TOpcoes {
+    bool ajuda = false;
+    std::filesystem::path schemas;
+    std::filesystem::path pki;
+    std::filesystem::path certificado, chave, ca;
+    int porta = 0;
+    int portaControle = 0;
+    std::filesystem::path arquivoPortas;
+    int ambiente = 2;
+    std::string uf = "SP";
+    int emProcessamento = 0;
+    std::filesystem::path tabelaBase, tabelaSaida;
+    bool nomesSoap = false;
+    std::filesystem::path gerarPki;
+    std::string titular = "FARMACIA DEMONSTRACAO LTDA:11222333000181";
+    std::string senhaPfx = "1234";
+};
+
+extern const char* const kUso;
+
+// Throws std::invalid_argument with the reason for a command line it cannot take.
+TOpcoes LerOpcoes(int argc, const char* const* argv);
+
+}  // namespace zori::autoridade

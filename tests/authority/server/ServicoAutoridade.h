@@ -1,0 +1,96 @@
+#pragma once
+// One web service of the double: what the dispatcher hands it (the message out of its
+// envelope, already valid against the service's schema) and what it gives back (the result
+// message, the text the reply's result element carries). Each service lives in a file of
+// its own; they share the state, the clock, the schemas and the signature checks.
+#include "tests/authority/server/Assinaturas.h"
+#include "tests/authority/server/Estado.h"
+#include "tests/authority/server/Falhas.h"
+#include "tests/authority/server/Relogio.h"
+#include "tests/authority/server/Schemas.h"
+#include "tests/authority/server/Soap.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zori::autoridade {
+
+// The version of the authority's application every reply names.
+inline constexpr std::string_view kVerAplic = "AUTORIDADE-LOCAL-1";
+
+struct TConfiguracao {
+    std::filesystem::path pastaSchemas;
+    // The authorities whose certificates the double trusts (clients and signers), in PEM.
+    std::string casPem;
+    // 1 production, 2 homologation: requests of the other environment are refused (252).
+    int ambiente = 2;
+    // The state code the double answers for when a request names none.
+    int cUF = 35;
+    // How many receipt queries of a new batch answer 105 before it reads as processed.
+    int emProcessamento = 0;
+    // Average processing time in seconds the replies announce.
+    int tMed = 1;
+};
+
+struct TRecursos {
+    const TConfiguracao& configuracao;
+    TEstado& estado;
+    TRelogio& relogio;
+    TSchemas& schemas;
+    const TVerificadorAssinaturas& assinaturas;
+};
+
+struct TMensagem {
+    // The message alone, copied out of the envelope.
+    TDocumento documento;
+    xmlNode* raiz = nullptr;
+    const TPedidoSoap* soap = nullptr;
+    // The CNPJ the client's TLS certificate names, if any.
+    std::string cnpjTransmissor;
+    // A fault that touches the answer of a document or event, or the distributed documents.
+    std::optional<TFalha> falha;
+    TInstante agora;
+};
+
+class TServicoAutoridade {
+public:
+    explicit TServicoAutoridade(TRecursos& recursos) : r_(recursos) {}
+    virtual ~TServicoAutoridade() = default;
+    TServicoAutoridade(const TServicoAutoridade&) = delete;
+    TServicoAutoridade& operator=(const TServicoAutoridade&) = delete;
+
+    // The result message for a message valid against the service's schema.
+    virtual std::string Processar(TMensagem& mensagem) = 0;
+    // The result message that refuses the whole request with the code and reason given; the
+    // message may be invalid (a schema failure) or even missing.
+    virtual std::string Recusar(const TMensagem& mensagem, int cStat, const std::string& xMotivo) = 0;
+    // The code of a message that fails the schema.
+    virtual int CodigoFalhaSchema() const { return 215; }
+    // The schema the message is checked against, when it is not the service's (a state with
+    // a layout of its own); nullopt: the service's.
+    virtual std::optional<std::string_view> SchemaDaMensagem(const TMensagem&) const { return std::nullopt; }
+
+protected:
+    TRecursos& r_;
+};
+
+std::unique_ptr<TServicoAutoridade> NovoServicoStatus(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoAutorizacao(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoRetAutorizacao(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoConsulta(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoInutilizacao(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoEvento(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoCadastro(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoCsc(TRecursos& recursos);
+std::unique_ptr<TServicoAutoridade> NovoServicoDistribuicao(TRecursos& recursos);
+
+// The reason to answer: the one given, else the authority's text for the code; cut to the
+// 255 characters the layouts allow.
+std::string Motivo(int cStat, const std::string& xMotivo = {});
+// The state code a request names in the element given (cUF, or the key's first two
+// digits), else the one the double plays.
+int EstadoDoPedido(const TRecursos& recursos, const std::string& codigo);
+
+}  // namespace zori::autoridade

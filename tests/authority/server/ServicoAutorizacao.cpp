@@ -1,0 +1,182 @@
+// The authorisation batch (enviNFe): each document is checked (environment, signature,
+// certificate owner, key composition, duplicates, voided numbers, emission time) and
+// authorised once. A synchronous batch answers 104 with the document's protocol; an
+// asynchronous one answers 103 with a receipt whose protocols the receipt query gives.
+#include "tests/authority/server/Chave.h"
+#include "tests/authority/server/Codigos.h"
+#include "tests/authority/server/Protocolos.h"
+#include "tests/authority/server/ServicoAutoridade.h"
+#include "tests/authority/server/Xml.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zori::autoridade {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How far the emission time may lie from the reception.
+constexpr auto kToleranciaFutura = 5min;
+constexpr auto kAtrasoNfceNormal = 5min;
+constexpr auto kAtrasoMaximo = std::chrono::hours(24 * 30);
+
+struct TDadosNFe {
+    std::string chave, cnpj, modelo, serie, numero, tipoEmissao, codigo, digito, dhEmi;
+    int cUF = 0;
+    int tpAmb = 0;
+};
+
+TDadosNFe LerDocumento(const xmlNode* nfe) {
+    const xmlNode* inf = Filho(nfe, "infNFe");
+    const xmlNode* ide = Filho(inf, "ide");
+    const xmlNode* emit = Filho(inf, "emit");
+    TDadosNFe d;
+    d.chave = Atributo(inf, "Id").substr(3);
+    d.cnpj = TextoDoFilho(emit, "CNPJ");
+    if (d.cnpj.empty()) d.cnpj = TextoDoFilho(emit, "CPF");
+    d.modelo = TextoDoFilho(ide, "mod");
+    d.serie = TextoDoFilho(ide, "serie");
+    d.numero = TextoDoFilho(ide, "nNF");
+    d.tipoEmissao = TextoDoFilho(ide, "tpEmis");
+    d.codigo = TextoDoFilho(ide, "cNF");
+    d.digito = TextoDoFilho(ide, "cDV");
+    d.dhEmi = TextoDoFilho(ide, "dhEmi");
+    d.cUF = std::stoi(TextoDoFilho(ide, "cUF"));
+    d.tpAmb = std::stoi(TextoDoFilho(ide, "tpAmb"));
+    return d;
+}
+
+// The 43 digits the document's fields make, in the order of the key.
+std::string ChaveComposta(const TDadosNFe& d) {
+    const std::string emitente = std::string(14 - std::min<std::size_t>(14, d.cnpj.size()), '0') + d.cnpj;
+    char digitos[64];
+    std::snprintf(digitos, sizeof digitos, "%02d%s%s%s%s%03d%09d%s%s", d.cUF, d.dhEmi.substr(2, 2).c_str(),
+                  d.dhEmi.substr(5, 2).c_str(), emitente.c_str(), d.modelo.c_str(), std::stoi(d.serie),
+                  std::stoi(d.numero), d.tipoEmissao.c_str(), d.codigo.c_str());
+    return digitos;
+}
+
+class TServicoAutorizacao : public TServicoAutoridade {
+public:
+    using TServicoAutoridade::TServicoAutoridade;
+
+    int CodigoFalhaSchema() const override { return 225; }
+
+    std::string Processar(TMensagem& m) override {
+        const std::vector<xmlNode*> documentos = Filhos(m.raiz, "NFe", kNamespaceNFe);
+        const bool sincrono = TextoDoFilho(m.raiz, "indSinc") == "1";
+        const bool nfce = std::any_of(documentos.begin(), documentos.end(),
+                                      [](const xmlNode* nfe) { return LerDocumento(nfe).modelo == "65"; });
+        if (documentos.size() > 1 && (sincrono || nfce)) return Recusar(m, 452, {});
+
+        std::vector<std::string> protocolos;
+        for (xmlNode* nfe : documentos) protocolos.push_back(Decidir(m, nfe));
+        const int cUF = LerDocumento(documentos.front()).cUF;
+        if (sincrono) return Resposta(cUF, m.agora, 104, Motivo(104), protocolos.front());
+
+        TLoteRecebido lote;
+        lote.cUF = cUF;
+        lote.tpAmb = r_.configuracao.ambiente;
+        lote.recebimento = m.agora;
+        lote.protocolos = protocolos;
+        lote.emProcessamento = r_.configuracao.emProcessamento;
+        const std::string recibo = r_.estado.NovoRecibo(cUF);
+        r_.estado.lotes[recibo] = lote;
+        return Resposta(cUF, m.agora, 103, Motivo(103),
+                        "<infRec>" + Elemento("nRec", recibo) +
+                            Elemento("tMed", std::to_string(r_.configuracao.tMed)) + "</infRec>");
+    }
+
+    std::string Recusar(const TMensagem& m, int cStat, const std::string& xMotivo) override {
+        const xmlNode* ide = Filho(Filho(Filho(m.raiz, "NFe"), "infNFe"), "ide");
+        return Resposta(EstadoDoPedido(r_, TextoDoFilho(ide, "cUF")), m.agora, cStat, Motivo(cStat, xMotivo), {});
+    }
+
+private:
+    std::string Resposta(int cUF, TInstante agora, int cStat, const std::string& xMotivo, const std::string& conteudo) {
+        return "<retEnviNFe versao=\"4.00\" xmlns=\"" + std::string(kNamespaceNFe) + "\">" +
+               Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) + Elemento("verAplic", kVerAplic) +
+               Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", xMotivo) +
+               Elemento("cUF", std::to_string(cUF)) + Elemento("dhRecbto", DataHoraDoEstado(agora, cUF)) + conteudo +
+               "</retEnviNFe>";
+    }
+
+    // The protocol of one document: its authorisation, or the first rule it breaks.
+    std::string Decidir(TMensagem& m, xmlNode* nfe) {
+        const TDadosNFe d = LerDocumento(nfe);
+        const auto recusa = [&](int cStat, const std::string& xMotivo = {}) {
+            return ProtNFeRecusado(d.chave, r_.configuracao.ambiente, d.cUF, m.agora, cStat, xMotivo);
+        };
+        if (d.tpAmb != r_.configuracao.ambiente) return recusa(252);
+        const TResultadoAssinatura assinatura = r_.assinaturas.Verificar(m.documento.get(), nfe, "infNFe", m.agora);
+        if (assinatura.cStat != 0) return recusa(assinatura.cStat);
+        if (!assinatura.cnpjCertificado.empty() && assinatura.cnpjCertificado.substr(0, 8) != d.cnpj.substr(0, 8))
+            return recusa(213);
+        const std::string composta = ChaveComposta(d);
+        if (d.chave.substr(0, 43) != composta) return recusa(502);
+        if (std::to_string(DigitoDaChave(composta)) != d.digito || d.chave.substr(43) != d.digito) return recusa(253);
+
+        const int serie = std::stoi(d.serie);
+        const int numero = std::stoi(d.numero);
+        if (r_.estado.InutilizacaoDoNumero(d.cnpj, std::stoi(d.modelo), serie, numero) != nullptr) return recusa(206);
+        if (const auto it = r_.estado.notas.find(d.chave); it != r_.estado.notas.end()) {
+            const TNotaAutorizada& nota = it->second;
+            const std::string detalhe =
+                " [nProt:" + nota.nProt + "][dhAut:" + DataHoraDoEstado(nota.recebimento, nota.cUF) + "]";
+            return nota.cancelada ? recusa(218, Motivo(218) + detalhe) : recusa(204, Motivo(204) + detalhe);
+        }
+        if (const TNotaAutorizada* outra = r_.estado.NotaDoNumero(d.cnpj, d.modelo, serie, numero))
+            return recusa(539, Motivo(539) + " [chNFe:" + outra->chave + "][nProt:" + outra->nProt + "]");
+
+        const std::optional<TInstante> emissao = LerDataHora(d.dhEmi);
+        if (!emissao || *emissao > m.agora + kToleranciaFutura) return recusa(703);
+        if (d.modelo == "65" && d.tipoEmissao == "1" && *emissao < m.agora - kAtrasoNfceNormal) return recusa(704);
+        if (*emissao < m.agora - kAtrasoMaximo) return recusa(228);
+
+        int cStat = 100;
+        std::string xMotivo = Motivo(100);
+        if (m.falha && m.falha->tipo == TTipoFalha::CStatItem) {
+            cStat = m.falha->cStat;
+            xMotivo = Motivo(cStat, m.falha->xMotivo);
+            if (cStat != 100 && cStat != 150) return recusa(cStat, xMotivo);
+        }
+        return Autorizar(m, nfe, d, assinatura.digestValue, cStat, xMotivo);
+    }
+
+    std::string Autorizar(const TMensagem& m, const xmlNode* nfe, const TDadosNFe& d, const std::string& digVal,
+                          int cStat, const std::string& xMotivo) {
+        const xmlNode* inf = Filho(nfe, "infNFe");
+        TNotaAutorizada nota;
+        nota.chave = d.chave;
+        nota.nProt = r_.estado.NovoProtocolo(d.cUF, m.agora);
+        nota.digVal = digVal;
+        nota.recebimento = m.agora;
+        nota.cStat = cStat;
+        nota.xMotivo = xMotivo;
+        nota.cUF = d.cUF;
+        nota.tpAmb = d.tpAmb;
+        nota.cnpj = d.cnpj;
+        nota.modelo = d.modelo;
+        nota.serie = d.serie;
+        nota.numero = d.numero;
+        nota.xNome = TextoDoFilho(Filho(inf, "emit"), "xNome");
+        nota.ie = TextoDoFilho(Filho(inf, "emit"), "IE");
+        nota.dhEmi = d.dhEmi;
+        nota.tpNF = TextoDoFilho(Filho(inf, "ide"), "tpNF");
+        nota.vNF = TextoDoFilho(Filho(Filho(inf, "total"), "ICMSTot"), "vNF");
+        nota.nfe = XmlExterno(nfe);
+        r_.estado.notas[d.chave] = nota;
+        r_.estado.Distribuir(d.cnpj, TTipoDistribuido::ResumoNFe, d.chave);
+        r_.estado.Distribuir(d.cnpj, TTipoDistribuido::NFe, d.chave);
+        return ProtNFe(nota);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TServicoAutoridade> NovoServicoAutorizacao(TRecursos& recursos) {
+    return std::make_unique<TServicoAutorizacao>(recursos);
+}
+
+}  // namespace zori::autoridade

@@ -1,0 +1,61 @@
+// The protocol query (consSitNFe) by access key: the document's protocol while it stands
+// authorised; 101 (151 when the cancellation was late) with every event registered for it
+// once cancelled; 217 for a key the double never authorised. The "cstat-item" fault changes
+// the code the protocol carries in this reply only.
+#include "tests/authority/server/Chave.h"
+#include "tests/authority/server/Protocolos.h"
+#include "tests/authority/server/ServicoAutoridade.h"
+#include "tests/authority/server/Xml.h"
+
+namespace zori::autoridade {
+namespace {
+
+class TServicoConsulta : public TServicoAutoridade {
+public:
+    using TServicoAutoridade::TServicoAutoridade;
+
+    std::string Processar(TMensagem& m) override {
+        if (TextoDoFilho(m.raiz, "tpAmb") != std::to_string(r_.configuracao.ambiente)) return Recusar(m, 252, {});
+        const std::string chave = TextoDoFilho(m.raiz, "chNFe");
+        if (!ChaveValida(chave)) return Recusar(m, 236, {});
+        const auto it = r_.estado.notas.find(chave);
+        if (it == r_.estado.notas.end()) return Recusar(m, 217, {});
+        const TNotaAutorizada& nota = it->second;
+
+        const bool mudaProtocolo = m.falha && m.falha->tipo == TTipoFalha::CStatItem;
+        std::string conteudo = mudaProtocolo ? ProtNFe(nota, m.falha->cStat, m.falha->xMotivo) : ProtNFe(nota);
+        for (const TEventoRegistrado& evento : r_.estado.eventos)
+            if (evento.chave == chave) conteudo += evento.procEventoNFe;
+        int cStat = nota.cStat;
+        std::string xMotivo = nota.xMotivo;
+        if (nota.cancelada) {
+            cStat = nota.canceladaForaDePrazo ? 151 : 101;
+            xMotivo = Motivo(cStat);
+        }
+        return Resposta(m, cStat, xMotivo, conteudo);
+    }
+
+    std::string Recusar(const TMensagem& m, int cStat, const std::string& xMotivo) override {
+        return Resposta(m, cStat, Motivo(cStat, xMotivo), {});
+    }
+
+private:
+    std::string Resposta(const TMensagem& m, int cStat, const std::string& xMotivo, const std::string& conteudo) {
+        std::string chave = TextoDoFilho(m.raiz, "chNFe");
+        if (!SoDigitos(chave, 44)) chave = std::string(44, '0');
+        const int cUF = EstadoDoPedido(r_, chave.substr(0, 2));
+        return "<retConsSitNFe versao=\"4.00\" xmlns=\"" + std::string(kNamespaceNFe) + "\">" +
+               Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) + Elemento("verAplic", kVerAplic) +
+               Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", xMotivo) +
+               Elemento("cUF", std::to_string(cUF)) + Elemento("dhRecbto", DataHoraDoEstado(m.agora, cUF)) +
+               Elemento("chNFe", chave) + conteudo + "</retConsSitNFe>";
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TServicoAutoridade> NovoServicoConsulta(TRecursos& recursos) {
+    return std::make_unique<TServicoConsulta>(recursos);
+}
+
+}  // namespace zori::autoridade

@@ -1,0 +1,181 @@
+// The event service (envEvento): each event of the batch is checked on its own (environment,
+// its detail's schema, signature, Id, key, author, dates) and registered once with a
+// protocol; a cancellation (110111) or a cancellation by substitution (110112) of a document
+// the double authorised cancels it: in time 135, late 155, too late 770 (NFC-e) or 501
+// (NF-e); once cancelled, another cancellation answers 420.
+#include "tests/authority/server/Chave.h"
+#include "tests/authority/server/ServicoAutoridade.h"
+#include "tests/authority/server/Xml.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace zori::autoridade {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kToleranciaFutura = 5min;
+
+struct TPrazoCancelamento {
+    std::string_view modelo;
+    std::chrono::seconds noPrazo, foraDePrazo;
+    int tarde;
+};
+
+// NFC-e: 30 minutes, then up to a day late; NF-e: a day, then up to a week late.
+constexpr TPrazoCancelamento kPrazos[] = {
+    {"65", 30min, 24h, 770},
+    {"55", 24h, 168h, 501},
+};
+
+bool EhCancelamento(int tpEvento) { return tpEvento == 110111 || tpEvento == 110112; }
+
+struct TDadosEvento {
+    std::string id, chave, autor, dhEvento, versaoDetalhe, descricao;
+    int tpEvento = 0, nSeqEvento = 0, cOrgao = 0, tpAmb = 0;
+    std::string nProt;
+};
+
+TDadosEvento LerEvento(const xmlNode* evento) {
+    const xmlNode* inf = Filho(evento, "infEvento");
+    const xmlNode* detalhe = Filho(inf, "detEvento");
+    TDadosEvento e;
+    e.id = Atributo(inf, "Id");
+    e.chave = TextoDoFilho(inf, "chNFe");
+    e.autor = TextoDoFilho(inf, "CNPJ");
+    if (e.autor.empty()) e.autor = TextoDoFilho(inf, "CPF");
+    e.dhEvento = TextoDoFilho(inf, "dhEvento");
+    e.tpEvento = std::stoi(TextoDoFilho(inf, "tpEvento"));
+    e.nSeqEvento = std::stoi(TextoDoFilho(inf, "nSeqEvento"));
+    e.cOrgao = std::stoi(TextoDoFilho(inf, "cOrgao"));
+    e.tpAmb = std::stoi(TextoDoFilho(inf, "tpAmb"));
+    e.descricao = TextoDoFilho(detalhe, "descEvento");
+    e.nProt = TextoDoFilho(detalhe, "nProt");
+    return e;
+}
+
+class TServicoEvento : public TServicoAutoridade {
+public:
+    using TServicoAutoridade::TServicoAutoridade;
+
+    std::string Processar(TMensagem& m) override {
+        std::string respostas;
+        for (xmlNode* evento : Filhos(m.raiz, "evento", kNamespaceNFe)) respostas += Decidir(m, evento);
+        return Resposta(m, 128, Motivo(128), respostas);
+    }
+
+    std::string Recusar(const TMensagem& m, int cStat, const std::string& xMotivo) override {
+        return Resposta(m, cStat, Motivo(cStat, xMotivo), {});
+    }
+
+private:
+    std::string Resposta(const TMensagem& m, int cStat, const std::string& xMotivo, const std::string& respostas) {
+        std::string lote = TextoDoFilho(m.raiz, "idLote");
+        if (lote.empty() || lote.size() > 15 || !SoDigitos(lote, lote.size())) lote = "0";
+        const xmlNode* primeiro = Filho(Filho(m.raiz, "evento"), "infEvento");
+        return "<retEnvEvento versao=\"1.00\" xmlns=\"" + std::string(kNamespaceNFe) + "\">" + Elemento("idLote", lote) +
+               Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) + Elemento("verAplic", kVerAplic) +
+               Elemento("cOrgao", std::to_string(EstadoDoPedido(r_, TextoDoFilho(primeiro, "cOrgao")))) +
+               Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", xMotivo) + respostas + "</retEnvEvento>";
+    }
+
+    // The answer to one event; registered ones carry their protocol and an Id made of it.
+    std::string RetEvento(const TMensagem& m, const TDadosEvento& e, int cStat, const std::string& xMotivo,
+                          const std::string& nProt) {
+        const int cUF = EstadoDoPedido(r_, e.chave.substr(0, 2));
+        return "<retEvento versao=\"1.00\"><infEvento" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + ">" +
+               Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) + Elemento("verAplic", kVerAplic) +
+               Elemento("cOrgao", std::to_string(EstadoDoPedido(r_, std::to_string(e.cOrgao)))) +
+               Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", xMotivo) + Elemento("chNFe", e.chave) +
+               Elemento("tpEvento", std::to_string(e.tpEvento)) +
+               (e.descricao.empty() ? std::string() : Elemento("xEvento", e.descricao)) +
+               Elemento("nSeqEvento", std::to_string(e.nSeqEvento)) +
+               Elemento("dhRegEvento", DataHoraDoEstado(m.agora, cUF)) +
+               (nProt.empty() ? std::string() : Elemento("nProt", nProt)) + "</infEvento></retEvento>";
+    }
+
+    // The code the event is answered with: 135 or 155 registers it, any other refuses it.
+    int Regra(const TMensagem& m, xmlNode* evento, const TDadosEvento& e) {
+        if (e.tpAmb != r_.configuracao.ambiente) return 252;
+        const std::filesystem::path schema = "e" + std::to_string(e.tpEvento) + "_v1.00.xsd";
+        if (!std::filesystem::exists(r_.configuracao.pastaSchemas / schema)) return 491;
+        const TDocumento detalhe = CopiarParaDocumento(Filho(Filho(evento, "infEvento"), "detEvento"));
+        if (!r_.schemas.Validar(detalhe.get(), schema.string()).empty()) return 493;
+        const TResultadoAssinatura assinatura = r_.assinaturas.Verificar(m.documento.get(), evento, "infEvento", m.agora);
+        if (assinatura.cStat != 0) return assinatura.cStat;
+        char id[64];
+        std::snprintf(id, sizeof id, "ID%06d%s%02d", e.tpEvento, e.chave.c_str(), e.nSeqEvento);
+        if (e.id != id) return 572;
+        if (!ChaveValida(e.chave)) return 236;
+        if (!assinatura.cnpjCertificado.empty() && assinatura.cnpjCertificado.substr(0, 8) != e.autor.substr(0, 8))
+            return 213;
+        if (EhCancelamento(e.tpEvento) && e.autor != PartesDaChave(e.chave).cnpj) return 574;
+        const auto nota = r_.estado.notas.find(e.chave);
+        if (nota == r_.estado.notas.end()) return 494;
+        const std::optional<TInstante> quando = LerDataHora(e.dhEvento);
+        if (!quando || *quando > m.agora + kToleranciaFutura) return 578;
+        const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);
+        if (emissao && *quando < *emissao) return 577;
+        for (const TEventoRegistrado& registrado : r_.estado.eventos)
+            if (registrado.chave == e.chave && registrado.tpEvento == e.tpEvento && registrado.nSeqEvento == e.nSeqEvento)
+                return 573;
+        if (!EhCancelamento(e.tpEvento)) return 135;
+        if (nota->second.cancelada) return 420;
+        if (e.nProt != nota->second.nProt) return 222;
+        for (const TPrazoCancelamento& prazo : kPrazos) {
+            if (prazo.modelo != nota->second.modelo) continue;
+            const auto decorrido = m.agora - nota->second.recebimento;
+            if (decorrido <= prazo.noPrazo) return 135;
+            return decorrido <= prazo.foraDePrazo ? 155 : prazo.tarde;
+        }
+        return 135;
+    }
+
+    std::string Decidir(const TMensagem& m, xmlNode* evento) {
+        const TDadosEvento e = LerEvento(evento);
+        int cStat = Regra(m, evento, e);
+        std::string xMotivo = Motivo(cStat);
+        if (m.falha && m.falha->tipo == TTipoFalha::CStatItem) {
+            cStat = m.falha->cStat;
+            xMotivo = Motivo(cStat, m.falha->xMotivo);
+        }
+        if (cStat != 135 && cStat != 136 && cStat != 155) return RetEvento(m, e, cStat, xMotivo, {});
+        return Registrar(m, evento, e, cStat, xMotivo);
+    }
+
+    std::string Registrar(const TMensagem& m, const xmlNode* evento, const TDadosEvento& e, int cStat,
+                          const std::string& xMotivo) {
+        TEventoRegistrado registro;
+        registro.chave = e.chave;
+        registro.tpEvento = e.tpEvento;
+        registro.nSeqEvento = e.nSeqEvento;
+        registro.nProt = r_.estado.NovoProtocolo(EstadoDoPedido(r_, e.chave.substr(0, 2)), m.agora);
+        registro.cStat = cStat;
+        registro.registro = m.agora;
+        registro.autor = e.autor;
+        registro.xEvento = e.descricao;
+        registro.dhEvento = e.dhEvento;
+        registro.cOrgao = e.cOrgao;
+        const std::string resposta = RetEvento(m, e, cStat, xMotivo, registro.nProt);
+        registro.procEventoNFe = "<procEventoNFe versao=\"1.00\" xmlns=\"" + std::string(kNamespaceNFe) + "\">" +
+                                 XmlExterno(evento) + resposta + "</procEventoNFe>";
+        r_.estado.eventos.push_back(registro);
+        const auto nota = r_.estado.notas.find(e.chave);
+        if (EhCancelamento(e.tpEvento) && nota != r_.estado.notas.end()) {
+            nota->second.cancelada = true;
+            nota->second.canceladaForaDePrazo = cStat == 155;
+        }
+        r_.estado.Distribuir(e.autor, TTipoDistribuido::ResumoEvento, e.chave, r_.estado.eventos.size() - 1);
+        r_.estado.Distribuir(e.autor, TTipoDistribuido::Evento, e.chave, r_.estado.eventos.size() - 1);
+        return resposta;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TServicoAutoridade> NovoServicoEvento(TRecursos& recursos) {
+    return std::make_unique<TServicoEvento>(recursos);
+}
+
+}  // namespace zori::autoridade

@@ -1,0 +1,95 @@
+#pragma once
+// A small consumer invoice (NFC-e, layout 4.00) built in code: a pharmacy sale of N items
+// paid in cash, valid against the official schema once signed.
+#include <cstdio>
+#include <string>
+
+namespace zori::test {
+
+inline constexpr const char* kChaveNfceTeste = "35261211222333000181650010000000011123456780";
+
+// What changes from one test coupon to another; the defaults give kChaveNfceTeste.
+struct TOpcoesNfce {
+    int Itens = 10;
+    // With Identado, elements sit on their own indented lines, as editors and some tills
+    // write them.
+    bool Identado = false;
+    int Numero = 1;
+    int Serie = 1;
+    int CodigoNumerico = 12345678;
+    // 1 normal, 9 offline contingency.
+    int TipoEmissao = 1;
+    int Ambiente = 2;
+    // "YYYY-MM-DDThh:mm:ss" followed by the offset; the key takes its year and month.
+    std::string Emissao = "2026-12-12T10:00:00-03:00";
+};
+
+// The 44 digits of an access key: the 43 given and their modulo-11 check digit.
+inline std::string ChaveComDigito(const std::string& Digitos43) {
+    int soma = 0;
+    for (std::size_t i = 0; i < Digitos43.size(); ++i)
+        soma += (Digitos43[Digitos43.size() - 1 - i] - '0') * static_cast<int>(2 + i % 8);
+    const int resto = soma % 11;
+    return Digitos43 + std::to_string(resto < 2 ? 0 : 11 - resto);
+}
+
+inline std::string ChaveNfceDeTeste(const TOpcoesNfce& o) {
+    char digitos[64];
+    std::snprintf(digitos, sizeof digitos, "35%s%s11222333000181" "65%03d%09d%d%08d", o.Emissao.substr(2, 2).c_str(),
+                  o.Emissao.substr(5, 2).c_str(), o.Serie, o.Numero, o.TipoEmissao, o.CodigoNumerico);
+    return ChaveComDigito(digitos);
+}
+
+inline std::string NfceDeTeste(const TOpcoesNfce& o) {
+    const std::string nl = o.Identado ? "\n  " : "";
+    const std::string chave = ChaveNfceDeTeste(o);
+    char codigo[16];
+    std::snprintf(codigo, sizeof codigo, "%08d", o.CodigoNumerico);
+    std::string x = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nl;
+    x += "<infNFe versao=\"4.00\" Id=\"NFe" + chave + "\">" + nl;
+    x += std::string("<ide><cUF>35</cUF><cNF>") + codigo +
+         "</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>65</mod><serie>" + std::to_string(o.Serie) +
+         "</serie><nNF>" + std::to_string(o.Numero) + "</nNF><dhEmi>" + o.Emissao +
+         "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>" +
+         std::to_string(o.TipoEmissao) + "</tpEmis><cDV>" + chave.substr(43) + "</cDV><tpAmb>" +
+         std::to_string(o.Ambiente) + "</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres>"
+         "<procEmi>0</procEmi><verProc>Quiravel 1.0</verProc>" +
+         (o.TipoEmissao == 9 ? "<dhCont>" + o.Emissao + "</dhCont><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"
+                             : std::string()) +
+         "</ide>" + nl;
+    x += "<emit><CNPJ>11222333000181</CNPJ><xNome>FARMÁCIA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
+         "<nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
+         "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111111111</IE>"
+         "<CRT>1</CRT></emit>" + nl;
+    for (int i = 1; i <= o.Itens; ++i) {
+        const std::string n = std::to_string(i);
+        x += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>MEDICAMENTO " + n +
+             " 500MG CX 20 COMP</xProd><NCM>30049099</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
+             "<vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
+             "<qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod><imposto>"
+             "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
+             "<PIS><PISOutr><CST>99</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS>"
+             "<COFINS><COFINSOutr><CST>99</CST><vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS>"
+             "</COFINSOutr></COFINS></imposto></det>" + nl;
+    }
+    const std::string total = std::to_string(o.Itens * 10) + ".00";
+    x += "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
+         "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>" + total +
+         "</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
+         "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>" + total +
+         "</vNF></ICMSTot></total>" + nl;
+    x += "<transp><modFrete>9</modFrete></transp>" + nl;
+    x += "<pag><detPag><tPag>01</tPag><vPag>" + total + "</vPag></detPag></pag>" + nl;
+    x += "<infAdic><infCpl>Obrigado pela preferencia</infCpl></infAdic>" + nl;
+    x += "</infNFe>" + std::string(o.Identado ? "\n" : "") + "</NFe>";
+    return x;
+}
+
+inline std::string NfceDeTeste(int Itens = 10, bool Identado = false) {
+    TOpcoesNfce o;
+    o.Itens = Itens;
+    o.Identado = Identado;
+    return NfceDeTeste(o);
+}
+
+}  // namespace zori::test
