@@ -5,7 +5,6 @@
 // flat from row to row, and the fitted complexity at the end of each family reads O(N).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "benchmarks/RsaPuro.h"
@@ -13,25 +12,19 @@
 
 namespace {
 
-using quiravel::bench::SegundosRsa2048;
-using Relogio = std::chrono::steady_clock;
+using quiravel::bench::TRazaoRsa2048;
 
 constexpr int kMenor = 1 << 15;
-constexpr int kMaior = 1 << 20;
+constexpr int kMaior = 1 << 22;
 
-// Runs `ler` over a text of `bytes` bytes per iteration and reports the counters above.
+// Runs `ler` over a text of `bytes` bytes per iteration, each run timed beside one bare
+// signature, and reports the counters above.
 template <class Ler>
 void Medir(benchmark::State& state, std::size_t bytes, Ler&& ler) {
-    const double rsa = SegundosRsa2048();
-    double segundos = 0;
-    for (auto _ : state) {
-        const auto inicio = Relogio::now();
-        ler();
-        segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
-    }
-    const double porLeitura = segundos / static_cast<double>(state.iterations());
-    state.counters["x_rsa2048"] = porLeitura / rsa;
-    state.counters["x_rsa2048_por_MiB"] = porLeitura / rsa / (static_cast<double>(bytes) / (1 << 20));
+    TRazaoRsa2048 razao;
+    for (auto _ : state) state.SetIterationTime(razao.Medir(ler));
+    state.counters["x_rsa2048"] = razao.Razao();
+    state.counters["x_rsa2048_por_MiB"] = razao.Razao() / (static_cast<double>(bytes) / (1 << 20));
     state.SetComplexityN(static_cast<benchmark::IterationCount>(bytes));
 }
 
@@ -49,8 +42,8 @@ void BM_LeitorComentarioDeMenores(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.rExtrai(1, "b"));
     });
 }
-BENCHMARK(BM_LeitorComentarioDeMenores)->RangeMultiplier(2)->Range(kMenor, kMaior)->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LeitorComentarioDeMenores)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // A text field made of "&" with no ";" anywhere.
 void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
@@ -62,7 +55,7 @@ void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.rCampo(zori::TpcnTipoCampo::tcStr, "x").Texto());
     });
 }
-BENCHMARK(BM_LeitorTextoDeEComerciais)->RangeMultiplier(2)->Range(kMenor, kMaior)->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LeitorTextoDeEComerciais)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

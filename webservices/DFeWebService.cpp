@@ -6,7 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "collection/TextoXMLDocumento.h"
+#include "platform/TextoXMLDocumento.h"
 #include "platform/Base64.h"
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"

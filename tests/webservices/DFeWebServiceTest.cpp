@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/Base64.h"
-#include "tests/security/TestPki.h"
+#include "tests/support/TestPki.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "webservices/NFeStatusServico.h"
 #include "webservices/RespostaSoap.h"
