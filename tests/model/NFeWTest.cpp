@@ -2,6 +2,8 @@
 // groups the frame decides, the file name and the foreign-address adjustment.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "NFeWFixture.h"
 #include "component/ChaveAcesso.h"
 #include "platform/StrUtils.h"
@@ -73,13 +75,60 @@ TEST(NFeWProtocolo, EmbrulhaEmNfeProcComTextosEscapados) {
         std::string xMsg;
         bool comMensagem;
     };
-    for (const Caso& caso : {Caso{0, "", false}, Caso{5, "", true}, Caso{0, "Aviso \"A&B\"", true}}) {
+    // The pair is written whole or not at all, and never with an empty xMsg.
+    for (const Caso& caso : {Caso{0, "", false}, Caso{5, "", false}, Caso{0, "Aviso \"A&B\"", true}}) {
         protocolo.cMsg = caso.cMsg;
         protocolo.xMsg = caso.xMsg;
         const std::string& comMsg = documento.Gerar();
         EXPECT_EQ(Existe(comMsg, "cMsg"), caso.comMensagem) << caso.cMsg;
         if (caso.comMensagem) {
             EXPECT_EQ(Texto(comMsg, "xMsg"), caso.xMsg);
+        }
+    }
+}
+
+TEST(NFeWProtocolo, SoEmbrulhaOProtocoloDoProprioDocumento) {
+    struct Caso {
+        const char* descricao;
+        std::function<void(TNFe&)> mudar;
+        const char* alerta;  // empty: wrapped, no alert
+    };
+    const Caso casos[] = {
+        {"unchanged", [](TNFe&) {}, ""},
+        {"another number", [](TNFe& nfe) { nfe.Ide.nNF = 605; }, "ID:XR08/PROTOCOLO/chNFe"},
+        {"another issuer", [](TNFe& nfe) { nfe.Emit.CNPJCPF = "78393592000146"; }, "ID:XR08/PROTOCOLO/chNFe"},
+        {"another emission type", [](TNFe& nfe) { nfe.Ide.tpEmis = TpcnTipoEmissao::teNormal; }, "ID:XR08/PROTOCOLO/chNFe"},
+        {"signed again", [](TNFe& nfe) { nfe.signature.DigestValue = "outro digest="; }, "ID:XR09/PROTOCOLO/digVal"},
+        {"signature cleared before signing again", [](TNFe& nfe) { nfe.signature.Clear(); }, ""},
+        {"protocol without digest", [](TNFe& nfe) { nfe.procNFe.digVal.clear(); }, ""},
+    };
+    for (const Caso& caso : casos) {
+        TDocumento documento;
+        PreencherNFCe(documento.nfe);
+        documento.Gerar();
+        Assinar(documento.nfe);
+        TProcNFe& protocolo = documento.nfe.procNFe;
+        protocolo.chNFe = documento.escritor.ChaveNFe();
+        protocolo.verAplic = "SP_NFCE_PL_009_V400";
+        protocolo.dhRecbto = TDateTime::Encode(2026, 12, 12, 10, 31, 5);
+        protocolo.nProt = "135260000000001";
+        protocolo.digVal = documento.nfe.signature.DigestValue;
+        protocolo.cStat = 100;
+        protocolo.xMotivo = "Autorizado o uso da NF-e";
+        caso.mudar(documento.nfe);
+        const std::string& xml = documento.Gerar();
+        const bool embrulhado = std::string_view(caso.alerta).empty();
+        EXPECT_EQ(xml.rfind("<nfeProc ", 0) == 0, embrulhado) << caso.descricao;
+        EXPECT_EQ(Existe(xml, "protNFe"), embrulhado) << caso.descricao;
+        if (embrulhado) {
+            EXPECT_TRUE(documento.Alertas().empty()) << caso.descricao << ": " << documento.Alertas().front();
+            // The processed form carries a signature: the unsigned text has none to validate.
+            if (!documento.nfe.signature.DigestValue.empty()) {
+                EXPECT_EQ(ValidarProcNFe400(xml), "") << caso.descricao;
+            }
+        } else {
+            EXPECT_EQ(xml.rfind("<NFe xmlns=", 0), 0u) << caso.descricao;
+            EXPECT_TRUE(AlgumAlertaCom(documento.Alertas(), caso.alerta)) << caso.descricao;
         }
     }
 }
