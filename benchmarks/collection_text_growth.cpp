@@ -5,10 +5,13 @@
 // flat from row to row, and the fitted complexity at the end of each family reads O(N).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "benchmarks/RsaPuro.h"
 #include "collection/Leitor.h"
+#include "collection/ProcNFeW.h"
 
 namespace {
 
@@ -56,6 +59,31 @@ void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_LeitorTextoDeEComerciais)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The processed-document writer over a saved receipt-query reply made of protNFe elements
+// that are never closed.
+void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("quiravel-crescimento-" + std::to_string(state.range(0)));
+    std::filesystem::create_directories(pasta);
+    const std::string nfe = (pasta / "nfe.xml").string();
+    const std::string recibo = (pasta / "rec.xml").string();
+    std::ofstream(nfe, std::ios::binary) << "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" "
+                                            "Id=\"NFe35240512345678000195650010000012341000012345\"/></NFe>";
+    std::string resposta = "<retConsReciNFe>";
+    while (resposta.size() < static_cast<std::size_t>(state.range(0))) resposta += "<protNFe>";
+    resposta += "</retConsReciNFe>";
+    std::ofstream(recibo, std::ios::binary) << resposta;
+    Medir(state, resposta.size(), [&] {
+        zori::TProcNFe proc;
+        proc.Versao = "4.00";
+        proc.PathNFe = nfe;
+        proc.PathRetConsReciNFe = recibo;
+        benchmark::DoNotOptimize(zori::GerarXMLProcNFe(proc));
+    });
+    std::filesystem::remove_all(pasta);
+}
+BENCHMARK(BM_ProcessadoReciboDeProtocolosAbertos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

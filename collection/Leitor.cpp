@@ -427,6 +427,39 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     return resultado;
 }
 
+std::size_t TLeitor::PercorrerGrupos(std::string_view TagInicio, std::string_view TagFim,
+                                     const std::function<bool()>& visitar) {
+    const std::string inicioTag = Trim(TagInicio);
+    std::string fimTag = Trim(TagFim);
+    if (fimTag.empty()) fimTag = inicioTag;
+    const std::string abertura = "<" + inicioTag;
+    const std::string fechamento = "</" + fimTag + ">";
+    const std::string texto = SemComentarios(Arquivo);
+
+    std::size_t visitados = 0;
+    std::size_t cursor = 0;
+    for (;;) {
+        const std::size_t fim = texto.find(fechamento, cursor);
+        if (fim == npos) break;
+        // Its opening tag is the first one before its closing tag (no nesting count).
+        std::size_t inicio = texto.find(abertura, cursor);
+        while (inicio < fim) {
+            const char depois = texto[inicio + abertura.size()];
+            if (depois == '>' || depois == ' ') break;
+            inicio = texto.find(abertura, inicio + 1);
+        }
+        if (inicio >= fim) break;
+        const std::size_t depoisDoFim = fim + fechamento.size();
+        for (int n = 1; n <= kMaxNivel; ++n) FNivel[n].clear();
+        FNivel[1] = texto.substr(inicio, depoisDoFim - inicio);
+        Grupo = FNivel[1];
+        ++visitados;
+        if (!visitar()) break;
+        cursor = depoisDoFim;
+    }
+    return visitados;
+}
+
 TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
     const std::string tag = UpperCase(Trim(TAG));
     AtualizarIndiceDoGrupo();

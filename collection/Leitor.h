@@ -19,6 +19,7 @@
 // garbled reply cannot stall its reader.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -95,6 +96,16 @@ public:
     // whose closing tag never comes is absent. Raises
     // EZORiException for a level outside 1 to 10.
     std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
+
+    // Every group TagInicio ... </TagFim> of the whole text, comments skipped, in order: the
+    // groups rExtrai gives at level 1 for item 1, 2, 3 and so on. Each becomes level 1 and
+    // Grupo in turn before `visitar` runs; `visitar` returns false to stop the walk. One pass
+    // over the text, where asking rExtrai for each item searches again past every item before
+    // it. TagInicio's element opens with ">" or a blank after its name (it may carry
+    // attribute text), and the group ends at the first "</TagFim>" after the previous one. A
+    // group whose closing tag never comes ends the walk. Returns the groups visited.
+    std::size_t PercorrerGrupos(std::string_view TagInicio, std::string_view TagFim,
+                                const std::function<bool()>& visitar);
 
     // The value of the field TAG in Grupo (tags compared without regard to ASCII case),
     // converted by Tipo. With TAGparada, a field found after that stop tag reads as empty.

@@ -1,6 +1,6 @@
 #include "NFeWFixture.h"
 
-#include "tests/support/ValidacaoSchema.h"
+#include "tests/support/ConferenciaXml.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,4 +1,4 @@
-#include "tests/support/ValidacaoSchema.h"
+#include "tests/support/ConferenciaXml.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -64,6 +64,12 @@ std::string ErrosDeSchema(std::string_view xml, const std::string& arquivoXsd) {
         &erros);
     if (xmlSchemaValidateDoc(validacao.get(), doc.get()) != 0 && erros.empty()) erros = "inválido";
     return erros;
+}
+
+bool AssinaturaConfere(const std::string& caminho, std::string_view elemento) {
+    const std::string comando = "xmlsec1 --verify --insecure --id-attr:Id " + std::string(elemento) + " '" + caminho +
+                                "' > /dev/null 2>&1";
+    return std::system(comando.c_str()) == 0;
 }
 
 }  // namespace quiravel::test
