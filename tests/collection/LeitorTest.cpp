@@ -303,3 +303,34 @@ TEST(LeitorExtrai, AGroupWithoutItsClosingTagIsAbsentWhateverItsNumber) {
 
 }  // namespace
 }  // namespace zori
+
+namespace zori {
+namespace {
+
+TEST(LeitorPercorrer, VisitsTheGroupsRExtraiFindsItemByItemAndStopsWhenAsked) {
+    const std::string texto =
+        "<r><!-- <p><c>0</c></p> --><p><c>1</c></p><px>x</px><p a=\"2\"><c>2</c><q><c>9</c></q></p>"
+        "<p><c>3</c></p><p><c>4</c>";
+    TLeitor leitor = LeitorDe(texto);
+    std::vector<std::string> grupos, campos;
+    const std::size_t visitados = leitor.PercorrerGrupos("p", "", [&] {
+        grupos.push_back(leitor.Grupo);
+        campos.push_back(leitor.rCampo(tcStr, "c").Texto());
+        return true;
+    });
+    EXPECT_EQ(visitados, 3u);
+    EXPECT_EQ(campos, (std::vector<std::string>{"1", "2", "3"}));
+    for (std::size_t i = 0; i < grupos.size(); ++i)
+        EXPECT_EQ(grupos[i], leitor.rExtrai(1, "p", "", static_cast<int>(i) + 1)) << i;
+    // Nested groups read beneath each one, and the walk ends when the visit says so.
+    std::string aninhado;
+    EXPECT_EQ(leitor.PercorrerGrupos("p", "", [&] {
+        aninhado = leitor.rExtrai(2, "q");
+        return aninhado.empty();
+    }),
+              2u);
+    EXPECT_EQ(aninhado, "<q><c>9</c></q>");
+}
+
+}  // namespace
+}  // namespace zori
