@@ -12,6 +12,7 @@
 #include "benchmarks/RsaPuro.h"
 #include "collection/Leitor.h"
 #include "collection/ProcNFeW.h"
+#include "platform/IniFile.h"
 
 namespace {
 
@@ -84,6 +85,19 @@ void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
     std::filesystem::remove_all(pasta);
 }
 BENCHMARK(BM_ProcessadoReciboDeProtocolosAbertos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// An INI text whose one section holds ever more keys.
+void BM_IniSecaoDeMuitasChaves(benchmark::State& state) {
+    std::string texto = "[Secao]\r\n";
+    for (int n = 0; texto.size() < static_cast<std::size_t>(state.range(0)); ++n)
+        texto += "Chave" + std::to_string(n) + "=" + std::to_string(n) + "\r\n";
+    Medir(state, texto.size(), [&] {
+        const zori::TMemIniFile ini(texto);
+        benchmark::DoNotOptimize(ini.ReadString("secao", "chave0", ""));
+    });
+}
+BENCHMARK(BM_IniSecaoDeMuitasChaves)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
