@@ -11,6 +11,7 @@
 
 #include "benchmarks/RsaPuro.h"
 #include "collection/Leitor.h"
+#include "collection/NFeR.h"
 #include "collection/ProcNFeW.h"
 #include "platform/IniFile.h"
 
@@ -60,6 +61,27 @@ void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_LeitorTextoDeEComerciais)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The NF-e reader over a document with ever more repeated groups (authorised downloaders,
+// each product's NVE codes, the duplicates of its bill).
+void BM_NFeRGruposRepetidos(benchmark::State& state) {
+    std::string texto = "<NFe><infNFe versao=\"4.00\" Id=\"NFe35240512345678000195650010000012341000012345\"><ide/>";
+    const auto tamanho = static_cast<std::size_t>(state.range(0));
+    for (int n = 0; texto.size() < tamanho / 3; ++n) texto += "<autXML><CNPJ>" + std::to_string(n) + "</CNPJ></autXML>";
+    texto += "<det nItem=\"1\"><prod>";
+    while (texto.size() < 2 * tamanho / 3) texto += "<NVE>AA0001</NVE>";
+    texto += "</prod></det><total/><cobr>";
+    while (texto.size() < tamanho) texto += "<dup><nDup>1</nDup><vDup>1.00</vDup></dup>";
+    texto += "</cobr></infNFe></NFe>";
+    Medir(state, texto.size(), [&] {
+        zori::TNFe nfe;
+        zori::TNFeR leitor(nfe);
+        leitor.Leitor.Arquivo = texto;
+        benchmark::DoNotOptimize(leitor.LerXml());
+    });
+}
+BENCHMARK(BM_NFeRGruposRepetidos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The processed-document writer over a saved receipt-query reply made of protNFe elements

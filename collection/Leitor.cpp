@@ -379,8 +379,7 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 }
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
-    if (nivel < 1 || nivel > kMaxNivel)
-        throw EZORiException("Nível de leitura fora dos limites (" + std::to_string(nivel) + ")");
+    VerificarNivel(nivel);
     const std::string inicioTag = Trim(TagInicio);
     std::string fimTag = Trim(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
@@ -427,36 +426,44 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     return resultado;
 }
 
-std::size_t TLeitor::PercorrerGrupos(std::string_view TagInicio, std::string_view TagFim,
+void TLeitor::VerificarNivel(int nivel) {
+    if (nivel < 1 || nivel > kMaxNivel)
+        throw EZORiException("Nível de leitura fora dos limites (" + std::to_string(nivel) + ")");
+}
+
+std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std::string_view TagFim,
                                      const std::function<bool()>& visitar) {
+    VerificarNivel(nivel);
     const std::string inicioTag = Trim(TagInicio);
     std::string fimTag = Trim(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
     const std::string abertura = "<" + inicioTag;
     const std::string fechamento = "</" + fimTag + ">";
-    const std::string texto = SemComentarios(Arquivo);
+    // A copy: the visits may cut the level above again.
+    const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
 
     std::size_t visitados = 0;
     std::size_t cursor = 0;
     for (;;) {
         const std::size_t fim = texto.find(fechamento, cursor);
-        if (fim == npos) break;
         // Its opening tag is the first one before its closing tag (no nesting count).
-        std::size_t inicio = texto.find(abertura, cursor);
+        std::size_t inicio = fim == npos ? npos : texto.find(abertura, cursor);
         while (inicio < fim) {
             const char depois = texto[inicio + abertura.size()];
             if (depois == '>' || depois == ' ') break;
             inicio = texto.find(abertura, inicio + 1);
         }
-        if (inicio >= fim) break;
+        if (fim == npos || inicio >= fim) break;
         const std::size_t depoisDoFim = fim + fechamento.size();
-        for (int n = 1; n <= kMaxNivel; ++n) FNivel[n].clear();
-        FNivel[1] = texto.substr(inicio, depoisDoFim - inicio);
-        Grupo = FNivel[1];
+        for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+        FNivel[nivel] = texto.substr(inicio, depoisDoFim - inicio);
+        Grupo = FNivel[nivel];
         ++visitados;
-        if (!visitar()) break;
+        if (!visitar()) return visitados;
         cursor = depoisDoFim;
     }
+    for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+    Grupo.clear();
     return visitados;
 }
 

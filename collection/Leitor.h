@@ -97,14 +97,17 @@ public:
     // EZORiException for a level outside 1 to 10.
     std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
 
-    // Every group TagInicio ... </TagFim> of the whole text, comments skipped, in order: the
-    // groups rExtrai gives at level 1 for item 1, 2, 3 and so on. Each becomes level 1 and
-    // Grupo in turn before `visitar` runs; `visitar` returns false to stop the walk. One pass
-    // over the text, where asking rExtrai for each item searches again past every item before
-    // it. TagInicio's element opens with ">" or a blank after its name (it may carry
-    // attribute text), and the group ends at the first "</TagFim>" after the previous one. A
-    // group whose closing tag never comes ends the walk. Returns the groups visited.
-    std::size_t PercorrerGrupos(std::string_view TagInicio, std::string_view TagFim,
+    // Every group TagInicio ... </TagFim> of level nivel-1 (the whole text, comments skipped,
+    // for level 1), in order: the groups rExtrai gives at level nivel for item 1, 2, 3 and so
+    // on. Each becomes level nivel and Grupo in turn, deeper levels emptied, before `visitar`
+    // runs; `visitar` may read deeper levels, and returns false to stop the walk there. One
+    // pass over the text, where asking rExtrai for each item searches again past every item
+    // before it. TagInicio's element opens with ">" or a blank after its name (it may carry
+    // attribute text), and each group ends at the first "</TagFim>" after the previous one; a
+    // group whose closing tag never comes ends the walk. A walk that runs out of groups leaves
+    // level nivel, the deeper levels and Grupo empty, as rExtrai does for the item after the
+    // last. Returns the groups visited; raises EZORiException for a level outside 1 to 10.
+    std::size_t PercorrerGrupos(int nivel, std::string_view TagInicio, std::string_view TagFim,
                                 const std::function<bool()>& visitar);
 
     // The value of the field TAG in Grupo (tags compared without regard to ASCII case),
@@ -129,6 +132,7 @@ public:
     void GroupRestore(bool ARemoveLast);
 
 private:
+    static void VerificarNivel(int nivel);
     void AtualizarIndiceDoGrupo();
     // 1-based position of the first "<...>" text in the upper-cased group, 0 when absent.
     std::size_t PosTag(const std::string& tag) const;

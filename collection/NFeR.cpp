@@ -89,7 +89,7 @@ void TNFeR::LerNFref() {
     Leitor.rExtrai(1, "ide");
     TNFrefCollection& referencias = NFe().Ide.NFref;
     referencias.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, "NFref", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(2, "NFref", "", [&] {
         TNFrefCollectionItem& ref = referencias.New();
         ref.refNFe = Esp("refNFe");
         ref.refNFeSig = Esp("refNFeSig");
@@ -115,7 +115,8 @@ void TNFeR::LerNFref() {
         ref.RefECF.modelo = Via(StrToECFModRef, Str("mod"));
         ref.RefECF.nECF = Str("nECF");
         ref.RefECF.nCOO = Str("nCOO");
-    }
+        return true;
+    });
 }
 
 namespace {
@@ -215,8 +216,10 @@ void TNFeR::LerLocais() {
 
 void TNFeR::LerautXML() {
     NFe().autXML.Clear();
-    for (int n = 1; !Leitor.rExtrai(1, "autXML", "", n).empty(); ++n)
+    Leitor.PercorrerGrupos(1, "autXML", "", [&] {
         NFe().autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
+        return true;
+    });
 }
 
 }  // namespace zori

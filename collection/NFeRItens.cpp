@@ -206,47 +206,55 @@ void TNFeR::LerProd(TDetCollectionItem& item) {
 
 void TNFeR::LerCredPresumido(TProd& prod) {
     prod.CredPresumido.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, "gCred", "", n).empty(); ++n) {
+    int n = 0;
+    Leitor.PercorrerGrupos(2, "gCred", "", [&] {
+        ++n;
         TCredPresumidoCollectionItem& credito = prod.CredPresumido.New();
         credito.cCredPresumido = Str("cCredPresumido");
         Leitor.rExtrai(2, "pCredPresumido", "", n);
         credito.pCredPresumido = Flt(tcDe2, "pCredPresumido");
         Leitor.rExtrai(2, "vCredPresumido", "", n);
         credito.vCredPresumido = Flt(tcDe2, "vCredPresumido");
-    }
+        return true;
+    });
 }
 
 void TNFeR::LerListasProd(TProd& prod) {
     // Each list is searched inside the prod group (level 2), which stays in place.
     prod.NVE.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "NVE", "", n).empty(); ++n) prod.NVE.New().NVE = Str("NVE");
+    Leitor.PercorrerGrupos(3, "NVE", "", [&] {
+        prod.NVE.New().NVE = Str("NVE");
+        return true;
+    });
 
     LerDI(prod);
 
     prod.detExport.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "detExport", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "detExport", "", [&] {
         TdetExportCollectionItem& exportacao = prod.detExport.New();
         exportacao.nDraw = Str("nDraw");
         Leitor.rExtrai(4, "exportInd");
         exportacao.nRE = Str("nRE");
         exportacao.chNFe = Str("chNFe");
         exportacao.qExport = Dec(tcDe4, "qExport");
-    }
+        return true;
+    });
 
     prod.rastro.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "rastro", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "rastro", "", [&] {
         TRastroCollectionItem& rastro = prod.rastro.New();
         rastro.nLote = Str("nLote");
         rastro.qLote = Dec(tcDe3, "qLote");
         rastro.dFab = Dat(tcDat, "dFab");
         rastro.dVal = Dat(tcDat, "dVal");
         rastro.cAgreg = Str("cAgreg");
-    }
+        return true;
+    });
 
     if (!Leitor.rExtrai(3, "veicProd").empty()) LerVeicProd(prod.veicProd);
 
     prod.med.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "med", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "med", "", [&] {
         TmedCollectionItem& med = prod.med.New();
         med.cProdANVISA = Str("cProdANVISA");
         med.xMotivoIsencao = Str("xMotivoIsencao");
@@ -255,23 +263,25 @@ void TNFeR::LerListasProd(TProd& prod) {
         med.dFab = Dat(tcDat, "dFab");
         med.dVal = Dat(tcDat, "dVal");
         med.vPMC = Dec(tcDe2, "vPMC");
-    }
+        return true;
+    });
 
     prod.arma.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "arma", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "arma", "", [&] {
         TarmaCollectionItem& arma = prod.arma.New();
         arma.tpArma = Via(StrTotpArma, Str("tpArma"));
         arma.nSerie = Str("nSerie");
         arma.nCano = Str("nCano");
         arma.descr = Str("descr");
-    }
+        return true;
+    });
 
     if (!Leitor.rExtrai(3, "comb").empty()) LerComb(prod.comb);
 }
 
 void TNFeR::LerDI(TProd& prod) {
     prod.DI.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "DI", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "DI", "", [&] {
         TDICollectionItem& di = prod.DI.New();
         di.nDi = Str("nDI");
         di.dDi = Dat(tcDat, "dDI");
@@ -285,15 +295,17 @@ void TNFeR::LerDI(TProd& prod) {
         di.UFTerceiro = Str("UFTerceiro");
         di.cExportador = Str("cExportador");
         di.adi.Clear();
-        for (int k = 1; !Leitor.rExtrai(4, "adi", "", k).empty(); ++k) {
+        Leitor.PercorrerGrupos(4, "adi", "", [&] {
             TAdiCollectionItem& adicao = di.adi.New();
             adicao.nAdicao = Int("nAdicao");
             adicao.nSeqAdi = Int("nSeqAdic");
             adicao.cFabricante = Str("cFabricante");
             adicao.vDescDI = Dec(tcDe2, "vDescDI");
             adicao.nDraw = Str("nDraw");
-        }
-    }
+            return true;
+        });
+        return true;
+    });
 }
 
 void TNFeR::LerVeicProd(TveicProd& v) {
@@ -339,12 +351,13 @@ void TNFeR::LerComb(TComb& comb) {
 
     // The nested groups are searched inside comb (level 3), which stays in place.
     comb.origComb.Clear();
-    for (int n = 1; !Leitor.rExtrai(4, "origComb", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(4, "origComb", "", [&] {
         TorigCombCollectionItem& origem = comb.origComb.New();
         origem.indImport = Via(StrToindImport, Str("indImport"));
         origem.cUFOrig = Int("cUFOrig");
         origem.pOrig = Dec(tcDe4, "pOrig");
-    }
+        return true;
+    });
     if (!Leitor.rExtrai(4, "CIDE").empty()) {
         comb.CIDE.qBCProd = Dec(tcDe4, "qBCProd");
         comb.CIDE.vAliqProd = Dec(tcDe4, "vAliqProd");

@@ -60,7 +60,7 @@ std::string ProtocoloDoRecibo(TProcNFe& proc) {
     TLeitor leitor;
     leitor.CarregarArquivo(proc.PathRetConsReciNFe);
     std::string protocolo;
-    leitor.PercorrerGrupos("protNFe", "", [&] {
+    leitor.PercorrerGrupos(1, "protNFe", "", [&] {
         // Only the element of this key: a record that already holds a protocol number must
         // not take another document's protocol.
         if (leitor.rCampo(TpcnTipoCampo::tcStr, "chNFe").Texto() == proc.chNFe) {

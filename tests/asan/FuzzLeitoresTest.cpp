@@ -210,7 +210,7 @@ void LerCampos(const std::string& texto, TMutador& mutador) {
         leitor.rExtrai(1, tag, "", 1 + static_cast<int>(mutador.Ate(3)));
         leitor.rCampo(TpcnTipoCampo::tcDatHor, tags[mutador.Ate(std::size(tags))]);
         leitor.rCampo(TpcnTipoCampo::tcDe2, tags[mutador.Ate(std::size(tags))]);
-        leitor.PercorrerGrupos(tag, "", [&] {
+        leitor.PercorrerGrupos(1 + static_cast<int>(mutador.Ate(2)), tag, "", [&] {
             leitor.rExtrai(2, tags[mutador.Ate(std::size(tags))]);
             return true;
         });

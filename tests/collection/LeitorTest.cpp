@@ -313,7 +313,7 @@ TEST(LeitorPercorrer, VisitsTheGroupsRExtraiFindsItemByItemAndStopsWhenAsked) {
         "<p><c>3</c></p><p><c>4</c>";
     TLeitor leitor = LeitorDe(texto);
     std::vector<std::string> grupos, campos;
-    const std::size_t visitados = leitor.PercorrerGrupos("p", "", [&] {
+    const std::size_t visitados = leitor.PercorrerGrupos(1, "p", "", [&] {
         grupos.push_back(leitor.Grupo);
         campos.push_back(leitor.rCampo(tcStr, "c").Texto());
         return true;
@@ -324,7 +324,7 @@ TEST(LeitorPercorrer, VisitsTheGroupsRExtraiFindsItemByItemAndStopsWhenAsked) {
         EXPECT_EQ(grupos[i], leitor.rExtrai(1, "p", "", static_cast<int>(i) + 1)) << i;
     // Nested groups read beneath each one, and the walk ends when the visit says so.
     std::string aninhado;
-    EXPECT_EQ(leitor.PercorrerGrupos("p", "", [&] {
+    EXPECT_EQ(leitor.PercorrerGrupos(1, "p", "", [&] {
         aninhado = leitor.rExtrai(2, "q");
         return aninhado.empty();
     }),
