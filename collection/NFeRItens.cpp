@@ -206,14 +206,12 @@ void TNFeR::LerProd(TDetCollectionItem& item) {
 
 void TNFeR::LerCredPresumido(TProd& prod) {
     prod.CredPresumido.Clear();
-    int n = 0;
+    // The rate and value of each credit are the ones inside its own gCred group: the n-th of
+    // the item's rates is the n-th credit's, without searching the item again for each.
     Leitor.PercorrerGrupos(2, "gCred", "", [&] {
-        ++n;
         TCredPresumidoCollectionItem& credito = prod.CredPresumido.New();
         credito.cCredPresumido = Str("cCredPresumido");
-        Leitor.rExtrai(2, "pCredPresumido", "", n);
         credito.pCredPresumido = Flt(tcDe2, "pCredPresumido");
-        Leitor.rExtrai(2, "vCredPresumido", "", n);
         credito.vCredPresumido = Flt(tcDe2, "vCredPresumido");
         return true;
     });
