@@ -50,6 +50,22 @@ void BM_LeitorComentarioDeMenores(benchmark::State& state) {
 BENCHMARK(BM_LeitorComentarioDeMenores)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// Comment and CDATA openers that are never closed, before the field.
+void BM_LeitorAberturasSemFecho(benchmark::State& state) {
+    std::string texto = "<a>";
+    while (texto.size() < static_cast<std::size_t>(state.range(0))) texto += "<!--<![CDATA[";
+    texto += "<b>1</b></a>";
+    Medir(state, texto.size(), [&] {
+        zori::TLeitor leitor;
+        leitor.Arquivo = texto;
+        leitor.Grupo = texto;
+        benchmark::DoNotOptimize(leitor.rCampo(zori::TpcnTipoCampo::tcInt, "b").Inteiro());
+        benchmark::DoNotOptimize(leitor.rExtrai(1, "b"));
+    });
+}
+BENCHMARK(BM_LeitorAberturasSemFecho)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 // A text field made of "&" with no ";" anywhere.
 void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
     const auto tamanho = static_cast<std::size_t>(state.range(0));

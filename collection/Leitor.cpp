@@ -56,6 +56,26 @@ constexpr std::string_view kFimComentario = "-->";
 constexpr std::string_view kInicioCDATA = "<![CDATA[";
 constexpr std::string_view kFimCDATA = "]]>";
 
+// The next closer (such as "-->") of a text at or after a position, for positions that only
+// grow: a closer found, or found missing, answers every later question up to it, so each
+// stretch of text is searched once however many openers come before one closer.
+class TProximoFecho {
+public:
+    TProximoFecho(std::string_view texto, std::string_view fecho) : FTexto(texto), FFecho(fecho) {}
+    std::size_t APartirDe(std::size_t de) {
+        if (!FProcurado || (FAchado != npos && FAchado < de)) {
+            FAchado = FTexto.find(FFecho, de);
+            FProcurado = true;
+        }
+        return FAchado;
+    }
+
+private:
+    std::string_view FTexto, FFecho;
+    bool FProcurado = false;
+    std::size_t FAchado = npos;
+};
+
 // The text without its XML comments, so that markup kept in a comment is never read. A
 // "<!--" inside a CDATA section is text, not a comment. An opener that is never closed is
 // left as text: a garbled text loses nothing after it. One pass.
@@ -63,22 +83,23 @@ std::string SemComentarios(std::string_view texto) {
     if (texto.find(kInicioComentario) == npos) return std::string(texto);
     std::string saida;
     saida.reserve(texto.size());
+    TProximoFecho fimDeComentario(texto, kFimComentario), fimDeCDATA(texto, kFimCDATA);
     std::size_t i = 0;
     while (i < texto.size()) {
         const std::size_t marca = texto.find("<!", i);
         if (marca == npos) break;
         const std::string_view resto = texto.substr(marca);
         const std::size_t fimComentario = resto.starts_with(kInicioComentario)
-                                              ? texto.find(kFimComentario, marca + kInicioComentario.size())
+                                              ? fimDeComentario.APartirDe(marca + kInicioComentario.size())
                                               : npos;
+        const std::size_t fimCDATA =
+            resto.starts_with(kInicioCDATA) ? fimDeCDATA.APartirDe(marca + kInicioCDATA.size()) : npos;
         if (fimComentario != npos) {
             saida.append(texto.substr(i, marca - i));
             i = fimComentario + kFimComentario.size();
-        } else if (resto.starts_with(kInicioCDATA)) {
-            const std::size_t fim = texto.find(kFimCDATA, marca + kInicioCDATA.size());
-            const std::size_t ate = fim == npos ? texto.size() : fim + kFimCDATA.size();
-            saida.append(texto.substr(i, ate - i));
-            i = ate;
+        } else if (fimCDATA != npos) {
+            saida.append(texto.substr(i, fimCDATA + kFimCDATA.size() - i));
+            i = fimCDATA + kFimCDATA.size();
         } else {
             saida.append(texto.substr(i, marca + 2 - i));
             i = marca + 2;
@@ -547,10 +568,11 @@ void TLeitor::AtualizarIndiceDoGrupo() {
     FIndice.primeira.clear();
     const std::string_view G = FIndice.maiusculo;
     std::size_t fechamento = npos;
+    TProximoFecho fimDeCDATA(G, kFimCDATA);
     std::size_t p = G.find('<');
     while (p != npos) {
         if (G.substr(p).starts_with(kInicioCDATA)) {
-            const std::size_t fim = G.find(kFimCDATA, p + kInicioCDATA.size());
+            const std::size_t fim = fimDeCDATA.APartirDe(p + kInicioCDATA.size());
             if (fim != npos) {
                 p = G.find('<', fim + kFimCDATA.size());
                 continue;
