@@ -4,6 +4,7 @@
 
 #include "collection/Leitor.h"
 #include "model/ConversaoGeral.h"
+#include "model/EscaparXML.h"
 #include "platform/TextoXMLDocumento.h"
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"
@@ -100,8 +101,10 @@ std::string ProtocoloDaSituacao(TProcNFe& proc, const std::string& R) {
            "</infProt></protNFe>";
 }
 
+// One element of a protocol written from the record: its text escaped, since the authority's
+// reason may hold "&" or "<".
 std::string Elemento(std::string_view tag, std::string_view conteudo) {
-    return "<" + std::string(tag) + ">" + std::string(conteudo) + "</" + std::string(tag) + ">";
+    return "<" + std::string(tag) + ">" + auxiliar::EscaparTextoXML(conteudo) + "</" + std::string(tag) + ">";
 }
 
 // The protocol text written from the record's own fields.
@@ -118,7 +121,7 @@ std::string ProtocoloDosCampos(const TProcNFe& proc) {
            Elemento("tpAmb", TpAmbToStr(proc.tpAmb)) + Elemento("verAplic", proc.verAplic) +
            Elemento("chNFe", proc.chNFe) + Elemento("dhRecbto", recebimento) + Elemento("nProt", proc.nProt) +
            Elemento("digVal", proc.digVal) + Elemento("cStat", std::to_string(proc.cStat)) +
-           Elemento("xMotivo", proc.xMotivo) + ParDeMensagem(std::to_string(proc.cMsg), proc.xMsg) +
+           Elemento("xMotivo", proc.xMotivo) + ParDeMensagem(std::to_string(proc.cMsg), auxiliar::EscaparTextoXML(proc.xMsg)) +
            "</infProt></protNFe>";
 }
 

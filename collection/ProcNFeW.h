@@ -18,8 +18,9 @@ namespace zori {
 //
 // A protocol built from a protocol-query reply takes every field from the part that holds
 // the protocol (infProt, or infCanc for a cancelled document), not from the reply around it,
-// and a protocol built here carries the cMsg/xMsg pair only with a message in xMsg, so what
-// is written validates against the processed document's schema. A protocol given with an
+// a protocol built from the record's fields has its texts escaped, and a protocol built here
+// carries the cMsg/xMsg pair only with a message in xMsg, so what is written validates
+// against the processed document's schema. A protocol given with an
 // XML declaration of its own loses it.
 //
 // Nothing raises; every problem is an alert in Gerador.ListaDeAlertas, and an alert leaves

@@ -294,7 +294,7 @@ TEST_F(ProcNFeWAssinada, EveryModeWritesADocumentTheSchemaAcceptsAndTheVerifierT
     texto.XML_prot = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Protocolo(chave);
     modos.emplace_back("texts given", texto);
     modos.emplace_back("record fields", PorCampos(""));
-    modos.emplace_back("record fields with a message", PorCampos("Aviso da SEFAZ"));
+    modos.emplace_back("record fields with a message", PorCampos("Aviso da SEFAZ: A & B <C>"));
 
     TProcNFe recibo;
     recibo.PathNFe = Gravar("nfe.xml", assinada);
