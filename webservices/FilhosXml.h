@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "webservices/ZORiXmlBase.h"
+#include "webservices/ZORiXmlDocument.h"
 #include "webservices/ZORiXmlNode.h"
 
 namespace zori {
@@ -30,5 +31,25 @@ public:
 private:
     const TZORiXmlNode& FElemento;
 };
+
+// Parses a reply and hands its root element (null for a document without one) to Ler. False,
+// with the reason in Erro, for an empty text, a text that does not parse, or a value Ler
+// cannot read (its exception); otherwise what Ler returns.
+template <class FLer>
+bool LerResposta(std::string_view Texto, std::string& Erro, FLer&& Ler) {
+    Erro.clear();
+    if (Texto.empty()) {
+        Erro = "Resposta vazia";
+        return false;
+    }
+    try {
+        TZORiXmlDocument documento;
+        documento.LoadFromXml(Texto);
+        return Ler(documento.Root());
+    } catch (const std::exception& e) {
+        Erro = e.what();
+        return false;
+    }
+}
 
 }  // namespace zori

@@ -35,15 +35,7 @@ std::string CNPJouCPF(const TFilhosXml& ler) {
 // ---- Answer ---------------------------------------------------------------------------------
 
 bool TRetInutNFe::LerXml() {
-    FErro.clear();
-    if (XmlRetorno.empty()) {
-        FErro = "Resposta vazia";
-        return false;
-    }
-    try {
-        TZORiXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TZORiXmlNode* raiz = documento.Root();
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode* raiz) {
         if (raiz == nullptr) return true;
         versao = TFilhosXml(*raiz).Atributo("versao");
         const TZORiXmlNode* resposta = raiz->Childrens().FindAnyNs("retInutNFe");
@@ -66,10 +58,7 @@ bool TRetInutNFe::LerXml() {
         nProt = ler.Texto("nProt");
         xJust = ler.Texto("xJust");
         return true;
-    } catch (const std::exception& e) {
-        FErro = e.what();
-        return false;
-    }
+    });
 }
 
 // ---- Request --------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "webservices/FilhosXml.h"
-#include "webservices/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {
@@ -61,15 +60,7 @@ TRetConsSitNFe::TRetConsSitNFe(std::string_view AVersao)
     : protNFe(AVersao, "NFe", "xmlns=\"http://www.portalfiscal.inf.br/nfe\"") {}
 
 bool TRetConsSitNFe::LerXml() {
-    FErro.clear();
-    if (XmlRetorno.empty()) {
-        FErro = "Resposta vazia";
-        return false;
-    }
-    try {
-        TZORiXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TZORiXmlNode* raiz = documento.Root();
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode* raiz) {
         if (raiz == nullptr) {
             FErro = "Resposta sem elemento raiz";
             return false;
@@ -95,10 +86,7 @@ bool TRetConsSitNFe::LerXml() {
         if (const TZORiXmlNode* infCanc = ler.No("infCanc"); infCanc != nullptr && Contem(kCancelada, cStat))
             LerCancelamento(*infCanc, retCancNFe);
         return true;
-    } catch (const std::exception& e) {
-        FErro = e.what();
-        return false;
-    }
+    });
 }
 
 }  // namespace zori

@@ -73,7 +73,7 @@ protected:
         inutilizacao.SetCNPJ(kCNPJ);
         inutilizacao.SetModelo(65);
         inutilizacao.SetSerie(1);
-        inutilizacao.SetAno(std::stoi(test::AgoraSP().substr(0, 4)));
+        inutilizacao.SetAno(std::stoi(test::DataHoraSP().substr(0, 4)));
         inutilizacao.SetNumeroInicial(40);
         inutilizacao.SetNumeroFinal(40);
         inutilizacao.SetJustificativa("PROBLEMAS TECNICOS DURANTE O ENVIO");

@@ -81,7 +81,7 @@ TEST_F(NFeRecepcaoTest, EachAnswerEndsTheBatchAndTheDocumentItsOwnWay) {
         jaEnviada(outra);
     };
     TOpcoesNfce antiga = test::NfceDeAgora(10);
-    antiga.Emissao = test::AgoraSP(-10min);
+    antiga.Emissao = test::DataHoraSP(-10min);
     const TCasoAutorizacao casos[] = {
         {.nome = "authorised", .autorizada = true, .cStat = 100},
         {.nome = "authorised late", .antes = falha({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 150}),

@@ -5,7 +5,6 @@
 // certificate, talks HTTPS to the double and saves into a temporary folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -16,27 +15,11 @@
 #include "platform/TimeZoneConf.h"
 #include "platform/http/ServerTrust.h"
 #include "security/XmlSupport.h"
-#include "tests/authority/server/Relogio.h"
+#include "tests/authority/DocumentosTeste.h"
 #include "tests/support/AutoridadeLocal.h"
-#include "tests/support/NfceFixture.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 
 namespace zori::test {
-
-// Now, or that much away from now, as São Paulo writes its date-times.
-inline std::string AgoraSP(std::chrono::seconds desvio = std::chrono::seconds(0)) {
-    return autoridade::DataHoraDoEstado(std::chrono::system_clock::now() + desvio, 35);
-}
-
-// A two-item coupon of the test company, issued now.
-inline TOpcoesNfce NfceDeAgora(int numero, int codigo = 12345678) {
-    TOpcoesNfce o;
-    o.Itens = 2;
-    o.Numero = numero;
-    o.CodigoNumerico = codigo;
-    o.Emissao = AgoraSP();
-    return o;
-}
 
 // The error text a call raises; "(nada lançado)" when it raises nothing.
 template <class F>
@@ -137,7 +120,7 @@ protected:
         const std::string evento =
             "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
             "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>" +
-            AgoraSP() + "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+            DataHoraSP() + "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
             "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" + nProt +
             "</nProt><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust></detEvento></infEvento></evento>";
         TDFeSSL& ssl = c.nfe.SSL();
