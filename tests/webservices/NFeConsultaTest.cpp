@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "platform/StrUtils.h"
+#include "tests/support/ProcessoNoFuso.h"
 #include "tests/webservices/ServicosComAutoridade.h"
 #include "webservices/NFeConsulta.h"
 #include "webservices/NFeRecepcao.h"
@@ -63,6 +64,8 @@ TEST(ElementosProcEventoNFe, OnlyCompleteEventElementsAreEvents) {
 }
 
 TEST(RetConsSitNFe, ReadsTheProtocolOfARealDocumentAndTheCancellationGroup) {
+    // Moments are read as the instants they name, here on a clock of their own zone.
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     const std::string amostra = LerArquivo(fs::path(QUIRAVEL_TEST_SHARED_DIR) / "samples" /
                                            "sped-nfe__nfe_layout4_com_prot.xml");
     const std::size_t inicio = amostra.find("<protNFe");
