@@ -108,6 +108,7 @@ void TNFeConsulta::Clear() {
     FcUF = FPConfiguracoesNFe.WebServices().UFCodigo();
     FprotNFe = TProcNFe();
     FretCancNFe = TRetCancNFe();
+    FprocEventoNFe.Clear();
 }
 
 void TNFeConsulta::DefinirURL() {
@@ -184,6 +185,19 @@ bool TNFeConsulta::TratarResposta() {
     FprotNFe.PathRetConsSitNFe = protocolo.PathRetConsSitDFe;
     CopiarProtocolo(protocolo, FprotNFe);
     FprotNFe.Versao = retorno.versao;
+
+    if (retorno.procEventoNFe.Count() > 0) {
+        FprocEventoNFe = retorno.procEventoNFe;
+        for (const TRetEventoNFeCollectionItem& evento : FprocEventoNFe)
+            for (const TRetInfEventoCollectionItem& registro : evento.RetEventoNFe.retEvento) {
+                const TRetInfEvento& r = registro.RetInfEvento;
+                if (r.tpEvento != TpcnTpEvento::teCancelamento && r.tpEvento != TpcnTpEvento::teCancSubst) continue;
+                cancelada = true;
+                FProtocolo = r.nProt;
+                FDhRecbto = r.dhRegEvento;
+                FPMsg = r.xMotivo;
+            }
+    }
 
     if (!cancelada && !protocolo.nProt.empty()) {
         FProtocolo = protocolo.nProt;

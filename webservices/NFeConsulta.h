@@ -48,7 +48,8 @@ public:
     void SetExtrairEventos(bool Value) { FExtrairEventos = Value; }
 
     // Outputs. Protocolo and DhRecbto are those that decide the document's state: the
-    // cancellation's when there is one (the last in the answer), else the authorisation's.
+    // cancellation's when there is one (the last cancellation event of the answer, or its
+    // cancellation group), else the authorisation's.
     const std::string& Protocolo() const { return FProtocolo; }
     TDateTime DhRecbto() const { return FDhRecbto; }
     const std::string& XMotivo() const { return FXMotivo; }
@@ -63,6 +64,8 @@ public:
     const std::string& RetNFeDFe() const { return FRetNFeDFe; }
     const TProcNFe& protNFe() const { return FprotNFe; }
     const TRetCancNFe& retCancNFe() const { return FretCancNFe; }
+    // The events registered for the document, as the answer gave them.
+    const TRetEventoNFeCollection& procEventoNFe() const { return FprocEventoNFe; }
 
     void Clear() override;
 
@@ -100,6 +103,7 @@ private:
     std::string FRetNFeDFe;
     TProcNFe FprotNFe;
     TRetCancNFe FretCancNFe;
+    TRetEventoNFeCollection FprocEventoNFe;
 };
 
 }  // namespace zori

@@ -85,6 +85,13 @@ bool TRetConsSitNFe::LerXml() {
         retCancNFe.cStat = 0;
         if (const TZORiXmlNode* infCanc = ler.No("infCanc"); infCanc != nullptr && Contem(kCancelada, cStat))
             LerCancelamento(*infCanc, retCancNFe);
+        procEventoNFe.Clear();
+        for (const TZORiXmlNode* evento : raiz->Childrens().FindAllAnyNs("procEventoNFe")) {
+            TRetEventoNFe& lido = procEventoNFe.New().RetEventoNFe;
+            lido.XmlRetorno = evento->OuterXml();
+            lido.XML = lido.XmlRetorno;
+            lido.LerXml();
+        }
         return true;
     });
 }

@@ -8,7 +8,9 @@
 
 #include "model/ConversaoGeral.h"
 #include "platform/DateTime.h"
+#include "platform/ObjectList.h"
 #include "webservices/ProtocoloDocumento.h"
+#include "webservices/RetEventoNFe.h"
 
 namespace zori {
 
@@ -48,6 +50,12 @@ struct TRetCancNFe {
     std::string xMotivo;
 };
 
+// The events a situation reply carries, each read as a processed event.
+struct TRetEventoNFeCollectionItem {
+    TRetEventoNFe RetEventoNFe;
+};
+using TRetEventoNFeCollection = TZORiObjectList<TRetEventoNFeCollectionItem>;
+
 class TRetConsSitNFe {
 public:
     // AVersao: the service version the protocol holder is made with.
@@ -70,13 +78,16 @@ public:
     // The protocol element as the object model serialises it (attributes in double quotes);
     // empty when the reply carries none.
     std::string XMLprotNFe;
+    // One item per procEventoNFe element under the root, in the reply's order; its XML and
+    // XmlRetorno hold the element's text.
+    TRetEventoNFeCollection procEventoNFe;
 
     std::string XmlRetorno;  // the input
 
     // Reads XmlRetorno: the root's versao and children (whatever their prefix); the protocol
     // for the codes that come with one (100, 101, 104, 110, 150, 151, 155, 301, 302, 303);
-    // the cancellation group for 101, 151 and 155. Values are read trimmed; an absent
-    // element reads as empty or 0. False for an empty text, a text that cannot be read or
+    // the cancellation group for 101, 151 and 155; every event. Values are read trimmed;
+    // an absent element reads as empty or 0. False for an empty text, a text that cannot be read or
     // one without a root element; Erro then says why.
     bool LerXml();
     const std::string& Erro() const { return FErro; }

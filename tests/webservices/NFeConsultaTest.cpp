@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "platform/StrUtils.h"
+#include "platform/TextoXMLDocumento.h"
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/webservices/ServicosComAutoridade.h"
 #include "webservices/NFeConsulta.h"
@@ -23,6 +24,14 @@ using test::TServico;
 std::string LerArquivo(const fs::path& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
     return {std::istreambuf_iterator<char>(entrada), {}};
+}
+
+// The text of the first element of that name in a text.
+std::string Campo(const std::string& texto, const std::string& tag) {
+    const std::size_t inicio = texto.find("<" + tag + ">");
+    if (inicio == std::string::npos) return {};
+    const std::size_t valor = inicio + tag.size() + 2;
+    return texto.substr(valor, texto.find("</" + tag + ">", valor) - valor);
 }
 
 // Every file below a folder whose name ends so.
@@ -117,6 +126,25 @@ TEST(RetConsSitNFe, ReadsTheProtocolOfARealDocumentAndTheCancellationGroup) {
     }
 }
 
+TEST(RetConsSitNFe, ReadsEachEventOfTheAnswerAsAProcessedEvent) {
+    // A real processed event (a correction letter) inside a situation reply.
+    std::string evento = LerArquivo(fs::path(QUIRAVEL_TEST_SHARED_DIR) / "samples" /
+                                    "sped-da__110110-53181011028793000173550010000066701204276800-1-procEventoNfe.xml");
+    evento = RemoverDeclaracaoXML(evento);
+    TRetConsSitNFe r("4.00");
+    r.XmlRetorno = "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>1</tpAmb>"
+                   "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>" + evento + "</retConsSitNFe>";
+    ASSERT_TRUE(r.LerXml()) << r.Erro();
+    ASSERT_EQ(r.procEventoNFe.Count(), 1u);
+    const TRetEventoNFe& lido = r.procEventoNFe[0].RetEventoNFe;
+    EXPECT_EQ(lido.InfEvento.tpEvento, TpcnTpEvento::teCCe);
+    EXPECT_EQ(lido.InfEvento.chNFe, "53181011028793000173550010000066701204276800");
+    ASSERT_EQ(lido.retEvento.Count(), 1u);
+    EXPECT_EQ(lido.retEvento[0].RetInfEvento.nProt, "353180043800804");
+    EXPECT_EQ(lido.retEvento[0].RetInfEvento.cStat, 135);
+    EXPECT_TRUE(lido.XML.starts_with("<procEventoNFe")) << lido.XML.substr(0, 80);
+}
+
 class NFeConsultaTest : public test::ServicosComAutoridade {
 protected:
     TNFeConsulta consulta{c.nfe, notas};
@@ -185,13 +213,25 @@ TEST_F(NFeConsultaTest, ACancelledDocumentGetsItsCombinedFileAndItsEvents) {
     const TOpcoesNfce o = test::NfceDeAgora(33);
     const std::string nProt = Autorizar(o);
     const std::string chave = test::ChaveNfceDeTeste(o);
-    ASSERT_NE(Cancelar(chave, nProt).find("<cStat>135</cStat>"), std::string::npos);
+    const std::string cancelamento = Cancelar(chave, nProt);
+    ASSERT_EQ(Campo(cancelamento, "cStat"), "128") << cancelamento;
     NotaFiscal& nota = CarregarNfce(o);
     consulta.SetNFeChave(chave);
     consulta.SetExtrairEventos(true);
 
     ASSERT_TRUE(consulta.Executar()) << consulta.Msg();
     EXPECT_EQ(consulta.cStat(), 101);
+    // The cancellation decides: its protocol, its moment and its reason.
+    EXPECT_EQ(consulta.Protocolo(), Campo(cancelamento.substr(cancelamento.find("<retEvento")), "nProt"));
+    EXPECT_NE(consulta.Protocolo(), nProt);
+    EXPECT_FALSE(consulta.DhRecbto().IsEmpty());
+    EXPECT_EQ(consulta.Msg(), Campo(cancelamento.substr(cancelamento.find("<retEvento")), "xMotivo"));
+    EXPECT_EQ(consulta.protNFe().nProt, nProt);
+    ASSERT_EQ(consulta.procEventoNFe().Count(), 1u);
+    const TRetEventoNFe& evento = consulta.procEventoNFe()[0].RetEventoNFe;
+    EXPECT_EQ(evento.InfEvento.tpEvento, TpcnTpEvento::teCancelamento);
+    ASSERT_EQ(evento.retEvento.Count(), 1u);
+    EXPECT_EQ(evento.retEvento[0].RetInfEvento.cStat, 135);
     const std::string combinado = consulta.RetNFeDFe();
     EXPECT_TRUE(combinado.starts_with(std::string(kDeclaracaoUTF8) + "<NFeDFe><procNFe versao=\"4.00\"><NFe xmlns="))
         << combinado.substr(0, 200);
@@ -206,6 +246,46 @@ TEST_F(NFeConsultaTest, ACancelledDocumentGetsItsCombinedFileAndItsEvents) {
     EXPECT_EQ(eventos[0].filename().string(), "110111" + chave + "01-procEventoNFe.xml");
     EXPECT_TRUE(test::ValidoContra(LerArquivo(eventos[0]), "procEventoNFe_v1.00.xsd"));
     EXPECT_TRUE(Xmlsec1Verifica(LerArquivo(eventos[0]), "infEvento"));
+}
+
+// A processed event of a cancellation registered under the given protocol, as an answer
+// carries it.
+std::string EventoDeCancelamento(const std::string& chave, int tpEvento, const std::string& nProt,
+                                 const std::string& dhRegEvento) {
+    const std::string tipo = std::to_string(tpEvento);
+    return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID" + tipo + chave +
+           "01\"><chNFe>" + chave + "</chNFe><tpEvento>" + tipo + "</tpEvento></infEvento></evento>"
+           "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Registrado " + tipo + "</xMotivo><chNFe>" +
+           chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><dhRegEvento>" + dhRegEvento + "</dhRegEvento><nProt>" +
+           nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
+}
+
+TEST_F(NFeConsultaTest, TheLastCancellationOfTheAnswerDecidesEvenUnderAnAuthorisedSituation) {
+    // Answers the double does not give: the situation still authorised, and two
+    // cancellations registered for the document.
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
+    const std::string chave = test::ChaveNfceDeTeste(test::NfceDeAgora(35));
+    c.nfe.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                           std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
+        HTTPResultCode = 200;
+        InternalErrorCode = 0;
+        Resposta = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                   "<nfeResultMsg><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                   "<tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><chNFe>" + chave +
+                   "</chNFe><protNFe versao=\"4.00\"><infProt><chNFe>" + chave + "</chNFe><nProt>135000000000001"
+                   "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>" +
+                   EventoDeCancelamento(chave, 110111, "135000000000002", "2026-12-12T10:00:00-03:00") +
+                   EventoDeCancelamento(chave, 110112, "135000000000003", "2026-12-12T11:00:00-03:00") +
+                   "</retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
+    };
+    consulta.SetNFeChave(chave);
+    EXPECT_TRUE(consulta.Executar()) << consulta.Msg();
+    EXPECT_EQ(consulta.cStat(), 100);
+    EXPECT_EQ(consulta.Protocolo(), "135000000000003");
+    EXPECT_EQ(consulta.DhRecbto(), TDateTime::Encode(2026, 12, 12, 11));
+    EXPECT_EQ(consulta.Msg(), "Registrado 110112");
+    EXPECT_EQ(consulta.protNFe().nProt, "135000000000001");
+    EXPECT_EQ(consulta.procEventoNFe().Count(), 2u);
 }
 
 TEST_F(NFeConsultaTest, NamesAndFoldersTakenFromAnAnswerAreOnlyDigits) {
