@@ -175,8 +175,18 @@ TEST_F(NFeConsultaTest, AnAuthorisedDocumentGetsItsProtocolAndItsProcessedForm) 
     const std::string nProt = Autorizar(o);
     NotaFiscal& nota = CarregarNfce(o);
     consulta.SetNFeChave(nota.NumID());
+    // The query compares digests without regard to letter case; one that differs otherwise
+    // is refused and leaves the document as it was.
+    std::string& digest = nota.NFe().signature.DigestValue;
+    const std::string original = digest;
+    digest = (SameText(original.substr(0, 1), "A") ? "B" : "A") + original.substr(1);
+    EXPECT_EQ(test::ErroDe([&] { consulta.Executar(); }),
+              "\r\nDigestValue do documento " + nota.NumID() + " não confere.");
+    EXPECT_EQ(nota.NFe().procNFe.nProt, "");
+    digest = LowerCase(original);
 
     ASSERT_TRUE(consulta.Executar()) << consulta.Msg();
+    digest = original;
     EXPECT_EQ(consulta.DadosMsg(), "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
                                    "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + nota.NumID() + "</chNFe></consSitNFe>");
     EXPECT_EQ(consulta.cStat(), 100);
