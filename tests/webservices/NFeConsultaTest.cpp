@@ -159,6 +159,19 @@ protected:
         EXPECT_TRUE(lote.Executar()) << lote.Msg();
         return lote.Protocolo();
     }
+
+    // Answers every exchange, in place of the authority, with a situation reply of this
+    // content: for answers the double never gives.
+    void ResponderCom(const std::string& conteudo) {
+        c.nfe.OnTransmit = [conteudo](const std::string&, const std::string&, const std::string&, const std::string&,
+                                      std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
+            HTTPResultCode = 200;
+            InternalErrorCode = 0;
+            Resposta = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                       "<nfeResultMsg><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+                       conteudo + "</retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
+        };
+    }
 };
 
 TEST_F(NFeConsultaTest, TheKeyIsStoredAsItsDigitsAndAnInvalidOneRefused) {
@@ -275,19 +288,11 @@ TEST_F(NFeConsultaTest, TheLastCancellationOfTheAnswerDecidesEvenUnderAnAuthoris
     // cancellations registered for the document.
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     const std::string chave = test::ChaveNfceDeTeste(test::NfceDeAgora(35));
-    c.nfe.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
-                           std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
-        HTTPResultCode = 200;
-        InternalErrorCode = 0;
-        Resposta = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-                   "<nfeResultMsg><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                   "<tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><chNFe>" + chave +
-                   "</chNFe><protNFe versao=\"4.00\"><infProt><chNFe>" + chave + "</chNFe><nProt>135000000000001"
-                   "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>" +
-                   EventoDeCancelamento(chave, 110111, "135000000000002", "2026-12-12T10:00:00-03:00") +
-                   EventoDeCancelamento(chave, 110112, "135000000000003", "2026-12-12T11:00:00-03:00") +
-                   "</retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
-    };
+    ResponderCom("<tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><chNFe>" + chave +
+                 "</chNFe><protNFe versao=\"4.00\"><infProt><chNFe>" + chave + "</chNFe><nProt>135000000000001"
+                 "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>" +
+                 EventoDeCancelamento(chave, 110111, "135000000000002", "2026-12-12T10:00:00-03:00") +
+                 EventoDeCancelamento(chave, 110112, "135000000000003", "2026-12-12T11:00:00-03:00"));
     consulta.SetNFeChave(chave);
     EXPECT_TRUE(consulta.Executar()) << consulta.Msg();
     EXPECT_EQ(consulta.cStat(), 100);
@@ -303,17 +308,10 @@ TEST_F(NFeConsultaTest, NamesAndFoldersTakenFromAnAnswerAreOnlyDigits) {
     // the events folder.
     const std::string chave = test::ChaveNfceDeTeste(test::NfceDeAgora(34));
     c.nfe.Configuracoes().Arquivos().SepararPorCNPJ = true;
-    c.nfe.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
-                           std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
-        HTTPResultCode = 200;
-        InternalErrorCode = 0;
-        Resposta = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-                   "<nfeResultMsg><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                   "<tpAmb>2</tpAmb><cStat>101</cStat><xMotivo>Cancelada</xMotivo><chNFe>" + chave + "</chNFe>"
-                   "<procEventoNFe versao=\"1.00\"><evento><infEvento Id=\"ID../../../../../../../../tmp/invadido"
-                   "-procEventoNFe.xml-1234567890123\"><CNPJ>../../x</CNPJ><tpEvento>110111</tpEvento></infEvento>"
-                   "</evento></procEventoNFe></retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
-    };
+    ResponderCom("<tpAmb>2</tpAmb><cStat>101</cStat><xMotivo>Cancelada</xMotivo><chNFe>" + chave + "</chNFe>"
+                 "<procEventoNFe versao=\"1.00\"><evento><infEvento Id=\"ID../../../../../../../../tmp/invadido"
+                 "-procEventoNFe.xml-1234567890123\"><CNPJ>../../x</CNPJ><tpEvento>110111</tpEvento></infEvento>"
+                 "</evento></procEventoNFe>");
     consulta.SetNFeChave(chave);
     consulta.SetExtrairEventos(true);
     EXPECT_TRUE(consulta.Executar()) << consulta.Msg();
