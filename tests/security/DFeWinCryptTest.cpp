@@ -146,6 +146,27 @@ TEST_F(WinCryptStore, ASerialNumberNotInTheStoreIsNamedInTheError) {
     }
 }
 
+TEST_F(WinCryptStore, OfTwoCertificatesWithOneSerialNumberTheFirstInTheStoresOrderIsLoaded) {
+    const TCertificadoTeste primeiro = Emitir("PRIMEIRO", "0B0B");
+    repositorio.Instalar("b", Emitir("SEGUNDO", "0B0B"));
+    repositorio.Instalar("a", primeiro);
+    const std::string_view dados = "<SignedInfo/>";
+    for (TSSLCryptLib lib : {TSSLCryptLib::cryWinCrypt, TSSLCryptLib::cryCapicom}) {
+        auto ssl = PorNumeroSerie(lib, "0B0B", primeiro.senha);
+        EXPECT_NO_THROW(ssl->DescarregarCertificado()) << "nothing loaded yet";
+        EXPECT_EQ(ssl->CertRazaoSocial(), "PRIMEIRO") << EnumName(lib);
+        // The key that signs is the same certificate's as the data read (CAPICOM's back end
+        // reads the data through one handle and signs through the other).
+        const std::string assinatura = ssl->CalcHash(dados, TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary, true);
+        EXPECT_TRUE(PorDadosPFX(TSSLCryptLib::cryOpenSSL, primeiro)->ValidarHash(dados, TSSLDgst::dgstSHA1, assinatura,
+                                                                                 true))
+            << EnumName(lib);
+        ssl->DescarregarCertificado();
+        EXPECT_NO_THROW(ssl->DescarregarCertificado()) << "unloaded twice";
+        EXPECT_FALSE(ssl->CertificadoLido());
+    }
+}
+
 TEST_F(WinCryptStore, AnEntryWhosePasswordDoesNotOpenItIsNotInTheStore) {
     repositorio.Instalar("errada", CertEmpresa(), {.senha = "nao e esta"});
     auto ssl = PorNumeroSerie(TSSLCryptLib::cryWinCrypt, kSerialEmpresa);
