@@ -237,6 +237,44 @@ TEST_F(MsXmlProvedores, AKeyOfACngProviderIsNotReachedAndOneThatMayNotBeExported
     }
 }
 
+// --- Documents the signers cannot take ---------------------------------------------------------
+
+TEST_F(MsXmlProvedores, EachDocumentThatCannotBeVerifiedGetsItsOwnMessage) {
+    repositorio.Instalar("empresa", Emitir("5E01", 1024));
+    auto ssl = Fachada(TSSLXmlSignLib::xsMsXmlCapicom, TSSLCryptLib::cryCapicom, "5E01");
+    const std::string assinado = Assinar(*ssl);
+    const std::string certificado = "<X509Certificate>" + Entre(assinado, "<X509Certificate>", "</X509Certificate>");
+    const auto trocar = [&](const std::string& de, const std::string& para) {
+        std::string texto = assinado;
+        return texto.replace(texto.find(de), de.size(), para);
+    };
+    const std::string outroCertificado = "<X509Certificate>" + DerBase64DoPem(CertEmpresa().certPem);
+    struct TCaso {
+        const char* nome;
+        std::string xml, mensagem;
+    } casos[] = {
+        {"does not parse", "<NFe><infNFe></NFe>", "Não foi possível carregar o arquivo."},
+        {"unsigned", NfceDeTeste(), "Não foi possível ler o nó de Assinatura (.//ds:Signature)"},
+        {"no certificate", trocar("<KeyInfo>" + Entre(assinado, "<KeyInfo>", "</KeyInfo>"), "<KeyInfo>"),
+         "Erro ao ler <X509Data> da Assinatura"},
+        {"not a certificate", trocar(certificado, "<X509Certificate>bm8gY2VydGlmaWNhZG8="),
+         "Erro obter a Chave Publica de <X509Certificate>"},
+        {"another holder's certificate", trocar(certificado, outroCertificado),
+         "Erro ao verificar assinatura do arquivo: "},
+    };
+    for (const TCaso& caso : casos) {
+        std::string msg = "left from before";
+        EXPECT_FALSE(ssl->VerificarAssinatura(caso.xml, msg, "infNFe")) << caso.nome;
+        EXPECT_EQ(msg.substr(0, caso.mensagem.size()), caso.mensagem) << caso.nome;
+    }
+
+    // A text that does not parse is not signed; the message carries it whole.
+    const std::string quebrado = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\"><ide></infNFe></NFe>";
+    const std::string msg = MensagemDe([&] { ssl->Assinar(quebrado, "NFe", "infNFe"); });
+    EXPECT_EQ(msg.rfind("Não foi possível carregar XML\r\n<NFe ", 0), 0u) << msg;
+    EXPECT_NE(msg.find("<ide></infNFe>"), std::string::npos) << msg;
+}
+
 TEST_F(MsXmlProvedores, ACardSignsWithTheCapicomSignerOnceItsPinIsTyped) {
     repositorio.Instalar("token", Emitir("5D01", 1024), {.hardware = true, .pin = "9876"});
     auto ssl = Fachada(TSSLXmlSignLib::xsMsXmlCapicom, TSSLCryptLib::cryCapicom, "5D01");
