@@ -1,12 +1,14 @@
-// The cycle's certificate gate over the real component: the store's PFX bytes are loaded by
-// the security layer the cycle configured, and its type and expiry decide whether coupons
-// are worked.
+// The cycle's certificate gate over the real component: the store's PFX bytes, or the
+// certificate the till names in the store folder, are loaded by the security layer the cycle
+// configured, and its type and expiry decide whether coupons are worked.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/HexText.h"
+#include "platform/wincrypt/CertStore.h"
+#include "platform/wincrypt/CertStoreFolder.h"
 #include "tests/app/CycleFixture.h"
 #include "tests/support/TestPki.h"
 
@@ -84,6 +86,73 @@ TEST_F(RealCertificateGate, NoCertificateAtAllIsLoggedAndWorksNothing) {
     EXPECT_EQ(trabalhados, 0);
     EXPECT_NE(LogDoMes().find("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados"), std::string::npos)
         << LogDoMes();
+}
+
+// The till's defaults: with the back-end columns empty, the certificate named by the till's
+// serial number comes from the store folder beside the program, and its type and expiry as
+// the default back end reads them decide whether coupons are worked.
+class DefaultBackEndGate : public RealCertificateGate {
+protected:
+    ~DefaultBackEndGate() override { zori::wincrypt::DefinirPastaDoRepositorio({}); }
+
+    void InstalarNaStore(const std::string& nome, const zori::test::TCertificadoTeste& c, bool cartao) {
+        zori::wincrypt::TEntradaRepositorio entrada;
+        entrada.Senha = c.senha;
+        if (cartao) {
+            entrada.Chave.Hardware = true;
+            entrada.Chave.Exportavel = false;
+            entrada.Cartao = zori::wincrypt::TCartao{"4321", 3, false};
+        }
+        zori::wincrypt::DefinirPastaDoRepositorio(program.Path() / "certstore");
+        zori::wincrypt::InstalarCertificado(zori::wincrypt::CERT_SYSTEM_STORE_CURRENT_USER, "My", nome, c.pfx, entrada);
+        // The cycle itself points the store at the program's folder.
+        zori::wincrypt::DefinirPastaDoRepositorio({});
+    }
+
+    static zori::test::TCertificadoTeste Emitir(const std::string& serie, const std::string& notAfter = {}) {
+        TOpcoesCertificado o = Opcoes();
+        o.serialHex = serie;
+        if (!notAfter.empty()) {
+            o.notBefore = "200101000000Z";
+            o.notAfter = notAfter;
+        }
+        return zori::test::Pki().Emitir(o);
+    }
+};
+
+TEST_F(DefaultBackEndGate, TheTillsSerialNumberNamesTheStoreCertificateThatOpensTheGate) {
+    InstalarNaStore("valido", Emitir("5F01"), false);
+    InstalarNaStore("vencido", Emitir("5F02", "230315120000Z"), false);
+    InstalarNaStore("cartao", Emitir("5F03"), true);
+    struct TCaso {
+        const char* serieNaLinha;
+        int trabalhados;
+        std::string painel;  // empty: hidden
+        std::string noLog;
+    } casos[] = {
+        {"5f 01", 1, "", ""},
+        {"5F02", 0, "Certificado vencido: 15/03/2023", ""},
+        {"5F03", 0, "Rotina de Envio desativada por não ser certificado A1", ""},
+        {"0F0F", 0, "", "Certificado Série: \"0F0F\", não encontrado!"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.serieNaLinha);
+        db.Execute(std::string("UPDATE MSAUT SET NFCECERTIFICADO = '") + caso.serieNaLinha +
+                   "', NFCESENHACERTIFICADO = '1234';\n");
+        view.Panel2Visible = false;
+        trabalhados = 0;
+        Ciclo();
+        ASSERT_EQ(dm->NFCE.SSL().SSLCryptLib(), zori::TSSLCryptLib::cryCapicom);
+        ASSERT_EQ(dm->NFCE.SSL().SSLXmlSignLib(), zori::TSSLXmlSignLib::xsMsXmlCapicom);
+        EXPECT_EQ(trabalhados, caso.trabalhados);
+        EXPECT_EQ(view.Panel2Visible, !caso.painel.empty());
+        if (!caso.painel.empty()) {
+            EXPECT_EQ(view.Panel2Caption, caso.painel);
+        }
+        if (!caso.noLog.empty()) {
+            EXPECT_NE(LogDoMes().find(caso.noLog), std::string::npos) << LogDoMes();
+        }
+    }
 }
 
 }  // namespace
