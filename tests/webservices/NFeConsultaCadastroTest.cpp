@@ -56,7 +56,7 @@ TEST(NFeConsultaCadastro, TheReaderFindsEveryFieldByLocalNameAndPadsShortenedNum
     ret.XmlRetorno =
         "<n:retConsCad xmlns:n=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><n:infCons>"
         "<n:verAplic>SP-1</n:verAplic><n:cStat>112</n:cStat><n:xMotivo>Consulta cadastro com mais de uma ocorrência"
-        "</n:xMotivo><n:UF>SP</n:UF><n:CNPJ>1444777000161</n:CNPJ><n:dhCons>2026-12-12T10:00:00-03:00</n:dhCons>"
+        "</n:xMotivo><n:UF>SP</n:UF><n:CNPJ>1444777000161</n:CNPJ><n:dhCons>2026-12-12T10:00:00</n:dhCons>"
         "<n:cUF>35</n:cUF>"
         "<n:infCad><n:IE>222222222222</n:IE><n:CNPJ>1444777000161</n:CNPJ><n:UF>SP</n:UF><n:cSit>1</n:cSit>"
         "<n:xNome>DISTRIBUIDORA BOA SAÚDE &amp; CIA</n:xNome><n:CNAE>4644301</n:CNAE>"

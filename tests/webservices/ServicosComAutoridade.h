@@ -37,17 +37,6 @@ inline TOpcoesNfce NfceDeAgora(int numero, int codigo = 12345678) {
     return o;
 }
 
-// The error text a call raises; "(nada lançado)" when it raises nothing.
-template <class F>
-std::string ErroDe(F&& acao) {
-    try {
-        acao();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nada lançado)";
-}
-
 // Whether a text is valid against a schema of the schema folder; the validator's message
 // otherwise.
 inline ::testing::AssertionResult ValidoContra(const std::string& xml, const std::string& schema) {
