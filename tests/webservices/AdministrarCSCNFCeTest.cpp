@@ -2,6 +2,7 @@
 // double (which checks the message's shape, since no schema of it is published).
 #include <gtest/gtest.h>
 
+#include "platform/StrUtils.h"
 #include "tests/webservices/ServicosComAutoridade.h"
 #include "webservices/AdministrarCSCNFCe.h"
 
@@ -117,7 +118,13 @@ TEST_F(AdministrarCSCNFCeComAutoridade, ACodesLifeFromCreationToRevocation) {
     EXPECT_FALSE(Executar(TpcnIndOperacao::ioRevogaCSC, primeiro.idCsc, primeiro.codigoCsc));
     EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 462);
     EXPECT_EQ(csc.Msg(), "Rejeição: CSC a revogar não localizado entre os ativos");
-    EXPECT_NE(c.LerSalvo("ped-csc.xml").find("<indOp>3</indOp>"), std::string::npos);
+    EXPECT_NE(csc.DadosMsg().find("<indOp>3</indOp><raizCNPJ>11222333</raizCNPJ><dadosCsc><idCsc>" +
+                                  IntToStrZero(primeiro.idCsc, 6) + "</idCsc><codigoCsc>" + primeiro.codigoCsc +
+                                  "</codigoCsc></dadosCsc>"),
+              std::string::npos)
+        << csc.DadosMsg();
+    EXPECT_FALSE(c.LerSalvo("ped-csc.xml").empty());
+    EXPECT_FALSE(c.LerSalvo("csc-soap.xml").empty());
 }
 
 TEST_F(AdministrarCSCNFCeComAutoridade, AnotherTaxpayersRootIsRefusedAndAFailedSendHasTheServicesText) {

@@ -113,7 +113,8 @@ TEST_F(NFeConsultaCadastroComAutoridade, OneOrSeveralRegistrationsAreSuccessAndA
     EXPECT_EQ(cadastro.RetConsCad().InfCad[1].xMun, "OSASCO");
     EXPECT_EQ(cadastro.cUF(), 35);
     EXPECT_FALSE(cadastro.DhCons().IsEmpty());
-    EXPECT_NE(c.LerSalvo("ped-cad.xml").find("<CNPJ>11444777000161</CNPJ>"), std::string::npos);
+    EXPECT_NE(cadastro.DadosMsg().find("<UF>SP</UF><CNPJ>11444777000161</CNPJ>"), std::string::npos);
+    EXPECT_FALSE(c.LerSalvo("ped-cad.xml").empty());
     EXPECT_TRUE(ValidoContra(c.LerSalvo("cad.xml"), "retConsCad_v2.00.xsd"));
 
     cadastro.SetIE("111111111111");
