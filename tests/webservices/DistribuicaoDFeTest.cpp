@@ -9,6 +9,7 @@
 #include "tests/support/Compactar.h"
 #include "tests/webservices/ServicosComAutoridade.h"
 #include "webservices/DistribuicaoDFe.h"
+#include "webservices/NFeEnvEvento.h"
 #include "webservices/NFeEnvioWebService.h"
 
 namespace zori {
@@ -224,7 +225,26 @@ protected:
                          "<indSinc>1</indSinc>" + nfe + "</enviNFe>";
         EXPECT_TRUE(envio.Executar());
         EXPECT_NE(envio.RetWS().find("<cStat>100</cStat>"), std::string::npos) << envio.RetWS();
+        const std::size_t protocolo = envio.RetWS().find("<nProt>");
+        if (protocolo != std::string::npos) nProt = envio.RetWS().substr(protocolo + 7, 15);
         return test::ChaveNfceDeTeste(o);
+    }
+
+    // Cancels the coupon authorised last.
+    void Cancelar(const std::string& chave) {
+        TEventoNFe lote;
+        TInfEvento& evento = lote.Evento.New().InfEvento;
+        evento.chNFe = chave;
+        evento.CNPJ = "11222333000181";
+        evento.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        evento.dhEvento = TDateTime::Now();
+        evento.tpEvento = TpcnTpEvento::teCancelamento;
+        evento.nSeqEvento = 1;
+        evento.detEvento.nProt = nProt;
+        evento.detEvento.xJust = "Cliente desistiu da compra";
+        TNFeEnvEvento servico(c.nfe, lote);
+        ASSERT_TRUE(servico.Executar()) << servico.Msg();
+        ASSERT_EQ(lote.Evento[0].RetInfEvento.cStat, 135);
     }
 
     // The saved files under the folder, relative to it.
@@ -238,6 +258,7 @@ protected:
     }
 
     TDistribuicaoDFe distribuicao{c.nfe};
+    std::string nProt;
 };
 
 TEST_F(DistribuicaoDFeComAutoridade, TheDocumentsFoundAreNamedByTheirKeyAndSavedInTheDownloadFolder) {
@@ -279,6 +300,35 @@ TEST_F(DistribuicaoDFeComAutoridade, TheDocumentsFoundAreNamedByTheirKeyAndSaved
     ASSERT_TRUE(distribuicao.Executar());
     ASSERT_EQ(distribuicao.retDistDFeInt().docZip.size(), 1u);
     EXPECT_EQ(distribuicao.retDistDFeInt().docZip[0].schema, TSchemaDFe::schprocNFe);
+}
+
+TEST_F(DistribuicaoDFeComAutoridade, EventsAreListedAlwaysAndSavedOnlyWhenEventsAreSaved) {
+    TArquivosConfNFe& arquivos = c.nfe.Configuracoes().Arquivos();
+    const std::filesystem::path downloads = c.pasta.Path() / "downloads";
+    arquivos.DownloadDFe.PathDownload = downloads.string();
+    const std::string chave = Autorizar(test::NfceDeAgora(304));
+    Cancelar(chave);
+    const std::string evento = "110111" + chave + "01";
+
+    arquivos.SalvarEvento = false;
+    ASSERT_TRUE(distribuicao.Executar()) << distribuicao.Msg();
+    const TRetDistDFeInt& ret = distribuicao.retDistDFeInt();
+    ASSERT_EQ(ret.docZip.size(), 4u);
+    EXPECT_EQ(ret.docZip[2].resEvento.tpEvento, TpcnTpEvento::teCancelamento);
+    EXPECT_EQ(ret.docZip[3].procEvento.RetinfEvento.cStat, 135);
+    EXPECT_EQ(ret.docZip[3].procEvento.detEvento.nProt, nProt);
+    ASSERT_EQ(distribuicao.ListaArqs().size(), 4u);
+    EXPECT_TRUE(distribuicao.ListaArqs()[2].ends_with("/" + evento + "-resEventoNFe.xml"));
+    EXPECT_TRUE(distribuicao.ListaArqs()[3].ends_with("/" + evento + "-procEventoNFe.xml"));
+    EXPECT_EQ(Arquivos(downloads), (std::vector<std::string>{chave + "-nfe.xml", chave + "-resNFe.xml"}));
+
+    std::filesystem::remove_all(downloads);
+    arquivos.SalvarEvento = true;
+    ASSERT_TRUE(distribuicao.Executar());
+    EXPECT_EQ(Arquivos(downloads), (std::vector<std::string>{evento + "-procEventoNFe.xml", evento + "-resEventoNFe.xml",
+                                                              chave + "-nfe.xml", chave + "-resNFe.xml"}));
+    std::ifstream salvo(distribuicao.ListaArqs()[3], std::ios::binary);
+    EXPECT_TRUE(ValidoContra(std::string(std::istreambuf_iterator<char>(salvo), {}), "procEventoNFe_v1.00.xsd"));
 }
 
 TEST_F(DistribuicaoDFeComAutoridade, TheFolderFollowsTheEmissionDateOnlyWhenAskedAndSavingCanBeOff) {
