@@ -5,7 +5,6 @@
 // certificate, talks HTTPS to the double and saves into a temporary folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -13,29 +12,14 @@
 
 #include "collection/NotasFiscais.h"
 #include "platform/TextoXMLDocumento.h"
+#include "platform/TimeZoneConf.h"
 #include "platform/http/ServerTrust.h"
 #include "security/XmlSupport.h"
-#include "tests/authority/server/Relogio.h"
+#include "tests/authority/DocumentosTeste.h"
 #include "tests/support/AutoridadeLocal.h"
-#include "tests/support/NfceFixture.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 
 namespace zori::test {
-
-// Now, or that much away from now, as São Paulo writes its date-times.
-inline std::string AgoraSP(std::chrono::seconds desvio = std::chrono::seconds(0)) {
-    return autoridade::DataHoraDoEstado(std::chrono::system_clock::now() + desvio, 35);
-}
-
-// A two-item coupon of the test company, issued now.
-inline TOpcoesNfce NfceDeAgora(int numero, int codigo = 12345678) {
-    TOpcoesNfce o;
-    o.Itens = 2;
-    o.Numero = numero;
-    o.CodigoNumerico = codigo;
-    o.Emissao = AgoraSP();
-    return o;
-}
 
 // Whether a text is valid against a schema of the schema folder; the validator's message
 // otherwise.
@@ -81,10 +65,14 @@ protected:
         conf.Certificados().SetDadosPFX(autoridade_->Certificado().pfx);
         conf.Certificados().SetSenha(autoridade_->Certificado().senha);
         conf.Arquivos().Salvar = true;
+        // The documents are dated in their state's zone whatever the machine's zone is.
+        conf.WebServices().TimeZoneConf.SetModo(TTimeZoneModoDeteccao::tzPorUF);
         autoridade_->EscreverTabelaServicos(conf.Arquivos().IniServicos());
         conf.WebServices().Params.clear();
         c.nfe.LerParamsIni(false);
     }
+
+    ~ServicosComAutoridade() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
 
     // Loads the coupon into the collection and signs it.
     NotaFiscal& CarregarNfce(const TOpcoesNfce& o) { return CarregarNfce(notas, o); }
@@ -113,6 +101,26 @@ protected:
         const std::string comando = "xmlsec1 --verify --trusted-pem " + ca + " --id-attr:Id " + elemento + " " + arquivo +
                                     " > " + arquivo + ".log 2>&1";
         return std::system(comando.c_str()) == 0;
+    }
+
+    // Registers at the double the cancellation of an authorised document, as the event
+    // service sends one; returns the double's answer.
+    std::string Cancelar(const std::string& chave, const std::string& nProt) {
+        const std::string evento =
+            "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
+            "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>" +
+            DataHoraSP() + "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+            "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" + nProt +
+            "</nProt><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust></detEvento></infEvento></evento>";
+        TDFeSSL& ssl = c.nfe.SSL();
+        ssl.SetUseCertificateHTTP(true);
+        const std::string assinado = RemoverDeclaracaoXML(ssl.Assinar(evento, "evento", "infEvento"));
+        const std::string ns = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4";
+        const std::string envelope =
+            "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+            "xmlns=\"" + ns + "\"><envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1"
+            "</idLote>" + assinado + "</envEvento></nfeDadosMsg></soap12:Body></soap12:Envelope>";
+        return ssl.Enviar(envelope, autoridade_->Url(TServico::Evento), ns + "/nfeRecepcaoEvento");
     }
 
     TComponenteDeTeste c;
