@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "component/DataHoraTimeZone.h"
 #include "platform/Base64.h"
 #include "tests/support/Compactar.h"
 #include "tests/webservices/ServicosComAutoridade.h"
@@ -237,7 +238,8 @@ protected:
         evento.chNFe = chave;
         evento.CNPJ = "11222333000181";
         evento.tpAmb = TpcnTipoAmbiente::taHomologacao;
-        evento.dhEvento = TDateTime::Now();
+        // Now on São Paulo's clock, as the component writes the moment in the state's zone.
+        evento.dhEvento = dfeutil::DataHoraTimeZoneModoDeteccao(c.nfe.Configuracoes().WebServices().TimeZoneConf, "SP");
         evento.tpEvento = TpcnTpEvento::teCancelamento;
         evento.nSeqEvento = 1;
         evento.detEvento.nProt = nProt;
@@ -337,7 +339,7 @@ TEST_F(DistribuicaoDFeComAutoridade, TheFolderFollowsTheEmissionDateOnlyWhenAske
     arquivos.DownloadDFe.PathDownload = downloads.string();
     arquivos.SetSepararPorMes(true);
     // A coupon of next month, on the double's clock.
-    const std::string emissao = test::AgoraSP(std::chrono::hours(24 * 40));
+    const std::string emissao = test::DataHoraSP(std::chrono::hours(24 * 40));
     autoridade_->FixarRelogio(emissao);
     test::TOpcoesNfce o = test::NfceDeAgora(302);
     o.Emissao = emissao;
