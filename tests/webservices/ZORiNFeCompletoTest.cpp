@@ -199,6 +199,71 @@ TEST_F(ZORiNFeCompletoTest, AVoidingWithAnInvalidCNPJIsRefusedBeforeAnyRequest) 
     EXPECT_TRUE(autoridade_->Pedidos().empty());
 }
 
+TEST_F(ZORiNFeCompletoTest, AVoidingTheAuthorityDoesNotGrantRaisesItsReasonAndKeepsItsResult) {
+    const int ano = std::stoi(NfceDeAgora(1).Emissao.substr(0, 4));
+    ASSERT_TRUE(c.nfe.Inutilizar(kCNPJ, "Numeros pulados pelo caixa", ano, 1, 30, 32));
+    // The same range again: the authority answers that it is voided already (563).
+    const std::string erro = test::ErroDe([&] { c.nfe.Inutilizar(kCNPJ, "Numeros pulados pelo caixa", ano, 1, 30, 32); });
+    const TNFeInutilizacao& inutilizacao = c.nfe.WebServices().Inutilizacao();
+    EXPECT_EQ(inutilizacao.cStat(), 563);
+    EXPECT_EQ(erro, inutilizacao.Msg());
+    EXPECT_FALSE(inutilizacao.XML_ProcInutNFe().empty());
+}
+
+// ---- Correction letters and the periphery services ------------------------------------------
+
+TEST_F(ZORiNFeCompletoTest, ACorrectionLetterIsCopiedIntoTheEventBatchAndSentLeavingTheLetterAsItWas) {
+    const auto [chave, nProt] = Autorizar(NfceDeAgora(9));
+    TInfEvento& carta = c.nfe.CartaCorrecao().CCe().Evento.New().InfEvento;
+    carta.chNFe = chave;
+    carta.CNPJ = kCNPJ;
+    carta.dhEvento = dfeutil::DataHoraTimeZoneModoDeteccao(c.nfe.Configuracoes().WebServices().TimeZoneConf, "SP");
+    carta.nSeqEvento = 2;
+    carta.versaoEvento = "1.00";
+    carta.detEvento.versao = "1.00";
+    carta.detEvento.descEvento = "Carta de Correcao";
+    carta.detEvento.xCorrecao = "Nome do produto corrigido para dipirona";
+    NovoCancelamento(chave);  // an earlier batch, which the letter replaces
+
+    ASSERT_TRUE(c.nfe.EnviarCartaCorrecao(9)) << c.nfe.WebServices().EnvEvento().Msg();
+    ASSERT_EQ(c.nfe.EventoNFe().Evento.Count(), 1u);
+    const TInfEventoCollectionItem& enviado = c.nfe.EventoNFe().Evento[0];
+    EXPECT_EQ(enviado.InfEvento.tpEvento, TpcnTpEvento::teCCe);
+    EXPECT_EQ(enviado.InfEvento.cOrgao(), 35);
+    EXPECT_EQ(enviado.InfEvento.nSeqEvento, 2);
+    EXPECT_EQ(enviado.InfEvento.detEvento.xCondUso(), kCondicaoUsoCCe);
+    EXPECT_EQ(enviado.RetInfEvento.cStat, 135);
+    EXPECT_EQ(carta.tpEvento, TpcnTpEvento::teNaoMapeado);
+    EXPECT_EQ(carta.detEvento.xCondUso(), "");
+}
+
+TEST_F(ZORiNFeCompletoTest, ThePeripheryOperationsSendTheirInputsAndRaiseTheServicesMessage) {
+    ASSERT_TRUE(c.nfe.AdministrarCSC("11222333", TpcnIndOperacao::ioConsultaCSC, 0, {}));
+    EXPECT_EQ(c.nfe.WebServices().AdministrarCSCNFCe().retAdmCSCNFCe().cStat, 150);
+    const std::string erro =
+        test::ErroDe([&] { c.nfe.AdministrarCSC("11222333", TpcnIndOperacao::ioRevogaCSC, 7, "CODIGOINEXISTENTE"); });
+    EXPECT_FALSE(erro.empty());
+    EXPECT_EQ(erro, c.nfe.WebServices().AdministrarCSCNFCe().Msg());
+
+    const std::string chave = Autorizar(NfceDeAgora(10)).first;
+    const TDistribuicaoDFe& distribuicao = c.nfe.WebServices().DistribuicaoDFe();
+    ASSERT_TRUE(c.nfe.DistribuicaoDFePorNSU(35, kCNPJ, "1")) << distribuicao.Msg();
+    EXPECT_NE(distribuicao.DadosMsg().find("<consNSU><NSU>000000000000001</NSU></consNSU>"), std::string::npos)
+        << distribuicao.DadosMsg();
+    // Each form asks by its own selector only.
+    ASSERT_TRUE(c.nfe.DistribuicaoDFePorChaveNFe(35, kCNPJ, chave)) << distribuicao.Msg();
+    EXPECT_NE(distribuicao.DadosMsg().find("<consChNFe><chNFe>" + chave + "</chNFe></consChNFe>"), std::string::npos)
+        << distribuicao.DadosMsg();
+    EXPECT_EQ(distribuicao.DadosMsg().find("NSU>"), std::string::npos);
+    ASSERT_EQ(distribuicao.retDistDFeInt().docZip.size(), 1u);
+
+    autoridade_->Injetar({.servico = TServico::Distribuicao, .tipo = TTipoFalha::CStat, .cStat = 656});
+    const std::string consumoIndevido = test::ErroDe([&] { c.nfe.DistribuicaoDFePorUltNSU(35, kCNPJ, "0"); });
+    EXPECT_EQ(distribuicao.retDistDFeInt().cStat, 656);
+    EXPECT_FALSE(consumoIndevido.empty());
+    EXPECT_EQ(consumoIndevido, distribuicao.Msg());
+}
+
 // ---- One coupon's life ----------------------------------------------------------------------
 
 TEST_F(ZORiNFeCompletoTest, ACouponIsAuthorisedConsultedCancelledConsultedAgainAndTheNextNumberVoided) {
