@@ -121,6 +121,26 @@ TEST_F(ZORiNFeCompletoTest, ABusyAuthoritysReceiptIsQueriedAndAFailedSendQueries
     EXPECT_EQ(PedidosDe(TServico::RetAutorizacao), 1);
 }
 
+TEST_F(ZORiNFeCompletoTest, AnAsynchronousBatchIsFollowedByTheReceiptQueryUnlessItsSendFailed) {
+    // An NF-e configuration sends its batches asynchronously when asked to.
+    c.nfe.Configuracoes().Geral().ModeloDF = TpcnModeloDF::moNFe;
+    NotaFiscal& nota = Carregar(NfceDeAgora(12));
+    ASSERT_TRUE(c.nfe.Enviar("12", false, false, false)) << c.nfe.WebServices().Retorno().Msg();
+    EXPECT_FALSE(c.nfe.WebServices().Enviar().Sincrono());
+    EXPECT_EQ(c.nfe.WebServices().Enviar().cStat(), 103);
+    EXPECT_EQ(c.nfe.WebServices().Retorno().Recibo(), c.nfe.WebServices().Enviar().Recibo());
+    EXPECT_EQ(PedidosDe(TServico::RetAutorizacao), 1);
+    EXPECT_EQ(nota.NFe().procNFe.cStat, 100);
+
+    Notas().Clear();
+    Carregar(NfceDeAgora(13));
+    autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Http503});
+    c.tratarErros = true;
+    EXPECT_FALSE(c.nfe.Enviar("13", false, false, false));
+    EXPECT_EQ(c.nfe.WebServices().Enviar().Recibo(), "");
+    EXPECT_EQ(PedidosDe(TServico::RetAutorizacao), 1);
+}
+
 // ---- EnviarEvento ---------------------------------------------------------------------------
 
 TEST_F(ZORiNFeCompletoTest, AnEventBatchOfNoneOrMoreThanTwentyIsRefusedBeforeSending) {
