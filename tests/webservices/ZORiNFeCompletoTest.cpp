@@ -199,7 +199,7 @@ TEST_F(ZORiNFeCompletoTest, ACancellationWithoutProtocolTakesTheDocumentsOrElseQ
     EXPECT_EQ(c.nfe.EventoNFe().Evento[0].RetInfEvento.cStat, 135);
 }
 
-TEST_F(ZORiNFeCompletoTest, AFailedCancellationGivesTheAuthoritysReasonOrElseTheFailuresOwnText) {
+TEST_F(ZORiNFeCompletoTest, ACancellationFailsWithTheAuthoritysReasonOrElseTheFailuresOwnText) {
     Autorizar(NfceDeAgora(8));
     // Refused before it is sent (the justification is too short for the schema): the
     // authority gave no reason, so the failure's own text stays.
@@ -213,6 +213,13 @@ TEST_F(ZORiNFeCompletoTest, AFailedCancellationGivesTheAuthoritysReasonOrElseThe
     const std::string recusa = test::ErroDe([&] { c.nfe.Cancelamento(kJustificativa, 8); });
     EXPECT_EQ(recusa, c.nfe.WebServices().EnvEvento().EventoRetorno().xMotivo);
     EXPECT_FALSE(recusa.empty());
+
+    // Once the authority takes it, the cancellation is the batch's only event.
+    ASSERT_TRUE(c.nfe.Cancelamento(kJustificativa, 8)) << c.nfe.WebServices().EnvEvento().Msg();
+    ASSERT_EQ(c.nfe.EventoNFe().Evento.Count(), 1u);
+    EXPECT_EQ(c.nfe.EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+    c.nfe.Consultar(Notas()[0].NumID());
+    EXPECT_EQ(c.nfe.WebServices().Consulta().cStat(), 101);
 }
 
 // ---- Consultar, Inutilizar ------------------------------------------------------------------
