@@ -13,14 +13,7 @@ TZORiNFeCompleto::TZORiNFeCompleto()
       FInutNFe(std::make_unique<TinutNFe>()),
       FWebServices(std::make_unique<TWebServices>(*this, *FNotasFiscais, *FEventoNFe)) {}
 
-// The services refer to the collection and the event batch: they go first.
-TZORiNFeCompleto::~TZORiNFeCompleto() {
-    FWebServices.reset();
-    FNotasFiscais.reset();
-    FCartaCorrecao.reset();
-    FEventoNFe.reset();
-    FInutNFe.reset();
-}
+TZORiNFeCompleto::~TZORiNFeCompleto() = default;
 
 // ---- Documents ------------------------------------------------------------------------------
 
@@ -56,8 +49,9 @@ bool TZORiNFeCompleto::Consultar(std::string_view AChave, bool AExtrairEventos) 
     TNFeConsulta& consulta = WebServices().Consulta();
     consulta.SetExtrairEventos(AExtrairEventos);
     if (!AChave.empty()) {
-        NotasFiscais().Clear();
+        // An invalid key raises here, before the collection is emptied.
         consulta.SetNFeChave(AChave);
+        NotasFiscais().Clear();
         consulta.Executar();
         return true;
     }

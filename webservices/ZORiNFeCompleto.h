@@ -137,10 +137,12 @@ private:
     bool CompletarEvento(TInfEvento& Evento);
     // The document of the key (the first one for an empty key), or null.
     NotaFiscal* NotaDaChave(std::string_view Chave);
-    // The protocol query for the key; the document's authorisation protocol, or empty after
-    // a reported failure.
+    // The protocol query for the key, giving the document's authorisation protocol; false
+    // after a reported failure.
     bool ConsultarProtocolo(std::string_view Chave, std::string& Protocolo);
 
+    // Created in this order; the services, which refer to the collection and the event
+    // batch, are destroyed first.
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
     std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;

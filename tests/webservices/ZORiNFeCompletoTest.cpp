@@ -186,9 +186,20 @@ TEST_F(ZORiNFeCompletoTest, ACancellationWithoutProtocolTakesTheDocumentsOrElseQ
     EXPECT_EQ(semProtocolo.detEvento.nProt, outroProt);
     EXPECT_EQ(semProtocolo.nSeqEvento, 3);
     EXPECT_EQ(c.nfe.EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+
+    // Without any document loaded the event is matched to none, and the query gives it.
+    const auto [terceiraChave, terceiroProt] = Autorizar(NfceDeAgora(8));
+    Notas().Clear();
+    c.nfe.EventoNFe().Evento.Clear();
+    TInfEvento& avulso = NovoCancelamento(terceiraChave);
+    avulso.CNPJ = kCNPJ;
+    ASSERT_TRUE(c.nfe.EnviarEvento(8)) << c.nfe.WebServices().EnvEvento().Msg();
+    EXPECT_EQ(PedidosDe(TServico::Consulta), 2);
+    EXPECT_EQ(avulso.detEvento.nProt, terceiroProt);
+    EXPECT_EQ(c.nfe.EventoNFe().Evento[0].RetInfEvento.cStat, 135);
 }
 
-TEST_F(ZORiNFeCompletoTest, AFailedCancellationGivesTheAuthoritysReasonOrElseTheFailuresOwnText) {
+TEST_F(ZORiNFeCompletoTest, ACancellationFailsWithTheAuthoritysReasonOrElseTheFailuresOwnText) {
     Autorizar(NfceDeAgora(8));
     // Refused before it is sent (the justification is too short for the schema): the
     // authority gave no reason, so the failure's own text stays.
@@ -202,13 +213,25 @@ TEST_F(ZORiNFeCompletoTest, AFailedCancellationGivesTheAuthoritysReasonOrElseThe
     const std::string recusa = test::ErroDe([&] { c.nfe.Cancelamento(kJustificativa, 8); });
     EXPECT_EQ(recusa, c.nfe.WebServices().EnvEvento().EventoRetorno().xMotivo);
     EXPECT_FALSE(recusa.empty());
+
+    // Once the authority takes it, the cancellation is the batch's only event.
+    ASSERT_TRUE(c.nfe.Cancelamento(kJustificativa, 8)) << c.nfe.WebServices().EnvEvento().Msg();
+    ASSERT_EQ(c.nfe.EventoNFe().Evento.Count(), 1u);
+    EXPECT_EQ(c.nfe.EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+    c.nfe.Consultar(Notas()[0].NumID());
+    EXPECT_EQ(c.nfe.WebServices().Consulta().cStat(), 101);
 }
 
 // ---- Consultar, Inutilizar ------------------------------------------------------------------
 
-TEST_F(ZORiNFeCompletoTest, AConsultationNeedsADocumentOrAKey) {
+TEST_F(ZORiNFeCompletoTest, AConsultationOrCancellationNeedsADocumentOrAValidKey) {
     EsperarRecusa([&] { return c.nfe.Consultar(); }, "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
     EsperarRecusa([&] { return c.nfe.Cancelamento(kJustificativa); }, "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
+
+    // An invalid key is refused and the loaded documents stay.
+    Carregar(NfceDeAgora(1));
+    EXPECT_EQ(test::ErroDe([&] { c.nfe.Consultar("3526"); }), "Chave \"3526\" inválida.");
+    EXPECT_EQ(Notas().Count(), 1u);
     EXPECT_TRUE(autoridade_->Pedidos().empty());
 }
 
@@ -282,6 +305,22 @@ TEST_F(ZORiNFeCompletoTest, ThePeripheryOperationsSendTheirInputsAndRaiseTheServ
     EXPECT_EQ(distribuicao.retDistDFeInt().cStat, 656);
     EXPECT_FALSE(consumoIndevido.empty());
     EXPECT_EQ(consumoIndevido, distribuicao.Msg());
+}
+
+TEST_F(ZORiNFeCompletoTest, TheContingencyKeyTakesTheRecipientsStateAndNumberOfAnOutgoingDocument) {
+    NotaFiscal& nota = Carregar(NfceDeAgora(11));
+    TNFe& nfe = nota.NFe();
+    nfe.Ide.tpNF = TpcnTipoNFe::tnSaida;
+    nfe.Ide.tpEmis = TpcnTipoEmissao::teFSDA;
+    nfe.Dest.CNPJCPF = "12345678000195";
+    nfe.Dest.EnderDest.UF = "RJ";
+    nfe.Dest.EnderDest.cMun = 3304557;
+    const std::string chave = c.nfe.GerarChaveContingencia(nfe);
+    ASSERT_EQ(chave.size(), 36u);
+    EXPECT_EQ(chave.substr(0, 17), "33" "5" "12345678000195");
+    // An incoming document takes the issuer's state.
+    nfe.Ide.tpNF = TpcnTipoNFe::tnEntrada;
+    EXPECT_EQ(c.nfe.GerarChaveContingencia(nfe).substr(0, 2), "35");
 }
 
 // ---- One coupon's life ----------------------------------------------------------------------
