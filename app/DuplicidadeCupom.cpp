@@ -77,8 +77,8 @@ TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio
         gravacao.Numero = *Renumerado;
         gravacao.Data = C.Frm.Agora();
     }
-    GravarAutorizacao(C.DM, C.Sequencial, gravacao);
     TResultadoDuplicidade resultado;
+    resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
     resultado.Resolvido = true;
     try {
         nota.GravarXML();
@@ -105,14 +105,14 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, const std::string& Serie) {
         gravacao.Recibo = resposta.Recibo;
         gravacao.Data = C.Frm.Agora();
         gravacao.Numero = numero;
+        TResultadoDuplicidade resultado;
         try {
-            GravarAutorizacao(C.DM, C.Sequencial, gravacao);
+            resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
         } catch (const std::exception& e) {
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
                          gravacao.Protocolo + ", chave " + gravacao.Chave + "), mas a gravação no banco falhou: " +
                          e.what());
         }
-        TResultadoDuplicidade resultado;
         resultado.Resolvido = true;
         return resultado;
     }

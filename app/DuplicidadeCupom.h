@@ -11,8 +11,9 @@
 namespace quiravel {
 
 struct TResultadoDuplicidade {
-    // The row holds the authorisation.
+    // The row holds the authorisation, with this status ("*": the till asked to cancel it).
     bool Resolvido = false;
+    std::string StatusGravado;
     // When not resolved: the refusal to record in the row (0: nothing to record) and its
     // reason, or else the message for the log.
     int CStatARegistrar = 0;

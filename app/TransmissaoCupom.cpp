@@ -137,7 +137,11 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
 
 void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
     const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
-    if (resultado.Resolvido) return;
+    if (resultado.Resolvido) {
+        // A coupon the till asked to cancel is cancelled now, as after any authorisation.
+        if (resultado.StatusGravado == "*") CancelarImediatamente();
+        return;
+    }
     if (resultado.CStatARegistrar != 0)
         GravarRejeicao(C.DM, resultado.CStatARegistrar, resultado.Motivo);
     else
