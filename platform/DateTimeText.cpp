@@ -1,6 +1,8 @@
 #include "platform/DateTimeText.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/StrUtils.h"
 
@@ -32,15 +34,27 @@ bool DataExiste(int ano, int mes, int dia) {
            dia <= dias[mes - 1] + (mes == 2 && AnoBissexto(ano) ? 1 : 0);
 }
 
-// "Z", or a sign with hh, an optional ":" and mm.
-bool OffsetValido(std::string_view resto) {
-    if (resto == "Z" || resto == "z") return true;
+// Minutes east of Greenwich of "Z", or of a sign with hh, an optional ":" and mm.
+std::optional<int> LerOffset(std::string_view resto) {
+    if (resto == "Z" || resto == "z") return 0;
     std::size_t pos = 0;
-    if (!Consumir(resto, pos, "+-")) return false;
+    if (pos >= resto.size()) return std::nullopt;
+    const int sinal = resto[0] == '-' ? -1 : 1;
+    if (!Consumir(resto, pos, "+-")) return std::nullopt;
     const auto horas = Numero(resto, pos, 2, 2);
     Consumir(resto, pos, ":");
     const auto minutos = Numero(resto, pos, 2, 2);
-    return horas && minutos && *horas <= 14 && *minutos <= 59 && pos == resto.size();
+    if (!horas || !minutos || *horas > 14 || *minutos > 59 || pos != resto.size()) return std::nullopt;
+    return sinal * (*horas * 60 + *minutos);
+}
+
+// The local time of the instant written as `relogio` at `minutosLeste` east of Greenwich.
+TDateTime InstanteLocal(TDateTime relogio, int minutosLeste) {
+    constexpr double kDiasAte1970 = 25'569;
+    const auto ms = static_cast<std::int64_t>(std::llround((relogio.Value() - kDiasAte1970) * 86'400'000.0));
+    const std::int64_t msUtc = ms - static_cast<std::int64_t>(minutosLeste) * 60'000;
+    const std::int64_t segundos = msUtc >= 0 ? msUtc / 1000 : -((-msUtc + 999) / 1000);
+    return TDateTime::FromUnix(segundos, static_cast<int>(msUtc - segundos * 1000));
 }
 
 }  // namespace
@@ -90,8 +104,11 @@ std::optional<TDateTime> LerDataHoraTexto(std::string_view texto, TOrdemData ord
         }
     }
     if (*hora > 23 || *minuto > 59 || segundo > 59) return std::nullopt;
-    if (pos < t.size() && !OffsetValido(t.substr(pos))) return std::nullopt;
-    return TDateTime::Encode(ano, mes, dia, *hora, *minuto, segundo, milissegundo);
+    const TDateTime relogio = TDateTime::Encode(ano, mes, dia, *hora, *minuto, segundo, milissegundo);
+    if (pos == t.size()) return relogio;
+    const auto offset = LerOffset(t.substr(pos));
+    if (!offset) return std::nullopt;
+    return InstanteLocal(relogio, *offset);
 }
 
 }  // namespace zori

@@ -13,9 +13,10 @@ enum class TOrdemData { AnoMesDia, DiaMesAno, MesDiaAno };
 
 // The date, with the separators "-", "/" or "." between its parts, optionally followed
 // ("T" or one blank between) by a time "hh:nn", "hh:nn:ss" or "hh:nn:ss.zzz", itself
-// optionally followed by a UTC offset ("-03:00", "+0530", "Z"). The offset is accepted but
-// not applied: the result is the wall-clock time as written, the way the authority's own
-// clock showed it. Surrounding blanks are ignored. Nothing for a text in no such form, or
+// optionally followed by a UTC offset ("-03:00", "+0530", "Z"). A time with an offset names
+// an instant, which comes back as the local time of that instant under the process's zone
+// ("2026-12-12T10:15:00-03:00" is 09:15 in Manaus); a time without one is taken as local
+// time as written. Surrounding blanks are ignored. Nothing for a text in no such form, or
 // one that names a day or a time that does not exist.
 std::optional<TDateTime> LerDataHoraTexto(std::string_view texto, TOrdemData ordem = TOrdemData::AnoMesDia);
 

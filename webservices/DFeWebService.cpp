@@ -6,11 +6,10 @@
 #include <memory>
 #include <typeinfo>
 
-#include "platform/TextoXMLDocumento.h"
 #include "platform/Base64.h"
 #include "platform/StrUtils.h"
+#include "platform/TextoXMLDocumento.h"
 #include "platform/TimeZoneConf.h"
-#include "security/DFeSSLXmlSignClass.h"
 #include "webservices/ZORiIntegrador.h"
 
 namespace zori {
@@ -147,7 +146,7 @@ void TDFeWebService::DefinirEnvelopeSoap() {
     envelope += "<" + ns + ":Body>";
     // The message is XML placed inside the body element as it is, without a declaration of
     // its own (one in the middle of a document would make the envelope ill-formed).
-    envelope += "<" + FPBodyElement + " xmlns=\"" + FPServico + "\">" + TrimLeft(RemoverDeclaracaoXML(TrimLeft(FPDadosMsg))) +
+    envelope += "<" + FPBodyElement + " xmlns=\"" + FPServico + "\">" + TrimLeft(RemoverDeclaracaoXML(FPDadosMsg)) +
                 "</" + FPBodyElement + ">";
     envelope += "</" + ns + ":Body>";
     envelope += "</" + ns + ":Envelope>";

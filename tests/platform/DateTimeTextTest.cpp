@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateTimeText.h"
+#include "tests/support/ProcessoNoFuso.h"
 
 namespace zori {
 namespace {
 
-TEST(DateTimeText, ReadsTheFormsRepliesCarryAsTheWallClockWritten) {
+TEST(DateTimeText, ATimeWithAnOffsetIsThatInstantInLocalTimeAndOneWithoutIsTakenAsWritten) {
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     struct Caso {
         std::string_view texto;
         TOrdemData ordem;
@@ -14,10 +16,14 @@ TEST(DateTimeText, ReadsTheFormsRepliesCarryAsTheWallClockWritten) {
     const TDateTime dezDez = TDateTime::Encode(2026, 12, 12, 10, 15, 0);
     const Caso casos[] = {
         {"2026-12-12T10:15:00-03:00", TOrdemData::AnoMesDia, dezDez},
-        {"2026-12-12T10:15:00+0530", TOrdemData::AnoMesDia, dezDez},
-        {"2026-12-12T10:15:00Z", TOrdemData::AnoMesDia, dezDez},
+        {"2026-12-12T10:15:00-0300", TOrdemData::AnoMesDia, dezDez},
+        {"2026-12-12T13:15:00Z", TOrdemData::AnoMesDia, dezDez},
+        {"2026-12-12T18:45:00+05:30", TOrdemData::AnoMesDia, dezDez},
+        {"2026-12-13T00:15:00+11:00", TOrdemData::AnoMesDia, dezDez},
+        {"2026/12/12T11:15:00.5-02:00", TOrdemData::AnoMesDia, TDateTime::Encode(2026, 12, 12, 10, 15, 0, 500)},
+        // Summer time of 2018: the same offset is an hour later on the local clock.
+        {"2018-12-12T10:15:00-03:00", TOrdemData::AnoMesDia, TDateTime::Encode(2018, 12, 12, 11, 15, 0)},
         {" 2026-12-12 10:15 ", TOrdemData::AnoMesDia, dezDez},
-        {"2026/12/12T10:15:00.5-02:00", TOrdemData::AnoMesDia, TDateTime::Encode(2026, 12, 12, 10, 15, 0, 500)},
         {"2026-12-12", TOrdemData::AnoMesDia, TDateTime::Encode(2026, 12, 12)},
         {"12/12/2026 10:15:00", TOrdemData::DiaMesAno, dezDez},
         {"3.1.2024", TOrdemData::DiaMesAno, TDateTime::Encode(2024, 1, 3)},
@@ -26,8 +32,10 @@ TEST(DateTimeText, ReadsTheFormsRepliesCarryAsTheWallClockWritten) {
     for (const Caso& caso : casos) {
         const auto lido = LerDataHoraTexto(caso.texto, caso.ordem);
         ASSERT_TRUE(lido.has_value()) << caso.texto;
-        EXPECT_EQ(*lido, caso.esperado) << caso.texto;
+        EXPECT_EQ(lido->Format("YYYY-MM-DD hh:nn:ss.zzz"), caso.esperado.Format("YYYY-MM-DD hh:nn:ss.zzz")) << caso.texto;
     }
+    const quiravel::test::ProcessoNoFuso manaus("America/Manaus");
+    EXPECT_EQ(*LerDataHoraTexto("2026-12-12T10:15:00-03:00"), TDateTime::Encode(2026, 12, 12, 9, 15, 0));
 }
 
 TEST(DateTimeText, RefusesTextsThatAreNoDateOrNameNoDay) {

@@ -20,6 +20,18 @@ inline std::filesystem::path PastaDeSchemas() {
     return env != nullptr ? std::filesystem::path(env) : std::filesystem::path(QUIRAVEL_TEST_SCHEMA_DIR);
 }
 
+// The message of the component's exception that `acao` raises; "(nada lançado)" when it
+// raises none.
+template <class F>
+std::string ErroDe(F&& acao) {
+    try {
+        acao();
+    } catch (const EZORiDFeException& e) {
+        return e.what();
+    }
+    return "(nada lançado)";
+}
+
 struct TComponenteDeTeste {
     quiravel::test::TempFolder pasta;
     TZORiNFe nfe;

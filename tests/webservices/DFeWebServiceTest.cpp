@@ -8,13 +8,14 @@
 #include "platform/Base64.h"
 #include "tests/support/TestPki.h"
 #include "tests/webservices/ComponenteDeTeste.h"
+#include "tests/webservices/IntegradorDeTeste.h"
 #include "webservices/NFeStatusServico.h"
 #include "webservices/RespostaSoap.h"
-#include "webservices/ZORiIntegrador.h"
 
 namespace zori {
 namespace {
 
+using test::ErroDe;
 using test::TComponenteDeTeste;
 
 constexpr std::string_view kTabela =
@@ -93,16 +94,6 @@ class TServicoIncompleto : public TDFeWebService {
 public:
     using TDFeWebService::TDFeWebService;
 };
-
-template <class F>
-std::string ErroDe(F&& acao) {
-    try {
-        acao();
-    } catch (const EZORiDFeException& e) {
-        return e.what();
-    }
-    return "(nada lançado)";
-}
 
 class DFeWebServiceTest : public ::testing::Test {
 protected:
@@ -378,24 +369,9 @@ TEST_F(DFeWebServiceTest, TheReplyLogIsShownToTheUserOnlyWhenTheSettingsAskForIt
     EXPECT_NE(std::find(c.log.begin(), c.log.end(), "Inicio TNFeStatusServico"), c.log.end());
 }
 
-// An integrator whose answer the test sets; it keeps what it was given.
-class TIntegradorDeTeste : public TZORiIntegrador {
-public:
-    std::vector<std::string> resposta;
-    std::vector<std::string> parametrosEnviados;
-    int envios = 0;
-    std::string Enviar(bool AdicionarNumeroSessao) override {
-        EXPECT_TRUE(AdicionarNumeroSessao);
-        ++envios;
-        parametrosEnviados = Parametros();
-        Respostas = resposta;
-        return {};
-    }
-};
-
 TEST_F(DFeWebServiceTest, AnAttachedIntegratorCarriesTheNFCeEnvelope) {
     c.nfe.OnTransmit = nullptr;
-    auto integrador = std::make_shared<TIntegradorDeTeste>();
+    auto integrador = std::make_shared<test::TIntegradorDeTeste>();
     c.nfe.SetIntegrador(integrador);
     TNFeStatusServico status(c.nfe);
 
@@ -429,7 +405,7 @@ TEST_F(DFeWebServiceTest, AModel55EnvelopeNeverGoesThroughTheIntegrator) {
     c.nfe.Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
     c.nfe.Configuracoes().Certificados().SetDadosPFX(test::CertEmpresa().pfx);
     c.nfe.Configuracoes().Certificados().SetSenha(test::CertEmpresa().senha);
-    auto integrador = std::make_shared<TIntegradorDeTeste>();
+    auto integrador = std::make_shared<test::TIntegradorDeTeste>();
     c.nfe.SetIntegrador(integrador);
     TNFeStatusServico status(c.nfe);
     const std::string erro = ErroDe([&] { status.Executar(); });

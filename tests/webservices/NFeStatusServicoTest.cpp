@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "security/XmlSupport.h"
+#include "tests/support/ProcessoNoFuso.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "webservices/NFeStatusServico.h"
 
@@ -62,6 +63,7 @@ TEST(NFeStatusServico, OnlyTheSharedAuthoriserOfRSIsAdjustedByAnHourOutsideSumme
 }
 
 TEST(NFeStatusServico, TheReplyReaderTakesEveryFieldWhateverThePrefix) {
+    const quiravel::test::ProcessoNoFuso manaus("America/Manaus");
     TRetConsStatServ ret;
     ret.XmlRetorno =
         "<ns:retConsStatServ xmlns:ns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><ns:tpAmb>2</ns:tpAmb>"
@@ -77,9 +79,10 @@ TEST(NFeStatusServico, TheReplyReaderTakesEveryFieldWhateverThePrefix) {
     EXPECT_EQ(ret.cStat, 109);
     EXPECT_EQ(ret.xMotivo, "Serviço Paralisado sem Previsão");
     EXPECT_EQ(ret.cUF, 35);
-    EXPECT_EQ(ret.dhRecbto, TDateTime::Encode(2026, 12, 12, 10, 15));
+    // Read as the instant it names: an hour earlier on a clock in Manaus.
+    EXPECT_EQ(ret.dhRecbto, TDateTime::Encode(2026, 12, 12, 9, 15));
     EXPECT_EQ(ret.tMed, 1);
-    EXPECT_EQ(ret.dhRetorno, TDateTime::Encode(2026, 12, 12, 12));
+    EXPECT_EQ(ret.dhRetorno, TDateTime::Encode(2026, 12, 12, 11));
     EXPECT_EQ(ret.xObs, "Manutenção & testes");
 
     for (std::string_view ruim : {"", "<retConsStatServ><cStat>107</retConsStatServ>",

@@ -1,6 +1,7 @@
 // Typed reading of element content, the environment code and the CNPJ-or-CPF pair.
 #include <gtest/gtest.h>
 
+#include "tests/support/ProcessoNoFuso.h"
 #include "webservices/ZORiXmlBase.h"
 #include "webservices/ZORiXmlDocument.h"
 
@@ -18,6 +19,7 @@ TConteudoTag Ler(std::string_view texto, TZORiTipoCampo tipo, bool floatIsIntStr
 }
 
 TEST(ZORiXmlBase, ContentIsReadAsTheFieldTypeAsks) {
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     EXPECT_TRUE(Ler("TRUE", tcBool).Logico());
     EXPECT_FALSE(Ler("1", tcBool).Logico());
     EXPECT_EQ(Ler("1.234", tcInt).Inteiro(), 1234);
@@ -34,6 +36,7 @@ TEST(ZORiXmlBase, ContentIsReadAsTheFieldTypeAsks) {
 
     const TDateTime dezDez = TDateTime::Encode(2026, 12, 12, 10, 15, 0);
     EXPECT_EQ(Ler("2026-12-12T10:15:00-03:00", tcDatHor).DataHora(), dezDez);
+    EXPECT_EQ(Ler("2026-12-12T09:15:00-04:00", tcDatHor).DataHora(), dezDez);
     EXPECT_EQ(Ler("2026-12-12T10:15:00", tcDatHor).DataHora(), dezDez);
     EXPECT_EQ(Ler("2026-12-12", tcDat).DataHora(), TDateTime::Encode(2026, 12, 12));
     EXPECT_EQ(Ler("12/12/2026", tcDatVcto).DataHora(), TDateTime::Encode(2026, 12, 12));

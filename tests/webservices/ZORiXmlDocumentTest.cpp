@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/ProcessoNoFuso.h"
 #include "tests/support/TempFolder.h"
 #include "webservices/ZORiXmlDocument.h"
 
@@ -314,6 +315,7 @@ TEST(ZORiXmlDocument, FilesAndStreamsCarryTheSerialisedBytes) {
 }
 
 TEST(ZORiXmlDocument, ContentReadsAsNumbersAndDates) {
+    const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     Carregado c(
         "<r><i> 42 </i><d>12.5</d><x>1,5</x><dh>2026-12-12T10:15:00-03:00</dh><dt>2026-02-30</dt>"
         "<!-- c --><br>12/12/2026 10:15:00</br></r>");
