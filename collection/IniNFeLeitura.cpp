@@ -1,11 +1,9 @@
 #include "collection/IniNFeLeitura.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "collection/IniArquivoOuString.h"
 #include "collection/IniNFeSecoes.h"
-#include "platform/ZORiDFeException.h"
-#include "platform/Charset.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
 
@@ -13,22 +11,6 @@ namespace zori {
 namespace {
 
 using namespace ini;
-
-constexpr std::size_t kMaiorNomeDeArquivo = 254;
-
-bool Contem(std::string_view texto, char c) { return texto.find(c) != std::string_view::npos; }
-
-TMemIniFile CarregarForma(std::string_view AIniString) {
-    if (Contem(AIniString, '[') && Contem(AIniString, ']') && Contem(AIniString, '=')) return TMemIniFile(AIniString);
-    if (AIniString.empty() || CodePointCount(AIniString) > kMaiorNomeDeArquivo ||
-        (Contem(AIniString, '<') && Contem(AIniString, '>')))
-        throw EZORiNFeException("String INI informada não é válida.");
-    const std::filesystem::path arquivo{std::string(AIniString)};
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(arquivo, erro))
-        throw EZORiNFeException("Arquivo: " + std::string(AIniString) + " não encontrado.");
-    return TMemIniFile(ReadFileBytes(arquivo));
-}
 
 // The IBGE code of a state, 0 for a text that is not one.
 int CodigoDaUF(std::string_view uf) { return std::max(0, UFtoCUF(uf)); }
@@ -353,7 +335,7 @@ private:
 }  // namespace
 
 void LerNFeIni(TNFe& nfe, std::string_view AIniString, const TPadroesIniNFe& padroes) {
-    const TMemIniFile arquivo = CarregarForma(AIniString);
+    const TMemIniFile arquivo = LerIniArquivoOuString(AIniString);
     TLeituraIni(arquivo, nfe, padroes).Ler();
 }
 

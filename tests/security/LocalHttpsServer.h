@@ -233,10 +233,11 @@ private:
     int porta_ = 0;
 };
 
-// A port that was free a moment ago and has no listener: a connection is refused.
+// A port with no listener: a connection is refused. The port stays bound (never listening)
+// for the life of the test process, so no other server of a parallel test can take it and
+// turn the refusal into a silent wait.
 inline int PortaSemServidor() {
-    const TSoqueteLocal soquete = AbrirSoqueteLocal(false, "porta livre");
-    ::close(soquete.fd);
+    static const TSoqueteLocal soquete = AbrirSoqueteLocal(false, "porta livre");
     return soquete.porta;
 }
 
