@@ -51,6 +51,64 @@ std::size_t PosPrimeiraForma(std::string_view texto, std::string_view prefixo, s
     return melhor;
 }
 
+constexpr std::string_view kInicioComentario = "<!--";
+constexpr std::string_view kFimComentario = "-->";
+constexpr std::string_view kInicioCDATA = "<![CDATA[";
+constexpr std::string_view kFimCDATA = "]]>";
+
+// The next closer (such as "-->") of a text at or after a position, for positions that only
+// grow: a closer found, or found missing, answers every later question up to it, so each
+// stretch of text is searched once however many openers come before one closer.
+class TProximoFecho {
+public:
+    TProximoFecho(std::string_view texto, std::string_view fecho) : FTexto(texto), FFecho(fecho) {}
+    std::size_t APartirDe(std::size_t de) {
+        if (!FProcurado || (FAchado != npos && FAchado < de)) {
+            FAchado = FTexto.find(FFecho, de);
+            FProcurado = true;
+        }
+        return FAchado;
+    }
+
+private:
+    std::string_view FTexto, FFecho;
+    bool FProcurado = false;
+    std::size_t FAchado = npos;
+};
+
+// The text without its XML comments, so that markup kept in a comment is never read. A
+// "<!--" inside a CDATA section is text, not a comment. An opener that is never closed is
+// left as text: a garbled text loses nothing after it. One pass.
+std::string SemComentarios(std::string_view texto) {
+    if (texto.find(kInicioComentario) == npos) return std::string(texto);
+    std::string saida;
+    saida.reserve(texto.size());
+    TProximoFecho fimDeComentario(texto, kFimComentario), fimDeCDATA(texto, kFimCDATA);
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t marca = texto.find("<!", i);
+        if (marca == npos) break;
+        const std::string_view resto = texto.substr(marca);
+        const std::size_t fimComentario = resto.starts_with(kInicioComentario)
+                                              ? fimDeComentario.APartirDe(marca + kInicioComentario.size())
+                                              : npos;
+        const std::size_t fimCDATA =
+            resto.starts_with(kInicioCDATA) ? fimDeCDATA.APartirDe(marca + kInicioCDATA.size()) : npos;
+        if (fimComentario != npos) {
+            saida.append(texto.substr(i, marca - i));
+            i = fimComentario + kFimComentario.size();
+        } else if (fimCDATA != npos) {
+            saida.append(texto.substr(i, fimCDATA + kFimCDATA.size() - i));
+            i = fimCDATA + kFimCDATA.size();
+        } else {
+            saida.append(texto.substr(i, marca + 2 - i));
+            i = marca + 2;
+        }
+    }
+    if (i < texto.size()) saida.append(texto.substr(i));
+    return saida;
+}
+
 // ---- Text conversions -----------------------------------------------------------------------
 
 // Lines joined again, each ended by CR LF (the last one included).
@@ -68,17 +126,45 @@ std::string LinhasComCRLF(std::string_view texto) {
     return saida;
 }
 
-// One character reference's code point ("#233" or "#xE9"), or nothing.
-bool CodigoDaReferencia(std::string_view corpo, char32_t& codigo) {
-    if (corpo.size() < 2 || corpo[0] != '#') return false;
+// A character XML 1.0 may carry, written or by reference.
+bool CaractereXML(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+enum class TReferencia { Nenhuma, Caractere, Proibida };
+
+// Whether an entity body is a character reference ("#233" or "#xE9") and, when it is, its
+// code point, or that it names a character XML forbids ("#1", "#xD800", beyond Unicode).
+TReferencia LerReferencia(std::string_view corpo, char32_t& codigo) {
+    if (corpo.size() < 2 || corpo[0] != '#') return TReferencia::Nenhuma;
     const bool hex = corpo[1] == 'x' || corpo[1] == 'X';
     const std::string_view digitos = corpo.substr(hex ? 2 : 1);
-    if (digitos.empty() || digitos.size() > 8) return false;
+    if (digitos.empty()) return TReferencia::Nenhuma;
     std::uint32_t valor = 0;
     const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor, hex ? 16 : 10);
-    if (erro != std::errc() || fim != digitos.data() + digitos.size() || valor == 0 || valor > 0x10FFFF) return false;
+    if (fim != digitos.data() + digitos.size()) return TReferencia::Nenhuma;
+    if (erro != std::errc() || !CaractereXML(valor)) return TReferencia::Proibida;
     codigo = valor;
-    return true;
+    return TReferencia::Caractere;
+}
+
+// The position of the ";" that ends the entity starting at the "&" at `e`, or npos. A
+// character reference runs over its digits, however many; a named entity is short, so its
+// ";" is looked for only that far. Either way a text of many "&" and no ";" is not searched
+// to its end once per "&".
+std::size_t FimDaEntidade(std::string_view texto, std::size_t e) {
+    std::size_t j = e + 1;
+    if (j < texto.size() && texto[j] == '#') {
+        ++j;
+        const bool hex = j < texto.size() && (texto[j] == 'x' || texto[j] == 'X');
+        if (hex) ++j;
+        while (j < texto.size() && (hex ? std::isxdigit(static_cast<unsigned char>(texto[j])) != 0
+                                        : std::isdigit(static_cast<unsigned char>(texto[j])) != 0))
+            ++j;
+        return j < texto.size() && texto[j] == ';' ? j : npos;
+    }
+    return texto.substr(0, e + 13).find(';', e + 1);
 }
 
 // ---- Numbers and dates ----------------------------------------------------------------------
@@ -168,7 +254,8 @@ TValorLido ConverterDecimal(TpcnTipoCampo tipo, std::string_view conteudo, bool 
     return TValorLido(LerNumeroDecimal(conteudo).value_or(0.0));
 }
 
-[[noreturn]] void TipoNaoLido(std::string_view tag, std::string_view conteudo) {
+// A field type the reader does not read, or a text it must refuse.
+[[noreturn]] void ConteudoInvalido(std::string_view tag, std::string_view conteudo) {
     throw EZORiException("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
 }
 
@@ -268,9 +355,9 @@ std::string DecodificarTextoXML(std::string_view texto) {
             break;
         }
         saida.append(texto.substr(i, e - i));
-        const std::size_t pv = texto.find(';', e + 1);
+        const std::size_t pv = FimDaEntidade(texto, e);
         bool decodificado = false;
-        if (pv != npos && pv - e <= 12) {
+        if (pv != npos) {
             const std::string_view corpo = texto.substr(e + 1, pv - e - 1);
             for (const auto& [nome, caractere] : kEntidades)
                 if (corpo == nome) {
@@ -278,7 +365,10 @@ std::string DecodificarTextoXML(std::string_view texto) {
                     decodificado = true;
                 }
             char32_t codigo = 0;
-            if (!decodificado && CodigoDaReferencia(corpo, codigo)) {
+            const TReferencia referencia = decodificado ? TReferencia::Nenhuma : LerReferencia(corpo, codigo);
+            if (referencia == TReferencia::Proibida)
+                throw EConversaoLeitor("Referência a caractere proibido em XML: &" + std::string(corpo) + ";");
+            if (referencia == TReferencia::Caractere) {
                 AppendUtf8(saida, codigo);
                 decodificado = true;
             }
@@ -310,8 +400,7 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 }
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
-    if (nivel < 1 || nivel > kMaxNivel)
-        throw EZORiException("Nível de leitura fora dos limites (" + std::to_string(nivel) + ")");
+    VerificarNivel(nivel);
     const std::string inicioTag = Trim(TagInicio);
     std::string fimTag = Trim(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
@@ -324,13 +413,27 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
     Grupo.clear();
 
-    std::string_view T = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
+    // Level 1 is cut from the whole text; every deeper level from a group already cut, so
+    // only the whole text may still hold comments.
+    const std::string semComentarios = nivel == 1 ? SemComentarios(Arquivo) : std::string();
+    std::string_view T = nivel == 1 ? std::string_view(semComentarios) : std::string_view(FNivel[nivel - 1]);
     for (int k = 1; k < item; ++k) {
         const std::size_t p = PosPrimeiraForma(T, fechamento, ">");
-        T = p != 0 ? T.substr(p - 1 + fechamento.size() + 1) : T.substr(std::min(T.size(), L + 2));
+        if (p != 0) {
+            T = T.substr(p - 1 + fechamento.size() + 1);
+            continue;
+        }
+        // No closing tag is left, so every remaining skip only drops L+2 characters: take
+        // them at once rather than searching the same text again for each one.
+        const std::size_t restantes = static_cast<std::size_t>(item - k);
+        T = restantes > T.size() / (L + 2) ? std::string_view() : T.substr(restantes * (L + 2));
+        break;
     }
 
+    // A group whose closing tag never comes is absent, not a bare opening tag: a walk over
+    // the items of a garbled text must end where its groups end.
     std::size_t e = PosPrimeiraForma(T, fechamento, ">:");
+    if (e == 0) return {};
     T = T.substr(0, std::min(T.size(), e + L + 3));
 
     const std::size_t s = PosPrimeiraForma(T, abertura, "> :");
@@ -342,6 +445,47 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     FNivel[nivel] = resultado;
     Grupo = resultado;
     return resultado;
+}
+
+void TLeitor::VerificarNivel(int nivel) {
+    if (nivel < 1 || nivel > kMaxNivel)
+        throw EZORiException("Nível de leitura fora dos limites (" + std::to_string(nivel) + ")");
+}
+
+std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std::string_view TagFim,
+                                     const std::function<bool()>& visitar) {
+    VerificarNivel(nivel);
+    const std::string inicioTag = Trim(TagInicio);
+    std::string fimTag = Trim(TagFim);
+    if (fimTag.empty()) fimTag = inicioTag;
+    const std::string abertura = "<" + inicioTag;
+    const std::string fechamento = "</" + fimTag + ">";
+    // A copy: the visits may cut the level above again.
+    const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
+
+    std::size_t visitados = 0;
+    std::size_t cursor = 0;
+    for (;;) {
+        const std::size_t fim = texto.find(fechamento, cursor);
+        // Its opening tag is the first one before its closing tag (no nesting count).
+        std::size_t inicio = fim == npos ? npos : texto.find(abertura, cursor);
+        while (inicio < fim) {
+            const char depois = texto[inicio + abertura.size()];
+            if (depois == '>' || depois == ' ') break;
+            inicio = texto.find(abertura, inicio + 1);
+        }
+        if (fim == npos || inicio >= fim) break;
+        const std::size_t depoisDoFim = fim + fechamento.size();
+        for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+        FNivel[nivel] = texto.substr(inicio, depoisDoFim - inicio);
+        Grupo = FNivel[nivel];
+        ++visitados;
+        if (!visitar()) return visitados;
+        cursor = depoisDoFim;
+    }
+    for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+    Grupo.clear();
+    return visitados;
 }
 
 TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
@@ -364,11 +508,11 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
         if (inicio > 0) {
             comeco = inicio + tag.size() + 2;
         } else if (p > 0) {
-            const std::size_t ultimo = std::string_view(Grupo).substr(0, p).rfind('>');
+            const std::size_t ultimo = std::string_view(FIndice.texto).substr(0, p).rfind('>');
             if (ultimo != npos) comeco = ultimo + 2;
         }
         const std::size_t fim = PosTag(fechamento);
-        if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(Grupo).substr(comeco - 1, fim - comeco));
+        if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
     }
 
     if (OnLeitorLerValorCampo) {
@@ -379,7 +523,12 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     }
 
     switch (Tipo) {
-        case TpcnTipoCampo::tcStr: return conteudo.empty() ? TValorLido(std::string()) : TValorLido(DecodificarTextoXML(conteudo));
+        case TpcnTipoCampo::tcStr:
+            try {
+                return TValorLido(DecodificarTextoXML(conteudo));
+            } catch (const EConversaoLeitor&) {
+                ConteudoInvalido(tag, conteudo);
+            }
         case TpcnTipoCampo::tcEsp: return TValorLido(conteudo);
         case TpcnTipoCampo::tcInt:
             return conteudo.empty() ? TValorLido() : TValorLido(LerInteiroDosDigitos(conteudo, true));
@@ -401,23 +550,40 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
         case TpcnTipoCampo::tcDatVcto:
         case TpcnTipoCampo::tcDatHorCFe:
         case TpcnTipoCampo::tcDatBol: return conteudo.empty() ? TValorLido() : ConverterDataHora(Tipo, conteudo);
-        default: TipoNaoLido(tag, conteudo);
+        default: ConteudoInvalido(tag, conteudo);
     }
 }
 
 void TLeitor::AtualizarIndiceDoGrupo() {
     // Fields are read many times from one group: index its tags once per group. A text
     // "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as that
-    // text, so the first position of every such run answers every tag search.
+    // text with no other "<" on the way, so the first position of every such run answers
+    // every tag search. Each character lies in at most one run, and the next ">" is found
+    // once for all the "<" before it, so indexing is linear in the group. Comments are
+    // left out of the text and CDATA sections out of the index: neither holds markup.
     if (FIndice.valido && FIndice.grupo == Grupo) return;
     FIndice.grupo = Grupo;
-    FIndice.maiusculo = UpperCase(Grupo);
+    FIndice.texto = SemComentarios(Grupo);
+    FIndice.maiusculo = UpperCase(FIndice.texto);
     FIndice.primeira.clear();
     const std::string_view G = FIndice.maiusculo;
-    for (std::size_t p = G.find('<'); p != npos; p = G.find('<', p + 1)) {
-        const std::size_t fim = G.find('>', p);
-        if (fim == npos) break;
-        FIndice.primeira.try_emplace(G.substr(p, fim - p + 1), p + 1);
+    std::size_t fechamento = npos;
+    TProximoFecho fimDeCDATA(G, kFimCDATA);
+    std::size_t p = G.find('<');
+    while (p != npos) {
+        if (G.substr(p).starts_with(kInicioCDATA)) {
+            const std::size_t fim = fimDeCDATA.APartirDe(p + kInicioCDATA.size());
+            if (fim != npos) {
+                p = G.find('<', fim + kFimCDATA.size());
+                continue;
+            }
+        }
+        if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
+        if (fechamento == npos) break;
+        const std::size_t seguinte = G.find('<', p + 1);
+        if (seguinte == npos || fechamento < seguinte)
+            FIndice.primeira.try_emplace(G.substr(p, fechamento - p + 1), p + 1);
+        p = seguinte;
     }
     FIndice.valido = true;
 }
@@ -437,18 +603,20 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
     const std::string atributo = Trim(Atributo);
     if (atributo.empty()) return {};
     const std::string tag = Trim(Tag);
-    const std::size_t t = tag.empty() ? 0 : Pos(tag, Grupo);
+    AtualizarIndiceDoGrupo();
+    const std::string_view G = FIndice.texto;
+    const std::size_t t = tag.empty() ? 0 : Pos(tag, G);
 
     const auto buscar = [&](std::size_t inicio) -> std::size_t {
-        if (atributo.back() == '=') return Pos(atributo, Grupo, inicio);
-        if (std::size_t p = Pos(atributo + "=", Grupo, inicio)) return p;
-        return Pos(atributo + " ", Grupo, inicio);
+        if (atributo.back() == '=') return Pos(atributo, G, inicio);
+        if (std::size_t p = Pos(atributo + "=", G, inicio)) return p;
+        return Pos(atributo + " ", G, inicio);
     };
     std::size_t a = buscar(1);
     if (t > 0 && t > a) a = buscar(t);
     if (a == 0) return {};
 
-    std::string R = Trim(std::string_view(Grupo).substr(a - 1 + atributo.size()));
+    std::string R = Trim(G.substr(a - 1 + atributo.size()));
     const std::size_t apostrofo = R.find('\'');
     const std::size_t aspas = R.find('"');
     char aspa = 0;
@@ -461,7 +629,12 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
     R = Trim(std::string_view(R).substr(R.find(aspa) + 1));
     const std::size_t v = R.find(aspa);
     if (v == npos || v == 0) return {};
-    return DecodificarTextoXML(std::string_view(R).substr(0, v));
+    const std::string_view valor = std::string_view(R).substr(0, v);
+    try {
+        return DecodificarTextoXML(valor);
+    } catch (const EConversaoLeitor&) {
+        throw EZORiException("Atributo " + atributo + " com conteúdo inválido. " + std::string(valor));
+    }
 }
 
 std::size_t TLeitor::PosLast(std::string_view SubStr, std::string_view S) {

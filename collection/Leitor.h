@@ -8,13 +8,18 @@
 // level n is looked for inside the group last found at level n-1. An absent group or field
 // is never an error: it reads as empty text or zero.
 //
-// Two choices differ from a naive substring reader, so that one document's data can never
+// Three choices differ from a naive substring reader, so that one document's data can never
 // leak into another place:
 //  - a group that is not found leaves its level (and every deeper level) empty, so a
 //    nested read under an absent group finds nothing instead of an older group's text;
-//  - text fields decode their entities once, in a single pass ("&amp;lt;" reads "&lt;").
+//  - text fields decode their entities once, in a single pass ("&amp;lt;" reads "&lt;");
+//  - XML comments are skipped: a tag kept in a comment is neither a group nor a field.
+//
+// Every call costs time linear in the text it searches, whatever that text holds, so a
+// garbled reply cannot stall its reader.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -87,19 +92,36 @@ public:
     // Cuts the item-th group TagInicio ... </TagFim> out of level nivel-1, stores it as
     // level nivel and as Grupo, and returns it; "" when absent. TagInicio may carry literal
     // attribute text ("det nItem=\"1\""), TagFim then names the element. There is no
-    // nesting count: the group ends at the first closing tag of that name. Raises
+    // nesting count: the group ends at the first closing tag of that name, and a group
+    // whose closing tag never comes is absent. Raises
     // EZORiException for a level outside 1 to 10.
     std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
 
+    // Every group TagInicio ... </TagFim> of level nivel-1 (the whole text, comments skipped,
+    // for level 1), in order: the groups rExtrai gives at level nivel for item 1, 2, 3 and so
+    // on. Each becomes level nivel and Grupo in turn, deeper levels emptied, before `visitar`
+    // runs; `visitar` may read deeper levels, and returns false to stop the walk there. One
+    // pass over the text, where asking rExtrai for each item searches again past every item
+    // before it. TagInicio's element opens with ">" or a blank after its name (it may carry
+    // attribute text), and each group ends at the first "</TagFim>" after the previous one; a
+    // group whose closing tag never comes ends the walk. A walk that runs out of groups leaves
+    // level nivel, the deeper levels and Grupo empty, as rExtrai does for the item after the
+    // last. Returns the groups visited; raises EZORiException for a level outside 1 to 10.
+    std::size_t PercorrerGrupos(int nivel, std::string_view TagInicio, std::string_view TagFim,
+                                const std::function<bool()>& visitar);
+
     // The value of the field TAG in Grupo (tags compared without regard to ASCII case),
     // converted by Tipo. With TAGparada, a field found after that stop tag reads as empty.
-    // Raises for the types the reader does not read (tcBoolStr, tcStrOrig, tcNumStr,
-    // tcDe1), and EConversaoLeitor for a date or time that cannot be decoded.
+    // Raises EZORiException "Tag <TAG> com conteúdo inválido. " + the content for the types
+    // the reader does not read (tcBoolStr, tcStrOrig, tcNumStr, tcDe1) and for a tcStr text
+    // holding a reference to a character XML forbids ("&#1;", "&#xD800;"), and
+    // EConversaoLeitor for a date or time that cannot be decoded.
     TValorLido rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = {});
     // The CNPJ field of Grupo, or else its CPF field, as text.
     std::string rCampoCNPJCPF(std::string_view TAGparada = {});
     // The value of an attribute in Grupo (searched after Tag when Tag is given and found),
-    // entities decoded, trimmed; "" when absent or empty.
+    // entities decoded, trimmed; "" when absent or empty. Raises EZORiException "Atributo
+    // <name> com conteúdo inválido. " + the value for a reference to a character XML forbids.
     std::string rAtributo(std::string_view Atributo, std::string_view Tag = {});
 
     // 1-based position of the last occurrence of SubStr in S (overlaps count), 0 if none.
@@ -110,16 +132,19 @@ public:
     void GroupRestore(bool ARemoveLast);
 
 private:
+    static void VerificarNivel(int nivel);
     void AtualizarIndiceDoGrupo();
     // 1-based position of the first "<...>" text in the upper-cased group, 0 when absent.
     std::size_t PosTag(const std::string& tag) const;
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
-    // The current group upper-cased and the first position of each of its "<...>" texts. Its
-    // keys point into the upper-cased text, so a copied or moved reader starts without one.
+    // The current group without its comments, that text upper-cased, and the first position
+    // of each of its "<...>" texts. Its keys point into the upper-cased text, so a copied or
+    // moved reader starts without one.
     struct TIndiceTags {
         bool valido = false;
         std::string grupo;
+        std::string texto;
         std::string maiusculo;
         std::unordered_map<std::string_view, std::size_t> primeira;
         TIndiceTags() = default;
@@ -136,7 +161,10 @@ private:
 // The text of an element or attribute value made plain in one pass: a value holding
 // "<![CDATA[" loses only its first "<![CDATA[" and first "]]>"; otherwise each entity
 // (&amp; &lt; &gt; &quot; &apos; &#39;, decimal and hexadecimal references) is decoded
-// exactly once and left-to-right, so an escaped entity stays an entity. Trimmed.
+// exactly once and left-to-right, so an escaped entity stays an entity. Trimmed. Raises
+// EConversaoLeitor for a reference to a character XML forbids (a control character other
+// than tab and line breaks, a surrogate, U+FFFE, U+FFFF, anything past U+10FFFF): such a
+// character could never be written back into a document.
 std::string DecodificarTextoXML(std::string_view texto);
 
 // A decimal number written with "." or "," as separator (with several separators only the

@@ -36,7 +36,6 @@ bool TNFeR::LerXml() {
 
 void TNFeR::LerFrame() {
     Leitor.Grupo = Leitor.Arquivo;
-    FAspas = Leitor.Arquivo.find("versao=\"") != std::string::npos ? '"' : '\'';
 
     NFe().infNFe.ID = Leitor.rAtributo("Id=", "infNFe");
     if (OnlyNumber(NFe().infNFe.ID).empty()) throw EZORiException("Não encontrei o atributo: Id");
@@ -90,7 +89,7 @@ void TNFeR::LerNFref() {
     Leitor.rExtrai(1, "ide");
     TNFrefCollection& referencias = NFe().Ide.NFref;
     referencias.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, "NFref", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(2, "NFref", "", [&] {
         TNFrefCollectionItem& ref = referencias.New();
         ref.refNFe = Esp("refNFe");
         ref.refNFeSig = Esp("refNFeSig");
@@ -116,7 +115,8 @@ void TNFeR::LerNFref() {
         ref.RefECF.modelo = Via(StrToECFModRef, Str("mod"));
         ref.RefECF.nECF = Str("nECF");
         ref.RefECF.nCOO = Str("nCOO");
-    }
+        return true;
+    });
 }
 
 namespace {
@@ -216,8 +216,10 @@ void TNFeR::LerLocais() {
 
 void TNFeR::LerautXML() {
     NFe().autXML.Clear();
-    for (int n = 1; !Leitor.rExtrai(1, "autXML", "", n).empty(); ++n)
+    Leitor.PercorrerGrupos(1, "autXML", "", [&] {
         NFe().autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
+        return true;
+    });
 }
 
 }  // namespace zori

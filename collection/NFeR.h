@@ -93,7 +93,6 @@ private:
 
     TNFe& FNFe;
     double FVersao = 0;
-    char FAspas = '"';  // the quote character of the document's attributes
 };
 
 }  // namespace zori

@@ -92,12 +92,46 @@ int NumeroDoItem(std::string_view texto) {
     return numero;
 }
 
-// The text of the first det element of `itens`, through its closing tag; "" when none.
-std::string ProximoItem(const std::string& itens) {
-    const std::size_t inicio = itens.find("<det nItem=");
-    const std::size_t fim = itens.find("</det>");
-    if (inicio == std::string::npos || fim == std::string::npos || fim + 6 <= inicio) return {};
-    return itens.substr(inicio, fim + 6 - inicio);
+constexpr std::string_view kInicioItem = "<det nItem=";
+constexpr std::string_view kFimItem = "</det>";
+
+// The items' text with the line breaks inside its tags taken out, so that a tag written
+// over two lines is still found. A line break in an element's text stays: it separates the
+// words of the value (the writer turns it into its line-break substitute).
+std::string SemQuebrasNasMarcas(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    bool dentroDeMarca = false;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '<') dentroDeMarca = true;
+        if (c == '>') dentroDeMarca = false;
+        if (dentroDeMarca && c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        saida += c;
+    }
+    return saida;
+}
+
+// The next det element of `itens` from `cursor`, through its closing tag, moving the cursor
+// past it; empty when none is left. One pass over the items in all.
+std::string_view ProximoItem(std::string_view itens, std::size_t& cursor) {
+    const std::size_t inicio = itens.find(kInicioItem, cursor);
+    const std::size_t fim = itens.find(kFimItem, cursor);
+    if (inicio == std::string_view::npos || fim == std::string_view::npos || fim + kFimItem.size() <= inicio) return {};
+    cursor = fim + kFimItem.size();
+    return itens.substr(inicio, cursor - inicio);
+}
+
+// The nItem attribute of an item's text, quotes included, read with its own quote
+// character: a document may quote its attributes differently from one element to another.
+std::string_view AtributoNumeroDoItem(std::string_view item) {
+    const std::size_t aspa = kInicioItem.size();
+    if (aspa >= item.size() || (item[aspa] != '"' && item[aspa] != '\'')) return {};
+    const std::size_t fecha = item.find(item[aspa], aspa + 1);
+    return fecha == std::string_view::npos ? std::string_view() : item.substr(aspa, fecha + 1 - aspa);
 }
 
 }  // namespace
@@ -105,25 +139,18 @@ std::string ProximoItem(const std::string& itens) {
 void TNFeR::LerItens() {
     const std::string arquivo = Leitor.Arquivo;
     std::string itens;
-    const std::size_t det = arquivo.find("<det nItem=");
+    const std::size_t det = arquivo.find(kInicioItem);
     const std::size_t total = arquivo.find("<total");
     if (det != std::string::npos && total != std::string::npos && total > det) itens = arquivo.substr(det, total - det);
-    itens = ReplaceAll(itens, "\r\n", "");
+    itens = SemQuebrasNasMarcas(itens);
 
     NFe().Det.Clear();
-    std::string item = ProximoItem(itens);
-    while (item.find("<det nItem=") != std::string::npos) {
-        Leitor.Arquivo = "Item " + item;
-        const std::size_t inicioNumero = item.find("nItem=") + 7;
-        const std::size_t fimNumero = item.find(FAspas, inicioNumero);
-        const int nItem = NumeroDoItem(
-            std::string_view(item).substr(inicioNumero, fimNumero == std::string::npos ? 0 : fimNumero - inicioNumero));
-
-        itens.erase(itens.find(item), item.size());
-        item = ProximoItem(itens);
-
-        const std::string aspas(1, FAspas);
-        Leitor.rExtrai(1, "det nItem=" + aspas + std::to_string(nItem) + aspas, "det");
+    std::size_t cursor = 0;
+    for (std::string_view item = ProximoItem(itens, cursor); !item.empty(); item = ProximoItem(itens, cursor)) {
+        Leitor.Arquivo = "Item " + std::string(item);
+        const std::string_view atributo = AtributoNumeroDoItem(item);
+        const int nItem = NumeroDoItem(atributo.size() < 2 ? atributo : atributo.substr(1, atributo.size() - 2));
+        Leitor.rExtrai(1, "det nItem=" + std::string(atributo), "det");
         TDetCollectionItem& novo = NFe().Det.New();
         novo.Prod.nItem = nItem;
         LerItem(novo);
@@ -179,47 +206,53 @@ void TNFeR::LerProd(TDetCollectionItem& item) {
 
 void TNFeR::LerCredPresumido(TProd& prod) {
     prod.CredPresumido.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, "gCred", "", n).empty(); ++n) {
+    // The rate and value of each credit are the ones inside its own gCred group: the n-th of
+    // the item's rates is the n-th credit's, without searching the item again for each.
+    Leitor.PercorrerGrupos(2, "gCred", "", [&] {
         TCredPresumidoCollectionItem& credito = prod.CredPresumido.New();
         credito.cCredPresumido = Str("cCredPresumido");
-        Leitor.rExtrai(2, "pCredPresumido", "", n);
         credito.pCredPresumido = Flt(tcDe2, "pCredPresumido");
-        Leitor.rExtrai(2, "vCredPresumido", "", n);
         credito.vCredPresumido = Flt(tcDe2, "vCredPresumido");
-    }
+        return true;
+    });
 }
 
 void TNFeR::LerListasProd(TProd& prod) {
     // Each list is searched inside the prod group (level 2), which stays in place.
     prod.NVE.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "NVE", "", n).empty(); ++n) prod.NVE.New().NVE = Str("NVE");
+    Leitor.PercorrerGrupos(3, "NVE", "", [&] {
+        prod.NVE.New().NVE = Str("NVE");
+        return true;
+    });
 
     LerDI(prod);
 
     prod.detExport.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "detExport", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "detExport", "", [&] {
         TdetExportCollectionItem& exportacao = prod.detExport.New();
         exportacao.nDraw = Str("nDraw");
         Leitor.rExtrai(4, "exportInd");
         exportacao.nRE = Str("nRE");
         exportacao.chNFe = Str("chNFe");
         exportacao.qExport = Dec(tcDe4, "qExport");
-    }
+        return true;
+    });
 
     prod.rastro.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "rastro", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "rastro", "", [&] {
         TRastroCollectionItem& rastro = prod.rastro.New();
         rastro.nLote = Str("nLote");
         rastro.qLote = Dec(tcDe3, "qLote");
         rastro.dFab = Dat(tcDat, "dFab");
         rastro.dVal = Dat(tcDat, "dVal");
         rastro.cAgreg = Str("cAgreg");
-    }
+        return true;
+    });
 
     if (!Leitor.rExtrai(3, "veicProd").empty()) LerVeicProd(prod.veicProd);
 
     prod.med.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "med", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "med", "", [&] {
         TmedCollectionItem& med = prod.med.New();
         med.cProdANVISA = Str("cProdANVISA");
         med.xMotivoIsencao = Str("xMotivoIsencao");
@@ -228,23 +261,25 @@ void TNFeR::LerListasProd(TProd& prod) {
         med.dFab = Dat(tcDat, "dFab");
         med.dVal = Dat(tcDat, "dVal");
         med.vPMC = Dec(tcDe2, "vPMC");
-    }
+        return true;
+    });
 
     prod.arma.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "arma", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "arma", "", [&] {
         TarmaCollectionItem& arma = prod.arma.New();
         arma.tpArma = Via(StrTotpArma, Str("tpArma"));
         arma.nSerie = Str("nSerie");
         arma.nCano = Str("nCano");
         arma.descr = Str("descr");
-    }
+        return true;
+    });
 
     if (!Leitor.rExtrai(3, "comb").empty()) LerComb(prod.comb);
 }
 
 void TNFeR::LerDI(TProd& prod) {
     prod.DI.Clear();
-    for (int n = 1; !Leitor.rExtrai(3, "DI", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(3, "DI", "", [&] {
         TDICollectionItem& di = prod.DI.New();
         di.nDi = Str("nDI");
         di.dDi = Dat(tcDat, "dDI");
@@ -258,15 +293,17 @@ void TNFeR::LerDI(TProd& prod) {
         di.UFTerceiro = Str("UFTerceiro");
         di.cExportador = Str("cExportador");
         di.adi.Clear();
-        for (int k = 1; !Leitor.rExtrai(4, "adi", "", k).empty(); ++k) {
+        Leitor.PercorrerGrupos(4, "adi", "", [&] {
             TAdiCollectionItem& adicao = di.adi.New();
             adicao.nAdicao = Int("nAdicao");
             adicao.nSeqAdi = Int("nSeqAdic");
             adicao.cFabricante = Str("cFabricante");
             adicao.vDescDI = Dec(tcDe2, "vDescDI");
             adicao.nDraw = Str("nDraw");
-        }
-    }
+            return true;
+        });
+        return true;
+    });
 }
 
 void TNFeR::LerVeicProd(TveicProd& v) {
@@ -312,12 +349,13 @@ void TNFeR::LerComb(TComb& comb) {
 
     // The nested groups are searched inside comb (level 3), which stays in place.
     comb.origComb.Clear();
-    for (int n = 1; !Leitor.rExtrai(4, "origComb", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(4, "origComb", "", [&] {
         TorigCombCollectionItem& origem = comb.origComb.New();
         origem.indImport = Via(StrToindImport, Str("indImport"));
         origem.cUFOrig = Int("cUFOrig");
         origem.pOrig = Dec(tcDe4, "pOrig");
-    }
+        return true;
+    });
     if (!Leitor.rExtrai(4, "CIDE").empty()) {
         comb.CIDE.qBCProd = Dec(tcDe4, "qBCProd");
         comb.CIDE.vAliqProd = Dec(tcDe4, "vAliqProd");

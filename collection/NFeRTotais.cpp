@@ -136,10 +136,13 @@ void TNFeR::LerTransp() {
     };
     if (!Leitor.rExtrai(2, "veicTransp").empty()) lerVeiculo(transp.veicTransp);
     transp.Reboque.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, "reboque", "", n).empty(); ++n) lerVeiculo(transp.Reboque.New());
+    Leitor.PercorrerGrupos(2, "reboque", "", [&] {
+        lerVeiculo(transp.Reboque.New());
+        return true;
+    });
 
     transp.Vol.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, "vol", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(2, "vol", "", [&] {
         TVolCollectionItem& vol = transp.Vol.New();
         vol.qVol = Int("qVol");
         vol.esp = Str("esp");
@@ -147,8 +150,12 @@ void TNFeR::LerTransp() {
         vol.nVol = Str("nVol");
         vol.pesoL = Dec(tcDe3, "pesoL");
         vol.pesoB = Dec(tcDe3, "pesoB");
-        for (int k = 1; !Leitor.rExtrai(3, "lacres", "", k).empty(); ++k) vol.Lacres.New().nLacre = Str("nLacre");
-    }
+        Leitor.PercorrerGrupos(3, "lacres", "", [&] {
+            vol.Lacres.New().nLacre = Str("nLacre");
+            return true;
+        });
+        return true;
+    });
 }
 
 void TNFeR::LerCobr() {
@@ -161,12 +168,13 @@ void TNFeR::LerCobr() {
         cobr.Fat.vLiq = Dec(tcDe2, "vLiq");
     }
     cobr.Dup.Clear();
-    for (int n = 1; !Leitor.rExtrai(1, "dup", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(1, "dup", "", [&] {
         TDupCollectionItem& dup = cobr.Dup.New();
         dup.nDup = Str("nDup");
         dup.dVenc = Dat(tcDat, "dVenc");
         dup.vDup = Dec(tcDe2, "vDup");
-    }
+        return true;
+    });
 }
 
 void TNFeR::LerPag() {
@@ -178,7 +186,7 @@ void TNFeR::LerPag() {
         if (!Leitor.rExtrai(1, "pag").empty()) pag.vTroco = Dec(tcDe2, "vTroco");
         tagPagamento = "detPag";
     }
-    for (int n = 1; !Leitor.rExtrai(1, tagPagamento, "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(1, tagPagamento, "", [&] {
         TpagCollectionItem& p = pag.New();
         p.indPag = Via(StrToIndpag, Str("indPag"));
         p.tPag = Via(StrToFormaPagamento, Str("tPag"));
@@ -195,7 +203,8 @@ void TNFeR::LerPag() {
             p.CNPJReceb = Str("CNPJReceb");
             p.idTermPag = Str("idTermPag");
         }
-    }
+        return true;
+    });
 }
 
 void TNFeR::LerInfAdic() {
@@ -209,21 +218,23 @@ void TNFeR::LerInfAdic() {
     inf.infCpl = Str("infCpl");
     const auto lerObservacoes = [this](std::string_view grupo, auto& lista) {
         lista.Clear();
-        for (int n = 1; !Leitor.rExtrai(2, grupo, "", n).empty(); ++n) {
+        Leitor.PercorrerGrupos(2, grupo, "", [&] {
             auto& obs = lista.New();
             obs.xCampo = Leitor.rAtributo("xCampo");
             obs.xTexto = Str("xTexto");
-        }
+            return true;
+        });
     };
     lerObservacoes("obsCont", inf.obsCont);
     lerObservacoes("obsFisco", inf.obsFisco);
     inf.procRef.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, "procRef", "", n).empty(); ++n) {
+    Leitor.PercorrerGrupos(2, "procRef", "", [&] {
         TprocRefCollectionItem& proc = inf.procRef.New();
         proc.nProc = Str("nProc");
         proc.indProc = Via(StrToindProc, Str("indProc"));
         proc.tpAto = Via(StrTotpAto, Str("tpAto"));
-    }
+        return true;
+    });
 }
 
 void TNFeR::LerGruposFinais() {
@@ -254,17 +265,19 @@ void TNFeR::LerCana() {
         cana.vTotDed = Dec(tcDe2, "vTotDed");
         cana.vLiqFor = Dec(tcDe2, "vLiqFor");
         cana.fordia.Clear();
-        for (int n = 1; !Leitor.rExtrai(2, "forDia", "", n).empty(); ++n) {
+        Leitor.PercorrerGrupos(2, "forDia", "", [&] {
             TForDiaCollectionItem& dia = cana.fordia.New();
             dia.dia = InteiroDoTexto(Leitor.rAtributo("dia"));
             dia.qtde = Dec(tcDe10, "qtde");
-        }
+            return true;
+        });
         cana.deduc.Clear();
-        for (int n = 1; !Leitor.rExtrai(2, "deduc", "", n).empty(); ++n) {
+        Leitor.PercorrerGrupos(2, "deduc", "", [&] {
             TDeducCollectionItem& deducao = cana.deduc.New();
             deducao.xDed = Str("xDed");
             deducao.vDed = Dec(tcDe2, "vDed");
-        }
+            return true;
+        });
     }
     if (!Leitor.rExtrai(1, "infRespTec").empty()) {
         TinfRespTec& resp = NFe().infRespTec;

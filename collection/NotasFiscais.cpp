@@ -90,8 +90,14 @@ bool TNotasFiscais::LoadFromString(std::string_view AXMLString, bool AGerarNFe) 
         const std::string documento = s.substr(0, fim);
         s = Trim(std::string_view(s).substr(fim));
         NotaFiscal& nota = Add();
-        nota.LerXML(documento);
-        if (AGerarNFe) nota.GerarXML();
+        try {
+            nota.LerXML(documento);
+            if (AGerarNFe) nota.GerarXML();
+        } catch (...) {
+            // A document half read is no document: the caller must not find it later.
+            FItens.pop_back();
+            throw;
+        }
     }
     return !FItens.empty();
 }

@@ -49,7 +49,8 @@ public:
     // XML too with AGerarNFe. A document ends with its wrapper's closing tag when it
     // starts inside an nfeProc (or the older procNFe), else with its own "</NFe>", so a bare
     // document followed by a processed one gives two documents. Returns whether the
-    // collection holds any document, those held before included.
+    // collection holds any document, those held before included. A document that cannot be
+    // read raises what its reader raised and is not kept; the documents read before it stay.
     bool LoadFromString(std::string_view AXMLString, bool AGerarNFe = false);
     // The same from a file (UTF-8, or Windows-1252 when the bytes are not UTF-8); every
     // document it adds keeps the file's path in NomeArq.

@@ -4,8 +4,11 @@
 
 #include "collection/Leitor.h"
 #include "model/ConversaoGeral.h"
+#include "model/EscaparXML.h"
+#include "platform/TextoXMLDocumento.h"
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"
+#include "security/XmlSupport.h"
 
 namespace zori {
 namespace {
@@ -22,8 +25,24 @@ std::string RetornarConteudoEntre(std::string_view frase, std::string_view inici
     return std::string(frase.substr(a + inicio.size(), b - a - inicio.size()));
 }
 
-// The access key carried by a document text: its infNFe Id without the "NFe" prefix.
-std::string ChaveDoDocumento(std::string_view xml) { return RetornarConteudoEntre(xml, "Id=\"NFe", "\""); }
+// The access key carried by a document text: its infNFe Id without the "NFe" prefix, in
+// double quotes or in apostrophes, whichever comes first.
+std::string ChaveDoDocumento(std::string_view xml) {
+    const std::size_t aspas = xml.find("Id=\"NFe");
+    const std::size_t apostrofos = xml.find("Id='NFe");
+    if (apostrofos < aspas) return RetornarConteudoEntre(xml, "Id='NFe", "'");
+    return RetornarConteudoEntre(xml, "Id=\"NFe", "\"");
+}
+
+// The message pair of a protocol: both elements or neither, and never an empty xMsg.
+std::string ParDeMensagem(std::string_view cMsg, std::string_view xMsg) {
+    if (Trim(xMsg).empty() || Trim(cMsg).empty()) return {};
+    return "<cMsg>" + std::string(cMsg) + "</cMsg><xMsg>" + std::string(xMsg) + "</xMsg>";
+}
+
+void AlertaSemProtocolo(TGerador& g) {
+    g.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", "Nenhum valor informado");
+}
 
 std::string TextoDoArquivo(const std::string& caminho) {
     TLeitor leitor;
@@ -37,40 +56,55 @@ bool ArquivoExiste(const std::string& caminho) {
 }
 
 // The protocol text of a receipt-query reply: the protNFe element of this document's key.
+// The elements are walked in one pass, however many the reply holds.
 std::string ProtocoloDoRecibo(TProcNFe& proc) {
     TLeitor leitor;
     leitor.CarregarArquivo(proc.PathRetConsReciNFe);
-    for (int n = 1;; ++n) {
-        const std::string elemento = leitor.rExtrai(1, "protNFe", "", n);
-        if (elemento.empty()) return {};
+    std::string protocolo;
+    leitor.PercorrerGrupos(1, "protNFe", "", [&] {
         // Only the element of this key: a record that already holds a protocol number must
         // not take another document's protocol.
         if (leitor.rCampo(TpcnTipoCampo::tcStr, "chNFe").Texto() == proc.chNFe) {
             proc.nProt = leitor.rCampo(TpcnTipoCampo::tcStr, "nProt").Texto();
             if (!Trim(proc.nProt).empty()) {
                 proc.Gerador.ListaDeAlertas.clear();
-                return elemento;
+                protocolo = leitor.Grupo;
+                return false;
             }
         }
-        proc.Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", "Nenhum valor informado");
-    }
+        AlertaSemProtocolo(proc.Gerador);
+        return true;
+    });
+    return protocolo;
 }
 
-// The protocol text rebuilt from a protocol-query reply.
-std::string ProtocoloDaSituacao(const TProcNFe& proc, const std::string& R) {
+// The protocol text rebuilt from a protocol-query reply. The reply's own status chooses the
+// part that holds the protocol (infCanc for a cancelled document, else infProt), and every
+// field is taken from that part, not from the reply around it; a cancellation part carries
+// no digest, so its digVal comes from infProt. A reply without a protocol number is an alert.
+std::string ProtocoloDaSituacao(TProcNFe& proc, const std::string& R) {
     const std::string status = Trim(RetornarConteudoEntre(R, "<cStat>", "</cStat>"));
     const bool cancelada = status == "101" || status == "151" || status == "155";
-    const std::string P =
-        cancelada ? RetornarConteudoEntre(R, "<infCanc", "</infCanc>") : RetornarConteudoEntre(R, "<infProt", "</infProt>");
+    const std::string autorizacao = RetornarConteudoEntre(R, "<infProt", "</infProt>");
+    const std::string P = cancelada ? RetornarConteudoEntre(R, "<infCanc", "</infCanc>") : autorizacao;
     const std::string protocolo = RetornarConteudoEntre(P, "<nProt>", "</nProt>");
-    return "<protNFe versao=\"" + proc.Versao + "\"><infProt Id=\"ID" + protocolo + "\">" + PreencherTAG("tpAmb", R) +
-           PreencherTAG("verAplic", R) + PreencherTAG("chNFe", R) + PreencherTAG("dhRecbto", P) +
-           PreencherTAG("nProt", P) + PreencherTAG("digVal", R) + PreencherTAG("cStat", R) +
-           PreencherTAG("xMotivo", R) + PreencherTAG("cMsg", R) + PreencherTAG("xMsg", R) + "</infProt></protNFe>";
+    if (Trim(protocolo).empty()) {
+        AlertaSemProtocolo(proc.Gerador);
+        return {};
+    }
+    const std::string& comDigest = RetornarConteudoEntre(P, "<digVal>", "</digVal>").empty() ? autorizacao : P;
+    return "<protNFe versao=\"" + proc.Versao + "\"><infProt Id=\"ID" + protocolo + "\">" + PreencherTAG("tpAmb", P) +
+           PreencherTAG("verAplic", P) + PreencherTAG("chNFe", P) + PreencherTAG("dhRecbto", P) +
+           PreencherTAG("nProt", P) + PreencherTAG("digVal", comDigest) + PreencherTAG("cStat", P) +
+           PreencherTAG("xMotivo", P) +
+           ParDeMensagem(RetornarConteudoEntre(P, "<cMsg>", "</cMsg>"), RetornarConteudoEntre(P, "<xMsg>", "</xMsg>")) +
+           "</infProt></protNFe>";
 }
 
+// One element of a protocol written from the record: its text escaped, since the authority's
+// reason may hold "&" or "<".
 std::string Elemento(std::string_view tag, std::string_view conteudo) {
-    return "<" + std::string(tag) + ">" + std::string(conteudo) + "</" + std::string(tag) + ">";
+    return "<" + std::string(tag) + ">" + auxiliar::EscaparTextoXML(conteudo) + "</" + std::string(tag) + ">";
 }
 
 // The protocol text written from the record's own fields.
@@ -87,8 +121,8 @@ std::string ProtocoloDosCampos(const TProcNFe& proc) {
            Elemento("tpAmb", TpAmbToStr(proc.tpAmb)) + Elemento("verAplic", proc.verAplic) +
            Elemento("chNFe", proc.chNFe) + Elemento("dhRecbto", recebimento) + Elemento("nProt", proc.nProt) +
            Elemento("digVal", proc.digVal) + Elemento("cStat", std::to_string(proc.cStat)) +
-           Elemento("xMotivo", proc.xMotivo) + Elemento("cMsg", std::to_string(proc.cMsg)) +
-           Elemento("xMsg", proc.xMsg) + "</infProt></protNFe>";
+           Elemento("xMotivo", proc.xMotivo) + ParDeMensagem(std::to_string(proc.cMsg), auxiliar::EscaparTextoXML(proc.xMsg)) +
+           "</infProt></protNFe>";
 }
 
 // Builds XML_NFe and XML_prot from the files and the record when both were empty.
@@ -146,8 +180,26 @@ void ConferirPar(TProcNFe& proc) {
     }
     const std::string chaveDocumento = ChaveDoDocumento(proc.XML_NFe);
     const std::string chaveProtocolo = Trim(RetornarConteudoEntre(proc.XML_prot, "<chNFe>", "</chNFe>"));
-    if (!chaveDocumento.empty() && !chaveProtocolo.empty() && chaveDocumento != chaveProtocolo)
+    if (!chaveDocumento.empty() && !chaveProtocolo.empty() && chaveDocumento != chaveProtocolo) {
         g.wAlerta("XR08", "PROTOCOLO/chNFe", "Chave do protocolo", "Chave difere da chave da NFe " + chaveDocumento);
+        return;
+    }
+    const std::string digestDocumento = Trim(RetornarConteudoEntre(proc.XML_NFe, "<DigestValue>", "</DigestValue>"));
+    const std::string digestProtocolo = Trim(RetornarConteudoEntre(proc.XML_prot, "<digVal>", "</digVal>"));
+    if (!digestDocumento.empty() && !digestProtocolo.empty() && digestDocumento != digestProtocolo)
+        g.wAlerta("XR09", "PROTOCOLO/digVal", "Digest do protocolo", "Digest difere do DigestValue da NFe");
+}
+
+// The wrapper as written into the generator: the declaration, nfeProc, the document's NFe
+// element and the protocol without any declaration of its own.
+void EscreverProcesso(TProcNFe& proc) {
+    TGerador& g = proc.Gerador;
+    g.IniciarDocumento();
+    g.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
+    g.wGrupo("nfeProc versao=\"" + proc.Versao + "\" xmlns=\"" + std::string(kNameSpaceNFe) + "\"");
+    g.wTexto("<NFe xmlns" + RetornarConteudoEntre(proc.XML_NFe, "<NFe xmlns", "</NFe>") + "</NFe>");
+    g.wTexto(TrimLeft(RemoverDeclaracaoXML(proc.XML_prot)));
+    g.wGrupo("/nfeProc");
 }
 
 }  // namespace
@@ -165,12 +217,15 @@ bool GerarXMLProcNFe(TProcNFe& proc) {
     if (g.ListaDeAlertas.empty()) ConferirPar(proc);
 
     if (g.ListaDeAlertas.empty() && !proc.XML_NFe.empty() && !proc.XML_prot.empty()) {
-        g.IniciarDocumento();
-        g.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
-        g.wGrupo("nfeProc versao=\"" + proc.Versao + "\" xmlns=\"" + std::string(kNameSpaceNFe) + "\"");
-        g.wTexto("<NFe xmlns" + RetornarConteudoEntre(proc.XML_NFe, "<NFe xmlns", "</NFe>") + "</NFe>");
-        g.wTexto(proc.XML_prot);
-        g.wGrupo("/nfeProc");
+        const std::string anterior = g.ArquivoFormatoXML;
+        EscreverProcesso(proc);
+        // What the two texts held is not checked piece by piece: the whole is parsed, and a
+        // wrapper that is not well-formed XML is never handed on as a document.
+        xml::TXmlErro erro;
+        if (!xml::ParseSeguro(g.ArquivoFormatoXML, erro)) {
+            g.ArquivoFormatoXML = anterior;
+            g.wAlerta("XR10", "NFEPROC", "NFe processada", "XML mal formado" + erro.Detalhe());
+        }
     }
     return g.ListaDeAlertas.empty();
 }

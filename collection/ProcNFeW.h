@@ -16,11 +16,19 @@ namespace zori {
 // from a saved receipt-query reply (PathRetConsReciNFe), a saved protocol-query reply
 // (PathRetConsSitNFe) or, with neither, from the record's own fields.
 //
+// A protocol built from a protocol-query reply takes every field from the part that holds
+// the protocol (infProt, or infCanc for a cancelled document), not from the reply around it,
+// a protocol built from the record's fields has its texts escaped, and a protocol built here
+// carries the cMsg/xMsg pair only with a message in xMsg, so what is written validates
+// against the processed document's schema. A protocol given with an
+// XML declaration of its own loses it.
+//
 // Nothing raises; every problem is an alert in Gerador.ListaDeAlertas, and an alert leaves
-// ArquivoFormatoXML as it was. Besides the problems of missing files and keys, these are
-// alerts too, so a mixed-up pair is never stored as an authorised document: only one of
-// the two texts given, a document text without its "<NFe xmlns" element, and a protocol
-// whose access key is not the document's.
+// ArquivoFormatoXML as it was. Besides the problems of missing files, keys and protocol
+// numbers, these are alerts too, so a mixed-up pair is never stored as an authorised
+// document: only one of the two texts given, a document text without its "<NFe xmlns"
+// element, a protocol whose access key (or, when both are known, whose digest) is not the
+// document's, and a wrapper that would not be well-formed XML.
 bool GerarXMLProcNFe(TProcNFe& ProcNFe);
 
 // "<TAG>" + the text between the first "<TAG>" and the next "</TAG>" in Texto + "</TAG>";

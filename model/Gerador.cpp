@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "model/ConferenciaCampos.h"
+#include "model/EscaparXML.h"
 #include "model/FiltroTextoXML.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
@@ -228,7 +229,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
         const std::string conteudo =
             ParseTextoXML ? auxiliar::FiltrarTextoXML(Opcoes.RetirarEspacos, campo.conteudo, Opcoes.RetirarAcentos,
                                                       true, Opcoes.QuebraLinha)
-                          : campo.conteudo;
+                          : auxiliar::EscaparConteudoXML(campo.conteudo);
         EscreverElemento("<" + tag + espacoAtributo + ">" + conteudo + "</" + tag + ">");
     }
 }

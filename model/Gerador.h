@@ -72,8 +72,9 @@ public:
 
     // One leaf element. `min`/`max` limit the formatted content's length in characters;
     // `ocorrencias` is 1 for a mandatory field, 0 for an optional one, negative to skip the
-    // call entirely. `ParseTextoXML` false writes the content unfiltered (the caller vouches
-    // that it is valid XML). `Atributo` (name="value") goes into the start tag.
+    // call entirely. `ParseTextoXML` false writes the content unfiltered: accents, blanks
+    // and line breaks as they are, only escaped (model/EscaparXML.h), and a content given as
+    // CDATA sections as it is. `Atributo` (name="value") goes into the start tag.
     void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                 int ocorrencias, const TValorCampo& valor, std::string_view Descricao = "",
                 bool ParseTextoXML = true, std::string_view Atributo = "");

@@ -94,7 +94,7 @@ bool TNFeW::GerarXml() {
     Gerador.LayoutArquivoTXT.clear();
     if (Opcoes.GerarTXTSimultaneamente) Gerador.LayoutArquivoTXT = LinhasDeTexto(CarregarLayoutTXT(FVersao));
 
-    const bool autorizada = !nfe.procNFe.nProt.empty();
+    const bool autorizada = ProtocoloDoDocumento();
     if (autorizada) Gerador.wGrupo("nfeProc " + atributoVersao + " xmlns=\"" + std::string(cNamespaceNFe) + "\"");
     Gerador.wGrupo("NFe xmlns=\"" + std::string(cNamespaceNFe) + "\"");
     Gerador.wGrupo("infNFe " + atributoVersao + " Id=\"" + nfe.infNFe.ID + "\"", "A01");
@@ -139,9 +139,10 @@ void TNFeW::GerarInfNFe() {
 void TNFeW::GerarInfNFeSupl() {
     const TinfNFeSupl& supl = FNFe.infNFeSupl;
     Gerador.wGrupo("infNFeSupl", "ZX01");
-    // A version-2 QR code ("?p=") holds no character that needs a CDATA section.
+    // A version-2 QR code ("?p=") holds no character that needs a CDATA section. Neither
+    // field is filtered: the generator only escapes them, or keeps the CDATA sections.
     const std::string qrCode =
-        supl.qrCode.find("?p=") == std::string::npos ? "<![CDATA[" + supl.qrCode + "]]>" : supl.qrCode;
+        supl.qrCode.find("?p=") == std::string::npos ? auxiliar::SecoesCDATA(supl.qrCode) : supl.qrCode;
     Gerador.wCampo(TpcnTipoCampo::tcStr, "ZX02", "qrCode", 100, 600, 1, qrCode,
                    "Texto com o QR-Code impresso no DANFE NFC-e.", false);
     if (Desde(4.0))
@@ -166,6 +167,25 @@ void TNFeW::GerarSignature() {
     Gerador.wTexto(assinatura.Gerador.ArquivoFormatoXML);
 }
 
+bool TNFeW::ProtocoloDoDocumento() {
+    const TProcNFe& protocolo = FNFe.procNFe;
+    if (protocolo.nProt.empty()) return false;
+    if (OnlyNumber(protocolo.chNFe) != FChaveNFe) {
+        Gerador.wAlerta("XR08", "PROTOCOLO/chNFe", "Chave do protocolo",
+                        "Chave " + protocolo.chNFe + " difere da chave da NFe " + FChaveNFe +
+                            "; NFe gerada sem o protocolo");
+        return false;
+    }
+    const std::string digestProtocolo = Trim(protocolo.digVal);
+    const std::string digestAssinatura = Trim(FNFe.signature.DigestValue);
+    if (!digestProtocolo.empty() && !digestAssinatura.empty() && digestProtocolo != digestAssinatura) {
+        Gerador.wAlerta("XR09", "PROTOCOLO/digVal", "Digest do protocolo",
+                        "Digest difere do DigestValue da assinatura da NFe; NFe gerada sem o protocolo");
+        return false;
+    }
+    return true;
+}
+
 void TNFeW::GerarProtNFe(const std::string& atributoVersao) {
     const TProcNFe& protocolo = FNFe.procNFe;
     const std::string dhRecbto = Desde(3.1) ? DataHoraUTC(protocolo.dhRecbto) : DateTimeTodh(protocolo.dhRecbto);
@@ -178,7 +198,8 @@ void TNFeW::GerarProtNFe(const std::string& atributoVersao) {
     bloco += ElementoProtocolo("digVal", protocolo.digVal);
     bloco += ElementoProtocolo("cStat", std::to_string(protocolo.cStat));
     bloco += ElementoProtocolo("xMotivo", protocolo.xMotivo);
-    if (protocolo.cMsg > 0 || !protocolo.xMsg.empty()) {
+    // The layout takes the message pair whole or not at all, and its xMsg never empty.
+    if (!protocolo.xMsg.empty()) {
         bloco += ElementoProtocolo("cMsg", std::to_string(protocolo.cMsg));
         bloco += ElementoProtocolo("xMsg", protocolo.xMsg);
     }

@@ -77,6 +77,12 @@ public:
     // Writes the whole document into Gerador.ArquivoFormatoXML (replacing what was there)
     // and returns true when no alert was recorded. Raises only what the municipality lookup
     // raises, and only with NormatizarMunicipios on.
+    //
+    // A model holding a protocol (procNFe.nProt) is written as the processed document
+    // (nfeProc) only when that protocol is this document's: its chNFe is the key this run
+    // computes and, when the protocol's digVal and the signature's DigestValue are both
+    // known, they are equal. A document changed after its authorisation is written bare,
+    // with the alert XR08 (key) or XR09 (digest): it was never authorised in that form.
     bool GerarXml();
 
     // The access key written by the last run (44 digits).
@@ -115,6 +121,8 @@ private:
     void GerarInfNFe();
     void GerarInfNFeSupl();
     void GerarSignature();
+    // Whether the model's protocol is this document's (see GerarXml); alerts when it is not.
+    bool ProtocoloDoDocumento();
     void GerarProtNFe(const std::string& atributoVersao);
 
     // ---- Identification (NFeWIdentificacao.cpp) ------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "model/EscaparXML.h"
+
 namespace zori {
 namespace {
 
@@ -57,7 +59,7 @@ bool TSignature::GerarXML() {
     Gerador.wGrupo("SignedInfo", "XS02");
     Gerador.wGrupo(Algoritmo("CanonicalizationMethod", cC14N), "XS03");
     Gerador.wGrupo(Algoritmo("SignatureMethod", std::string(cXmlDSig) + "rsa-sha1"), "XS05");
-    Gerador.wGrupo("Reference URI=\"" + URI + "\"", "XS07");
+    Gerador.wGrupo("Reference URI=\"" + auxiliar::EscaparTextoXML(URI) + "\"", "XS07");
     Gerador.wGrupo("Transforms", "XS10");
     Gerador.wGrupo(Algoritmo("Transform", std::string(cXmlDSig) + "enveloped-signature"), "SX12");
     Gerador.wGrupo(Algoritmo("Transform", cC14N), "SX12");

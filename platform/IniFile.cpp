@@ -22,7 +22,7 @@ TMemIniFile::TMemIniFile(std::string_view bytes) {
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
             current = Trim(std::string_view(line).substr(1, line.size() - 2));
-            if (!FindSection(current)) sections_.push_back({current, {}});
+            SectionFor(current);
             continue;
         }
         const std::size_t equals = line.find('=');
@@ -33,32 +33,30 @@ TMemIniFile::TMemIniFile(std::string_view bytes) {
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-    for (const Section& section : sections_)
-        if (SameText(section.name, name)) return &section;
-    return nullptr;
+    const auto found = byName_.find(LowerCase(name));
+    return found == byName_.end() ? nullptr : &sections_[found->second];
+}
+
+TMemIniFile::Section& TMemIniFile::SectionFor(std::string_view name) {
+    const auto [found, added] = byName_.try_emplace(LowerCase(name), sections_.size());
+    if (added) sections_.push_back({std::string(name), {}, {}});
+    return sections_[found->second];
 }
 
 const TMemIniFile::Entry* TMemIniFile::FindEntry(std::string_view section, std::string_view key) const {
     const Section* found = FindSection(section);
     if (!found) return nullptr;
-    for (const Entry& entry : found->entries)
-        if (SameText(entry.key, key)) return &entry;
-    return nullptr;
+    const auto entry = found->byKey.find(LowerCase(key));
+    return entry == found->byKey.end() ? nullptr : &found->entries[entry->second];
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    Section* target = const_cast<Section*>(FindSection(section));
-    if (!target) {
-        sections_.push_back({std::string(section), {}});
-        target = &sections_.back();
-    }
-    for (Entry& entry : target->entries) {
-        if (SameText(entry.key, key)) {
-            entry.value = value;
-            return;
-        }
-    }
-    target->entries.push_back({std::string(key), std::string(value)});
+    Section& target = SectionFor(section);
+    const auto [found, added] = target.byKey.try_emplace(LowerCase(key), target.entries.size());
+    if (added)
+        target.entries.push_back({std::string(key), std::string(value)});
+    else
+        target.entries[found->second].value = value;
 }
 
 bool TMemIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }

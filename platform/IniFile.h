@@ -1,10 +1,12 @@
 #pragma once
 // INI text held in memory: sections and keys compared without regard to ASCII case, values
 // kept as UTF-8. TIniFile reads a file once when constructed; a missing or unreadable file
-// is simply empty, so every read gives its default.
+// is simply empty, so every read gives its default. Finding a section or a key takes
+// constant time, so reading a file is linear in its size however many keys a section has.
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zori {
@@ -29,11 +31,19 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
+    // Names in file order, each list with an index by the lower-case name.
+    using Index = std::unordered_map<std::string, std::size_t>;
     struct Entry { std::string key, value; };
-    struct Section { std::string name; std::vector<Entry> entries; };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+        Index byKey;
+    };
     const Section* FindSection(std::string_view name) const;
+    Section& SectionFor(std::string_view name);
     const Entry* FindEntry(std::string_view section, std::string_view key) const;
     std::vector<Section> sections_;
+    Index byName_;
 };
 
 class TIniFile : public TMemIniFile {

@@ -19,10 +19,22 @@ int DiasEntre(TDateTime de, TDateTime ate) {
     return static_cast<int>(std::floor(ate.Value()) - std::floor(de.Value()));
 }
 
+// The bytes of a PFX file. A path that exists but is no readable file (a folder, a file
+// without read permission, a read that fails) is the component's error naming the path,
+// never a library exception the caller does not expect.
 std::string LerArquivo(const std::string& caminho) {
+    const std::string ilegivel = "Arquivo: " + caminho + " não pode ser lido";
+    std::error_code ec;
+    if (!fs::is_regular_file(caminho, ec)) throw EZORiDFeException(ilegivel);
     std::ifstream in(caminho, std::ios::binary);
-    if (!in) throw EZORiDFeException("Arquivo: " + caminho + " não encontrado");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) throw EZORiDFeException(ilegivel);
+    try {
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        if (in.bad()) throw EZORiDFeException(ilegivel);
+        return bytes;
+    } catch (const std::ios_base::failure&) {
+        throw EZORiDFeException(ilegivel);
+    }
 }
 
 // Replaces the cache file as a whole: the bytes go to a temporary file beside it, which is

@@ -45,7 +45,7 @@ public:
     // Runs one exchange. True when the service judged the reply the expected success. A
     // failing step raises EZORiDFeException (see the class comment); when the component's
     // log hook declares that error handled, Executar returns false instead.
-    bool Executar();
+    virtual bool Executar();
     // Empties the outputs of the last exchange: DadosMsg, RetornoWS, RetWS and Msg (and the
     // attached integrator's parameters). Executar runs it first.
     virtual void Clear();

@@ -210,6 +210,19 @@ TEST_F(Autorizacao, AnAsynchronousBatchIsProcessingAsOftenAsToldThenProcessed) {
     EXPECT_EQ(Campo(desconhecido, "cStat"), "106");
 }
 
+TEST_F(Autorizacao, ABusyAuthorityAnswersASynchronousBatchWithAReceipt) {
+    autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Ocupado});
+    const TOpcoesNfce o = NfceDeAgora(551);
+    const std::string ret = Enviar(EnviNFe({NfceAssinada(o)}));
+    EXPECT_EQ(Campo(ret, "cStat"), "103");
+    EXPECT_TRUE(Elementos(ret, "protNFe").empty());
+    const std::string recibo = Campo(ret, "nRec");
+    ASSERT_TRUE(std::regex_match(recibo, std::regex(R"(\d{15})"))) << ret;
+    const std::string consulta = Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd");
+    EXPECT_EQ(CStatDoDocumento(consulta), "100");
+    EXPECT_EQ(Campo(consulta, "chNFe"), ChaveNfceDeTeste(o));
+}
+
 TEST_F(Autorizacao, TheProtocolQueryAnswersFromWhatTheDoubleAuthorised) {
     const TOpcoesNfce o = NfceDeAgora(601);
     const std::string autorizacao = Enviar(EnviNFe({NfceAssinada(o)}));

@@ -232,6 +232,28 @@ TEST_F(IdaEVolta, ASignedDocumentReadAndRegeneratedReproducesItsDigest) {
     EXPECT_TRUE(outra[0].VerificarAssinatura()) << outra[0].ErroValidacao();
 }
 
+TEST_F(IdaEVolta, EscapedTextsOfTheSupplementaryGroupAndSignatureStayEscaped) {
+    componente.Configuracoes().Geral().ModeloDF = TpcnModeloDF::moNFCe;
+    const std::string supl = "<infNFeSupl><qrCode>https://q.exemplo/qrcode?p=" + std::string(test::kChaveNfceTeste) +
+                             "|2|2|1|A&amp;B&lt;C" + std::string(60, 'x') +
+                             "</qrCode><urlChave>https://q.exemplo/c?a=1&amp;b=2</urlChave></infNFeSupl>"
+                             "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#NFe" +
+                             std::string(test::kChaveNfceTeste) +
+                             "\"><DigestValue>A&amp;A</DigestValue></Reference></SignedInfo><SignatureValue>B&lt;B"
+                             "</SignatureValue><KeyInfo><X509Data><X509Certificate>CCCC</X509Certificate></X509Data>"
+                             "</KeyInfo></Signature>";
+    const std::string guardado = ReplaceAll(test::NfceDeTeste(1), "</infNFe>", "</infNFe>" + supl);
+    const std::string regenerado = Regenerar(componente, guardado, true);
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> documento(
+        xmlReadMemory(regenerado.data(), static_cast<int>(regenerado.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    EXPECT_NE(documento, nullptr) << regenerado;
+    for (const char* escapado : {"<urlChave>https://q.exemplo/c?a=1&amp;b=2</urlChave>", "|2|2|1|A&amp;B&lt;C",
+                                 "<DigestValue>A&amp;A</DigestValue>", "<SignatureValue>B&lt;B</SignatureValue>"})
+        EXPECT_NE(regenerado.find(escapado), std::string::npos) << escapado;
+}
+
 // Layout choices that differ between the sample's issuer and this writer; the authority
 // checks only the digest of what was sent, so neither form is wrong. Applied to both
 // canonical texts before they are compared.

@@ -150,6 +150,32 @@ TEST(LeitorCampo, RaisesForDatesThatCannotBeDecodedAndForTypesItDoesNotRead) {
     }
 }
 
+TEST(LeitorCampo, RefusesReferencesToCharactersXmlForbids) {
+    // The control characters, surrogates and non-characters XML 1.0 forbids, and code points
+    // past Unicode; their neighbours are characters a document may hold.
+    const char* proibidas[] = {"&#0;", "&#1;", "&#x8;", "&#31;", "&#xD800;", "&#xDFFF;", "&#xFFFE;",
+                               "&#xFFFF;", "&#x110000;", "&#99999999999;"};
+    for (const char* referencia : proibidas) {
+        const std::string valor = std::string("a") + referencia + "b";
+        try {
+            LeitorDe("<x>" + valor + "</x>").rCampo(tcStr, "x");
+            ADD_FAILURE() << referencia << " was read";
+        } catch (const EZORiException& e) {
+            EXPECT_EQ(e.what(), "Tag <X> com conteúdo inválido. " + valor);
+        }
+        EXPECT_THROW(LeitorDe("<x a=\"" + valor + "\"/>").rAtributo("a"), EZORiException) << referencia;
+        // Raw fields are not decoded, so nothing is refused.
+        EXPECT_EQ(LeitorDe("<x>" + valor + "</x>").rCampo(tcEsp, "x").Texto(), valor);
+    }
+    const std::pair<const char*, const char*> permitidas[] = {
+        {"&#9;", "\t"}, {"&#xA;", "\n"}, {"&#32;", " "}, {"&#xD7FF;", "\xED\x9F\xBF"}, {"&#xE000;", "\xEE\x80\x80"},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"}, {"&#x;", "&#x;"}, {"&#xZZ;", "&#xZZ;"}};
+    for (const auto& [referencia, caractere] : permitidas)
+        EXPECT_EQ(LeitorDe(std::string("<x>a") + referencia + "b</x>").rCampo(tcStr, "x").Texto(),
+                  std::string("a") + caractere + "b")
+            << referencia;
+}
+
 TEST(LeitorCampo, StopTagAndMisplacedFieldsReadEmpty) {
     TLeitor leitor = LeitorDe("<a><CNPJ>1</CNPJ></a><b><CNPJ>2</CNPJ></b>");
     EXPECT_EQ(leitor.rCampo(tcStr, "CNPJ", "b").Texto(), "1");
@@ -237,6 +263,73 @@ TEST(LeitorCampo, ACopiedReaderReadsFromItsOwnText) {
     copia.Grupo = "<b><y>tres</y></b>";
     EXPECT_EQ(copia.rCampo(TpcnTipoCampo::tcStr, "y").Texto(), "tres");
     EXPECT_EQ(copia.rCampo(TpcnTipoCampo::tcStr, "x").Texto(), "");
+}
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+TEST(LeitorComentarios, MarkupKeptInACommentIsNeitherAGroupNorAFieldNorAnAttribute) {
+    const std::string texto =
+        "<!-- <infNFe Id=\"NFe0\"> --><NFe><infNFe versao=\"4.00\" Id=\"NFe1\">"
+        "<ide><!-- <nNF>9</nNF> --><nNF>1</nNF><xJust>a<!-- b -->c</xJust></ide>"
+        "<!-- <emit><CNPJ>9</CNPJ></emit> --><emit><CNPJ>2</CNPJ></emit>"
+        "<infAdic><infCpl><![CDATA[x <!-- y --> z]]></infCpl></infAdic></infNFe></NFe>";
+    TLeitor leitor = LeitorDe(texto);
+    EXPECT_EQ(leitor.rAtributo("Id=", "infNFe"), "NFe1");
+    EXPECT_EQ(leitor.rExtrai(1, "ide"), "<ide><nNF>1</nNF><xJust>ac</xJust></ide>");
+    EXPECT_EQ(leitor.rCampo(tcInt, "nNF").Inteiro(), 1);
+    EXPECT_EQ(leitor.rCampo(tcStr, "xJust").Texto(), "ac");
+    leitor.rExtrai(1, "emit");
+    EXPECT_EQ(leitor.rCampo(tcStr, "CNPJ").Texto(), "2");
+    // A comment opener inside a CDATA section is text.
+    leitor.rExtrai(1, "infAdic");
+    EXPECT_EQ(leitor.rCampo(tcStr, "infCpl").Texto(), "x <!-- y --> z");
+    // A comment or CDATA section that is never closed hides nothing.
+    TLeitor aberto = LeitorDe("<a><![CDATA[1</a><!-- <b>2</b>");
+    EXPECT_EQ(aberto.rCampo(tcStr, "a").Texto(), "1");
+    EXPECT_EQ(aberto.rCampo(tcInt, "b").Inteiro(), 2);
+}
+
+TEST(LeitorExtrai, AGroupWithoutItsClosingTagIsAbsentWhateverItsNumber) {
+    TLeitor leitor = LeitorDe("<a>1</a><a>2");
+    EXPECT_EQ(leitor.rExtrai(1, "a"), "<a>1</a>");
+    EXPECT_EQ(leitor.rExtrai(1, "a", "", 2), "");
+    EXPECT_EQ(LeitorDe("<a>1").rExtrai(1, "a"), "");
+    EXPECT_EQ(leitor.rExtrai(1, "a", "", 1000000000), "");
+}
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+TEST(LeitorPercorrer, VisitsTheGroupsRExtraiFindsItemByItemAndStopsWhenAsked) {
+    const std::string texto =
+        "<r><!-- <p><c>0</c></p> --><p><c>1</c></p><px>x</px><p a=\"2\"><c>2</c><q><c>9</c></q></p>"
+        "<p><c>3</c></p><p><c>4</c>";
+    TLeitor leitor = LeitorDe(texto);
+    std::vector<std::string> grupos, campos;
+    const std::size_t visitados = leitor.PercorrerGrupos(1, "p", "", [&] {
+        grupos.push_back(leitor.Grupo);
+        campos.push_back(leitor.rCampo(tcStr, "c").Texto());
+        return true;
+    });
+    EXPECT_EQ(visitados, 3u);
+    EXPECT_EQ(campos, (std::vector<std::string>{"1", "2", "3"}));
+    for (std::size_t i = 0; i < grupos.size(); ++i)
+        EXPECT_EQ(grupos[i], leitor.rExtrai(1, "p", "", static_cast<int>(i) + 1)) << i;
+    // Nested groups read beneath each one, and the walk ends when the visit says so.
+    std::string aninhado;
+    EXPECT_EQ(leitor.PercorrerGrupos(1, "p", "", [&] {
+        aninhado = leitor.rExtrai(2, "q");
+        return aninhado.empty();
+    }),
+              2u);
+    EXPECT_EQ(aninhado, "<q><c>9</c></q>");
 }
 
 }  // namespace

@@ -170,6 +170,23 @@ TEST(NFeRFrame, ADocumentQuotedWithApostrophesReadsItsItems) {
     EXPECT_EQ(nfe.InfAdic.obsCont[0].xCampo, "c1");
 }
 
+TEST(NFeRFrame, EachAttributeIsReadWithItsOwnQuote) {
+    const std::string xml = Fixture("nfe-todos-grupos.xml");
+    const std::string apostrofosNoFrame = ReplaceAll(
+        ReplaceAll(xml, "versao=\"4.00\" Id=\"NFe35240512345678000195550010000012341000012345\"",
+                   "versao='4.00' Id='NFe35240512345678000195550010000012341000012345'"),
+        "xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "xmlns='http://www.portalfiscal.inf.br/nfe'");
+    const std::string apostrofosNosItens = ReplaceAll(ReplaceAll(xml, "nItem=\"1\"", "nItem='1'"), "nItem=\"3\"", "nItem='3'");
+    for (const std::string& texto : {apostrofosNoFrame, apostrofosNosItens}) {
+        const TNFe nfe = Ler(texto);
+        EXPECT_EQ(nfe.infNFe.ID, "NFe35240512345678000195550010000012341000012345");
+        ASSERT_EQ(nfe.Det.Count(), 3u);
+        EXPECT_EQ(nfe.Det[0].Prod.nItem, 1);
+        EXPECT_EQ(nfe.Det[1].Prod.cProd, "003");
+        EXPECT_EQ(nfe.Det[2].Prod.nItem, 2);
+    }
+}
+
 TEST(NFeRItens, ReadsItemsInDocumentOrderEachFromItsOwnText) {
     const TNFe nfe = Ler(Fixture("nfe-todos-grupos.xml"));
     ASSERT_EQ(nfe.Det.Count(), 3u);
@@ -294,6 +311,18 @@ TEST(NFeRItens, ItemTextRules) {
     EXPECT_EQ(varias.Det[0].Prod.xProd, "Dipirona <500mg> &lt;gotas&gt;");
     EXPECT_EQ(varias.Det[0].Prod.DI[1].adi.Count(), 2u);
 
+    // A line break inside an element's text separates its words, in an item as outside;
+    // one inside a tag is only layout.
+    const std::string quebras = ReplaceAll(
+        ReplaceAll(ReplaceAll(umaLinha, "<infAdProd>Lote L1", "<infAdProd>Lote\r\nL1"), "<det nItem=\"3\">",
+                   "<det nItem=\"3\"\r\n>"),
+        "<infCpl>Obrigado", "<infCpl>Obrigado\r\n");
+    const TNFe comQuebras = Ler(quebras);
+    ASSERT_EQ(comQuebras.Det.Count(), 3u);
+    EXPECT_EQ(comQuebras.Det[0].infAdProd, "Lote\r\nL1");
+    EXPECT_EQ(comQuebras.Det[1].Prod.cProd, "003");
+    EXPECT_EQ(comQuebras.InfAdic.infCpl, "Obrigado\r\n & volte");
+
     // Without "<total" no item is read.
     const TNFe semTotal = Ler(ReplaceAll(umaLinha, "<total>", "<totais>"));
     EXPECT_EQ(semTotal.Det.Count(), 0u);
@@ -417,7 +446,7 @@ TEST(NFeRAmostras, AQrCodeWrittenAsCDataIsStoredWithoutIt) {
     PULAR_SEM_AMOSTRAS();
     const std::string xml = ReplaceAll(AmostraNFCe(), "<qrCode>http",
                                        "<qrCode><![CDATA[http");
-    const TNFe nfe = Ler(ReplaceAll(xml, "31631</qrCode>", "31631]]></qrCode>"));
+    const TNFe nfe = Ler(ReplaceAll(xml, "71631</qrCode>", "71631]]></qrCode>"));
     EXPECT_TRUE(nfe.infNFeSupl.qrCode.starts_with("http://"));
     EXPECT_TRUE(nfe.infNFeSupl.qrCode.ends_with("E8371631"));
 }

@@ -1,9 +1,11 @@
 #include "collection/NotasFiscais.h"
+#include "collection/ProcNFeW.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +13,7 @@
 #include "model/NFeW.h"
 #include "tests/collection/ColecaoFixture.h"
 #include "tests/collection/LeituraFixtures.h"
+#include "tests/support/ConferenciaXml.h"
 
 namespace zori {
 namespace {
@@ -160,6 +163,61 @@ TEST_F(ColecaoNFCe, LoadingSplitsAStoredTextIntoDocuments) {
     EXPECT_EQ(assinadas[0].XMLAssinado(), assinadas[0].XMLOriginal());
     EXPECT_TRUE(assinadas.LoadFromString(""));
     EXPECT_EQ(assinadas.Count(), 2u);
+}
+
+TEST_F(ColecaoNFCe, ADocumentThatCannotBeReadIsNotKept) {
+    const std::string ilegiveis[] = {
+        ReplaceAll(NFeMinima(2), "<nNF>2</nNF>", "<nNF>2</nNF><dhEmi>2024-13-01T10:00:00-03:00</dhEmi>"),
+        ReplaceAll(NFeMinima(2), "<nNF>2</nNF>", "<nNF>2</nNF><natOp>A&#1;B</natOp>"),
+        ReplaceAll(NFeMinima(2), "Id=\"NFe", "Ident=\"NFe"),
+    };
+    for (const std::string& ilegivel : ilegiveis) {
+        TNotasFiscais colecao(componente);
+        colecao.LoadFromString(NFeMinima(1));
+        EXPECT_THROW(colecao.LoadFromString(NFeMinima(3) + ilegivel + NFeMinima(4)), EZORiException) << ilegivel;
+        ASSERT_EQ(colecao.Count(), 2u) << ilegivel;
+        EXPECT_EQ(colecao[1].NFe().Ide.nNF, 3);
+    }
+}
+
+TEST_F(ColecaoNFCe, AnAuthorisedDocumentKeepsItsProtocolOnlyWhileItIsTheDocumentAuthorised) {
+    // An authorised coupon as stored: signed by the collection, wrapped with its protocol.
+    notas.LoadFromString(test::NfceDeTeste(1));
+    notas[0].NFe().signature.Clear();
+    notas[0].Assinar();
+    TProcNFe autorizacao;
+    autorizacao.Versao = "4.00";
+    autorizacao.XML_NFe = notas[0].XMLAssinado();
+    autorizacao.XML_prot = "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic>"
+                           "<chNFe>" + notas[0].NumID() + "</chNFe><dhRecbto>2026-12-12T10:31:05-03:00</dhRecbto>"
+                           "<nProt>135260000000001</nProt><digVal>" + notas[0].NFe().signature.DigestValue +
+                           "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+    ASSERT_TRUE(GerarXMLProcNFe(autorizacao));
+    const std::string processada = autorizacao.Gerador.ArquivoFormatoXML;
+
+    struct Caso {
+        const char* mudanca;
+        std::function<void(TNFe&)> mudar;
+        bool embrulhada;
+    };
+    const Caso casos[] = {
+        {"none", [](TNFe&) {}, true},
+        {"the number", [](TNFe& nfe) { nfe.Ide.nNF += 1; }, false},
+        {"the issuer", [](TNFe& nfe) { nfe.Emit.CNPJCPF = "78393592000146"; }, false},
+    };
+    for (const Caso& caso : casos) {
+        TNotasFiscais colecao(componente);
+        ASSERT_TRUE(colecao.LoadFromString(processada));
+        caso.mudar(colecao[0].NFe());
+        const std::string gerada = colecao[0].GerarXML();
+        EXPECT_EQ(gerada.find("<nfeProc") != std::string::npos, caso.embrulhada) << caso.mudanca;
+        EXPECT_EQ(colecao[0].Alertas().find("XR08") != std::string::npos, !caso.embrulhada) << caso.mudanca;
+        if (!caso.embrulhada) continue;
+        EXPECT_EQ(quiravel::test::ErrosDeSchema(gerada, "procNFe_v4.00.xsd"), "");
+        const std::string arquivo = (pasta.Path() / "processada.xml").string();
+        std::ofstream(arquivo, std::ios::binary) << gerada;
+        EXPECT_TRUE(quiravel::test::AssinaturaConfere(arquivo, "infNFe"));
+    }
 }
 
 TEST_F(ColecaoNFCe, LoadingFromFilesAndStreams) {

@@ -6,6 +6,8 @@
 
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"
+#include "tests/collection/ColecaoFixture.h"
+#include "tests/support/ConferenciaXml.h"
 #include "tests/support/TempFolder.h"
 
 namespace zori {
@@ -86,8 +88,7 @@ TEST_F(ProcNFeW, FieldModeWritesEveryElementWithTheIdAndOffsetRules) {
               "<protNFe versao=\"4.00\"><infProt Id=\"ID135240000000001\"><tpAmb>2</tpAmb>"
               "<verAplic>SP_NFE_PL_009_V4</verAplic><chNFe>" + std::string(kChave) +
                   "</chNFe><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
-                  "<digVal></digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cMsg>0</cMsg>"
-                  "<xMsg></xMsg></infProt></protNFe>");
+                  "<digVal></digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>");
     EXPECT_TRUE(proc.Gerador.ArquivoFormatoXML.ends_with(proc.XML_prot + "</nfeProc>"));
 
     TProcNFe antigo;
@@ -120,23 +121,90 @@ TEST_F(ProcNFeW, ReceiptReplyModeTakesOnlyTheProtocolOfThisKey) {
     EXPECT_EQ(semChave.Gerador.ListaDeAlertas.size(), 2u);
 }
 
-TEST_F(ProcNFeW, ProtocolReplyModeRebuildsTheProtocol) {
-    const std::string resposta =
-        "<retConsSitNFe><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>101</cStat><xMotivo>Cancelamento homologado"
-        "</xMotivo><chNFe>" + std::string(kChave) +
-        "</chNFe><protNFe><infProt><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>111</nProt><cStat>100"
-        "</cStat></infProt></protNFe><infCanc><dhRecbto>2024-05-07T09:00:00-03:00</dhRecbto><nProt>222</nProt>"
-        "</infCanc></retConsSitNFe>";
-    proc.PathNFe = Gravar("nfe.xml", kNFe);
-    proc.Versao = "4.00";
-    proc.PathRetConsSitNFe = Gravar("sit.xml", resposta);
-    EXPECT_TRUE(GerarXMLProcNFe(proc));
-    EXPECT_EQ(proc.XML_prot,
-              "<protNFe versao=\"4.00\"><infProt Id=\"ID222\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>" +
-                  std::string(kChave) +
-                  "</chNFe><dhRecbto>2024-05-07T09:00:00-03:00</dhRecbto><nProt>222</nProt><digVal></digVal>"
-                  "<cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo><cMsg></cMsg><xMsg></xMsg>"
-                  "</infProt></protNFe>");
+TEST_F(ProcNFeW, ProtocolReplyModeTakesEveryFieldFromTheProtocolPart) {
+    // The reply's own fields come first and differ from the protocol's.
+    const std::string cabecalho = "<retConsSitNFe versao=\"4.00\"><tpAmb>1</tpAmb><verAplic>RESPOSTA</verAplic>";
+    const std::string infProt = "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_PL</verAplic><chNFe>" +
+                                std::string(kChave) +
+                                "</chNFe><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>111</nProt><digVal>DV=</digVal>"
+                                "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>";
+    struct Caso {
+        std::string resposta;
+        std::string protocolo;  // expected XML_prot; empty: an alert and no wrapper
+    };
+    const Caso casos[] = {
+        {cabecalho + "<cStat>100</cStat><xMotivo>Consulta</xMotivo><chNFe>outra</chNFe>" + infProt +
+             "</infProt></protNFe></retConsSitNFe>",
+         "<protNFe versao=\"4.00\"><infProt Id=\"ID111\"><tpAmb>2</tpAmb><verAplic>SP_PL</verAplic><chNFe>" +
+             std::string(kChave) +
+             "</chNFe><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>111</nProt><digVal>DV=</digVal>"
+             "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"},
+        // The message pair of the protocol, not the reply's; an empty xMsg gives no pair.
+        {cabecalho + "<cStat>100</cStat><xMotivo>Consulta</xMotivo><cMsg>9</cMsg><xMsg>da resposta</xMsg>" + infProt +
+             "<cMsg>7</cMsg><xMsg>Aviso</xMsg></infProt></protNFe></retConsSitNFe>",
+         "<protNFe versao=\"4.00\"><infProt Id=\"ID111\"><tpAmb>2</tpAmb><verAplic>SP_PL</verAplic><chNFe>" +
+             std::string(kChave) +
+             "</chNFe><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>111</nProt><digVal>DV=</digVal>"
+             "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cMsg>7</cMsg><xMsg>Aviso</xMsg>"
+             "</infProt></protNFe>"},
+        // A cancelled document: the cancellation part, with the authorisation's digest.
+        {cabecalho + "<cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo>" + infProt +
+             "</infProt></protNFe><retCancNFe><infCanc><tpAmb>2</tpAmb><verAplic>SP_CANC</verAplic><cStat>101</cStat>"
+             "<xMotivo>Cancelamento de NF-e homologado</xMotivo><chNFe>" + std::string(kChave) +
+             "</chNFe><dhRecbto>2024-05-07T09:00:00-03:00</dhRecbto><nProt>222</nProt></infCanc></retCancNFe>"
+             "</retConsSitNFe>",
+         "<protNFe versao=\"4.00\"><infProt Id=\"ID222\"><tpAmb>2</tpAmb><verAplic>SP_CANC</verAplic><chNFe>" +
+             std::string(kChave) +
+             "</chNFe><dhRecbto>2024-05-07T09:00:00-03:00</dhRecbto><nProt>222</nProt><digVal>DV=</digVal>"
+             "<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo></infProt></protNFe>"},
+        // A reply without the protocol part the status points at.
+        {cabecalho + "<cStat>217</cStat><xMotivo>NF-e nao consta</xMotivo></retConsSitNFe>", ""},
+        {cabecalho + "<cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo>" + infProt +
+             "</infProt></protNFe></retConsSitNFe>",
+         ""},
+    };
+    for (const auto& caso : casos) {
+        TProcNFe p;
+        p.PathNFe = Gravar("nfe.xml", kNFe);
+        p.Versao = "4.00";
+        p.PathRetConsSitNFe = Gravar("sit.xml", caso.resposta);
+        EXPECT_EQ(GerarXMLProcNFe(p), !caso.protocolo.empty()) << caso.resposta;
+        EXPECT_EQ(p.XML_prot, caso.protocolo);
+        if (caso.protocolo.empty()) {
+            ASSERT_EQ(p.Gerador.ListaDeAlertas.size(), 1u);
+            EXPECT_NE(p.Gerador.ListaDeAlertas[0].find("XR01"), std::string::npos) << p.Gerador.ListaDeAlertas[0];
+        }
+    }
+}
+
+TEST_F(ProcNFeW, AWrapperThatWouldNotBeWellFormedIsAnAlertAndWritesNothing) {
+    struct Caso {
+        std::string prot;
+        const char* alerta;
+    };
+    const Caso casos[] = {
+        {ReplaceAll(kProt, "<cStat>100</cStat>", "<xMotivo>A & B</xMotivo><cStat>100</cStat>"), "XR10"},
+        {ReplaceAll(kProt, "</infProt>", ""), "XR10"},
+        {ReplaceAll(kProt, "<cStat>", "<digVal>outro=</digVal><cStat>"), "XR09"},
+    };
+    for (const auto& caso : casos) {
+        TProcNFe p;
+        p.Versao = "4.00";
+        p.Gerador.ArquivoFormatoXML = "anterior";
+        p.XML_NFe = ReplaceAll(kNFe, "<Signature/>", "<Signature><DigestValue>DV=</DigestValue></Signature>");
+        p.XML_prot = caso.prot;
+        EXPECT_FALSE(GerarXMLProcNFe(p)) << caso.prot;
+        EXPECT_EQ(p.Gerador.ArquivoFormatoXML, "anterior");
+        ASSERT_EQ(p.Gerador.ListaDeAlertas.size(), 1u);
+        EXPECT_NE(p.Gerador.ListaDeAlertas[0].find(caso.alerta), std::string::npos) << p.Gerador.ListaDeAlertas[0];
+    }
+    // A protocol handed over with the reply's declaration loses it.
+    TProcNFe p;
+    p.Versao = "4.00";
+    p.XML_NFe = kNFe;
+    p.XML_prot = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + kProt;
+    EXPECT_TRUE(GerarXMLProcNFe(p));
+    EXPECT_EQ(p.Gerador.ArquivoFormatoXML, std::string(kCabecalho) + kNFe + kProt + "</nfeProc>");
 }
 
 TEST_F(ProcNFeW, MissingFilesAndKeysAreAlerts) {
@@ -163,6 +231,93 @@ TEST_F(ProcNFeW, MissingFilesAndKeysAreAlerts) {
     }
     EXPECT_EQ(PreencherTAG("a", "<x><a>1</a></x>"), "<a>1</a>");
     EXPECT_EQ(PreencherTAG("a", "<x><a>1</x>"), "<a></a>");
+}
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+// A consumer invoice generated and signed by the collection, to be wrapped.
+class ProcNFeWAssinada : public teste::ColecaoNFCe {
+protected:
+    ProcNFeWAssinada() {
+        notas.LoadFromString(test::NfceDeTeste(1));
+        notas[0].NFe().signature.Clear();
+        notas[0].Assinar();
+        assinada = notas[0].XMLAssinado();
+        chave = notas[0].NumID();
+        digest = notas[0].NFe().signature.DigestValue;
+        TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzManual);
+        TimeZoneConfProcesso().SetTimeZone("-03:00");
+    }
+    ~ProcNFeWAssinada() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
+
+    std::string Gravar(const std::string& nome, const std::string& texto) {
+        const auto caminho = pasta.Path() / nome;
+        std::ofstream(caminho, std::ios::binary) << texto;
+        return caminho.string();
+    }
+    std::string Protocolo(const std::string& deChave) const {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" +
+               deChave + "</chNFe><dhRecbto>2026-12-12T10:31:05-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
+               digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+    }
+    // A record whose fields are the authorisation's, its document in a file.
+    TProcNFe PorCampos(const std::string& xMsg) {
+        TProcNFe p;
+        p.PathNFe = Gravar("nfe.xml", assinada);
+        p.Versao = "4.00";
+        p.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        p.verAplic = "SP_NFCE_PL_009_V400";
+        p.dhRecbto = TDateTime::Encode(2026, 12, 12, 10, 31, 5);
+        p.nProt = "135260000000001";
+        p.digVal = digest;
+        p.cStat = 100;
+        p.xMotivo = "Autorizado o uso da NF-e";
+        p.cMsg = xMsg.empty() ? 0 : 7;
+        p.xMsg = xMsg;
+        return p;
+    }
+
+    std::string assinada, chave, digest;
+};
+
+TEST_F(ProcNFeWAssinada, EveryModeWritesADocumentTheSchemaAcceptsAndTheVerifierTrusts) {
+    const std::string outraChave = std::string(chave).replace(25, 9, "000000999");
+    std::vector<std::pair<const char*, TProcNFe>> modos;
+
+    TProcNFe texto;
+    texto.Versao = "4.00";
+    texto.XML_NFe = assinada;
+    texto.XML_prot = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Protocolo(chave);
+    modos.emplace_back("texts given", texto);
+    modos.emplace_back("record fields", PorCampos(""));
+    modos.emplace_back("record fields with a message", PorCampos("Aviso da SEFAZ: A & B <C>"));
+
+    TProcNFe recibo;
+    recibo.PathNFe = Gravar("nfe.xml", assinada);
+    recibo.Versao = "4.00";
+    recibo.PathRetConsReciNFe = Gravar("rec.xml", "<retConsReciNFe versao=\"4.00\"><cStat>104</cStat>" +
+                                                      Protocolo(outraChave) + Protocolo(chave) + "</retConsReciNFe>");
+    modos.emplace_back("receipt-query reply", recibo);
+
+    TProcNFe situacao;
+    situacao.PathNFe = recibo.PathNFe;
+    situacao.Versao = "4.00";
+    situacao.PathRetConsSitNFe = Gravar("sit.xml",
+                                        "<retConsSitNFe versao=\"4.00\"><tpAmb>1</tpAmb><verAplic>RESPOSTA</verAplic>"
+                                        "<cStat>100</cStat><xMotivo>Consulta</xMotivo><cUF>35</cUF>" +
+                                            Protocolo(chave) + "</retConsSitNFe>");
+    modos.emplace_back("protocol-query reply", situacao);
+
+    for (auto& [modo, proc] : modos) {
+        ASSERT_TRUE(GerarXMLProcNFe(proc)) << modo << ": " << proc.Gerador.ListaDeAlertas.front();
+        const std::string& processada = proc.Gerador.ArquivoFormatoXML;
+        EXPECT_EQ(quiravel::test::ErrosDeSchema(processada, "procNFe_v4.00.xsd"), "") << modo;
+        EXPECT_TRUE(quiravel::test::AssinaturaConfere(Gravar("proc.xml", processada), "infNFe")) << modo;
+    }
 }
 
 }  // namespace

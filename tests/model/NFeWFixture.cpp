@@ -1,8 +1,9 @@
 #include "NFeWFixture.h"
 
+#include "tests/support/ConferenciaXml.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,15 +14,6 @@ namespace {
 
 struct LiberaDoc {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-struct LiberaParser {
-    void operator()(xmlSchemaParserCtxt* c) const { xmlSchemaFreeParserCtxt(c); }
-};
-struct LiberaSchema {
-    void operator()(xmlSchema* s) const { xmlSchemaFree(s); }
-};
-struct LiberaValidacao {
-    void operator()(xmlSchemaValidCtxt* c) const { xmlSchemaFreeValidCtxt(c); }
 };
 using Documento = std::unique_ptr<xmlDoc, LiberaDoc>;
 
@@ -52,11 +44,6 @@ xmlNode* Elemento(xmlDoc* doc, const std::string& elemento, int ocorrencia) {
     if (ocorrencia >= static_cast<int>(achados.size()))
         throw std::runtime_error("elemento ausente: " + elemento + "[" + std::to_string(ocorrencia) + "]");
     return achados[static_cast<std::size_t>(ocorrencia)];
-}
-
-std::filesystem::path PastaDeSchemas() {
-    const char* pasta = std::getenv("QUIRAVEL_SCHEMA_DIR");
-    return pasta ? pasta : QUIRAVEL_TEST_SCHEMA_DIR;
 }
 
 TDetCollectionItem& NovoItem(TNFe& nfe, int nItem, const char* cProd, const char* xProd, Currency vProd) {
@@ -218,21 +205,10 @@ std::string Texto(const std::string& xml, const std::string& elemento, int ocorr
     return texto;
 }
 
-std::string ValidarNFe400(const std::string& xml) {
-    static const std::unique_ptr<xmlSchema, LiberaSchema> schema = [] {
-        const auto arquivo = PastaDeSchemas() / "nfe_v4.00.xsd";
-        std::unique_ptr<xmlSchemaParserCtxt, LiberaParser> parser(xmlSchemaNewParserCtxt(arquivo.c_str()));
-        return std::unique_ptr<xmlSchema, LiberaSchema>(xmlSchemaParse(parser.get()));
-    }();
-    if (!schema) return "nfe_v4.00.xsd não compilou em " + PastaDeSchemas().string();
-    const Documento doc = Ler(xml);
-    std::unique_ptr<xmlSchemaValidCtxt, LiberaValidacao> validacao(xmlSchemaNewValidCtxt(schema.get()));
-    std::string erros;
-    xmlSchemaSetValidStructuredErrors(
-        validacao.get(),
-        [](void* destino, xmlErrorPtr erro) { *static_cast<std::string*>(destino) += erro->message; }, &erros);
-    if (xmlSchemaValidateDoc(validacao.get(), doc.get()) != 0 && erros.empty()) erros = "inválido";
-    return erros;
+std::string ValidarNFe400(const std::string& xml) { return quiravel::test::ErrosDeSchema(xml, "nfe_v4.00.xsd"); }
+
+std::string ValidarProcNFe400(const std::string& xml) {
+    return quiravel::test::ErrosDeSchema(xml, "procNFe_v4.00.xsd");
 }
 
 }  // namespace zori::teste

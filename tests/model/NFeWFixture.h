@@ -60,5 +60,7 @@ int Contar(const std::string& xml, const std::string& elemento);
 
 // The messages of the official nfe_v4.00.xsd for the text; empty when it is valid.
 std::string ValidarNFe400(const std::string& xml);
+// The same against procNFe_v4.00.xsd, for a processed document.
+std::string ValidarProcNFe400(const std::string& xml);
 
 }  // namespace zori::teste

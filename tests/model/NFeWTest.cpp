@@ -2,8 +2,11 @@
 // groups the frame decides, the file name and the foreign-address adjustment.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "NFeWFixture.h"
 #include "component/ChaveAcesso.h"
+#include "platform/StrUtils.h"
 
 namespace zori::teste {
 namespace {
@@ -72,13 +75,60 @@ TEST(NFeWProtocolo, EmbrulhaEmNfeProcComTextosEscapados) {
         std::string xMsg;
         bool comMensagem;
     };
-    for (const Caso& caso : {Caso{0, "", false}, Caso{5, "", true}, Caso{0, "Aviso \"A&B\"", true}}) {
+    // The pair is written whole or not at all, and never with an empty xMsg.
+    for (const Caso& caso : {Caso{0, "", false}, Caso{5, "", false}, Caso{0, "Aviso \"A&B\"", true}}) {
         protocolo.cMsg = caso.cMsg;
         protocolo.xMsg = caso.xMsg;
         const std::string& comMsg = documento.Gerar();
         EXPECT_EQ(Existe(comMsg, "cMsg"), caso.comMensagem) << caso.cMsg;
         if (caso.comMensagem) {
             EXPECT_EQ(Texto(comMsg, "xMsg"), caso.xMsg);
+        }
+    }
+}
+
+TEST(NFeWProtocolo, SoEmbrulhaOProtocoloDoProprioDocumento) {
+    struct Caso {
+        const char* descricao;
+        std::function<void(TNFe&)> mudar;
+        const char* alerta;  // empty: wrapped, no alert
+    };
+    const Caso casos[] = {
+        {"unchanged", [](TNFe&) {}, ""},
+        {"another number", [](TNFe& nfe) { nfe.Ide.nNF = 605; }, "ID:XR08/PROTOCOLO/chNFe"},
+        {"another issuer", [](TNFe& nfe) { nfe.Emit.CNPJCPF = "78393592000146"; }, "ID:XR08/PROTOCOLO/chNFe"},
+        {"another emission type", [](TNFe& nfe) { nfe.Ide.tpEmis = TpcnTipoEmissao::teNormal; }, "ID:XR08/PROTOCOLO/chNFe"},
+        {"signed again", [](TNFe& nfe) { nfe.signature.DigestValue = "outro digest="; }, "ID:XR09/PROTOCOLO/digVal"},
+        {"signature cleared before signing again", [](TNFe& nfe) { nfe.signature.Clear(); }, ""},
+        {"protocol without digest", [](TNFe& nfe) { nfe.procNFe.digVal.clear(); }, ""},
+    };
+    for (const Caso& caso : casos) {
+        TDocumento documento;
+        PreencherNFCe(documento.nfe);
+        documento.Gerar();
+        Assinar(documento.nfe);
+        TProcNFe& protocolo = documento.nfe.procNFe;
+        protocolo.chNFe = documento.escritor.ChaveNFe();
+        protocolo.verAplic = "SP_NFCE_PL_009_V400";
+        protocolo.dhRecbto = TDateTime::Encode(2026, 12, 12, 10, 31, 5);
+        protocolo.nProt = "135260000000001";
+        protocolo.digVal = documento.nfe.signature.DigestValue;
+        protocolo.cStat = 100;
+        protocolo.xMotivo = "Autorizado o uso da NF-e";
+        caso.mudar(documento.nfe);
+        const std::string& xml = documento.Gerar();
+        const bool embrulhado = std::string_view(caso.alerta).empty();
+        EXPECT_EQ(xml.rfind("<nfeProc ", 0) == 0, embrulhado) << caso.descricao;
+        EXPECT_EQ(Existe(xml, "protNFe"), embrulhado) << caso.descricao;
+        if (embrulhado) {
+            EXPECT_TRUE(documento.Alertas().empty()) << caso.descricao << ": " << documento.Alertas().front();
+            // The processed form carries a signature: the unsigned text has none to validate.
+            if (!documento.nfe.signature.DigestValue.empty()) {
+                EXPECT_EQ(ValidarProcNFe400(xml), "") << caso.descricao;
+            }
+        } else {
+            EXPECT_EQ(xml.rfind("<NFe xmlns=", 0), 0u) << caso.descricao;
+            EXPECT_TRUE(AlgumAlertaCom(documento.Alertas(), caso.alerta)) << caso.descricao;
         }
     }
 }
@@ -104,6 +154,44 @@ TEST(NFeWSuplementar, QrCodeSemParametroPVaiEmCDATAEUrlChaveSoDesde400) {
     documento.nfe.infNFeSupl.qrCode = std::string(590, 'q');
     documento.Gerar();
     EXPECT_TRUE(AlgumAlertaCom(documento.Alertas(), "ID:ZX02/qrCode"));
+}
+
+TEST(NFeWSuplementar, CamposNaoFiltradosSaemBemFormadosEVoltamComoEram) {
+    // Values as a document read back may hold them: the reader decoded "&amp;" into "&".
+    struct Caso {
+        std::string qrCode, urlChave, digest, certificado;
+        std::string urlEscrita;  // urlChave as it reads back from the output
+    };
+    const std::string p = "https://nfce.exemplo/qrcode?p=35|2|2|1|";
+    const Caso casos[] = {
+        {p + "A&B<C>\"'" + std::string(80, 'x'), "https://nfce.exemplo/consulta?a=1&b=2", "d&<>", "c\"'",
+         "https://nfce.exemplo/consulta?a=1&b=2"},
+        // Without "?p=" the QR code goes in CDATA, split where it holds "]]>".
+        {"https://nfce.exemplo/qrcode?chNFe=1&x=]]>&y=]]]>" + std::string(80, 'x'), "https://nfce.exemplo/<c>",
+         "AAAA", "BBBB", "https://nfce.exemplo/<c>"},
+        // A control character XML cannot carry becomes a blank.
+        {p + "x\x01" + std::string(80, 'x'), "https://nfce.exemplo/\x02" "c", "AAAA", "BB\x1F" "BB",
+         "https://nfce.exemplo/ c"},
+    };
+    for (const Caso& caso : casos) {
+        TDocumento documento;
+        PreencherNFCe(documento.nfe);
+        Assinar(documento.nfe);
+        documento.nfe.infNFeSupl.qrCode = caso.qrCode;
+        documento.nfe.infNFeSupl.urlChave = caso.urlChave;
+        documento.nfe.signature.DigestValue = caso.digest;
+        documento.nfe.signature.X509Certificate = caso.certificado;
+        const std::string& xml = documento.Gerar();
+        ASSERT_NO_THROW(Texto(xml, "infNFeSupl")) << xml;
+        std::string qrCodeLido = caso.qrCode;
+        for (char& c : qrCodeLido)
+            if (c == '\x01') c = ' ';
+        EXPECT_EQ(Texto(xml, "qrCode"), qrCodeLido);
+        EXPECT_EQ(Texto(xml, "urlChave"), caso.urlEscrita);
+        EXPECT_EQ(Texto(xml, "DigestValue"), caso.digest);
+        EXPECT_EQ(Texto(xml, "X509Certificate"), ReplaceAll(caso.certificado, "\x1F", " "));
+        EXPECT_FALSE(AlgumAlertaCom(documento.Alertas(), "urlChave")) << caso.urlChave;
+    }
 }
 
 TEST(NFeWAssinatura, OpcaoDecideSeOElementoEEscrito) {

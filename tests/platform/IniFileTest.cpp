@@ -18,6 +18,19 @@ TEST(TMemIniFile, SectionsAndKeysIgnoreCase) {
     EXPECT_TRUE(ini.SectionExists("veldrix"));
 }
 
+TEST(TMemIniFile, ARepeatedSectionOrKeyIsOneEntryKeptWhereItFirstCame) {
+    TMemIniFile ini("[A]\nk1=1\nK2=2\n[b]\nx=9\n[a]\nk2=20\nk3=3\n");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "b"}));
+    EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"k1", "K2", "k3"}));
+    EXPECT_EQ(ini.ReadString("a", "K2", ""), "20");
+    ini.WriteString("B", "X", "10");
+    ini.WriteString("c", "novo", "n");
+    EXPECT_EQ(ini.ReadSection("b"), std::vector<std::string>{"x"});
+    EXPECT_EQ(ini.ReadString("B", "x", ""), "10");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "b", "c"}));
+    EXPECT_TRUE(ini.ValueExists("C", "NOVO"));
+}
+
 struct BoolCase {
     const char* value;
     bool fallback;

@@ -286,6 +286,24 @@ TEST(DFeOpenSSL, SourcesWithoutAStoreAndFromAFile) {
     EXPECT_EQ(ssl.DadosPFX(), CertEmpresa().pfx);
 }
 
+TEST(DFeOpenSSL, APfxPathThatIsNoReadableFileIsTheComponentsErrorNamingIt) {
+    quiravel::test::TempFolder pasta;
+    const std::string semLeitura = (pasta.Path() / "sem-leitura.pfx").string();
+    std::ofstream(semLeitura, std::ios::binary) << CertEmpresa().pfx;
+    std::filesystem::permissions(semLeitura, std::filesystem::perms::none);
+    const bool leituraBloqueada = !std::ifstream(semLeitura).is_open();  // root reads anything
+    for (const std::string& caminho : {pasta.Path().string(), semLeitura}) {
+        if (caminho == semLeitura && !leituraBloqueada) continue;
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetArquivoPFX(caminho);
+        ssl.SetSenha(CertEmpresa().senha);
+        const std::string mensagem = MensagemDe([&] { ssl.CarregarCertificado(); });
+        EXPECT_EQ(mensagem, "Arquivo: " + caminho + " não pode ser lido");
+        EXPECT_EQ(ssl.ArquivoPFX(), caminho);  // the source stays as configured
+    }
+}
+
 TEST(DFeOpenSSL, PublicCertificateFromBase64) {
     TDFeSSL ssl;
     ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);

@@ -188,7 +188,9 @@ TEST_F(StatusNaAutoridade, RepliesEscapedOrPrefixedAreReadAndBrokenOnesReportedB
                                [](const std::string& linha) { return linha.starts_with("Versão Layout:"); }),
                   componente.log.end())
             << nome;
-        if (caso.falha == TTipoFalha::SemResultado) EXPECT_TRUE(erro.ends_with(status.RetornoWS())) << nome;
+        if (caso.falha == TTipoFalha::SemResultado) {
+            EXPECT_TRUE(erro.ends_with(status.RetornoWS())) << nome;
+        }
         EXPECT_EQ(componente.nfe.Status(), TStatusZORiNFe::stIdle) << nome;
     }
 }

@@ -156,7 +156,9 @@ std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico 
     m.soap = &soap;
     m.cnpjTransmissor = pedido.cnpjTransmissor;
     m.agora = relogio_.Agora();
-    if (falha && (falha->tipo == TTipoFalha::CStatItem || falha->tipo == TTipoFalha::DocZipQuebrado)) m.falha = falha;
+    if (falha && (falha->tipo == TTipoFalha::CStatItem || falha->tipo == TTipoFalha::DocZipQuebrado ||
+                  falha->tipo == TTipoFalha::Ocupado))
+        m.falha = falha;
     std::size_t tamanho = 0;
     if (soap.zipada) {
         const std::optional<std::string> bytes = DeBase64(soap.mensagemZip);

@@ -40,6 +40,7 @@ enum class TTipoFalha {
     CStat,              // the reply carries cStat C (and xMotivo): the request is not processed
     CStatItem,          // the document's protocol or the event's answer carries cStat C
     DocZipQuebrado,     // one distributed document is not valid compressed data
+    Ocupado,            // a synchronous batch is answered as an asynchronous one (103 and a receipt)
 };
 
 struct TNomeFalha {
@@ -47,7 +48,7 @@ struct TNomeFalha {
     std::string_view nome;
 };
 
-inline constexpr std::array<TNomeFalha, 14> kNomesFalhas{{
+inline constexpr std::array<TNomeFalha, 15> kNomesFalhas{{
     {TTipoFalha::Recusar, "recusar"},
     {TTipoFalha::Mudo, "mudo"},
     {TTipoFalha::Lento, "lento"},
@@ -62,6 +63,7 @@ inline constexpr std::array<TNomeFalha, 14> kNomesFalhas{{
     {TTipoFalha::CStat, "cstat"},
     {TTipoFalha::CStatItem, "cstat-item"},
     {TTipoFalha::DocZipQuebrado, "doczip-quebrado"},
+    {TTipoFalha::Ocupado, "ocupado"},
 }};
 
 constexpr std::string_view NomeDaFalha(TTipoFalha tipo) {

@@ -1,7 +1,8 @@
 // The authorisation batch (enviNFe): each document is checked (environment, signature,
 // certificate owner, key composition, duplicates, voided numbers, emission time) and
 // authorised once. A synchronous batch answers 104 with the document's protocol; an
-// asynchronous one answers 103 with a receipt whose protocols the receipt query gives.
+// asynchronous one answers 103 with a receipt whose protocols the receipt query gives, and
+// so does a synchronous one while the authority is busy (the "ocupado" fault).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Protocolos.h"
@@ -73,7 +74,8 @@ public:
         std::vector<std::string> protocolos;
         for (xmlNode* nfe : documentos) protocolos.push_back(Decidir(m, nfe));
         const int cUF = LerDocumento(documentos.front()).cUF;
-        if (sincrono) return Resposta(cUF, m.agora, 104, Motivo(104), protocolos.front());
+        const bool ocupado = m.falha && m.falha->tipo == TTipoFalha::Ocupado;
+        if (sincrono && !ocupado) return Resposta(cUF, m.agora, 104, Motivo(104), protocolos.front());
 
         TLoteRecebido lote;
         lote.cUF = cUF;

@@ -1,0 +1,141 @@
+// How the readers' work grows with their input, over texts that double in size: the kind of
+// garbled or hostile text an authority's reply or a stored file may bring. Each row carries
+// "x_rsa2048" (the time of one read divided by one bare RSA-2048 signature of the same run)
+// and "x_rsa2048_por_MiB" (the same per MiB of input): linear work keeps the second figure
+// flat from row to row, and the fitted complexity at the end of each family reads O(N).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "benchmarks/RsaPuro.h"
+#include "collection/Leitor.h"
+#include "collection/NFeR.h"
+#include "collection/ProcNFeW.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+using quiravel::bench::TRazaoRsa2048;
+
+constexpr int kMenor = 1 << 15;
+constexpr int kMaior = 1 << 22;
+
+// Runs `ler` over a text of `bytes` bytes per iteration, each run timed beside one bare
+// signature, and reports the counters above.
+template <class Ler>
+void Medir(benchmark::State& state, std::size_t bytes, Ler&& ler) {
+    TRazaoRsa2048 razao;
+    for (auto _ : state) state.SetIterationTime(razao.Medir(ler));
+    state.counters["x_rsa2048"] = razao.Razao();
+    state.counters["x_rsa2048_por_MiB"] = razao.Razao() / (static_cast<double>(bytes) / (1 << 20));
+    state.SetComplexityN(static_cast<benchmark::IterationCount>(bytes));
+}
+
+// A well-formed document whose comment holds nothing but "<": every "<" opens a run that
+// ends only at the comment's end.
+void BM_LeitorComentarioDeMenores(benchmark::State& state) {
+    const auto tamanho = static_cast<std::size_t>(state.range(0));
+    const std::string texto = "<a><!-- " + std::string(tamanho, '<') + " --><b>1</b><c x=\"2\"/></a>";
+    Medir(state, texto.size(), [&] {
+        zori::TLeitor leitor;
+        leitor.Arquivo = texto;
+        leitor.Grupo = texto;
+        benchmark::DoNotOptimize(leitor.rCampo(zori::TpcnTipoCampo::tcInt, "b").Inteiro());
+        benchmark::DoNotOptimize(leitor.rAtributo("x", "c"));
+        benchmark::DoNotOptimize(leitor.rExtrai(1, "b"));
+    });
+}
+BENCHMARK(BM_LeitorComentarioDeMenores)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Comment and CDATA openers that are never closed, before the field.
+void BM_LeitorAberturasSemFecho(benchmark::State& state) {
+    std::string texto = "<a>";
+    while (texto.size() < static_cast<std::size_t>(state.range(0))) texto += "<!--<![CDATA[";
+    texto += "<b>1</b></a>";
+    Medir(state, texto.size(), [&] {
+        zori::TLeitor leitor;
+        leitor.Arquivo = texto;
+        leitor.Grupo = texto;
+        benchmark::DoNotOptimize(leitor.rCampo(zori::TpcnTipoCampo::tcInt, "b").Inteiro());
+        benchmark::DoNotOptimize(leitor.rExtrai(1, "b"));
+    });
+}
+BENCHMARK(BM_LeitorAberturasSemFecho)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A text field made of "&" with no ";" anywhere.
+void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
+    const auto tamanho = static_cast<std::size_t>(state.range(0));
+    const std::string texto = "<x>" + std::string(tamanho, '&') + "</x>";
+    Medir(state, texto.size(), [&] {
+        zori::TLeitor leitor;
+        leitor.Grupo = texto;
+        benchmark::DoNotOptimize(leitor.rCampo(zori::TpcnTipoCampo::tcStr, "x").Texto());
+    });
+}
+BENCHMARK(BM_LeitorTextoDeEComerciais)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The NF-e reader over a document with ever more repeated groups (authorised downloaders,
+// each product's NVE codes, the duplicates of its bill).
+void BM_NFeRGruposRepetidos(benchmark::State& state) {
+    std::string texto = "<NFe><infNFe versao=\"4.00\" Id=\"NFe35240512345678000195650010000012341000012345\"><ide/>";
+    const auto tamanho = static_cast<std::size_t>(state.range(0));
+    for (int n = 0; texto.size() < tamanho / 3; ++n) texto += "<autXML><CNPJ>" + std::to_string(n) + "</CNPJ></autXML>";
+    texto += "<det nItem=\"1\"><prod>";
+    while (texto.size() < 2 * tamanho / 3) texto += "<NVE>AA0001</NVE>";
+    texto += "</prod></det><total/><cobr>";
+    while (texto.size() < tamanho) texto += "<dup><nDup>1</nDup><vDup>1.00</vDup></dup>";
+    texto += "</cobr></infNFe></NFe>";
+    Medir(state, texto.size(), [&] {
+        zori::TNFe nfe;
+        zori::TNFeR leitor(nfe);
+        leitor.Leitor.Arquivo = texto;
+        benchmark::DoNotOptimize(leitor.LerXml());
+    });
+}
+BENCHMARK(BM_NFeRGruposRepetidos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The processed-document writer over a saved receipt-query reply made of protNFe elements
+// that are never closed.
+void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("quiravel-crescimento-" + std::to_string(state.range(0)));
+    std::filesystem::create_directories(pasta);
+    const std::string nfe = (pasta / "nfe.xml").string();
+    const std::string recibo = (pasta / "rec.xml").string();
+    std::ofstream(nfe, std::ios::binary) << "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" "
+                                            "Id=\"NFe35240512345678000195650010000012341000012345\"/></NFe>";
+    std::string resposta = "<retConsReciNFe>";
+    while (resposta.size() < static_cast<std::size_t>(state.range(0))) resposta += "<protNFe>";
+    resposta += "</retConsReciNFe>";
+    std::ofstream(recibo, std::ios::binary) << resposta;
+    Medir(state, resposta.size(), [&] {
+        zori::TProcNFe proc;
+        proc.Versao = "4.00";
+        proc.PathNFe = nfe;
+        proc.PathRetConsReciNFe = recibo;
+        benchmark::DoNotOptimize(zori::GerarXMLProcNFe(proc));
+    });
+    std::filesystem::remove_all(pasta);
+}
+BENCHMARK(BM_ProcessadoReciboDeProtocolosAbertos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// An INI text whose one section holds ever more keys.
+void BM_IniSecaoDeMuitasChaves(benchmark::State& state) {
+    std::string texto = "[Secao]\r\n";
+    for (int n = 0; texto.size() < static_cast<std::size_t>(state.range(0)); ++n)
+        texto += "Chave" + std::to_string(n) + "=" + std::to_string(n) + "\r\n";
+    Medir(state, texto.size(), [&] {
+        const zori::TMemIniFile ini(texto);
+        benchmark::DoNotOptimize(ini.ReadString("secao", "chave0", ""));
+    });
+}
+BENCHMARK(BM_IniSecaoDeMuitasChaves)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
