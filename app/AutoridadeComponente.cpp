@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/DecisoesCupom.h"
 #include "app/TextosCupom.h"
 #include "component/Validador.h"
 #include "platform/ZORiDFeException.h"
@@ -59,8 +60,14 @@ TRespostaEnvio TAutoridadeComponente::Enviar() {
 TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
     FConsulta.Clear();
     FConsulta.SetNFeChave(Chave);
-    FConsulta.Executar();
     TRespostaConsulta resposta;
+    try {
+        FConsulta.Executar();
+    } catch (const std::exception& e) {
+        // The reply was read and authorises the key: only the document's processed form failed.
+        if (!EhAutorizacao(FConsulta.protNFe().cStat)) throw;
+        resposta.DocumentoDiferente = e.what();
+    }
     resposta.cStat = FConsulta.cStat();
     resposta.xMotivo = FConsulta.XMotivo();
     resposta.cStatProtocolo = FConsulta.protNFe().cStat;

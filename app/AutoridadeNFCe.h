@@ -30,6 +30,10 @@ struct TRespostaConsulta {
     int cStatProtocolo = 0;
     std::string nProt;
     std::string chNFe;
+    // Set when the reply authorises the key but the collection's document is not the one the
+    // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
+    // form could not be made, and this is why.
+    std::string DocumentoDiferente;
 };
 
 // The answer to one cancellation event.
@@ -70,9 +74,9 @@ public:
     // protocol and its XMLOriginal is the processed document.
     virtual TRespostaEnvio Enviar() = 0;
     // Asks for the situation of a key. A document of the collection with that key gets the
-    // protocol and becomes the processed document when the reply authorises it. Raises the
-    // component's exception for a key that is not valid and when the authority cannot be
-    // reached.
+    // protocol and becomes the processed document when the reply authorises it (else see
+    // DocumentoDiferente). Raises the component's exception for a key that is not valid and
+    // when the authority cannot be reached or its reply cannot be read.
     virtual TRespostaConsulta Consultar(const std::string& Chave) = 0;
     // Sends one cancellation event. Raises the component's exception when the event cannot
     // be made or sent, or the answer is not the expected one.

@@ -1,6 +1,9 @@
 #include "app/DuplicidadeCupom.h"
 
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "app/DecisoesCupom.h"
@@ -54,6 +57,23 @@ void TrocarTipoEmissao(zori::NotaFiscal& Nota) {
     }
 }
 
+// The processed document the component saved beside the program when an earlier send was
+// authorised (the row write that should have followed failed): the file of the key that
+// holds this protocol, or empty.
+std::string ProcessadoSalvo(TContextoCupom& C, const std::string& Chave, const std::string& Protocolo) {
+    namespace fs = std::filesystem;
+    const fs::path pasta = C.DM.NFCE.Configuracoes().Arquivos().PathNFe;
+    const std::string nome = Chave + "-nfe.xml";
+    std::error_code erro;
+    for (fs::recursive_directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
+        if (!it->is_regular_file(erro) || it->path().filename() != nome) continue;
+        std::ifstream arquivo(it->path(), std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+        if (!Protocolo.empty() && xml.find("<nProt>" + Protocolo + "</nProt>") != std::string::npos) return xml;
+    }
+    return {};
+}
+
 // Consults the document by its present key and writes it into the row when the authority
 // holds it authorised. Renumerado is the number a renumbered coupon was authorised with.
 TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio& Recusa,
@@ -72,7 +92,19 @@ TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio
     TGravacaoAutorizacao gravacao;
     gravacao.Protocolo = nota.NFe().procNFe.nProt.empty() ? consulta.nProt : nota.NFe().procNFe.nProt;
     gravacao.Chave = nota.NFe().infNFe.ID;
-    gravacao.XML = nota.XMLOriginal();
+    if (consulta.DocumentoDiferente.empty()) {
+        gravacao.XML = nota.XMLOriginal();
+    } else {
+        gravacao.XML = ProcessadoSalvo(C, nota.NumID(), gravacao.Protocolo);
+        if (gravacao.XML.empty()) {
+            // The authorised document is lost with the answer that carried it: the row keeps
+            // this send's document, which has the same key, items and values.
+            gravacao.XML = nota.XMLAssinado();
+            C.Frm.DoSaveLog("Cupom " + nota.NumID() + " autorizado (protocolo " + gravacao.Protocolo +
+                            ") em um envio anterior cuja resposta se perdeu; gravados o protocolo, a chave e o " +
+                            "documento deste envio: " + consulta.DocumentoDiferente);
+        }
+    }
     if (Renumerado) {
         gravacao.Numero = *Renumerado;
         gravacao.Data = C.Frm.Agora();
@@ -80,6 +112,7 @@ TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio
     TResultadoDuplicidade resultado;
     resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
     resultado.Resolvido = true;
+    if (!consulta.DocumentoDiferente.empty()) return resultado;
     try {
         nota.GravarXML();
     } catch (const std::exception& e) {

@@ -33,7 +33,7 @@ LojaFixture::LojaFixture(const std::string& estadoDaLoja) : estado(estadoDaLoja)
     autoridade = std::make_unique<zori::test::TAutoridadeLocal>(opcoes);
     const std::filesystem::path pasta = program.Path();
     autoridade->InstalarConfianca(pasta);
-    autoridade->EscreverTabelaServicos(pasta / "ZORiServicos.ini");
+    autoridade->EscreverTabelaServicos(pasta / "ZORiNFeServicos.ini");
     std::filesystem::create_directory_symlink(PastaSchemas(), pasta / "Schemas");
     std::ofstream(pasta / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
 
