@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/CopiasDoCupom.h"
 #include "app/DecisoesCupom.h"
 #include "app/TextosCupom.h"
 #include "component/Validador.h"
@@ -39,6 +40,7 @@ TRespostaEnvio TAutoridadeComponente::Enviar() {
     FRetorno.Clear();
     bool porRecibo = false;
     try {
+        GuardarEnviado(FNFCe, FNotas.Items(0));
         EnviarLote(FNotas.Items(0).NFe().Ide.nNF);
         porRecibo = FEnvio.cStat() == kCodigoLoteRecebido;
     } catch (const std::exception& e) {
@@ -73,6 +75,7 @@ TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
     resposta.cStatProtocolo = FConsulta.protNFe().cStat;
     resposta.nProt = FConsulta.protNFe().nProt;
     resposta.chNFe = FConsulta.protNFe().chNFe;
+    resposta.digVal = FConsulta.protNFe().digVal;
     return resposta;
 }
 

@@ -30,6 +30,8 @@ struct TRespostaConsulta {
     int cStatProtocolo = 0;
     std::string nProt;
     std::string chNFe;
+    // The digest of the document the protocol authorised.
+    std::string digVal;
     // Set when the reply authorises the key but the collection's document is not the one the
     // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
     // form could not be made, and this is why.

@@ -1,11 +1,9 @@
 #include "app/DuplicidadeCupom.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
+#include "app/CopiasDoCupom.h"
 #include "app/DecisoesCupom.h"
 #include "app/RegistroCupom.h"
 #include "app/TextosCupom.h"
@@ -57,21 +55,29 @@ void TrocarTipoEmissao(zori::NotaFiscal& Nota) {
     }
 }
 
-// The processed document the component saved beside the program when an earlier send was
-// authorised (the row write that should have followed failed): the file of the key that
-// holds this protocol, or empty.
-std::string ProcessadoSalvo(TContextoCupom& C, const std::string& Chave, const std::string& Protocolo) {
-    namespace fs = std::filesystem;
-    const fs::path pasta = C.DM.NFCE.Configuracoes().Arquivos().PathNFe;
-    const std::string nome = Chave + "-nfe.xml";
-    std::error_code erro;
-    for (fs::recursive_directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
-        if (!it->is_regular_file(erro) || it->path().filename() != nome) continue;
-        std::ifstream arquivo(it->path(), std::ios::binary);
-        const std::string xml((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-        if (!Protocolo.empty() && xml.find("<nProt>" + Protocolo + "</nProt>") != std::string::npos) return xml;
+// The processed document of a coupon the authority authorised from an earlier send (the
+// answer or the row write was lost, and this send's document is dated otherwise): the copy
+// the component saved with the protocol, else the copy of the document sent, consulted again
+// to get its protocol. When neither is at hand the row gets this send's document, which has
+// the same key, items and values, and the log says so.
+std::string DocumentoAutorizadoAntes(TContextoCupom& C, const TRespostaConsulta& Consulta, const std::string& Protocolo) {
+    const std::string chave = C.Documento().NumID();
+    if (std::string processado = ProcessadoSalvo(C.DM.NFCE, chave, Protocolo); !processado.empty()) return processado;
+    const std::string enviado = EnviadoComDigest(C.DM.NFCE, chave, Consulta.digVal);
+    if (!enviado.empty()) {
+        const std::string desteEnvio = C.Documento().XMLAssinado();
+        C.Notas.Clear();
+        C.Notas.LoadFromString(enviado);
+        const TRespostaConsulta novamente = C.Autoridade.Consultar(chave);
+        if (novamente.DocumentoDiferente.empty() && EhAutorizacao(novamente.cStatProtocolo))
+            return C.Documento().XMLOriginal();
+        C.Notas.Clear();
+        C.Notas.LoadFromString(desteEnvio);
     }
-    return {};
+    C.Frm.DoSaveLog("Cupom " + chave + " autorizado (protocolo " + Protocolo +
+                    ") em um envio anterior cujo documento não está mais disponível; gravados o protocolo, a " +
+                    "chave e o documento deste envio: " + Consulta.DocumentoDiferente);
+    return C.Documento().XMLAssinado();
 }
 
 // Consults the document by its present key and writes it into the row when the authority
@@ -92,19 +98,8 @@ TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio
     TGravacaoAutorizacao gravacao;
     gravacao.Protocolo = nota.NFe().procNFe.nProt.empty() ? consulta.nProt : nota.NFe().procNFe.nProt;
     gravacao.Chave = nota.NFe().infNFe.ID;
-    if (consulta.DocumentoDiferente.empty()) {
-        gravacao.XML = nota.XMLOriginal();
-    } else {
-        gravacao.XML = ProcessadoSalvo(C, nota.NumID(), gravacao.Protocolo);
-        if (gravacao.XML.empty()) {
-            // The authorised document is lost with the answer that carried it: the row keeps
-            // this send's document, which has the same key, items and values.
-            gravacao.XML = nota.XMLAssinado();
-            C.Frm.DoSaveLog("Cupom " + nota.NumID() + " autorizado (protocolo " + gravacao.Protocolo +
-                            ") em um envio anterior cuja resposta se perdeu; gravados o protocolo, a chave e o " +
-                            "documento deste envio: " + consulta.DocumentoDiferente);
-        }
-    }
+    gravacao.XML = consulta.DocumentoDiferente.empty() ? nota.XMLOriginal()
+                                                       : DocumentoAutorizadoAntes(C, consulta, gravacao.Protocolo);
     if (Renumerado) {
         gravacao.Numero = *Renumerado;
         gravacao.Data = C.Frm.Agora();

@@ -46,7 +46,6 @@ bool TTransmissaoCupom::ValidarAntesDoEnvio() {
 }
 
 void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
-    C.Frm.AtivarDesativarContigencia(false);
     zori::NotaFiscal& nota = C.Documento();
     TGravacaoAutorizacao gravacao;
     gravacao.Protocolo = nota.NFe().procNFe.nProt;
@@ -67,6 +66,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "), mas a gravação no banco falhou: " + e.what());
         return;
     }
+    C.Frm.AtivarDesativarContigencia(false);
     if (status == "*") CancelarImediatamente();
 }
 

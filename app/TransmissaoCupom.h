@@ -25,7 +25,7 @@ private:
     // Validates before the send: a document the schema refuses is recorded with CSTAT 1 and
     // its message, logged, and not sent.
     bool ValidarAntesDoEnvio();
-    // An authorisation (100, 150): the flag lowered, the row written, and the cancellation
+    // An authorisation (100, 150): the row written, the flag lowered, and the cancellation
     // asked for when the row then stands "*".
     void Autorizado(const TRespostaEnvio& Resposta);
     void CancelarImediatamente();

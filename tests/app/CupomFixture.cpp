@@ -8,18 +8,24 @@
 namespace quiravel::test {
 
 void CupomFixture::DefinirTexto(int sequencial, const std::string& coluna, const std::string& valor) {
+    DefinirTextos(sequencial, {{coluna, valor}});
+}
+
+void CupomFixture::DefinirTextos(int sequencial, const std::vector<std::pair<std::string, std::string>>& colunas) {
     zori::db::TFDConnection connection;
     db.Configure(connection);
     connection.Open();
     zori::db::TFDTransaction read(connection, true);
     zori::db::TFDTransaction write(connection, false);
     zori::db::TFDQuery comando(connection, read, write);
-    // The column name comes from the test itself, never from data.
-    comando.SQL = "UPDATE NOTASENTRADASESAIDAS SET " + coluna + " = :VALOR WHERE SEQUENCIAL = :SEQUENCIAL";
-    comando.ParamByName("VALOR").SetString(valor);
-    comando.ParamByName("SEQUENCIAL").SetInteger(sequencial);
-    comando.ExecSQL();
-    ASSERT_EQ(comando.RowsAffected(), 1) << "coupon " << sequencial;
+    for (const auto& [coluna, valor] : colunas) {
+        // The column name comes from the test itself, never from data.
+        comando.SQL = "UPDATE NOTASENTRADASESAIDAS SET " + coluna + " = :VALOR WHERE SEQUENCIAL = :SEQUENCIAL";
+        comando.ParamByName("VALOR").SetString(valor);
+        comando.ParamByName("SEQUENCIAL").SetInteger(sequencial);
+        comando.ExecSQL();
+        ASSERT_EQ(comando.RowsAffected(), 1) << "coupon " << sequencial;
+    }
 }
 
 void CupomFixture::AbrirCupom(int sequencial) {

@@ -45,7 +45,7 @@ protected:
 struct CasoEnvio {
     const char* nome;
     std::string status;
-    std::optional<TFalha> falha;
+    std::optional<TFalha> falha{};
     // The coupon's payment type and emission type as the till wrote them.
     std::string tPag = "01";
     int tipoEmissao = 9;
@@ -53,7 +53,7 @@ struct CasoEnvio {
     int envios = 1;
     std::string contingencia = "N";
     // What the resend carries that the first send did not.
-    std::string correcao;
+    std::string correcao{};
 };
 
 void PrintTo(const CasoEnvio& caso, std::ostream* os) { *os << caso.nome; }
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CasoCancelamentoImediato {
     const char* nome;
-    std::optional<TFalha> falha;
+    std::optional<TFalha> falha{};
     std::string situacao;
     int registros;
 };
@@ -217,10 +217,12 @@ TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultat
     const std::string chave = ColunaDoCupom(1, "CHAVENFE");
     EXPECT_NE(notas[0].find(chave.substr(3) + " " + ColunaDoCupom(1, "PROTOCOLO") + " 100"), std::string::npos)
         << notas[0];
-    // The authorised document went with the lost answer: the row keeps this send's, which
-    // carries the same key.
-    EXPECT_NE(ColunaDoCupom(1, "XMLNFE").find("Id=\"" + chave + "\""), std::string::npos);
-    EXPECT_NE(LogDoMes().find("cuja resposta se perdeu"), std::string::npos);
+    // The row holds the document the authority authorised (the copy kept when it was sent),
+    // with its protocol.
+    const std::string gravado = ColunaDoCupom(1, "XMLNFE");
+    EXPECT_NE(gravado.find("<nfeProc"), std::string::npos);
+    EXPECT_NE(gravado.find("Id=\"" + chave + "\""), std::string::npos);
+    EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(1, "PROTOCOLO") + "</nProt>"), std::string::npos);
 }
 
 // ---- Consultation, cancellation and voiding of the coupons the till settled.
@@ -230,7 +232,7 @@ struct CasoConsulta {
     // Authorised by an earlier cycle, or never sent; the key of "00" never left the till.
     bool autorizado;
     std::string status;
-    std::optional<TFalha> falha;
+    std::optional<TFalha> falha{};
     std::string situacao;
     int cancelamentos = 0;
     int inutilizacoes = 0;
@@ -262,8 +264,9 @@ TEST_P(ConsultaDoCupom, TheAuthoritysSituationDecidesBetweenCancellingVoidingAnd
         EXPECT_TRUE(registro.starts_with(ColunaDoCupom(1, "CHAVENFE").substr(3) + "|")) << registro;
         EXPECT_NE(registro.find("<procEventoNFe"), std::string::npos);
     }
-    if (caso.inutilizacoes == 1)
+    if (caso.inutilizacoes == 1) {
         EXPECT_NE(Coluna("SELECT XML FROM XML_INUTILIZACAO").find("<ProcInutNFe"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -64,9 +64,9 @@ zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
 void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status,
                                      const zori::test::TOpcoesNfce& opcoes) {
     InserirCupom(sequencial, std::to_string(opcoes.Serie), opcoes.Numero, status);
-    DefinirTexto(sequencial, "XMLNFE", zori::test::NfceDeTeste(opcoes));
-    DefinirTexto(sequencial, "CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(opcoes));
-    DefinirTexto(sequencial, "XML_CANCELAMENTO", "Cliente desistiu da compra no caixa");
+    DefinirTextos(sequencial, {{"XMLNFE", zori::test::NfceDeTeste(opcoes)},
+                               {"CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(opcoes)},
+                               {"XML_CANCELAMENTO", "Cliente desistiu da compra no caixa"}});
 }
 
 void LojaFixture::Ciclo() { dm->Timer1Timer(); }
