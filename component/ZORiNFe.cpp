@@ -14,6 +14,20 @@ std::string TZORiNFe::GetNomeModeloDFe() const { return ModeloDFToPrefixo(Config
 
 std::string TZORiNFe::GetNameSpaceURI() const { return std::string(kNameSpaceNFe); }
 
+void TZORiNFe::EnviarEmail(std::string_view sPara, std::string_view sAssunto, const std::vector<std::string>& sMensagem,
+                           const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
+                           std::string_view DadosNFe, std::string_view NomeArq,
+                           const std::vector<std::string>& sReplyTo, const std::vector<std::string>& sBCC) {
+    SetStatus(TStatusZORiNFe::stNFeEmail);
+    try {
+        TZORiDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, DadosNFe, NomeArq, sReplyTo, sBCC);
+    } catch (...) {
+        SetStatus(TStatusZORiNFe::stIdle);
+        throw;
+    }
+    SetStatus(TStatusZORiNFe::stIdle);
+}
+
 std::string TZORiNFe::NomeServicoToNomeSchema(std::string_view NomeServico) const {
     bool ok = false;
     const TLayOut layout = ServicoToLayOut(ok, NomeServico);

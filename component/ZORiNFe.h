@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zori {
 
@@ -24,6 +25,12 @@ public:
     // "NFe" or "NFCe", after Geral.ModeloDF.
     std::string GetNomeModeloDFe() const override;
     std::string GetNameSpaceURI() const override;
+    // The base's e-mail with Status stNFeEmail while it runs, back to stIdle after it, also
+    // when it fails.
+    void EnviarEmail(std::string_view sPara, std::string_view sAssunto, const std::vector<std::string>& sMensagem = {},
+                     const std::vector<std::string>& sCC = {}, const std::vector<std::string>& Anexos = {},
+                     std::string_view DadosNFe = {}, std::string_view NomeArq = {},
+                     const std::vector<std::string>& sReplyTo = {}, const std::vector<std::string>& sBCC = {}) override;
     // The schema stem of a service's messages ("consStatServ" for "NfeStatusServico"); empty
     // for a name that is no service (the QR-code and consultation addresses).
     std::string NomeServicoToNomeSchema(std::string_view NomeServico) const override;

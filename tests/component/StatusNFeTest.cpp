@@ -35,6 +35,14 @@ TEST(StatusNFe, OnlyAChangeOfTheWorkInProgressIsAnnounced) {
     EXPECT_EQ(avisos, (std::vector{TStatusZORiNFe::stNFeStatusServico, TStatusZORiNFe::stIdle}));
 }
 
+TEST(StatusNFe, AnEmailIsWorkInProgressUntilItEndsEvenWhenItFails) {
+    TZORiNFe nfe;
+    std::vector<TStatusZORiNFe> avisos;
+    nfe.OnStatusChange = [&] { avisos.push_back(nfe.Status()); };
+    EXPECT_THROW(nfe.EnviarEmail("farmacia@example.com", "Cupom"), EZORiDFeException);
+    EXPECT_EQ(avisos, (std::vector{TStatusZORiNFe::stNFeEmail, TStatusZORiNFe::stIdle}));
+}
+
 TEST(StatusNFe, AuthorisationServicesByLayout) {
     using enum TpcnVersaoDF;
     using enum TpcnModeloDF;

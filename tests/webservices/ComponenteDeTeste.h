@@ -32,14 +32,16 @@ std::string ErroDe(F&& acao) {
     return "(nada lançado)";
 }
 
-struct TComponenteDeTeste {
+// TComponente is TZORiNFe or a component built on it.
+template <class TComponente>
+struct TComponenteDeTesteDe {
     quiravel::test::TempFolder pasta;
-    TZORiNFe nfe;
+    TComponente nfe;
     std::vector<std::string> log;
     // Declares every error line handled, so that Executar returns false instead of raising.
     bool tratarErros = false;
 
-    TComponenteDeTeste() {
+    TComponenteDeTesteDe() {
         TConfiguracoesNFe& conf = nfe.Configuracoes();
         conf.Geral().ModeloDF = TpcnModeloDF::moNFCe;
         conf.Geral().VersaoDF = TpcnVersaoDF::ve400;
@@ -92,5 +94,7 @@ struct TComponenteDeTeste {
         return nome.size() > 15 && nome[14] == '-' ? nome.substr(15) : nome;
     }
 };
+
+using TComponenteDeTeste = TComponenteDeTesteDe<TZORiNFe>;
 
 }  // namespace zori::test

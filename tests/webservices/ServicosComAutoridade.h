@@ -35,7 +35,9 @@ inline ::testing::AssertionResult ValidoContra(const std::string& xml, const std
     return ::testing::AssertionSuccess();
 }
 
-class ServicosComAutoridade : public ::testing::Test {
+// TComponente is TZORiNFe or a component built on it.
+template <class TComponente>
+class ServicosComAutoridadeDe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         autoridade_ = std::make_unique<TAutoridadeLocal>();
@@ -51,7 +53,7 @@ protected:
         confianca_.reset();
     }
 
-    ServicosComAutoridade() {
+    ServicosComAutoridadeDe() {
         autoridade_->Zerar();
         autoridade_->LimparFalhas();
         autoridade_->DefinirEmProcessamento(0);
@@ -72,7 +74,7 @@ protected:
         c.nfe.LerParamsIni(false);
     }
 
-    ~ServicosComAutoridade() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
+    ~ServicosComAutoridadeDe() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
 
     // Loads the coupon into the collection and signs it.
     NotaFiscal& CarregarNfce(const TOpcoesNfce& o) { return CarregarNfce(notas, o); }
@@ -123,10 +125,12 @@ protected:
         return ssl.Enviar(envelope, autoridade_->Url(TServico::Evento), ns + "/nfeRecepcaoEvento");
     }
 
-    TComponenteDeTeste c;
+    TComponenteDeTesteDe<TComponente> c;
     TNotasFiscais notas{c.nfe};
     static inline std::unique_ptr<TAutoridadeLocal> autoridade_;
     static inline std::unique_ptr<quiravel::test::TempFolder> confianca_;
 };
+
+using ServicosComAutoridade = ServicosComAutoridadeDe<TZORiNFe>;
 
 }  // namespace zori::test
