@@ -34,6 +34,12 @@ std::string Text(zori::db::TFDQuery& query, const char* column) {
     return field.IsNull() ? "-" : field.AsString();
 }
 
+// A reason's first line, so that each coupon keeps one line of the table (the log has it whole).
+std::string PrimeiraLinha(const std::string& Texto) {
+    const std::size_t fim = Texto.find_first_of("\r\n");
+    return fim == std::string::npos ? Texto : Texto.substr(0, fim) + " (...)";
+}
+
 void PrintCoupons(TDM& dm) {
     zori::db::TFDQuery query(dm.Conntessaline, dm.TransReadOnly, dm.TransReadWrite);
     query.SQL =
@@ -47,7 +53,8 @@ void PrintCoupons(TDM& dm) {
         std::printf("%-4d %-9s %-10s %-6s %-4s %-5s %-15s %-47s %s\n", query.FieldByName("SEQUENCIAL").AsInteger(),
                     serieNumero.c_str(), query.FieldByName("DATAEMISSAO").AsDateTime().Format("DD/MM/YYYY").c_str(),
                     Text(query, "STATUSNFE").c_str(), Text(query, "CANCELADO").c_str(), Text(query, "CSTAT").c_str(),
-                    Text(query, "PROTOCOLO").c_str(), Text(query, "CHAVENFE").c_str(), Text(query, "MOTIVO").c_str());
+                    Text(query, "PROTOCOLO").c_str(), Text(query, "CHAVENFE").c_str(),
+                    PrimeiraLinha(Text(query, "MOTIVO")).c_str());
     }
 }
 

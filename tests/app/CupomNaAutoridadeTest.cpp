@@ -2,6 +2,7 @@
 // component's services) against the local double, on a store database of the real server.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -225,6 +226,20 @@ TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultat
     EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(1, "PROTOCOLO") + "</nProt>"), std::string::npos);
 }
 
+TEST_F(CupomNaAutoridade, A539IsConsultedUnderTheOtherEmissionTypeAndRecordedWhenNotFound) {
+    // Sent as a normal issue (SP), looked for as the offline issue the till made: its key.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 539));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/539") << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), 1);
+    ASSERT_EQ(Pedidos("consulta"), 1);
+    EXPECT_NE(UltimoCorpo("consulta").find("<chNFe>" + zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20)) + "</chNFe>"),
+              std::string::npos);
+}
+
 // ---- Consultation, cancellation and voiding of the coupons the till settled.
 
 struct CasoConsulta {
@@ -304,6 +319,73 @@ TEST_F(CupomNaAutoridade, ADocumentAuthorisedWith150IsCancelledLikeOneWith100) {
     EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
     EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);
     EXPECT_NE(NotasNaAutoridade().at(0).find("cancelada"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quiravel::test
+
+namespace quiravel::test {
+namespace {
+
+TEST_F(CupomNaAutoridade, AVoidingWithoutAnswerIsNotTakenForTheVoidingBeforeIt) {
+    InserirCupomComXml(1, 20, "?");
+    InserirCupomComXml(2, 21, "?");
+    autoridade->Injetar({.servico = TServico::Inutilizacao, .tipo = TTipoFalha::Http503, .apos = 1});
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    EXPECT_EQ(Situacao(2), "?/-/-");
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), 1);
+}
+
+// The default authority, with the till asking to cancel the coupon while its send is on the way.
+class TAutoridadeComCaixaQueCancela : public IAutoridadeNFCe {
+public:
+    TAutoridadeComCaixaQueCancela(IAutoridadeNFCe& Real, const TestDatabase& Banco)
+        : real_(Real), banco_(Banco) {}
+    TRespostaEnvio Enviar() override {
+        TRespostaEnvio resposta = real_.Enviar();
+        banco_.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = 1;\n");
+        return resposta;
+    }
+    TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
+
+private:
+    IAutoridadeNFCe& real_;
+    const TestDatabase& banco_;
+};
+
+TEST_F(CupomNaAutoridade, ATillThatAsksToCancelDuringTheSendGetsItsCouponCancelledRightAfter) {
+    InserirCupomComXml(1, 20, "G");
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    form->Autoridade = std::make_unique<TAutoridadeComCaixaQueCancela>(*real, db);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), 1);
+    EXPECT_NE(NotasNaAutoridade().at(0).find("cancelada"), std::string::npos);
+}
+
+TEST_F(CupomNaAutoridade, ADocumentTheSchemaRefusesIsRecordedNotSentAndLeavesTheFlagWhateverItsMessageSays) {
+    // The product's CEST is refused by the schema, and the refusal quotes it: "503".
+    db.Execute("INSERT INTO PRODUTOS (CODIGO, TRIBUTACAO, NCM, CEST) VALUES "
+               "('7891234567895', 'Tributado', '30049099', '503');\n");
+    InserirCupomComXml(1, 20, "G");
+    std::string xml = ColunaDoCupom(1, "XMLNFE");
+    xml.replace(xml.find("<cEAN>SEM GTIN</cEAN>"), 21, "<cEAN>7891234567895</cEAN>");
+    DefinirTexto(1, "XMLNFE", xml);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/1");
+    EXPECT_NE(ColunaDoCupom(1, "MOTIVO").find("503"), std::string::npos);
+    EXPECT_EQ(Pedidos("autorizacao"), 0);
+    EXPECT_EQ(Contingencia(), "N");
+    EXPECT_NE(LogDoMes().find("'503'"), std::string::npos) << LogDoMes();
 }
 
 }  // namespace
