@@ -45,6 +45,12 @@ void GuardarEnviado(zori::TZORiNFe& NFCE, zori::NotaFiscal& Nota) {
     std::ofstream(pasta / (Nota.NumID() + "-" + digest + "-nfe.xml"), std::ios::binary) << xml;
 }
 
+void DescartarEnviados(zori::TZORiNFe& NFCE, const std::string& Chave) {
+    std::error_code erro;
+    for (fs::directory_iterator it(PastaEnviados(NFCE), erro), fim; !erro && it != fim; it.increment(erro))
+        if (it->path().filename().string().starts_with(Chave + "-")) fs::remove(it->path(), erro);
+}
+
 std::string ProcessadoSalvo(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Protocolo) {
     if (Protocolo.empty()) return {};
     return ArquivoComMarca(NFCE.Configuracoes().Arquivos().PathNFe, Chave + "-nfe.xml",

@@ -17,6 +17,9 @@ void GuardarEnviado(zori::TZORiNFe& NFCE, zori::NotaFiscal& Nota);
 // empty.
 std::string ProcessadoSalvo(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Protocolo);
 
+// Forgets the copies sent of a key whose authorisation is recorded.
+void DescartarEnviados(zori::TZORiNFe& NFCE, const std::string& Chave);
+
 // The document of the key sent earlier whose digest is this one (the protocol's digVal), or
 // empty.
 std::string EnviadoComDigest(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Digest);

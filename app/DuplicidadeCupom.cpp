@@ -107,6 +107,7 @@ TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio
     TResultadoDuplicidade resultado;
     resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
     resultado.Resolvido = true;
+    DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
     if (!consulta.DocumentoDiferente.empty()) return resultado;
     try {
         nota.GravarXML();
@@ -142,6 +143,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, const std::string& Serie) {
                          e.what());
         }
         resultado.Resolvido = true;
+        DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
         return resultado;
     }
     // The renumbered document was authorised before without its answer being recorded (an

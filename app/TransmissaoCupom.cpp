@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/CopiasDoCupom.h"
 #include "app/CorrecaoRejeicao.h"
 #include "app/DuplicidadeCupom.h"
 #include "app/PreparoCupom.h"
@@ -66,6 +67,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "), mas a gravação no banco falhou: " + e.what());
         return;
     }
+    DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
     C.Frm.AtivarDesativarContigencia(false);
     if (status == "*") CancelarImediatamente();
 }

@@ -2,6 +2,7 @@
 // component's services) against the local double, on a store database of the real server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -224,6 +225,11 @@ TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultat
     EXPECT_NE(gravado.find("<nfeProc"), std::string::npos);
     EXPECT_NE(gravado.find("Id=\"" + chave + "\""), std::string::npos);
     EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(1, "PROTOCOLO") + "</nProt>"), std::string::npos);
+    // The copies kept of its sends are gone once it is recorded.
+    for (const auto& copia : std::filesystem::recursive_directory_iterator(program.Path()))
+        EXPECT_FALSE(copia.path().parent_path().filename() == "ENVIADOS" &&
+                     copia.path().filename().string().starts_with(chave.substr(3)))
+            << copia.path();
 }
 
 TEST_F(CupomNaAutoridade, A539IsConsultedUnderTheOtherEmissionTypeAndRecordedWhenNotFound) {
