@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
+#include "platform/http/ServerTrust.h"
 #include "platform/wincrypt/CertStoreFolder.h"
 #include "security/SSLTypes.h"
 
@@ -148,6 +149,10 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     // The file that replaces the embedded services table sits beside the program too (the
     // data module's program folder, which tests and the demonstration point elsewhere).
     conf.Arquivos().SetIniServicos((programa / (conf.WebServices().ResourceName + ".ini")).string());
+    // So does the bundle of the authorities' roots that the HTTPS senders trust.
+    zori::http::TConfiancaServidor confianca = zori::http::ConfiancaServidor();
+    confianca.ArquivoCAs = programa / "ICPBrasil.pem";
+    zori::http::DefinirConfiancaServidor(confianca);
 
     conf.Arquivos().SepararPorAno = true;
     conf.Arquivos().SetSepararPorMes(true);

@@ -173,8 +173,9 @@ void TDM::VerificarCertificadoETrabalhar() {
     const zori::TSSLTipoCertificado tipo = FrmQuiravel->CertTipo();
     if (tipo == zori::TSSLTipoCertificado::tpcA1) {
         const zori::TDateTime vencimento = FrmQuiravel->CertDataVenc();
-        const zori::TDateTime inicioDoDia = FrmQuiravel->Agora().DateOnly();
-        if (vencimento > inicioDoDia) {
+        // Against the current time: a certificate that expired earlier today would sign
+        // every coupon with an expired certificate, and their refusals would be recorded.
+        if (vencimento > FrmQuiravel->Agora()) {
             view.SetPanel2Visible(false);
             FrmQuiravel->EnviaNotasPendentes();
             return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Timer.h"
+#include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
@@ -68,8 +69,10 @@ public:
     zori::db::TFDQuery TBMsAut;
     zori::db::TFDQuery TBNumCupons;
 
-    // The fiscal component the cycle configures and works through.
+    // The fiscal component the cycle configures and works through, and the documents it
+    // works on (one coupon's at a time).
     zori::TZORiNFe NFCE;
+    zori::TNotasFiscais NotasFiscais{NFCE};
 
     std::vector<TNotaPendente> CDSNotasPendentes;
 

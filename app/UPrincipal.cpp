@@ -2,7 +2,11 @@
 
 #include <exception>
 
+#include "app/AutoridadeComponente.h"
 #include "app/ConfiguraNFCE.h"
+#include "app/ConsultaCupom.h"
+#include "app/ContextoCupom.h"
+#include "app/TransmissaoCupom.h"
 #include "app/UDM.h"
 
 namespace quiravel {
@@ -25,6 +29,15 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
     CertTipo = [this] { return dm_.NFCE.SSL().CertTipo(); };
     CertDataVenc = [this] { return dm_.NFCE.SSL().CertDataVenc(); };
     ConfiguraNFCE = [this] { quiravel::ConfiguraNFCE(dm_, *this, dm_.NFCE); };
+    Autoridade = std::make_unique<TAutoridadeComponente>(dm_.NFCE, dm_.NotasFiscais);
+    TransmitirCupom = [this] {
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NotasFiscais, *Autoridade);
+        TTransmissaoCupom(contexto).Executar();
+    };
+    ConsultarCupom = [this] {
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NotasFiscais, *Autoridade);
+        TConsultaCupom(contexto).Executar();
+    };
 }
 
 void TFrmQuiravel::FormCreate() { dm_.Timer1.SetEnabled(true); }
@@ -87,6 +100,7 @@ void TFrmQuiravel::PreencherCDSNotasPendentes() {
 void TFrmQuiravel::TrabalharCupomAtual() {
     // The decision follows the fresh row, not the snapshot: another till may have moved it.
     const std::string status = dm_.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
+    dm_.NotasFiscais.Clear();
     if (StatusDeTransmissao(status)) {
         TransmitirCupom();
     } else if (StatusDeConsulta(status)) {

@@ -3,9 +3,11 @@
 // counters, the contingency flag and the log. The widgets themselves live behind
 // IMonitorView, so all of this runs without a window library.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/AutoridadeNFCe.h"
 #include "app/MonitorView.h"
 #include "app/MonthlyLog.h"
 #include "platform/DateTime.h"
@@ -40,10 +42,15 @@ public:
     // Configures DM.NFCE at the start of every cycle (by default from the INI file and the
     // store's and till's rows).
     std::function<void()> ConfiguraNFCE;
-    // The work on the coupon row that DM.TBNotasPendentes holds: transmission for the
-    // statuses "G" and "C", consultation for "?", "X" and "*".
-    std::function<void()> TransmitirCupom = [] {};
-    std::function<void()> ConsultarCupom = [] {};
+    // The authority's exchanges of the coupon work, by default over DM.NFCE's services.
+    // Tests put a wrapper around it.
+    std::unique_ptr<IAutoridadeNFCe> Autoridade;
+
+    // The work on the coupon row that DM.TBNotasPendentes holds, with the document
+    // collection empty: transmission for the statuses "G" and "C", consultation for "?",
+    // "X" and "*".
+    std::function<void()> TransmitirCupom;
+    std::function<void()> ConsultarCupom;
 
     // Switches the cycle timer on: the first cycle starts a second later.
     void FormCreate();

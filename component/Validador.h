@@ -139,6 +139,9 @@ std::string ValidarCNPJouCPF(std::string_view documento);
 std::string ValidarIE(std::string_view aIE, std::string_view aUF);
 std::string ValidarGTIN(std::string_view documento);
 std::string ValidarPrefixoGTIN(std::string_view documento);
+// The GTIN check digit of the digits before it (at most 13; shorter codes are read with
+// leading zeros), weighted 3, 1, 3... from the right.
+std::string CalcularDV(std::string_view gtinSemDigito);
 
 }  // namespace validador
 }  // namespace zori

@@ -1,6 +1,6 @@
-// Runs one send cycle of the monitor without a window and prints what happened: the
-// window's texts, every coupon row of the store database afterwards and the log lines the
-// cycle wrote. Used by the demonstration; the monitor itself takes no options.
+// Runs one send cycle of the monitor without a window and prints what happened: every coupon
+// row of the store database before and after, the till's contingency flag and the record
+// tables, the window's texts and the log lines the cycle wrote. Used by the demonstration; the monitor itself takes no options.
 //
 //   quiravel-cycle --program-folder DIR [--root-folder DIR]
 //
@@ -29,22 +29,60 @@ int Usage() {
     return 2;
 }
 
+std::string Text(zori::db::TFDQuery& query, const char* column) {
+    const zori::db::TField& field = query.FieldByName(column);
+    return field.IsNull() ? "-" : field.AsString();
+}
+
+// A reason's first line, so that each coupon keeps one line of the table (the log has it whole).
+std::string PrimeiraLinha(const std::string& Texto) {
+    const std::size_t fim = Texto.find_first_of("\r\n");
+    return fim == std::string::npos ? Texto : Texto.substr(0, fim) + " (...)";
+}
+
 void PrintCoupons(TDM& dm) {
     zori::db::TFDQuery query(dm.Conntessaline, dm.TransReadOnly, dm.TransReadWrite);
     query.SQL =
-        "SELECT SEQUENCIAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, DATAEMISSAO, STATUSNFE, CANCELADO, CSTAT, MOTIVO "
-        "FROM NOTASENTRADASESAIDAS WHERE MODELONOTAFISCAL = '65' ORDER BY SEQUENCIAL";
+        "SELECT SEQUENCIAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, DATAEMISSAO, STATUSNFE, CANCELADO, CSTAT, PROTOCOLO, "
+        "CHAVENFE, MOTIVO FROM NOTASENTRADASESAIDAS WHERE MODELONOTAFISCAL = '65' ORDER BY SEQUENCIAL";
     query.Open();
-    std::printf("%-5s %-9s %-10s %-6s %-5s %-5s %s\n", "seq", "serie/num", "emissao", "status", "canc", "cstat", "motivo");
+    std::printf("%-4s %-9s %-10s %-6s %-4s %-5s %-15s %-47s %s\n", "seq", "serie/num", "emissao", "status", "canc",
+                "cstat", "protocolo", "chave", "motivo");
     for (; !query.Eof(); query.Next()) {
-        const std::string serieNumero =
-            query.FieldByName("SERIENOTAFISCAL").AsString() + "/" + query.FieldByName("NUMERONOTAFISCAL").AsString();
-        std::printf("%-5d %-9s %-10s %-6s %-5s %-5s %s\n", query.FieldByName("SEQUENCIAL").AsInteger(),
+        const std::string serieNumero = Text(query, "SERIENOTAFISCAL") + "/" + Text(query, "NUMERONOTAFISCAL");
+        std::printf("%-4d %-9s %-10s %-6s %-4s %-5s %-15s %-47s %s\n", query.FieldByName("SEQUENCIAL").AsInteger(),
                     serieNumero.c_str(), query.FieldByName("DATAEMISSAO").AsDateTime().Format("DD/MM/YYYY").c_str(),
-                    query.FieldByName("STATUSNFE").AsString().c_str(), query.FieldByName("CANCELADO").AsString().c_str(),
-                    query.FieldByName("CSTAT").IsNull() ? "-" : query.FieldByName("CSTAT").AsString().c_str(),
-                    query.FieldByName("MOTIVO").AsString().c_str());
+                    Text(query, "STATUSNFE").c_str(), Text(query, "CANCELADO").c_str(), Text(query, "CSTAT").c_str(),
+                    Text(query, "PROTOCOLO").c_str(), Text(query, "CHAVENFE").c_str(),
+                    PrimeiraLinha(Text(query, "MOTIVO")).c_str());
     }
+}
+
+void PrintStore(TDM& dm, int caixa) {
+    zori::db::TFDQuery query(dm.Conntessaline, dm.TransReadOnly, dm.TransReadWrite);
+    query.SQL = "SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = :CAIXA";
+    query.ParamByName("CAIXA").SetInteger(caixa);
+    query.Open();
+    std::printf("Contingência do caixa %d (MSAUT.EMITIRCONTIGENCIA): %s\n", caixa,
+                query.Eof() ? "-" : Text(query, "EMITIRCONTIGENCIA").c_str());
+    for (const char* table : {"XML_CANCELAMENTO", "XML_INUTILIZACAO"}) {
+        // The table name is one of the two above, never data.
+        query.SQL = std::string("SELECT COUNT(*) AS N FROM ") + table;
+        query.Open();
+        std::printf("Registros em %s: %s\n", table, Text(query, "N").c_str());
+    }
+}
+
+// Lists the store as it stands, on a connection of its own; a failure is printed, not logged.
+void PrintDatabase(TDM& dm, int caixa) {
+    try {
+        dm.Conntessaline.Open();
+        PrintCoupons(dm);
+        PrintStore(dm, caixa);
+    } catch (const std::exception& e) {
+        std::cout << "(não foi possível listar os cupons: " << e.what() << ")\n";
+    }
+    dm.DesconectarBanco();
 }
 
 }  // namespace
@@ -68,6 +106,14 @@ int main(int argc, char** argv) {
     TDM dm(settings);
     TRecordingView view;
     TFrmQuiravel form(dm, view);
+    // The connection parameters and till number the cycle itself will use.
+    if (dm.ConectarBanco()) {
+        const int caixa = dm.Caixa;
+        dm.DesconectarBanco();
+        std::cout << "== Cupons no banco antes do ciclo\n";
+        PrintDatabase(dm, caixa);
+        std::cout << "\n";
+    }
     const zori::TDateTime inicio = form.Agora();
     const auto logFile = form.Log().FileFor(inicio);
     const std::string logBefore = zori::ReadFileBytes(logFile);
@@ -90,15 +136,7 @@ int main(int argc, char** argv) {
               << (dm.TimerContagemRegressiva.Enabled() ? "ligada" : "desligada") << ")\n";
 
     std::cout << "\n== Cupons no banco após o ciclo\n";
-    try {
-        // The cycle's own parameters; a failure here is printed, not logged.
-        dm.Conntessaline.Open();
-        PrintCoupons(dm);
-        dm.DesconectarBanco();
-    } catch (const std::exception& e) {
-        std::cout << "(não foi possível listar os cupons: " << e.what() << ")\n";
-        dm.DesconectarBanco();
-    }
+    PrintDatabase(dm, dm.Caixa);
 
     std::cout << "\n== Linhas gravadas no log " << logFile.filename().string() << "\n";
     const std::string logAfter = zori::ReadFileBytes(logFile);

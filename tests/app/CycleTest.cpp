@@ -156,7 +156,7 @@ TEST_F(Cycle, CountersSeparatePendingFromErrorsAndLeaveOut999) {
 struct CertificadoCase {
     const char* nome;
     zori::TSSLTipoCertificado tipo;
-    double diasAteVencer;  // expiry relative to the start of today
+    double diasAteVencer;  // expiry relative to the start of today; the cycle runs at 15:00
     bool trabalha;
     const char* faixa;     // banner caption when shown
     friend void PrintTo(const CertificadoCase& c, std::ostream* os) { *os << c.nome; }
@@ -170,6 +170,7 @@ TEST_P(CertificateGate, WorksOnlyWithAValidA1AndExplainsOtherwise) {
     InserirCupom(2, "1", 2, "G", "539");
     GravarTrabalho();
     const TDateTime vencimento = TDateTime::Today().AddDays(c.diasAteVencer);
+    form->Agora = [] { return TDateTime::Today().AddDays(15.0 / 24); };
     form->CertTipo = [&] { return c.tipo; };
     form->CertDataVenc = [&] { return vencimento; };
     view.SetPanel2Visible(!c.trabalha);  // the banner's earlier state must change
@@ -187,7 +188,9 @@ TEST_P(CertificateGate, WorksOnlyWithAValidA1AndExplainsOtherwise) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CertificateGate, ::testing::Values(
     CertificadoCase{"A1Valido", zori::TSSLTipoCertificado::tpcA1, 30.0, true, ""},
-    CertificadoCase{"A1VenceHojeAoMeioDia", zori::TSSLTipoCertificado::tpcA1, 0.5, true, ""},
+    CertificadoCase{"A1VenceHojeAsDezesseis", zori::TSSLTipoCertificado::tpcA1, 16.0 / 24, true, ""},
+    // Expired earlier today: no coupon is signed with it.
+    CertificadoCase{"A1VenceuHojeAoMeioDia", zori::TSSLTipoCertificado::tpcA1, 0.5, false, "Certificado vencido: "},
     CertificadoCase{"A1VenceuNoInicioDoDia", zori::TSSLTipoCertificado::tpcA1, 0.0, false, "Certificado vencido: "},
     CertificadoCase{"A1Vencido", zori::TSSLTipoCertificado::tpcA1, -3.0, false, "Certificado vencido: "},
     CertificadoCase{"A3", zori::TSSLTipoCertificado::tpcA3, 30.0, false, "Rotina de Envio desativada por não ser certificado A1"},

@@ -378,7 +378,7 @@ CREATE GENERATOR GEN_XML_INUTILIZACAO_ID;
 -- Products and valid NCM/CEST pairs, read by the item repairs before transmission.
 CREATE TABLE PRODUTOS (
     CODIGO                  VARCHAR(20) NOT NULL,
-    TRIBUTACAO              VARCHAR(10),
+    TRIBUTACAO              VARCHAR(40),
     NCM                     VARCHAR(10),
     IMENDES_CST_CSOSN       VARCHAR(5),
     CEST                    VARCHAR(10),

@@ -1,0 +1,88 @@
+#include "app/ConsultaCupom.h"
+
+#include "app/DecisoesCupom.h"
+#include "app/RegistroCupom.h"
+#include "app/TextosCupom.h"
+#include "app/UDM.h"
+#include "app/UPrincipal.h"
+#include "platform/StrUtils.h"
+
+namespace quiravel {
+
+void TConsultaCupom::Executar() {
+    const std::string chave = ExtraiNumero(C.Coluna("CHAVENFE"));
+    if (chave.starts_with("00")) {
+        Inutilizar();
+        return;
+    }
+    C.Notas.LoadFromString(C.Coluna("XMLNFE"));
+    zori::TNFe& nfe = C.Documento().NFe();
+    if (ExtraiNumero(nfe.infNFe.ID).starts_with("00")) nfe.infNFe.ID = chave;
+
+    const TRespostaConsulta consulta = C.Autoridade.Consultar(chave);
+    switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
+        case TSituacaoConsulta::Autorizado: Cancelar(consulta); break;
+        case TSituacaoConsulta::JaCancelado: GravarCancelado(C.DM); break;
+        case TSituacaoConsulta::Desconhecido: Inutilizar(); break;
+        case TSituacaoConsulta::Aguardar:
+            C.Frm.DoSaveLog("Consulta da chave " + chave + " sem resposta conclusiva: " +
+                            std::to_string(consulta.cStat) + " - " + consulta.xMotivo);
+            break;
+    }
+}
+
+void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
+    GravarXMLNFe(C.DM, C.Documento().XMLOriginal());
+    const TCupomACancelar cupom = C.CupomACancelar();
+    const TPedidoCancelamento pedido =
+        CancelamentoPorConsulta(cupom, C.Loja, Consulta.chNFe, Consulta.nProt, C.Frm.Agora());
+    const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
+    switch (RespostaDoCancelamento(resposta.cStat)) {
+        case TDecisaoCancelamento::CanceladoComRegistro:
+            C.Frm.View().ProcessMessages();
+            InserirRegistroCancelamento(
+                C.DM, {.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                       .Serie = cupom.Serie,
+                       .Numero = cupom.Numero,
+                       .Chave = ExtraiNumero(resposta.Id),
+                       .ChaveCanc = ExtraiNumero(resposta.chNFe),
+                       .Valor = C.DM.TBNotasPendentes.FieldByName("TOTALGERALNOTA").AsCurrency(),
+                       .XML = resposta.XML});
+            GravarCancelado(C.DM);
+            break;
+        case TDecisaoCancelamento::Cancelado: GravarCancelado(C.DM); break;
+        case TDecisaoCancelamento::RegistrarRejeicao: GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo); break;
+        case TDecisaoCancelamento::Aguardar: break;
+    }
+}
+
+void TConsultaCupom::Inutilizar() {
+    TPedidoInutilizacao pedido;
+    pedido.CNPJ = C.Loja.CNPJ;
+    pedido.Justificativa = kJustificativaContingencia;
+    pedido.Ano = C.Frm.Agora().Decode().year;
+    pedido.Modelo = zori::StrToIntDef(C.Coluna("MODELONOTAFISCAL"), 0);
+    pedido.Serie = zori::StrToIntDef(C.Coluna("SERIENOTAFISCAL"), 0);
+    pedido.Numero = C.ColunaInteira("NUMERONOTAFISCAL");
+    const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
+    switch (RespostaDaInutilizacao(resposta.cStat)) {
+        case TDecisaoInutilizacao::InutilizadoComRegistro:
+            InserirRegistroInutilizacao(C.DM, {.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                                               .Serie = C.Coluna("SERIENOTAFISCAL"),
+                                               .Numero = pedido.Numero,
+                                               .Chave = ExtraiNumero(resposta.ID),
+                                               .XML = resposta.XML});
+            GravarInutilizado(C.DM);
+            break;
+        case TDecisaoInutilizacao::Inutilizado: GravarInutilizado(C.DM); break;
+        case TDecisaoInutilizacao::RegistrarRejeicao: GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo); break;
+        case TDecisaoInutilizacao::SomenteLog:
+            C.Frm.DoSaveLog(resposta.MensagemErro.empty()
+                                ? "Inutilização do cupom " + std::to_string(pedido.Numero) + " sem resposta: " +
+                                      std::to_string(resposta.cStat) + " - " + resposta.xMotivo
+                                : resposta.MensagemErro);
+            break;
+    }
+}
+
+}  // namespace quiravel

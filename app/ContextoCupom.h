@@ -1,0 +1,39 @@
+#pragma once
+// What every step of one coupon's work reaches: the data module with the coupon row open in
+// DM.TBNotasPendentes, the window logic (clock, log, contingency flag), the component's
+// document collection, the authority, and the store's settings as read for this coupon.
+#include <string>
+
+#include "app/AutoridadeNFCe.h"
+#include "app/DadosLoja.h"
+#include "app/PedidoCancelamento.h"
+#include "collection/NotasFiscais.h"
+
+namespace quiravel {
+
+class TDM;
+class TFrmQuiravel;
+
+struct TContextoCupom {
+    TDM& DM;
+    TFrmQuiravel& Frm;
+    zori::TNotasFiscais& Notas;
+    IAutoridadeNFCe& Autoridade;
+    TDadosLoja Loja;
+    // SEQUENCIAL of the coupon row.
+    int Sequencial = 0;
+
+    // The context of the row DM.TBNotasPendentes holds, with PADRAO read now.
+    static TContextoCupom DoCupomAtual(TDM& DM, TFrmQuiravel& Frm, zori::TNotasFiscais& Notas,
+                                       IAutoridadeNFCe& Autoridade);
+
+    // Column of the coupon row as it was last read.
+    std::string Coluna(std::string_view Nome) const;
+    int ColunaInteira(std::string_view Nome) const;
+    // What a cancellation of this coupon takes from its row.
+    TCupomACancelar CupomACancelar() const;
+    // Document 0 of the collection; raises when the stored XML held no document.
+    zori::NotaFiscal& Documento() const;
+};
+
+}  // namespace quiravel

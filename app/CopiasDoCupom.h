@@ -1,0 +1,27 @@
+#pragma once
+// The copies of a coupon's documents kept beside the program, from which a coupon the
+// authority authorised is recorded when its answer or its row write was lost: the processed
+// document the component saves on an authorisation, and a copy of every document sent
+// (one file per distinct signed document, so a later send never replaces an earlier one).
+#include <string>
+
+#include "collection/NotaFiscal.h"
+#include "component/ZORiNFe.h"
+
+namespace quiravel {
+
+// Keeps the signed document as it goes to the authority.
+void GuardarEnviado(zori::TZORiNFe& NFCE, zori::NotaFiscal& Nota);
+
+// The processed document of the key saved by the component that holds this protocol, or
+// empty.
+std::string ProcessadoSalvo(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Protocolo);
+
+// Forgets the copies sent of a key whose authorisation is recorded.
+void DescartarEnviados(zori::TZORiNFe& NFCE, const std::string& Chave);
+
+// The document of the key sent earlier whose digest is this one (the protocol's digVal), or
+// empty.
+std::string EnviadoComDigest(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Digest);
+
+}  // namespace quiravel

@@ -1,0 +1,69 @@
+#pragma once
+// What the coupon work does with each answer of the authority, as tables over the result
+// codes: the failure of a send, the answer to a cancellation, the situation a consultation
+// reports and the answer to a voiding. Nothing here talks to the authority or the database,
+// so every rule is checked on its own.
+#include <string_view>
+
+namespace quiravel {
+
+// A failure to reach the authority: the message carries one of the transport texts (in any
+// letter case).
+bool EhFalhaDeTransporte(std::string_view Mensagem);
+// The authority's transient faults: 108, 109, 999.
+bool EhCodigoTransitorio(int cStat);
+// A refusal that is recorded in the row (CSTAT and MOTIVO) and takes the coupon out of the
+// work: every code from 200 on but 999.
+bool EhRejeicaoRegistravel(int cStat);
+
+// What follows a send that failed (its message M) or that was answered with a code other
+// than an authorisation (S), in the order the rules are tried.
+enum class TTratamentoFalha {
+    CanceladoNaAutoridade,     // 218, 420: the authority holds the coupon cancelled
+    ReenviarComDataAtual,      // 228, 569, 704: dates too old; resend dated now in contingency
+    ReenviarPagamentoEstatico, // 391: instant payments become static instant payments
+    ReenviarDescricaoPBM,      // 441: payments "Outros" are described as "PBM"
+    ReenviarComRespTec,        // 972: the technical-responsible group is asked for
+    RecuperarDuplicidade,      // the message speaks of a duplicate
+    RegistrarRejeicao,         // any other code from 200 on, 999 aside
+    SomenteLog,                // anything else: the message goes to the log
+};
+TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, int cStat);
+
+// The till's contingency flag after a failed send: raised when the authority could not be
+// reached or answered a transient code and nothing else handled it; lowered when the answer
+// was handled by its code; otherwise left as it is.
+enum class TContingencia { Manter, Elevar, Baixar };
+TContingencia ContingenciaDaFalha(std::string_view Mensagem, int cStat);
+
+// The authorisation codes a coupon is recorded with.
+bool EhAutorizacao(int cStat);
+
+// The answer to a cancellation event.
+enum class TDecisaoCancelamento {
+    CanceladoComRegistro,  // 135, 151, 155: cancelled, the processed event is kept
+    Cancelado,             // 573, 420: the authority already holds the cancellation
+    RegistrarRejeicao,     // a refusal, lateness (501, 770) included: CSTAT and MOTIVO
+    Aguardar,              // 0, 108, 109, 999, 912: nothing is written; tried again later
+};
+TDecisaoCancelamento RespostaDoCancelamento(int cStat);
+
+// The situation of a coupon by the consultation of its key.
+enum class TSituacaoConsulta {
+    JaCancelado,   // situation 101 or protocol 151, 155
+    Autorizado,    // otherwise protocol 100 or 150: to be cancelled
+    Desconhecido,  // any other answer: the number is voided
+    Aguardar,      // no answer (0) or a transient code: tried again later
+};
+TSituacaoConsulta SituacaoDaConsulta(int cStat, int cStatProtocolo);
+
+// The answer to a voiding of a number.
+enum class TDecisaoInutilizacao {
+    InutilizadoComRegistro,  // 135, 102, 563: voided, the processed voiding is kept
+    Inutilizado,             // 206, 256: the number was already voided
+    RegistrarRejeicao,       // any other code: CSTAT and MOTIVO
+    SomenteLog,              // 0, 108, 109, 999: the call's message goes to the log
+};
+TDecisaoInutilizacao RespostaDaInutilizacao(int cStat);
+
+}  // namespace quiravel

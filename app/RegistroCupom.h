@@ -1,0 +1,80 @@
+#pragma once
+// The writes of the coupon work: the outcome into the coupon's row, and the accepted
+// cancellations and voidings into their record tables. Every write is one parameterised
+// statement committed at once; a failure raises the data layer's exception and writes
+// nothing.
+//
+// The row is the one DM.TBNotasPendentes holds open; writes that decide on the row's own
+// value read it afresh afterwards, so the caller sees what was written.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+
+namespace quiravel {
+
+class TDM;
+
+// "<[CDATA[" (a till's typing slip, in any letter case) becomes "<![CDATA[".
+std::string CorrigirCDATA(std::string_view XML);
+
+// Re-reads the coupon row by its key into DM.TBNotasPendentes; false when it is gone.
+bool ReabrirCupom(TDM& DM, int Sequencial);
+
+// An authorisation of the coupon, found by a send or by a consultation.
+struct TGravacaoAutorizacao {
+    std::string Protocolo;
+    std::string Chave;  // "NFe" followed by the key, as the document's Id
+    std::string XML;    // the processed document; stored with CorrigirCDATA
+    // The batch's receipt; a consultation has none and leaves the column as it was.
+    std::optional<std::string> Recibo;
+    // The day written into DATA (renumbering; SP and CE), and into DATAEMISSAO too with
+    // TambemDataEmissao (SP and CE).
+    std::optional<zori::TDateTime> Data;
+    bool TambemDataEmissao = false;
+    // The coupon's new number after a renumbering.
+    std::optional<int> Numero;
+};
+
+// Writes the authorisation into the row. The status is decided by the row's value at the
+// moment of the write, in the statement itself: "G" (and an "E" another till already wrote)
+// becomes "E"; anything else ("C", or a till that asked for a cancellation meanwhile) "*",
+// to be cancelled. Returns the status written.
+std::string GravarAutorizacao(TDM& DM, int Sequencial, const TGravacaoAutorizacao& Autorizacao);
+
+// STATUSNFE "E" and CANCELADO "Y": cancelled at the authority.
+void GravarCancelado(TDM& DM);
+// STATUSNFE "I" and CANCELADO "Y": the number is voided.
+void GravarInutilizado(TDM& DM);
+// CSTAT and MOTIVO (cut to the column; the code is what the work loop reads).
+void GravarRejeicao(TDM& DM, int CStat, std::string_view Motivo);
+// XMLNFE alone, with CorrigirCDATA.
+void GravarXMLNFe(TDM& DM, std::string_view XML);
+
+struct TRegistroCancelamento {
+    std::string Modelo;
+    std::string Serie;
+    int Numero = 0;
+    std::string Chave;      // the digits of the event's Id
+    std::string ChaveCanc;  // the key of the cancelled coupon
+    zori::Currency Valor;
+    std::string XML;        // the processed event
+};
+void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro);
+
+struct TRegistroInutilizacao {
+    std::string Modelo;
+    std::string Serie;
+    int Numero = 0;    // first and last number of the range
+    std::string Chave; // the digits of the voiding's Id
+    std::string XML;   // the processed voiding
+};
+void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro);
+
+// The highest number of the series among the model-65 rows, only among the rows entered
+// before AntesDoSequencial when given; 0 when there is none.
+int MaiorNumeroDaSerie(TDM& DM, std::string_view Serie, std::optional<int> AntesDoSequencial = std::nullopt);
+
+}  // namespace quiravel

@@ -1,0 +1,160 @@
+#include "app/TransmissaoCupom.h"
+
+#include <exception>
+
+#include "app/CopiasDoCupom.h"
+#include "app/CorrecaoRejeicao.h"
+#include "app/DuplicidadeCupom.h"
+#include "app/PreparoCupom.h"
+#include "app/RegistroCupom.h"
+#include "app/TextosCupom.h"
+#include "app/UDM.h"
+#include "app/UPrincipal.h"
+
+namespace quiravel {
+
+void TTransmissaoCupom::Executar() {
+    C.Notas.LoadFromString(C.Coluna("XMLNFE"));
+    zori::TNFe& nfe = C.Documento().NFe();
+    PrepararDocumento(nfe, C.Loja, C.Frm.Agora(),
+                      [this](std::string_view gtin) { return BuscarProduto(C.DM.QExec, gtin); });
+    GerarEAssinar();
+    if (!ValidarAntesDoEnvio()) return;
+
+    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
+        Autorizado(resposta);
+    else if (resposta.Falhou)
+        TratarFalha(resposta);
+    // A reply the component accepts that is no authorisation writes nothing: the coupon is
+    // sent again at the next cycle.
+}
+
+void TTransmissaoCupom::GerarEAssinar() {
+    C.Notas.GerarNFe();
+    C.Notas.Assinar();
+}
+
+bool TTransmissaoCupom::ValidarAntesDoEnvio() {
+    try {
+        C.Notas.Validar();
+        return true;
+    } catch (const std::exception& e) {
+        GravarRejeicao(C.DM, 1, e.what());
+        Log(e.what());
+        return false;
+    }
+}
+
+void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
+    zori::NotaFiscal& nota = C.Documento();
+    TGravacaoAutorizacao gravacao;
+    gravacao.Protocolo = nota.NFe().procNFe.nProt;
+    gravacao.Chave = nota.NFe().infNFe.ID;
+    gravacao.XML = nota.XMLOriginal();
+    gravacao.Recibo = Resposta.Recibo;
+    if (EnvioComDataAtual(C.Loja.Estado)) {
+        gravacao.Data = C.Frm.Agora();
+        gravacao.TambemDataEmissao = true;
+    }
+    std::string status;
+    try {
+        status = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
+    } catch (const std::exception& e) {
+        // The authority holds the coupon authorised: the next cycle finds it again through
+        // the duplicate-number consultation.
+        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
+            "), mas a gravação no banco falhou: " + e.what());
+        return;
+    }
+    DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
+    C.Frm.AtivarDesativarContigencia(false);
+    if (status == "*") CancelarImediatamente();
+}
+
+void TTransmissaoCupom::CancelarImediatamente() {
+    // A failure here is only logged: the row stays "*" and the consultation path cancels the
+    // coupon at a later cycle. No recovery of a send may run on an authorised sale.
+    try {
+        const TCupomACancelar cupom = C.CupomACancelar();
+        const TPedidoCancelamento pedido =
+            CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Frm.Agora());
+        const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
+        if (RespostaDoCancelamento(resposta.cStat) != TDecisaoCancelamento::CanceladoComRegistro) return;
+        C.Frm.View().ProcessMessages();
+        InserirRegistroCancelamento(C.DM, {.Modelo = "65",
+                                           .Serie = cupom.Serie,
+                                           .Numero = cupom.Numero,
+                                           .Chave = ExtraiNumero(resposta.Id),
+                                           .ChaveCanc = ExtraiNumero(resposta.chNFe),
+                                           .Valor = C.DM.TBNotasPendentes.FieldByName("TOTALGERALNOTA").AsCurrency(),
+                                           .XML = resposta.XML});
+        GravarCancelado(C.DM);
+    } catch (const std::exception& e) {
+        Log(e.what());
+    }
+}
+
+void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
+    const TTratamentoFalha tratamento = TratamentoDaFalha(Resposta.Mensagem, Resposta.cStat);
+    AplicarContingencia(ContingenciaDaFalha(Resposta.Mensagem, Resposta.cStat));
+    if (TemCorrecao(tratamento)) {
+        ReenviarCorrigido(tratamento);
+        return;
+    }
+    switch (tratamento) {
+        case TTratamentoFalha::CanceladoNaAutoridade: GravarCancelado(C.DM); break;
+        case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
+        case TTratamentoFalha::RegistrarRejeicao: GravarRejeicao(C.DM, Resposta.cStat, Resposta.xMotivo); break;
+        default: Log(Resposta.Mensagem); break;
+    }
+}
+
+void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
+    zori::TNFe& nfe = C.Documento().NFe();
+    CorrigirDocumento(Correcao, nfe, C.Frm.Agora());
+    if (Correcao == TTratamentoFalha::ReenviarComRespTec) {
+        // Every later coupon of the store carries the group from now on.
+        C.DM.TBPadrao.Edit();
+        C.DM.TBPadrao.FieldByName("INFORMARRESPTECNICA").SetString("Y");
+        C.DM.TBPadrao.Post();
+    }
+    nfe.signature.Clear();
+    GerarEAssinar();
+    C.Notas.Validar();
+
+    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
+        Autorizado(resposta);
+        return;
+    }
+    if (!resposta.Falhou) return;
+    if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
+        C.Frm.AtivarDesativarContigencia(true);
+    if (EhRejeicaoRegistravel(resposta.cStat))
+        GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo);
+    else
+        Log(resposta.Mensagem);
+}
+
+void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
+    const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
+    if (resultado.Resolvido) {
+        // A coupon the till asked to cancel is cancelled now, as after any authorisation.
+        if (resultado.StatusGravado == "*") CancelarImediatamente();
+        return;
+    }
+    if (resultado.CStatARegistrar != 0)
+        GravarRejeicao(C.DM, resultado.CStatARegistrar, resultado.Motivo);
+    else
+        Log(resultado.Mensagem);
+}
+
+void TTransmissaoCupom::AplicarContingencia(TContingencia Contingencia) {
+    if (Contingencia == TContingencia::Elevar) C.Frm.AtivarDesativarContigencia(true);
+    if (Contingencia == TContingencia::Baixar) C.Frm.AtivarDesativarContigencia(false);
+}
+
+void TTransmissaoCupom::Log(const std::string& Mensagem) { C.Frm.DoSaveLog(Mensagem); }
+
+}  // namespace quiravel

@@ -1,0 +1,160 @@
+// A whole send cycle of the monitor over 100 pending coupons, against the local double of
+// the tax authority on loopback and a store database of the local Firebird server: every
+// coupon prepared, signed, validated, sent, authorised and written back. Reported: coupons
+// per second, the share of the cycle spent outside the exchanges with the authority (the
+// local path: database, preparation, signing, validation), and the cycle's time as a
+// multiple of one bare RSA-2048 signature measured beside it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/AutoridadeNFCe.h"
+#include "app/ConfiguraNFCE.h"
+#include "app/MonitorView.h"
+#include "app/UDM.h"
+#include "app/UPrincipal.h"
+#include "benchmarks/RsaPuro.h"
+#include "platform/HexText.h"
+#include "platform/database/Database.h"
+#include "tests/support/AutoridadeLocal.h"
+#include "tests/support/NfceFixture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+constexpr int kCupons = 100;
+
+// The default authority, with the time spent in its exchanges added up.
+class TAutoridadeCronometrada : public quiravel::IAutoridadeNFCe {
+public:
+    explicit TAutoridadeCronometrada(std::unique_ptr<quiravel::IAutoridadeNFCe> Real) : real_(std::move(Real)) {}
+    // Seconds spent in the exchanges so far.
+    double Segundos = 0;
+
+    template <class F>
+    auto Medir(F&& f) {
+        const auto inicio = Relogio::now();
+        auto resultado = f();
+        Segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
+        return resultado;
+    }
+    quiravel::TRespostaEnvio Enviar() override {
+        return Medir([&] { return real_->Enviar(); });
+    }
+    quiravel::TRespostaConsulta Consultar(const std::string& Chave) override {
+        return Medir([&] { return real_->Consultar(Chave); });
+    }
+    quiravel::TRespostaEvento Cancelar(const quiravel::TPedidoCancelamento& Pedido) override {
+        return Medir([&] { return real_->Cancelar(Pedido); });
+    }
+    quiravel::TRespostaInutilizacao Inutilizar(const quiravel::TPedidoInutilizacao& Pedido) override {
+        return Medir([&] { return real_->Inutilizar(Pedido); });
+    }
+
+private:
+    std::unique_ptr<quiravel::IAutoridadeNFCe> real_;
+};
+
+zori::test::TOpcoesNfce Cupom(int numero) {
+    zori::test::TOpcoesNfce o;
+    o.Itens = 3;
+    o.Numero = numero;
+    o.CodigoNumerico = 10000000 + numero;
+    o.TipoEmissao = 9;
+    return o;
+}
+
+// The pending coupons, as the till stores them, in place of whatever rows were there.
+void CuponsPendentes(const quiravel::test::TestDatabase& db) {
+    db.Execute("DELETE FROM NOTASENTRADASESAIDAS;\n");
+    zori::db::TFDConnection conexao;
+    db.Configure(conexao);
+    conexao.Open();
+    zori::db::TFDTransaction leitura(conexao, true);
+    zori::db::TFDTransaction escrita(conexao, false);
+    zori::db::TFDQuery comando(conexao, leitura, escrita);
+    comando.SQL = "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATA, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
+                  "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, XMLNFE, CHAVENFE) VALUES (:SEQUENCIAL, CURRENT_DATE, "
+                  "CURRENT_DATE, '65', '1', :NUMERO, 'G', 30, :XMLNFE, :CHAVENFE)";
+    for (int i = 1; i <= kCupons; ++i) {
+        const zori::test::TOpcoesNfce o = Cupom(i);
+        comando.ParamByName("SEQUENCIAL").SetInteger(i);
+        comando.ParamByName("NUMERO").SetInteger(i);
+        comando.ParamByName("XMLNFE").SetString(zori::test::NfceDeTeste(o));
+        comando.ParamByName("CHAVENFE").SetString("NFe" + zori::test::ChaveNfceDeTeste(o));
+        comando.ExecSQL();
+    }
+}
+
+int Autorizados(const quiravel::test::TestDatabase& db) {
+    zori::db::TFDConnection conexao;
+    db.Configure(conexao);
+    conexao.Open();
+    zori::db::TFDTransaction leitura(conexao, true);
+    zori::db::TFDTransaction escrita(conexao, false);
+    zori::db::TFDQuery consulta(conexao, leitura, escrita);
+    consulta.SQL = "SELECT COUNT(*) FROM NOTASENTRADASESAIDAS WHERE STATUSNFE = 'E' AND PROTOCOLO IS NOT NULL";
+    consulta.Open();
+    return consulta.Fields(0).AsInteger();
+}
+
+void BM_CicloDeCemCupons(benchmark::State& state) {
+    quiravel::test::TestDatabase db;
+    zori::test::TAutoridadeLocal autoridade;
+    quiravel::test::TempFolder programa;
+    const std::filesystem::path pasta = programa.Path();
+    autoridade.InstalarConfianca(pasta);
+    autoridade.EscreverTabelaServicos(pasta / "ZORiNFeServicos.ini");
+    std::filesystem::create_directory_symlink(QUIRAVEL_BENCH_SCHEMA_DIR, pasta / "Schemas");
+    std::ofstream(pasta / "Veldrix.ini") << "[Veldrix]\r\nServidor=" << db.Server().host << "\r\nCaminho=" << db.Path()
+                                         << "\r\nNFCeHomologacao=1\r\n";
+    std::ofstream(pasta / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
+    const zori::test::TCertificadoTeste& certificado = autoridade.Certificado();
+    db.Execute("INSERT INTO PADRAO (CODIGO, ESTADO, CGC, CERTIFICADOA1, SENHACERTIFICADO, PASTASCHEMAS, "
+               "INFORMARRESPTECNICA) VALUES (1, 'SP', '11.222.333/0001-81', x'" +
+               zori::BytesToHex(certificado.pfx) + "', '" + certificado.senha + "', 'Schemas', 'N');\n"
+               "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, XMLSIGNLIB_NFCE, "
+               "SSLTYPE_NFCE, EMITIRCONTIGENCIA) VALUES (1, '000001', '0123456789ABCDEF0123456789ABCDEF', "
+               "'cryOpenSSL', 'httpOpenSSL', 'xsLibXml2', 'LT_TLSv1_2', 'N');\n");
+
+    quiravel::TDMSettings settings;
+    settings.ProgramFolder = pasta;
+    settings.RootFolder = pasta;
+    quiravel::TDM dm(settings);
+    quiravel::TRecordingView view;
+    quiravel::TFrmQuiravel form(dm, view);
+    auto cronometrada = std::make_unique<TAutoridadeCronometrada>(std::move(form.Autoridade));
+    TAutoridadeCronometrada& trocas = *cronometrada;
+    form.Autoridade = std::move(cronometrada);
+
+    quiravel::bench::TRazaoRsa2048 razao;
+    double segundosCiclos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        autoridade.Zerar();
+        CuponsPendentes(db);
+        state.ResumeTiming();
+        const double segundos = razao.Medir([&] { dm.Timer1Timer(); });
+        state.SetIterationTime(segundos);
+        segundosCiclos += segundos;
+        const int autorizados = Autorizados(db);
+        if (autorizados != kCupons) {
+            state.SkipWithError(("only " + std::to_string(autorizados) + " coupons authorised").c_str());
+            break;
+        }
+    }
+    const double cupons = static_cast<double>(state.iterations()) * kCupons;
+    state.counters["cupons_por_s"] = segundosCiclos > 0 ? cupons / segundosCiclos : 0;
+    state.counters["parte_local"] = segundosCiclos > 0 ? 1 - trocas.Segundos / segundosCiclos : 0;
+    state.counters["x_rsa2048"] = razao.Razao();
+}
+BENCHMARK(BM_CicloDeCemCupons)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,398 @@
+// The coupon work over the real road: the monitor's cycle with its default authority (the
+// component's services) against the local double, on a store database of the real server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/app/LojaFixture.h"
+
+namespace quiravel::test {
+namespace {
+
+using zori::test::TFalha;
+using zori::test::TServico;
+using zori::test::TTipoFalha;
+
+TFalha Falha(TServico servico, TTipoFalha tipo, int cStat = 0, std::string xMotivo = {}) {
+    return {.servico = servico, .tipo = tipo, .cStat = cStat, .xMotivo = std::move(xMotivo)};
+}
+
+class CupomNaAutoridade : public LojaFixture {
+protected:
+    int Registros(const std::string& tabela) { return std::stoi(Coluna("SELECT COUNT(*) FROM " + tabela)); }
+
+    std::string PrimeiroCorpo(const std::string& servico) {
+        for (const auto& pedido : autoridade->Pedidos())
+            if (pedido.servico == servico) return autoridade->CorpoDoPedido(pedido.numero);
+        return {};
+    }
+
+    // A coupon of status "G" authorised by a cycle of its own, then moved to `status`.
+    void CupomAutorizado(int sequencial, int numero, const std::string& status) {
+        InserirCupomComXml(sequencial, numero, "G");
+        Ciclo();
+        ASSERT_EQ(Situacao(sequencial), "E/-/-") << LogDoMes();
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + status +
+                   "' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n");
+    }
+};
+
+// ---- Transmission: the outcome of each answer to the send, and the corrected resends.
+
+struct CasoEnvio {
+    const char* nome;
+    std::string status;
+    std::optional<TFalha> falha{};
+    // The coupon's payment type and emission type as the till wrote them.
+    std::string tPag = "01";
+    int tipoEmissao = 9;
+    std::string situacao;
+    int envios = 1;
+    std::string contingencia = "N";
+    // What the resend carries that the first send did not.
+    std::string correcao{};
+};
+
+void PrintTo(const CasoEnvio& caso, std::ostream* os) { *os << caso.nome; }
+
+class EnvioDoCupom : public CupomNaAutoridade, public ::testing::WithParamInterface<CasoEnvio> {};
+
+TEST_P(EnvioDoCupom, TheAnswerDecidesTheRowTheResendAndTheFlag) {
+    const CasoEnvio& caso = GetParam();
+    db.Execute("UPDATE MSAUT SET EMITIRCONTIGENCIA = 'Y';\n");
+    zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(20);
+    opcoes.TipoEmissao = caso.tipoEmissao;
+    std::string xml = zori::test::NfceDeTeste(opcoes);
+    InserirCupomComXml(1, caso.status, opcoes);
+    xml.replace(xml.find("<tPag>01</tPag>"), 15, "<tPag>" + caso.tPag + "</tPag>");
+    DefinirTexto(1, "XMLNFE", xml);
+    if (caso.falha) autoridade->Injetar(*caso.falha);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), caso.situacao) << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), caso.envios);
+    EXPECT_EQ(Contingencia(), caso.contingencia);
+    if (!caso.correcao.empty()) {
+        EXPECT_EQ(PrimeiroCorpo("autorizacao").find(caso.correcao), std::string::npos);
+        EXPECT_NE(UltimoCorpo("autorizacao").find(caso.correcao), std::string::npos);
+    }
+    if (caso.situacao == "E/-/-") {
+        const std::string chave = ColunaDoCupom(1, "CHAVENFE");
+        const std::string gravado = ColunaDoCupom(1, "XMLNFE");
+        EXPECT_NE(gravado.find("<nfeProc"), std::string::npos);
+        EXPECT_NE(gravado.find("Id=\"" + chave + "\""), std::string::npos);
+        EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(1, "PROTOCOLO") + "</nProt>"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, EnvioDoCupom,
+    ::testing::Values(
+        CasoEnvio{.nome = "Autorizado", .status = "G", .situacao = "E/-/-"},
+        CasoEnvio{.nome = "AutorizadoFora", .status = "G",
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 150), .situacao = "E/-/-"},
+        CasoEnvio{.nome = "Http503", .status = "G", .falha = Falha(TServico::Autorizacao, TTipoFalha::Http503),
+                  .situacao = "G/-/-", .contingencia = "Y"},
+        CasoEnvio{.nome = "Paralisado108", .status = "G",
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStat, 108), .situacao = "G/-/-",
+                  .contingencia = "Y"},
+        CasoEnvio{.nome = "Erro999", .status = "G", .falha = Falha(TServico::Autorizacao, TTipoFalha::CStat, 999),
+                  .situacao = "G/-/-", .contingencia = "Y"},
+        CasoEnvio{.nome = "Cancelada218", .status = "G",
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 218), .situacao = "E/Y/-"},
+        CasoEnvio{.nome = "Datas228", .status = "G",
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 228), .tipoEmissao = 1,
+                  .situacao = "E/-/-", .envios = 2, .correcao = "<xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"},
+        CasoEnvio{.nome = "PixEstatico391", .status = "G",
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 391), .tPag = "17",
+                  .situacao = "E/-/-", .envios = 2, .correcao = "<tPag>20</tPag>"},
+        CasoEnvio{.nome = "Pbm441", .status = "G", .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 441),
+                  .tPag = "99", .situacao = "E/-/-", .envios = 2, .correcao = "<xPag>PBM</xPag>"},
+        CasoEnvio{.nome = "RespTec972", .status = "G",
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 972), .situacao = "E/-/-",
+                  .envios = 2, .correcao = "<infRespTec>"},
+        CasoEnvio{.nome = "Rejeitada213", .status = "G",
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 213), .situacao = "G/-/213"},
+        CasoEnvio{.nome = "PedidaParaCancelar", .status = "C", .situacao = "E/Y/-"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- The cancellation right after an authorisation.
+
+struct CasoCancelamentoImediato {
+    const char* nome;
+    std::optional<TFalha> falha{};
+    std::string situacao;
+    int registros;
+};
+
+void PrintTo(const CasoCancelamentoImediato& caso, std::ostream* os) { *os << caso.nome; }
+
+class CancelamentoImediato : public CupomNaAutoridade,
+                             public ::testing::WithParamInterface<CasoCancelamentoImediato> {};
+
+TEST_P(CancelamentoImediato, OnlyAnAcceptedEventCancelsTheRowAndNoFailureThereSendsTheSaleAgain) {
+    const CasoCancelamentoImediato& caso = GetParam();
+    InserirCupomComXml(1, 20, "C");
+    if (caso.falha) autoridade->Injetar(*caso.falha);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), caso.situacao) << LogDoMes();
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), caso.registros);
+    EXPECT_EQ(Pedidos("autorizacao"), 1);
+    EXPECT_EQ(Pedidos("evento"), 1);
+    if (caso.situacao != "*/-/-") return;
+    // The next cycle cancels it through the consultation.
+    autoridade->LimparFalhas();
+    Ciclo();
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, CancelamentoImediato,
+    ::testing::Values(
+        CasoCancelamentoImediato{.nome = "Aceito", .situacao = "E/Y/-", .registros = 1},
+        CasoCancelamentoImediato{.nome = "ForaDoPrazo501",
+                                 .falha = Falha(TServico::Evento, TTipoFalha::CStatItem, 501),
+                                 .situacao = "*/-/-", .registros = 0},
+        CasoCancelamentoImediato{.nome = "Http503", .falha = Falha(TServico::Evento, TTipoFalha::Http503),
+                                 .situacao = "*/-/-", .registros = 0},
+        // A "duplicidade" in the event's answer is no duplicate sale.
+        CasoCancelamentoImediato{.nome = "DuplicidadeDeEvento",
+                                 .falha = Falha(TServico::Evento, TTipoFalha::CStat, 573,
+                                                "Rejeicao: Duplicidade de evento"),
+                                 .situacao = "*/-/-", .registros = 0}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- Duplicate numbers.
+
+TEST_F(CupomNaAutoridade, ALowerNumberThanAnEarlierRowIsRenumberedAfterTheSeriesHighestAndWritten) {
+    // Earlier row 12, series maximum 15: the coupon numbered 10 goes out as 16, numeric code
+    // 1990. Its document is larger than 64 KB.
+    InserirCupom(1, "1", 12, "E");
+    zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(10);
+    opcoes.Itens = 150;
+    InserirCupomComXml(2, "G", opcoes);
+    InserirCupom(3, "1", 15, "E");
+    ASSERT_GT(ColunaDoCupom(2, "XMLNFE").size(), 64u * 1024u);
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 539));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "16");
+    EXPECT_EQ(Coluna("SELECT CASE WHEN DATA = CURRENT_DATE THEN 'hoje' ELSE 'outro' END FROM NOTASENTRADASESAIDAS "
+                     "WHERE SEQUENCIAL = 2"),
+              "hoje");
+    const std::string chave = ColunaDoCupom(2, "CHAVENFE");
+    EXPECT_EQ(chave.substr(3 + 25, 9), "000000016");
+    EXPECT_EQ(chave.substr(3 + 35, 8), "00001990");
+    const std::string gravado = ColunaDoCupom(2, "XMLNFE");
+    EXPECT_GT(gravado.size(), 64u * 1024u);
+    EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(2, "PROTOCOLO") + "</nProt>"), std::string::npos);
+    EXPECT_EQ(NotasNaAutoridade().size(), 1u);
+}
+
+TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultationAndNotMadeTwice) {
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/-");
+    ASSERT_EQ(Contingencia(), "Y");
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    // A store in SP dates the coupon at each send: this one differs from the authorised one.
+    form->Agora = [] { return zori::TDateTime::Now().AddSeconds(120); };
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    EXPECT_EQ(Contingencia(), "N");
+    const std::vector<std::string> notas = NotasNaAutoridade();
+    ASSERT_EQ(notas.size(), 1u);
+    const std::string chave = ColunaDoCupom(1, "CHAVENFE");
+    EXPECT_NE(notas[0].find(chave.substr(3) + " " + ColunaDoCupom(1, "PROTOCOLO") + " 100"), std::string::npos)
+        << notas[0];
+    // The row holds the document the authority authorised (the copy kept when it was sent),
+    // with its protocol.
+    const std::string gravado = ColunaDoCupom(1, "XMLNFE");
+    EXPECT_NE(gravado.find("<nfeProc"), std::string::npos);
+    EXPECT_NE(gravado.find("Id=\"" + chave + "\""), std::string::npos);
+    EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(1, "PROTOCOLO") + "</nProt>"), std::string::npos);
+    // The copies kept of its sends are gone once it is recorded.
+    for (const auto& copia : std::filesystem::recursive_directory_iterator(program.Path()))
+        EXPECT_FALSE(copia.path().parent_path().filename() == "ENVIADOS" &&
+                     copia.path().filename().string().starts_with(chave.substr(3)))
+            << copia.path();
+}
+
+TEST_F(CupomNaAutoridade, A539IsConsultedUnderTheOtherEmissionTypeAndRecordedWhenNotFound) {
+    // Sent as a normal issue (SP), looked for as the offline issue the till made: its key.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 539));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/539") << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), 1);
+    ASSERT_EQ(Pedidos("consulta"), 1);
+    EXPECT_NE(UltimoCorpo("consulta").find("<chNFe>" + zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20)) + "</chNFe>"),
+              std::string::npos);
+}
+
+// ---- Consultation, cancellation and voiding of the coupons the till settled.
+
+struct CasoConsulta {
+    const char* nome;
+    // Authorised by an earlier cycle, or never sent; the key of "00" never left the till.
+    bool autorizado;
+    std::string status;
+    std::optional<TFalha> falha{};
+    std::string situacao;
+    int cancelamentos = 0;
+    int inutilizacoes = 0;
+    bool chaveZerada = false;
+};
+
+void PrintTo(const CasoConsulta& caso, std::ostream* os) { *os << caso.nome; }
+
+class ConsultaDoCupom : public CupomNaAutoridade, public ::testing::WithParamInterface<CasoConsulta> {};
+
+TEST_P(ConsultaDoCupom, TheAuthoritysSituationDecidesBetweenCancellingVoidingAndWaiting) {
+    const CasoConsulta& caso = GetParam();
+    if (caso.autorizado)
+        CupomAutorizado(1, 20, caso.status);
+    else
+        InserirCupomComXml(1, 20, caso.status);
+    if (caso.chaveZerada) DefinirTexto(1, "CHAVENFE", "NFe" + std::string(44, '0'));
+    if (caso.falha) autoridade->Injetar(*caso.falha);
+    const int consultasAntes = Pedidos("consulta");
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), caso.situacao) << LogDoMes();
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), caso.cancelamentos);
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), caso.inutilizacoes);
+    EXPECT_EQ(Pedidos("consulta") - consultasAntes, caso.chaveZerada ? 0 : 1);
+    if (caso.cancelamentos == 1) {
+        const std::string registro = Coluna("SELECT CHAVE_CANC || '|' || XML FROM XML_CANCELAMENTO");
+        EXPECT_TRUE(registro.starts_with(ColunaDoCupom(1, "CHAVENFE").substr(3) + "|")) << registro;
+        EXPECT_NE(registro.find("<procEventoNFe"), std::string::npos);
+    }
+    if (caso.inutilizacoes == 1) {
+        EXPECT_NE(Coluna("SELECT XML FROM XML_INUTILIZACAO").find("<ProcInutNFe"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, ConsultaDoCupom,
+    ::testing::Values(
+        CasoConsulta{.nome = "AutorizadoCancelado", .autorizado = true, .status = "X", .situacao = "E/Y/-",
+                     .cancelamentos = 1},
+        CasoConsulta{.nome = "AutorizadoComAsteriscoCancelado", .autorizado = true, .status = "*",
+                     .situacao = "E/Y/-", .cancelamentos = 1},
+        CasoConsulta{.nome = "DesconhecidoInutilizado", .autorizado = false, .status = "?", .situacao = "I/Y/-",
+                     .inutilizacoes = 1},
+        CasoConsulta{.nome = "ChaveZeradaInutilizadaSemConsulta", .autorizado = false, .status = "X",
+                     .situacao = "I/Y/-", .inutilizacoes = 1, .chaveZerada = true},
+        CasoConsulta{.nome = "ConsultaSemRespostaNaoInutiliza", .autorizado = false, .status = "?",
+                     .falha = Falha(TServico::Consulta, TTipoFalha::Http503), .situacao = "?/-/-"},
+        CasoConsulta{.nome = "Consulta108NaoInutiliza", .autorizado = false, .status = "?",
+                     .falha = Falha(TServico::Consulta, TTipoFalha::CStat, 108), .situacao = "?/-/-"},
+        CasoConsulta{.nome = "CancelamentoForaDoPrazoRegistrado", .autorizado = true, .status = "X",
+                     .falha = Falha(TServico::Evento, TTipoFalha::CStatItem, 501), .situacao = "X/-/501"},
+        CasoConsulta{.nome = "CancelamentoAtrasado770Registrado", .autorizado = true, .status = "X",
+                     .falha = Falha(TServico::Evento, TTipoFalha::CStatItem, 770), .situacao = "X/-/770"},
+        CasoConsulta{.nome = "InutilizacaoRecusadaRegistrada", .autorizado = false, .status = "?",
+                     .falha = Falha(TServico::Inutilizacao, TTipoFalha::CStat, 241), .situacao = "?/-/241"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(CupomNaAutoridade, ADocumentAuthorisedWith150IsCancelledLikeOneWith100) {
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 150));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X' WHERE SEQUENCIAL = 1;\n");
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);
+    EXPECT_NE(NotasNaAutoridade().at(0).find("cancelada"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quiravel::test
+
+namespace quiravel::test {
+namespace {
+
+TEST_F(CupomNaAutoridade, AVoidingWithoutAnswerIsNotTakenForTheVoidingBeforeIt) {
+    InserirCupomComXml(1, 20, "?");
+    InserirCupomComXml(2, 21, "?");
+    autoridade->Injetar({.servico = TServico::Inutilizacao, .tipo = TTipoFalha::Http503, .apos = 1});
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    EXPECT_EQ(Situacao(2), "?/-/-");
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), 1);
+}
+
+// The default authority, with the till asking to cancel the coupon while its send is on the way.
+class TAutoridadeComCaixaQueCancela : public IAutoridadeNFCe {
+public:
+    TAutoridadeComCaixaQueCancela(IAutoridadeNFCe& Real, const TestDatabase& Banco)
+        : real_(Real), banco_(Banco) {}
+    TRespostaEnvio Enviar() override {
+        TRespostaEnvio resposta = real_.Enviar();
+        banco_.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = 1;\n");
+        return resposta;
+    }
+    TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
+
+private:
+    IAutoridadeNFCe& real_;
+    const TestDatabase& banco_;
+};
+
+TEST_F(CupomNaAutoridade, ATillThatAsksToCancelDuringTheSendGetsItsCouponCancelledRightAfter) {
+    InserirCupomComXml(1, 20, "G");
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    form->Autoridade = std::make_unique<TAutoridadeComCaixaQueCancela>(*real, db);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), 1);
+    EXPECT_NE(NotasNaAutoridade().at(0).find("cancelada"), std::string::npos);
+}
+
+TEST_F(CupomNaAutoridade, ADocumentTheSchemaRefusesIsRecordedNotSentAndLeavesTheFlagWhateverItsMessageSays) {
+    // The product's CEST is refused by the schema, and the refusal quotes it: "503".
+    db.Execute("INSERT INTO PRODUTOS (CODIGO, TRIBUTACAO, NCM, CEST) VALUES "
+               "('7891234567895', 'Tributado', '30049099', '503');\n");
+    InserirCupomComXml(1, 20, "G");
+    std::string xml = ColunaDoCupom(1, "XMLNFE");
+    xml.replace(xml.find("<cEAN>SEM GTIN</cEAN>"), 21, "<cEAN>7891234567895</cEAN>");
+    DefinirTexto(1, "XMLNFE", xml);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/1");
+    EXPECT_NE(ColunaDoCupom(1, "MOTIVO").find("503"), std::string::npos);
+    EXPECT_EQ(Pedidos("autorizacao"), 0);
+    EXPECT_EQ(Contingencia(), "N");
+    EXPECT_NE(LogDoMes().find("'503'"), std::string::npos) << LogDoMes();
+}
+
+}  // namespace
+}  // namespace quiravel::test

@@ -1,0 +1,140 @@
+// The coupon work's rules over the authority's answers, as tables: the failure of a send,
+// the contingency flag, the answer to a cancellation, the situation a consultation reports,
+// the answer to a voiding, and the barcode check the item repair relies on.
+#include "app/DecisoesCupom.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ValidaEAN.h"
+
+namespace quiravel::test {
+namespace {
+
+using T = TTratamentoFalha;
+using K = TContingencia;
+
+struct CasoFalha {
+    std::string mensagem;
+    int cStat;
+    TTratamentoFalha tratamento;
+    TContingencia contingencia;
+};
+
+TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsIt) {
+    const std::string transporte = "Erro Interno: 12002\r\nErro HTTP: 0\r\nURL: https://127.0.0.1/ws\r\n";
+    const std::vector<CasoFalha> casos = {
+        // Unreachable authority or transient codes: only the log, the flag raised.
+        {transporte + "12002 - Tempo limite", 0, T::SomenteLog, K::Elevar},
+        {"Erro Interno: 12029\r\nerro http: 0\r\n12029 - Não foi possível conectar", 0, T::SomenteLog, K::Elevar},
+        {"Erro Interno: 12031\r\nErro HTTP: 0", 0, T::SomenteLog, K::Elevar},
+        {"Erro Interno: 0\r\nErro HTTP: 503\r\nService Unavailable", 0, T::SomenteLog, K::Elevar},
+        // "503" anywhere counts, even inside a number.
+        {"Falha ao enviar a nota 15031", 0, T::SomenteLog, K::Elevar},
+        {"Rejeição: Serviço Paralisado Momentaneamente", 108, T::SomenteLog, K::Elevar},
+        {"Rejeição: Serviço Paralisado sem Previsão", 109, T::SomenteLog, K::Elevar},
+        {"Rejeição: Erro não catalogado", 999, T::SomenteLog, K::Elevar},
+        // A local failure touches nothing but the log.
+        {"Falha na assinatura do documento", 0, T::SomenteLog, K::Manter},
+        {"Lote processado sem protocolo", 199, T::SomenteLog, K::Manter},
+        // Answers handled by their code lower the flag, even with a transport text in them.
+        {"Rejeição: NF-e já está cancelada", 218, T::CanceladoNaAutoridade, K::Baixar},
+        {"Rejeição: Cancelamento para NF-e já cancelada", 420, T::CanceladoNaAutoridade, K::Baixar},
+        {"Rejeição: Data de Emissão muito atrasada", 228, T::ReenviarComDataAtual, K::Baixar},
+        {"Rejeição: Data de entrada em contingência muito atrasada", 569, T::ReenviarComDataAtual, K::Baixar},
+        {"Rejeição: NFC-e com Data-Hora de emissão atrasada (nota 503)", 704, T::ReenviarComDataAtual, K::Baixar},
+        {"Rejeição: cartão", 391, T::ReenviarPagamentoEstatico, K::Baixar},
+        {"Rejeição: Outros sem descrição", 441, T::ReenviarDescricaoPBM, K::Baixar},
+        {"Rejeição: responsável técnico", 972, T::ReenviarComRespTec, K::Baixar},
+        {"Rejeição: Duplicidade de NF-e [nProt:135000000000001]", 204, T::RecuperarDuplicidade, K::Baixar},
+        {"REJEIÇÃO: DUPLICIDADE DE NF-E COM DIFERENÇA NA CHAVE DE ACESSO", 539, T::RecuperarDuplicidade, K::Baixar},
+        // A code rule comes before the duplicate text.
+        {"Rejeição: duplicidade de cancelamento", 420, T::CanceladoNaAutoridade, K::Baixar},
+        {"Rejeição: Falha no Schema XML", 225, T::RegistrarRejeicao, K::Baixar},
+        {"Rejeição: CNPJ do emitente difere", 213, T::RegistrarRejeicao, K::Baixar},
+        {"Rejeição: código 200", 200, T::RegistrarRejeicao, K::Baixar},
+    };
+    for (const CasoFalha& c : casos) {
+        EXPECT_EQ(TratamentoDaFalha(c.mensagem, c.cStat), c.tratamento) << c.cStat << " " << c.mensagem;
+        EXPECT_EQ(ContingenciaDaFalha(c.mensagem, c.cStat), c.contingencia) << c.cStat << " " << c.mensagem;
+    }
+}
+
+TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200On999Aside) {
+    for (int c : {0, 1, 100, 108, 150, 199, 999}) EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
+    for (int c : {200, 204, 539, 998, 1000}) EXPECT_TRUE(EhRejeicaoRegistravel(c)) << c;
+    for (int c : {100, 150}) EXPECT_TRUE(EhAutorizacao(c)) << c;
+    for (int c : {0, 101, 103, 104, 110, 135}) EXPECT_FALSE(EhAutorizacao(c)) << c;
+}
+
+TEST(DecisoesCupom, CancellationAnswers) {
+    using R = TDecisaoCancelamento;
+    const std::vector<std::pair<int, R>> casos = {
+        {135, R::CanceladoComRegistro}, {151, R::CanceladoComRegistro}, {155, R::CanceladoComRegistro},
+        {573, R::Cancelado},            {420, R::Cancelado},
+        // Refused for lateness: the authority holds the coupon authorised, so it is recorded.
+        {501, R::RegistrarRejeicao},    {770, R::RegistrarRejeicao},    {136, R::RegistrarRejeicao},
+        {494, R::RegistrarRejeicao},    {1, R::RegistrarRejeicao},
+        {0, R::Aguardar},               {108, R::Aguardar},             {109, R::Aguardar},
+        {999, R::Aguardar},             {912, R::Aguardar},
+    };
+    for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDoCancelamento(cStat), resposta) << cStat;
+}
+
+TEST(DecisoesCupom, ConsultationSituations) {
+    using S = TSituacaoConsulta;
+    struct Caso {
+        int cStat, protocolo;
+        S situacao;
+    };
+    const std::vector<Caso> casos = {
+        {100, 100, S::Autorizado},
+        // Authorised late: cancelled like any authorised coupon, never voided.
+        {150, 150, S::Autorizado},
+        {101, 0, S::JaCancelado},
+        {101, 100, S::JaCancelado},  // a cancelled document keeps its authorisation protocol
+        {151, 151, S::JaCancelado},
+        {155, 155, S::JaCancelado},
+        {217, 0, S::Desconhecido},
+        {236, 0, S::Desconhecido},
+        // No answer or a transient one: the number is not voided on that.
+        {0, 0, S::Aguardar},
+        {108, 0, S::Aguardar},
+        {109, 0, S::Aguardar},
+        {999, 0, S::Aguardar},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(SituacaoDaConsulta(c.cStat, c.protocolo), c.situacao) << c.cStat << "/" << c.protocolo;
+}
+
+TEST(DecisoesCupom, VoidingAnswers) {
+    using R = TDecisaoInutilizacao;
+    const std::vector<std::pair<int, R>> casos = {
+        {102, R::InutilizadoComRegistro}, {135, R::InutilizadoComRegistro}, {563, R::InutilizadoComRegistro},
+        {206, R::Inutilizado},            {256, R::Inutilizado},
+        {241, R::RegistrarRejeicao},      {453, R::RegistrarRejeicao},      {215, R::RegistrarRejeicao},
+        {0, R::SomenteLog},               {108, R::SomenteLog},             {109, R::SomenteLog},
+        {999, R::SomenteLog},
+    };
+    for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDaInutilizacao(cStat), resposta) << cStat;
+}
+
+TEST(ValidaEAN, ChecksDigitsLengthAndCheckDigit) {
+    const std::vector<std::pair<std::string, bool>> casos = {
+        {"78910003", true},       {"78910004", false},        // GTIN-8
+        {"036000291452", true},   {"036000291453", false},    // GTIN-12
+        {"7891234567895", true},  {"7891234567890", false},   // GTIN-13
+        {"17891234567892", true}, {"17891234567893", false},  // GTIN-14
+        // Twelve zeros remain of 8, 12 and 13 zeros once the check digit is taken off.
+        {"00000000", false},      {"000000000000", false},    {"0000000000000", false},
+        {"00000000000000", true},
+        {"", false},              {"789123456789", false},    {"789123456789500", false},
+        {"789123456789X", false}, {"7891234 67895", false},   {"SEM GTIN", false},
+    };
+    for (const auto& [numero, valido] : casos) EXPECT_EQ(ValidaEAN(numero), valido) << "\"" << numero << "\"";
+}
+
+}  // namespace
+}  // namespace quiravel::test

@@ -1,0 +1,103 @@
+#include "tests/app/LojaFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/ConfiguraNFCE.h"
+#include "app/UDM.h"
+#include "platform/DateTime.h"
+#include "platform/HexText.h"
+
+namespace quiravel::test {
+namespace {
+
+std::string PastaSchemas() {
+    const char* pasta = std::getenv("QUIRAVEL_SCHEMA_DIR");
+    return pasta ? pasta : QUIRAVEL_TEST_SCHEMA_DIR;
+}
+
+// "YYYY-MM-DDThh:mm:ss-03:00" of a local time.
+std::string DataHoraComFuso(zori::TDateTime momento) {
+    const int offset = momento.UtcOffsetMinutes();
+    char fuso[16];
+    std::snprintf(fuso, sizeof fuso, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60, std::abs(offset) % 60);
+    return momento.Format("YYYY-MM-DDTHH:nn:ss") + fuso;
+}
+
+}  // namespace
+
+LojaFixture::LojaFixture(const std::string& estadoDaLoja) : estado(estadoDaLoja) {
+    zori::test::TOpcoesAutoridade opcoes;
+    opcoes.uf = estado;
+    autoridade = std::make_unique<zori::test::TAutoridadeLocal>(opcoes);
+    const std::filesystem::path pasta = program.Path();
+    autoridade->InstalarConfianca(pasta);
+    autoridade->EscreverTabelaServicos(pasta / "ZORiNFeServicos.ini");
+    std::filesystem::create_directory_symlink(PastaSchemas(), pasta / "Schemas");
+    std::ofstream(pasta / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
+
+    const zori::test::TCertificadoTeste& certificado = autoridade->Certificado();
+    db.Execute("UPDATE PADRAO SET ESTADO = '" + estado + "', CGC = '11.222.333/0001-81', CERTIFICADOA1 = x'" +
+               zori::BytesToHex(certificado.pfx) + "', SENHACERTIFICADO = '" + certificado.senha +
+               "', PASTASCHEMAS = 'Schemas', INFORMARRESPTECNICA = 'N';\n"
+               "UPDATE MSAUT SET NFCEIDTOKEN = '000001', NFCETOKEN = '0123456789ABCDEF0123456789ABCDEF', "
+               "CRYPTLIB_NFCE = 'cryOpenSSL', HTTPLIB_NFCE = 'httpOpenSSL', XMLSIGNLIB_NFCE = 'xsLibXml2', "
+               "SSLTYPE_NFCE = 'LT_TLSv1_2', EMITIRCONTIGENCIA = 'N';\n");
+    form->ConfiguraNFCE = [this] {
+        ConfiguraNFCE(*dm, *form, dm->NFCE);
+        dm->NFCE.Configuracoes().WebServices().SetTimeOut(TimeOutMs);
+    };
+}
+
+zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
+    zori::test::TOpcoesNfce o;
+    o.Itens = 3;
+    o.Numero = numero;
+    o.Serie = 1;
+    o.CodigoNumerico = 10000000 + numero;
+    o.TipoEmissao = 9;
+    o.Emissao = DataHoraComFuso(zori::TDateTime::Now().AddSeconds(-60));
+    return o;
+}
+
+void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status,
+                                     const zori::test::TOpcoesNfce& opcoes) {
+    InserirCupom(sequencial, std::to_string(opcoes.Serie), opcoes.Numero, status);
+    DefinirTextos(sequencial, {{"XMLNFE", zori::test::NfceDeTeste(opcoes)},
+                               {"CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(opcoes)},
+                               {"XML_CANCELAMENTO", "Cliente desistiu da compra no caixa"}});
+}
+
+void LojaFixture::Ciclo() { dm->Timer1Timer(); }
+
+std::string LojaFixture::Situacao(int sequencial) {
+    return Coluna("SELECT COALESCE(STATUSNFE, '-') || '/' || COALESCE(CANCELADO, '-') || '/' || "
+                  "COALESCE(CAST(CSTAT AS VARCHAR(10)), '-') FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+                  std::to_string(sequencial));
+}
+
+std::string LojaFixture::Contingencia() { return Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"); }
+
+int LojaFixture::Pedidos(const std::string& servico) {
+    int n = 0;
+    for (const auto& pedido : autoridade->Pedidos())
+        if (pedido.servico == servico) ++n;
+    return n;
+}
+
+std::string LojaFixture::UltimoCorpo(const std::string& servico) {
+    int ultimo = 0;
+    for (const auto& pedido : autoridade->Pedidos())
+        if (pedido.servico == servico) ultimo = pedido.numero;
+    return ultimo == 0 ? std::string() : autoridade->CorpoDoPedido(ultimo);
+}
+
+std::vector<std::string> LojaFixture::NotasNaAutoridade() {
+    std::vector<std::string> notas;
+    for (const std::string& linha : autoridade->Situacao())
+        if (linha.rfind("nfe ", 0) == 0) notas.push_back(linha);
+    return notas;
+}
+
+}  // namespace quiravel::test

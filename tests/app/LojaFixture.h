@@ -1,0 +1,52 @@
+#pragma once
+// A store wired to the local double of the tax authority, as a till's monitor sees it: the
+// store's row holds the company's test certificate (the one the double accepts), the till's
+// row the OpenSSL back ends and a security code, the program folder the official schemas,
+// the trusted test authority and the services table pointing at the double; "Veldrix.ini"
+// asks for the test environment. Coupons are inserted with the XML a till would store.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/app/CupomFixture.h"
+#include "tests/support/AutoridadeLocal.h"
+#include "tests/support/NfceFixture.h"
+
+namespace quiravel::test {
+
+class LojaFixture : public CupomFixture {
+protected:
+    // The store's state decides the SP/CE rules; the double plays that state.
+    explicit LojaFixture(const std::string& estado = "SP");
+
+    // A coupon as the till stores it: the test document of the options as XMLNFE, "NFe" +
+    // its key as CHAVENFE, its number and series, and the till's cancellation reason.
+    void InserirCupomComXml(int sequencial, const std::string& status, const zori::test::TOpcoesNfce& opcoes);
+    void InserirCupomComXml(int sequencial, int numero, const std::string& status) {
+        InserirCupomComXml(sequencial, status, OpcoesDoCupom(numero));
+    }
+    // The test document of a coupon of this store issued a minute ago, offline, series 1.
+    zori::test::TOpcoesNfce OpcoesDoCupom(int numero) const;
+    // The time-out of every exchange with the double, in milliseconds.
+    int TimeOutMs = 2500;
+
+    // Runs one cycle with the certificate, the coupons and the double of this store.
+    void Ciclo();
+
+    // STATUSNFE/CANCELADO/CSTAT of a coupon ("-" for NULL), read afresh.
+    std::string Situacao(int sequencial);
+    // The till's contingency flag.
+    std::string Contingencia();
+    // The requests the double received for one service ("autorizacao", "consulta",
+    // "evento", "inutilizacao"), in order, and the body of the last one.
+    int Pedidos(const std::string& servico);
+    std::string UltimoCorpo(const std::string& servico);
+    // The double's documents ("nfe <key> <protocol> <cStat> autorizada|cancelada").
+    std::vector<std::string> NotasNaAutoridade();
+
+    std::string estado;
+    std::unique_ptr<zori::test::TAutoridadeLocal> autoridade;
+};
+
+}  // namespace quiravel::test

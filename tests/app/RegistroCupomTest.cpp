@@ -1,0 +1,178 @@
+// The writes of the coupon work against the real store database: the authorisation with its
+// status decided by the row's value at the moment of writing, the final statuses, the
+// rejection, the record tables, and the series' highest number.
+#include "app/RegistroCupom.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/UDM.h"
+#include "tests/app/CupomFixture.h"
+
+namespace quiravel::test {
+namespace {
+
+using zori::TDateTime;
+
+class RegistroCupom : public CupomFixture {
+protected:
+    TGravacaoAutorizacao Autorizacao(const std::string& xml = "<nfeProc>autorizada</nfeProc>") {
+        TGravacaoAutorizacao a;
+        a.Protocolo = "135240000000123";
+        a.Chave = "NFe35240712345678000195650010000000101000012345";
+        a.XML = xml;
+        a.Recibo = "351000000000456";
+        return a;
+    }
+    std::string Linha(int sequencial) {
+        return Coluna("SELECT STATUSNFE || '|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(RECIBO, '-') || '|' || "
+                      "COALESCE(CHAVENFE, '-') || '|' || NUMERONOTAFISCAL FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+                      std::to_string(sequencial));
+    }
+};
+
+TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentOfWriting) {
+    struct Caso {
+        const char* lido;      // the status when the coupon was opened
+        const char* depois;    // what the till wrote since ("" for nothing)
+        const char* gravado;
+    };
+    const std::vector<Caso> casos = {
+        {"G", "", "E"}, {"C", "", "*"},
+        // The till asked to cancel while the coupon was at the authority.
+        {"G", "C", "*"}, {"G", "X", "*"},
+        // Another till's monitor already finished it: it stays authorised, not cancelled.
+        {"G", "E", "E"},
+    };
+    int sequencial = 0;
+    for (const Caso& c : casos) {
+        ++sequencial;
+        InserirCupom(sequencial, "1", sequencial, c.lido);
+        AbrirCupom(sequencial);
+        if (*c.depois)
+            db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + std::string(c.depois) +
+                       "' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n");
+        EXPECT_EQ(GravarAutorizacao(*dm, sequencial, Autorizacao()), c.gravado) << c.lido << "->" << c.depois;
+        EXPECT_EQ(Linha(sequencial), std::string(c.gravado) + "|135240000000123|351000000000456|"
+                                         "NFe35240712345678000195650010000000101000012345|" + std::to_string(sequencial));
+        // The open row is the written one.
+        EXPECT_EQ(dm->TBNotasPendentes.FieldByName("STATUSNFE").AsString(), c.gravado);
+    }
+}
+
+TEST_F(RegistroCupom, TheAuthorisedXmlIsStoredWholeWithQuotesAndTheCdataSlipMended) {
+    InserirCupom(1, "1", 10, "G");
+    AbrirCupom(1);
+    std::string xml = "<nfeProc><infCpl>D'Avila <[CDATA[x]]> <[cdata[y]]> <![CDATA[z]]></infCpl>";
+    xml += std::string(70 * 1024, 'a') + "</nfeProc>";
+    GravarAutorizacao(*dm, 1, Autorizacao(xml));
+    const std::string gravado = ColunaDoCupom(1, "XMLNFE");
+    EXPECT_EQ(gravado.rfind("<nfeProc><infCpl>D'Avila <![CDATA[x]]> <![CDATA[y]]> <![CDATA[z]]></infCpl>aaa", 0), 0u)
+        << gravado.substr(0, 100);
+    EXPECT_EQ(gravado.size(), xml.size() + 2);
+    EXPECT_EQ(CorrigirCDATA("<[CDATA[a]]><[CdAtA[b]]>"), "<![CDATA[a]]><![CDATA[b]]>");
+}
+
+TEST_F(RegistroCupom, DatesAndNumberAreWrittenOnlyWhenGiven) {
+    InserirCupom(1, "1", 10, "G", "NULL", "CURRENT_DATE - 3");
+    InserirCupom(2, "1", 11, "G", "NULL", "CURRENT_DATE - 3");
+    InserirCupom(3, "1", 12, "G", "NULL", "CURRENT_DATE - 3");
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET DATA = CURRENT_DATE - 3, RECIBO = 'antigo';\n");
+    const TDateTime hoje = TDateTime::Now();
+
+    AbrirCupom(1);  // SP and CE: both dates
+    TGravacaoAutorizacao a = Autorizacao();
+    a.Data = hoje;
+    a.TambemDataEmissao = true;
+    GravarAutorizacao(*dm, 1, a);
+
+    AbrirCupom(2);  // renumbering: the number and DATA
+    a = Autorizacao();
+    a.Data = hoje;
+    a.Numero = 16;
+    GravarAutorizacao(*dm, 2, a);
+
+    AbrirCupom(3);  // found by consultation: no receipt, no dates
+    a = Autorizacao();
+    a.Recibo.reset();
+    GravarAutorizacao(*dm, 3, a);
+
+    const auto datas = [this](int s) {
+        return Coluna("SELECT (CASE WHEN DATA = CURRENT_DATE THEN 'hoje' ELSE 'ante' END) || '/' || (CASE WHEN "
+                      "DATAEMISSAO = CURRENT_DATE THEN 'hoje' ELSE 'ante' END) || '/' || NUMERONOTAFISCAL || '/' || "
+                      "RECIBO FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(s));
+    };
+    EXPECT_EQ(datas(1), "hoje/hoje/10/351000000000456");
+    EXPECT_EQ(datas(2), "hoje/ante/16/351000000000456");
+    EXPECT_EQ(datas(3), "ante/ante/12/antigo");
+}
+
+TEST_F(RegistroCupom, AValueTooLongForItsColumnFailsAndWritesNothing) {
+    InserirCupom(1, "1", 10, "G");
+    AbrirCupom(1);
+    TGravacaoAutorizacao a = Autorizacao();
+    a.Protocolo = std::string(25, '1');  // PROTOCOLO holds 20
+    EXPECT_ANY_THROW(GravarAutorizacao(*dm, 1, a));
+    EXPECT_EQ(Linha(1), "G|-|-|-|10");
+}
+
+TEST_F(RegistroCupom, FinalStatusesAndRejections) {
+    InserirCupom(1, "1", 10, "*");
+    InserirCupom(2, "1", 11, "X");
+    InserirCupom(3, "1", 12, "G");
+    AbrirCupom(1);
+    GravarCancelado(*dm);
+    AbrirCupom(2);
+    GravarInutilizado(*dm);
+    AbrirCupom(3);
+    GravarRejeicao(*dm, 225, "Rejeição: Falha no Schema XML " + std::string(300, '!'));
+    const auto estado = [this](int s) {
+        return Coluna("SELECT STATUSNFE || '/' || COALESCE(CANCELADO, '-') || '/' || COALESCE(CSTAT, 0) || '/' || "
+                      "CHAR_LENGTH(COALESCE(MOTIVO, '')) FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(s));
+    };
+    EXPECT_EQ(estado(1), "E/Y/0/0");
+    EXPECT_EQ(estado(2), "I/Y/0/0");
+    // The reason is cut to its column; the code is what takes the coupon out of the work.
+    EXPECT_EQ(estado(3), "G/-/225/255");
+    EXPECT_EQ(ColunaDoCupom(3, "MOTIVO").rfind("Rejeição: Falha no Schema XML !!!", 0), 0u);
+}
+
+TEST_F(RegistroCupom, RecordsTakeTheirGeneratorsNextValue) {
+    db.Execute("SET GENERATOR GEN_XML_CANCELAMENTO_ID TO 40;\nSET GENERATOR GEN_XML_INUTILIZACAO_ID TO 7;\n");
+    InserirCupom(1, "1", 10, "*");
+    AbrirCupom(1);
+    InserirRegistroCancelamento(*dm, {.Modelo = "65", .Serie = "1", .Numero = 10,
+                                      .Chave = "ID1101113524071234567800019565001000000010100001234501",
+                                      .ChaveCanc = "35240712345678000195650010000000101000012345",
+                                      .Valor = zori::Currency::FromDouble(10.5), .XML = "<procEventoNFe/>"});
+    InserirRegistroInutilizacao(*dm, {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = "3524123456780001956500100000001000000010",
+                                      .XML = "<ProcInutNFe/>"});
+    EXPECT_EQ(Coluna("SELECT SEQUENCIAL || '/' || MODELO || '/' || SERIE || '/' || NUMERO || '/' || CHAVE_CANC || '/' || "
+                     "VALOR || '/' || XML FROM XML_CANCELAMENTO"),
+              "41/65/1/10/35240712345678000195650010000000101000012345/10.5000/<procEventoNFe/>");
+    EXPECT_EQ(Coluna("SELECT SEQUENCIAL || '/' || NUMEROINICIAL || '/' || NUMEROFINAL || '/' || CHAVE || '/' || XML "
+                     "FROM XML_INUTILIZACAO"),
+              "8/10/10/3524123456780001956500100000001000000010/<ProcInutNFe/>");
+}
+
+TEST_F(RegistroCupom, TheSeriesHighestNumberComparesTheSeriesAsText) {
+    InserirCupom(1, "1", 12, "E");
+    InserirCupom(2, "1", 15, "E");
+    InserirCupom(3, "1", 10, "G");
+    InserirCupom(4, "10", 90, "E");
+    InserirCupom(5, "1", 99, "E", "NULL", "CURRENT_DATE", "55");  // not an NFC-e
+    InserirCupom(6, "9", 50, "E");
+    DefinirTexto(6, "SERIENOTAFISCAL", "1'");
+    AbrirCupom(3);
+    EXPECT_EQ(MaiorNumeroDaSerie(*dm, "1"), 15);
+    EXPECT_EQ(MaiorNumeroDaSerie(*dm, "1", 3), 15);
+    EXPECT_EQ(MaiorNumeroDaSerie(*dm, "1", 2), 12);
+    EXPECT_EQ(MaiorNumeroDaSerie(*dm, "1", 1), 0);
+    EXPECT_EQ(MaiorNumeroDaSerie(*dm, "1'"), 50);
+    EXPECT_EQ(MaiorNumeroDaSerie(*dm, "7"), 0);
+}
+
+}  // namespace
+}  // namespace quiravel::test
