@@ -1,5 +1,6 @@
 #include "app/AutoridadeComponente.h"
 
+#include <cstdint>
 #include <exception>
 
 #include "app/CopiasDoCupom.h"
@@ -15,44 +16,31 @@ constexpr int kCodigoLoteRecebido = 103;
 
 }  // namespace
 
-TAutoridadeComponente::TAutoridadeComponente(zori::TZORiNFe& NFCE, zori::TNotasFiscais& Notas)
-    : FNFCe(NFCE),
-      FNotas(Notas),
-      FEnvio(NFCE, Notas),
-      FRetorno(NFCE, Notas),
-      FConsulta(NFCE, Notas),
-      FInutilizacao(NFCE),
-      FEnvioEventos(NFCE, FEventos) {}
-
-void TAutoridadeComponente::EnviarLote(int Lote) {
-    FEnvio.SetLote(std::to_string(Lote));
-    FEnvio.SetSincrono(true);
-    FEnvio.SetZipado(false);
-    if (!FEnvio.Executar()) FNFCe.GerarException(FEnvio.Msg());
-    if (FEnvio.Recibo().empty() || FEnvio.cStat() != kCodigoLoteRecebido) return;
-    FRetorno.SetRecibo(FEnvio.Recibo());
-    if (!FRetorno.Executar()) FNFCe.GerarException(FRetorno.Msg());
-}
+TAutoridadeComponente::TAutoridadeComponente(zori::TZORiNFeCompleto& NFCE) : FNFCe(NFCE) {}
 
 TRespostaEnvio TAutoridadeComponente::Enviar() {
+    // The coupon was signed and validated by the road: the service set sends it as it is.
+    zori::TWebServices& servicos = FNFCe.WebServices();
+    zori::TNFeRecepcao& envio = servicos.Enviar();
+    envio.Clear();
+    servicos.Retorno().Clear();
     TRespostaEnvio resposta;
-    FEnvio.Clear();
-    FRetorno.Clear();
     bool porRecibo = false;
     try {
-        GuardarEnviado(FNFCe, FNotas.Items(0));
-        EnviarLote(FNotas.Items(0).NFe().Ide.nNF);
-        porRecibo = FEnvio.cStat() == kCodigoLoteRecebido;
+        zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
+        GuardarEnviado(FNFCe, nota);
+        servicos.Envia(std::int64_t{nota.NFe().Ide.nNF}, true, false);
+        porRecibo = envio.cStat() == kCodigoLoteRecebido;
     } catch (const std::exception& e) {
         resposta.Falhou = true;
         resposta.Mensagem = e.what();
     }
-    resposta.cStat = FEnvio.cStat();
-    resposta.xMotivo = FEnvio.xMotivo();
-    resposta.Recibo = FEnvio.Recibo();
+    resposta.cStat = envio.cStat();
+    resposta.xMotivo = envio.xMotivo();
+    resposta.Recibo = envio.Recibo();
     if (porRecibo) {
         // Answered later through the receipt: the outcome is the document's protocol.
-        const zori::TProcNFe& protocolo = FNotas.Items(0).NFe().procNFe;
+        const zori::TProcNFe& protocolo = FNFCe.NotasFiscais().Items(0).NFe().procNFe;
         resposta.cStat = protocolo.cStat;
         resposta.xMotivo = protocolo.xMotivo;
     }
@@ -60,29 +48,36 @@ TRespostaEnvio TAutoridadeComponente::Enviar() {
 }
 
 TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
-    FConsulta.Clear();
-    FConsulta.SetNFeChave(Chave);
+    // The query goes straight to the service: the component's own Consultar would empty the
+    // collection, which still holds the coupon's document.
+    zori::TNFeConsulta& consulta = FNFCe.WebServices().Consulta();
+    consulta.Clear();
+    consulta.SetNFeChave(Chave);
     TRespostaConsulta resposta;
     try {
-        FConsulta.Executar();
+        consulta.Executar();
     } catch (const std::exception& e) {
         // The reply was read and authorises the key: only the document's processed form failed.
-        if (!EhAutorizacao(FConsulta.protNFe().cStat)) throw;
+        if (!EhAutorizacao(consulta.protNFe().cStat)) throw;
         resposta.DocumentoDiferente = e.what();
     }
-    resposta.cStat = FConsulta.cStat();
-    resposta.xMotivo = FConsulta.XMotivo();
-    resposta.cStatProtocolo = FConsulta.protNFe().cStat;
-    resposta.nProt = FConsulta.protNFe().nProt;
-    resposta.chNFe = FConsulta.protNFe().chNFe;
-    resposta.digVal = FConsulta.protNFe().digVal;
+    resposta.cStat = consulta.cStat();
+    resposta.xMotivo = consulta.XMotivo();
+    resposta.cStatProtocolo = consulta.protNFe().cStat;
+    resposta.nProt = consulta.protNFe().nProt;
+    resposta.chNFe = consulta.protNFe().chNFe;
+    resposta.digVal = consulta.protNFe().digVal;
     return resposta;
 }
 
 TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedido) {
-    FEventos.Evento.Clear();
-    FEventos.idLote = Pedido.idLote;
-    zori::TInfEvento& evento = FEventos.Evento.New().InfEvento;
+    // The event is complete as the request gives it, so it goes through the event service
+    // alone: the component's EnviarEvento would match it against the coupon's document.
+    zori::TEventoNFe& eventos = FNFCe.EventoNFe();
+    zori::TNFeEnvEvento& envio = FNFCe.WebServices().EnvEvento();
+    eventos.Evento.Clear();
+    eventos.idLote = Pedido.idLote;
+    zori::TInfEvento& evento = eventos.Evento.New().InfEvento;
     evento.chNFe = Pedido.chNFe;
     evento.CNPJ = Pedido.CNPJ;
     evento.dhEvento = Pedido.dhEvento;
@@ -96,10 +91,11 @@ TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedid
     evento.detEvento.verAplic = Pedido.verAplic;
     evento.detEvento.chNFeRef = Pedido.chNFeRef;
 
-    FEnvioEventos.idLote = Pedido.idLote;
-    if (!FEnvioEventos.Executar()) FNFCe.GerarException(FEnvioEventos.Msg());
+    envio.Clear();
+    envio.idLote = Pedido.idLote;
+    if (!envio.Executar()) FNFCe.GerarException(envio.Msg());
     TRespostaEvento resposta;
-    const auto& respostas = FEnvioEventos.EventoRetorno().retEvento;
+    const auto& respostas = envio.EventoRetorno().retEvento;
     if (respostas.Empty()) return resposta;
     const zori::TRetInfEvento& primeira = respostas[0].RetInfEvento;
     resposta.cStat = primeira.cStat;
@@ -107,38 +103,35 @@ TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedid
     resposta.XML = primeira.XML;
     if (!resposta.XML.empty()) {
         // The processed event read back: its own Id and key are what the record keeps.
-        FEventos.Evento.Clear();
-        FEventos.LerXMLFromString(resposta.XML);
-        if (!FEventos.Evento.Empty()) {
-            resposta.Id = FEventos.Evento[0].InfEvento.id;
-            resposta.chNFe = FEventos.Evento[0].InfEvento.chNFe;
+        eventos.Evento.Clear();
+        eventos.LerXMLFromString(resposta.XML);
+        if (!eventos.Evento.Empty()) {
+            resposta.Id = eventos.Evento[0].InfEvento.id;
+            resposta.chNFe = eventos.Evento[0].InfEvento.chNFe;
         }
     }
     return resposta;
 }
 
 TRespostaInutilizacao TAutoridadeComponente::Inutilizar(const TPedidoInutilizacao& Pedido) {
+    zori::TNFeInutilizacao& inutilizacao = FNFCe.WebServices().Inutilizacao();
     TRespostaInutilizacao resposta;
-    FInutilizacao.Clear();
+    inutilizacao.Clear();
     try {
         const std::string cnpj = ExtraiNumero(Pedido.CNPJ);
         if (!zori::validador::ValidarCNPJ(cnpj).empty())
             throw zori::EZORiNFeException("CNPJ: " + cnpj + ", inválido.");
-        FInutilizacao.SetCNPJ(cnpj);
-        FInutilizacao.SetJustificativa(Pedido.Justificativa);
-        FInutilizacao.SetAno(Pedido.Ano);
-        FInutilizacao.SetModelo(Pedido.Modelo);
-        FInutilizacao.SetSerie(Pedido.Serie);
-        FInutilizacao.SetNumeroInicial(Pedido.Numero);
-        FInutilizacao.SetNumeroFinal(Pedido.Numero);
-        if (!FInutilizacao.Executar()) FNFCe.GerarException(FInutilizacao.Msg());
+        FNFCe.WebServices().Inutiliza(cnpj, Pedido.Justificativa, Pedido.Ano, Pedido.Modelo, Pedido.Serie,
+                                      Pedido.Numero, Pedido.Numero);
     } catch (const std::exception& e) {
+        // An answer other than the voiding raises with the service's message; the answer
+        // itself is still read from the service below, so the row records it.
         resposta.MensagemErro = e.what();
     }
-    resposta.cStat = FInutilizacao.cStat();
-    resposta.xMotivo = FInutilizacao.xMotivo();
-    resposta.XML = FInutilizacao.XML_ProcInutNFe();
-    if (resposta.cStat != 0) resposta.ID = FInutilizacao.ID();
+    resposta.cStat = inutilizacao.cStat();
+    resposta.xMotivo = inutilizacao.xMotivo();
+    resposta.XML = inutilizacao.XML_ProcInutNFe();
+    if (resposta.cStat != 0) resposta.ID = inutilizacao.ID();
     return resposta;
 }
 

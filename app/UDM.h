@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "app/Timer.h"
-#include "collection/NotasFiscais.h"
-#include "component/ZORiNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/database/Database.h"
+#include "webservices/ZORiNFeCompleto.h"
 
 namespace quiravel {
 
@@ -69,10 +68,9 @@ public:
     zori::db::TFDQuery TBMsAut;
     zori::db::TFDQuery TBNumCupons;
 
-    // The fiscal component the cycle configures and works through, and the documents it
-    // works on (one coupon's at a time).
-    zori::TZORiNFe NFCE;
-    zori::TNotasFiscais NotasFiscais{NFCE};
+    // The fiscal component the cycle configures and works through: its document collection
+    // holds one coupon's document at a time, and its services talk to the authority.
+    zori::TZORiNFeCompleto NFCE;
 
     std::vector<TNotaPendente> CDSNotasPendentes;
 

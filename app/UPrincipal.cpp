@@ -29,13 +29,13 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
     CertTipo = [this] { return dm_.NFCE.SSL().CertTipo(); };
     CertDataVenc = [this] { return dm_.NFCE.SSL().CertDataVenc(); };
     ConfiguraNFCE = [this] { quiravel::ConfiguraNFCE(dm_, *this, dm_.NFCE); };
-    Autoridade = std::make_unique<TAutoridadeComponente>(dm_.NFCE, dm_.NotasFiscais);
+    Autoridade = std::make_unique<TAutoridadeComponente>(dm_.NFCE);
     TransmitirCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NotasFiscais, *Autoridade);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), *Autoridade);
         TTransmissaoCupom(contexto).Executar();
     };
     ConsultarCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NotasFiscais, *Autoridade);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), *Autoridade);
         TConsultaCupom(contexto).Executar();
     };
 }
@@ -100,7 +100,7 @@ void TFrmQuiravel::PreencherCDSNotasPendentes() {
 void TFrmQuiravel::TrabalharCupomAtual() {
     // The decision follows the fresh row, not the snapshot: another till may have moved it.
     const std::string status = dm_.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
-    dm_.NotasFiscais.Clear();
+    dm_.NFCE.NotasFiscais().Clear();
     if (StatusDeTransmissao(status)) {
         TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
