@@ -133,6 +133,20 @@ void TGerador::IniciarDocumento() {
     Opcoes.FNivelIdentacao = 0;
 }
 
+TGerador::TMarca TGerador::Marcar() const {
+    return {ArquivoFormatoXML.size(), ArquivoFormatoTXT.size(), ListaDeAlertas.size(), FTagNivel, IDNivel,
+            Opcoes.FNivelIdentacao};
+}
+
+void TGerador::VoltarPara(const TMarca& marca) {
+    ArquivoFormatoXML.resize(std::min(ArquivoFormatoXML.size(), marca.tamanhoXML));
+    ArquivoFormatoTXT.resize(std::min(ArquivoFormatoTXT.size(), marca.tamanhoTXT));
+    if (ListaDeAlertas.size() > marca.alertas) ListaDeAlertas.resize(marca.alertas);
+    FTagNivel = marca.tagNivel;
+    IDNivel = marca.idNivel;
+    Opcoes.FNivelIdentacao = marca.nivelIdentacao;
+}
+
 void TGerador::addStringArquivoXML(std::string_view Value) { ArquivoFormatoXML += Value; }
 
 void TGerador::wTexto(std::string_view Texto) { addStringArquivoXML(Texto); }
