@@ -135,7 +135,7 @@ private:
     static void VerificarNivel(int nivel);
     void AtualizarIndiceDoGrupo();
     // 1-based position of the first "<...>" text in the upper-cased group, 0 when absent.
-    std::size_t PosTag(const std::string& tag) const;
+    std::size_t PosTag(std::string_view tag) const;
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
     // The current group without its comments, that text upper-cased, and the first position
@@ -156,6 +156,11 @@ private:
     };
     TIndiceTags FIndice;
     std::vector<std::string> FGroup;
+    // The keys rCampo looks up ("<TAG>", "</TAG>", the stop tag), kept between calls so a
+    // field read allocates nothing for them.
+    std::string FChaveAbertura;
+    std::string FChaveFechamento;
+    std::string FChaveParada;
 };
 
 // The text of an element or attribute value made plain in one pass: a value holding
