@@ -566,43 +566,44 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 }
 
 void TLeitor::AtualizarIndiceDoGrupo() {
-    // Fields are read many times from one group: index its tags once per group. A text
-    // "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as that
-    // text with no other "<" on the way, so the first position of every such run answers
-    // every tag search. Each character lies in at most one run, and the next ">" is found
-    // once for all the "<" before it, so indexing is linear in the group. Comments are
-    // left out of the text and CDATA sections out of the index: neither holds markup.
+    // Fields are read many times from one group: its comments are left out once per group,
+    // and the upper-cased text the field search needs is made on the first field read.
     if (FIndice.valido && FIndice.grupo == Grupo) return;
     FIndice.grupo = Grupo;
     FIndice.texto = SemComentarios(Grupo);
-    FIndice.maiusculo.resize(FIndice.texto.size());
-    std::transform(FIndice.texto.begin(), FIndice.texto.end(), FIndice.maiusculo.begin(), AsciiUpper);
-    FIndice.primeira.clear();
-    const std::string_view G = FIndice.maiusculo;
-    std::size_t fechamento = npos;
-    TProximoFecho fimDeCDATA(G, kFimCDATA);
-    std::size_t p = G.find('<');
-    while (p != npos) {
-        if (G.substr(p).starts_with(kInicioCDATA)) {
-            const std::size_t fim = fimDeCDATA.APartirDe(p + kInicioCDATA.size());
-            if (fim != npos) {
-                p = G.find('<', fim + kFimCDATA.size());
-                continue;
-            }
-        }
-        if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
-        if (fechamento == npos) break;
-        const std::size_t seguinte = G.find('<', p + 1);
-        if (seguinte == npos || fechamento < seguinte)
-            FIndice.primeira.try_emplace(G.substr(p, fechamento - p + 1), p + 1);
-        p = seguinte;
-    }
+    FIndice.maiusculoValido = false;
     FIndice.valido = true;
 }
 
-std::size_t TLeitor::PosTag(std::string_view tag) const {
-    const auto achado = FIndice.primeira.find(tag);
-    return achado == FIndice.primeira.end() ? 0 : achado->second;
+std::size_t TLeitor::PosTag(std::string_view tag) {
+    if (!FIndice.maiusculoValido) {
+        // A CDATA section holds no markup: its span is left out of every search. A section
+        // never closed is text like any other.
+        const std::string& T = FIndice.texto;
+        FIndice.maiusculo.resize(T.size());
+        std::transform(T.begin(), T.end(), FIndice.maiusculo.begin(), AsciiUpper);
+        const std::string_view M = FIndice.maiusculo;
+        FIndice.cdata.clear();
+        TProximoFecho fimDeCDATA(M, kFimCDATA);
+        std::size_t inicio = Pos(kInicioCDATA, M);
+        while (inicio != 0) {
+            const std::size_t fim = fimDeCDATA.APartirDe(inicio - 1 + kInicioCDATA.size());
+            if (fim == npos) break;
+            FIndice.cdata.emplace_back(inicio - 1, fim + kFimCDATA.size());
+            inicio = Pos(kInicioCDATA, M, fim + kFimCDATA.size() + 1);
+        }
+        FIndice.maiusculoValido = true;
+    }
+    // A tag text holds no "<" past its first character, so a match can start inside a
+    // CDATA section only when the whole match lies in it: skip the section and go on.
+    const std::string_view G = FIndice.maiusculo;
+    auto secao = FIndice.cdata.begin();
+    for (std::size_t p = Pos(tag, G); p != 0;) {
+        while (secao != FIndice.cdata.end() && secao->second <= p - 1) ++secao;
+        if (secao == FIndice.cdata.end() || p - 1 < secao->first) return p;
+        p = Pos(tag, G, secao->second + 1);
+    }
+    return 0;
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {

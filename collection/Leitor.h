@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -134,25 +133,20 @@ public:
 private:
     static void VerificarNivel(int nivel);
     void AtualizarIndiceDoGrupo();
-    // 1-based position of the first "<...>" text in the upper-cased group, 0 when absent.
-    std::size_t PosTag(std::string_view tag) const;
+    // 1-based position of the first "<...>" text (upper case, no "<" or ">" inside) in the
+    // upper-cased group outside its CDATA sections, 0 when absent.
+    std::size_t PosTag(std::string_view tag);
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
-    // The current group without its comments, that text upper-cased, and the first position
-    // of each of its "<...>" texts. Its keys point into the upper-cased text, so a copied or
-    // moved reader starts without one.
+    // The current group without its comments and, once a field is looked up, that text
+    // upper-cased with the spans of its CDATA sections (where no tag is ever found).
     struct TIndiceTags {
         bool valido = false;
+        bool maiusculoValido = false;
         std::string grupo;
         std::string texto;
         std::string maiusculo;
-        std::unordered_map<std::string_view, std::size_t> primeira;
-        TIndiceTags() = default;
-        TIndiceTags(const TIndiceTags&) {}
-        TIndiceTags& operator=(const TIndiceTags&) {
-            valido = false;
-            return *this;
-        }
+        std::vector<std::pair<std::size_t, std::size_t>> cdata;  // [start, end) of each section
     };
     TIndiceTags FIndice;
     std::vector<std::string> FGroup;
