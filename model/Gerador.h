@@ -124,6 +124,7 @@ private:
     void EscreverElemento(std::string_view elemento);
     void AtualizarTagNivel(std::string_view aTAG);
     std::string FTagNivel;
+    std::string FElemento;  // the element being written, kept between writes for its capacity
 };
 
 // Alert messages shared with the writers' own checks.
