@@ -80,7 +80,23 @@ private:
 // The text without its XML comments, so that markup kept in a comment is never read. A
 // "<!--" inside a CDATA section is text, not a comment. An opener that is never closed is
 // left as text: a garbled text loses nothing after it. One pass.
-bool TemComentario(std::string_view texto) { return Pos(kInicioComentario, texto) != 0; }
+// Whether the text holds "<!--". Found through its "!", which a document seldom holds
+// anywhere else, rather than through every "<".
+bool TemComentario(std::string_view texto) {
+    for (std::size_t p = texto.find('!'); p != npos; p = texto.find('!', p + 1))
+        if (p > 0 && texto[p - 1] == '<' && texto.substr(p + 1, 2) == "--") return true;
+    return false;
+}
+
+// FNV-1a: the index's hash of a tag text.
+std::uint64_t HashDoTexto(std::string_view texto) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : texto) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
 
 std::string SemComentarios(std::string_view texto) {
     if (!TemComentario(texto)) return std::string(texto);
@@ -567,43 +583,70 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 
 void TLeitor::AtualizarIndiceDoGrupo() {
     // Fields are read many times from one group: its comments are left out once per group,
-    // and the upper-cased text the field search needs is made on the first field read.
+    // and its tags are indexed on the first field read (an attribute needs no index).
     if (FIndice.valido && FIndice.grupo == Grupo) return;
     FIndice.grupo = Grupo;
     FIndice.texto = SemComentarios(Grupo);
-    FIndice.maiusculoValido = false;
+    FIndice.tabelaValida = false;
     FIndice.valido = true;
 }
 
-std::size_t TLeitor::PosTag(std::string_view tag) {
-    if (!FIndice.maiusculoValido) {
-        // A CDATA section holds no markup: its span is left out of every search. A section
-        // never closed is text like any other.
-        const std::string& T = FIndice.texto;
-        FIndice.maiusculo.resize(T.size());
-        std::transform(T.begin(), T.end(), FIndice.maiusculo.begin(), AsciiUpper);
-        const std::string_view M = FIndice.maiusculo;
-        FIndice.cdata.clear();
-        TProximoFecho fimDeCDATA(M, kFimCDATA);
-        std::size_t inicio = Pos(kInicioCDATA, M);
-        while (inicio != 0) {
-            const std::size_t fim = fimDeCDATA.APartirDe(inicio - 1 + kInicioCDATA.size());
-            if (fim == npos) break;
-            FIndice.cdata.emplace_back(inicio - 1, fim + kFimCDATA.size());
-            inicio = Pos(kInicioCDATA, M, fim + kFimCDATA.size() + 1);
-        }
-        FIndice.maiusculoValido = true;
-    }
-    // A tag text holds no "<" past its first character, so a match can start inside a
-    // CDATA section only when the whole match lies in it: skip the section and go on.
+void TLeitor::IndexarTags() {
+    // A text "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as
+    // that text with no other "<" on the way, so the first position of every such run
+    // answers every tag search. Each character lies in at most one run, and the next ">" is
+    // found once for all the "<" before it, so indexing is linear in the group. CDATA
+    // sections are left out: they hold no markup.
+    const std::string& T = FIndice.texto;
+    FIndice.maiusculo.resize(T.size());
+    std::transform(T.begin(), T.end(), FIndice.maiusculo.begin(), AsciiUpper);
     const std::string_view G = FIndice.maiusculo;
-    auto secao = FIndice.cdata.begin();
-    for (std::size_t p = Pos(tag, G); p != 0;) {
-        while (secao != FIndice.cdata.end() && secao->second <= p - 1) ++secao;
-        if (secao == FIndice.cdata.end() || p - 1 < secao->first) return p;
-        p = Pos(tag, G, secao->second + 1);
+    std::size_t tamanho = 16;
+    while (tamanho < 2 * static_cast<std::size_t>(std::count(G.begin(), G.end(), '<'))) tamanho *= 2;
+    FIndice.tabela.assign(tamanho, {});
+
+    std::size_t fechamento = npos;
+    TProximoFecho fimDeCDATA(G, kFimCDATA);
+    std::size_t p = G.find('<');
+    while (p != npos) {
+        if (G.substr(p).starts_with(kInicioCDATA)) {
+            const std::size_t fim = fimDeCDATA.APartirDe(p + kInicioCDATA.size());
+            if (fim != npos) {
+                p = G.find('<', fim + kFimCDATA.size());
+                continue;
+            }
+        }
+        if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
+        if (fechamento == npos) break;
+        const std::size_t seguinte = G.find('<', p + 1);
+        if (seguinte == npos || fechamento < seguinte) {
+            const std::string_view tag = G.substr(p, fechamento - p + 1);
+            const std::uint64_t hash = HashDoTexto(tag);
+            std::size_t i = hash & (tamanho - 1);
+            for (;; i = (i + 1) & (tamanho - 1)) {
+                TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
+                if (entrada.posicao == 0) {
+                    entrada = {hash, static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(tag.size())};
+                    break;
+                }
+                if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) break;
+            }
+        }
+        p = seguinte;
     }
-    return 0;
+    FIndice.tabelaValida = true;
+}
+
+std::size_t TLeitor::PosTag(std::string_view tag) {
+    if (!FIndice.tabelaValida) IndexarTags();
+    const std::string_view G = FIndice.maiusculo;
+    const std::uint64_t hash = HashDoTexto(tag);
+    const std::size_t mascara = FIndice.tabela.size() - 1;
+    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        const TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
+        if (entrada.posicao == 0) return 0;
+        if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) return entrada.posicao;
+    }
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {

@@ -133,21 +133,28 @@ public:
 private:
     static void VerificarNivel(int nivel);
     void AtualizarIndiceDoGrupo();
-    // 1-based position of the first "<...>" text (upper case, no "<" or ">" inside) in the
-    // upper-cased group outside its CDATA sections, 0 when absent.
+    // 1-based position of the first "<...>" text (upper case) in the upper-cased group
+    // outside its CDATA sections, 0 when absent.
     std::size_t PosTag(std::string_view tag);
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
-    // The current group without its comments and, once a field is looked up, that text
-    // upper-cased with the spans of its CDATA sections (where no tag is ever found).
+    // The current group without its comments and, once a field is looked up, the first
+    // position of each of its "<...>" texts in an open-addressing table over the group
+    // upper-cased (kept between groups, so a new group allocates nothing once it has grown).
     struct TIndiceTags {
+        struct TEntrada {
+            std::uint64_t hash = 0;
+            std::uint32_t posicao = 0;  // 1-based in `maiusculo`; 0 marks a free slot
+            std::uint32_t tamanho = 0;
+        };
         bool valido = false;
-        bool maiusculoValido = false;
+        bool tabelaValida = false;
         std::string grupo;
         std::string texto;
         std::string maiusculo;
-        std::vector<std::pair<std::size_t, std::size_t>> cdata;  // [start, end) of each section
+        std::vector<TEntrada> tabela;  // size a power of two, at least twice the entries
     };
+    void IndexarTags();
     TIndiceTags FIndice;
     std::vector<std::string> FGroup;
     // The keys rCampo looks up ("<TAG>", "</TAG>", the stop tag), kept between calls so a
