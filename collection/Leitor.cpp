@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -79,8 +80,26 @@ private:
 // The text without its XML comments, so that markup kept in a comment is never read. A
 // "<!--" inside a CDATA section is text, not a comment. An opener that is never closed is
 // left as text: a garbled text loses nothing after it. One pass.
+// Whether the text holds "<!--". Found through its "!", which a document seldom holds
+// anywhere else, rather than through every "<".
+bool TemComentario(std::string_view texto) {
+    for (std::size_t p = texto.find('!'); p != npos; p = texto.find('!', p + 1))
+        if (p > 0 && texto[p - 1] == '<' && texto.substr(p + 1, 2) == "--") return true;
+    return false;
+}
+
+// FNV-1a: the index's hash of a tag text.
+std::uint64_t HashDoTexto(std::string_view texto) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : texto) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 std::string SemComentarios(std::string_view texto) {
-    if (texto.find(kInicioComentario) == npos) return std::string(texto);
+    if (!TemComentario(texto)) return std::string(texto);
     std::string saida;
     saida.reserve(texto.size());
     TProximoFecho fimDeComentario(texto, kFimComentario), fimDeCDATA(texto, kFimCDATA);
@@ -414,9 +433,11 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     Grupo.clear();
 
     // Level 1 is cut from the whole text; every deeper level from a group already cut, so
-    // only the whole text may still hold comments.
-    const std::string semComentarios = nivel == 1 ? SemComentarios(Arquivo) : std::string();
-    std::string_view T = nivel == 1 ? std::string_view(semComentarios) : std::string_view(FNivel[nivel - 1]);
+    // only the whole text may still hold comments (and is copied only when it does).
+    const bool copiar = nivel == 1 && TemComentario(Arquivo);
+    const std::string semComentarios = copiar ? SemComentarios(Arquivo) : std::string();
+    std::string_view T = copiar ? std::string_view(semComentarios)
+                                : std::string_view(nivel == 1 ? Arquivo : FNivel[nivel - 1]);
     for (int k = 1; k < item; ++k) {
         const std::size_t p = PosPrimeiraForma(T, fechamento, ">");
         if (p != 0) {
@@ -489,17 +510,23 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
 }
 
 TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
-    const std::string tag = UpperCase(Trim(TAG));
     AtualizarIndiceDoGrupo();
-    const std::string fechamento = "</" + tag + ">";
-    const std::size_t inicio = PosTag("<" + tag + ">");
-    const std::string parada = UpperCase(Trim(TAGparada));
+    // "<TAG>" and "</TAG>" upper-cased, in buffers kept between calls.
+    const std::string_view nome = TrimView(TAG);
+    FChaveAbertura.assign(1, '<').append(nome).push_back('>');
+    for (char& c : FChaveAbertura) c = AsciiUpper(c);
+    FChaveFechamento.assign("</").append(std::string_view(FChaveAbertura).substr(1));
+    const std::string_view tag = std::string_view(FChaveAbertura).substr(1, nome.size());
+    const std::size_t inicio = PosTag(FChaveAbertura);
+    const std::string_view nomeParada = TrimView(TAGparada);
     std::size_t p = 0;
-    if (!parada.empty()) {
-        p = PosTag("<" + parada + ">");
+    if (!nomeParada.empty()) {
+        FChaveParada.assign(1, '<').append(nomeParada).push_back('>');
+        for (char& c : FChaveParada) c = AsciiUpper(c);
+        p = PosTag(FChaveParada);
         if (p == 0) p = inicio;
     } else {
-        p = PosTag(fechamento);
+        p = PosTag(FChaveFechamento);
     }
 
     std::string conteudo;
@@ -511,14 +538,14 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
             const std::size_t ultimo = std::string_view(FIndice.texto).substr(0, p).rfind('>');
             if (ultimo != npos) comeco = ultimo + 2;
         }
-        const std::size_t fim = PosTag(fechamento);
+        const std::size_t fim = PosTag(FChaveFechamento);
         if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
     }
 
     if (OnLeitorLerValorCampo) {
         TValorLido resultado;
         bool processado = false;
-        OnLeitorLerValorCampo(Tipo, tag, conteudo, resultado, processado);
+        OnLeitorLerValorCampo(Tipo, std::string(tag), conteudo, resultado, processado);
         if (processado) return resultado;
     }
 
@@ -555,18 +582,29 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 }
 
 void TLeitor::AtualizarIndiceDoGrupo() {
-    // Fields are read many times from one group: index its tags once per group. A text
-    // "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as that
-    // text with no other "<" on the way, so the first position of every such run answers
-    // every tag search. Each character lies in at most one run, and the next ">" is found
-    // once for all the "<" before it, so indexing is linear in the group. Comments are
-    // left out of the text and CDATA sections out of the index: neither holds markup.
+    // Fields are read many times from one group: its comments are left out once per group,
+    // and its tags are indexed on the first field read (an attribute needs no index).
     if (FIndice.valido && FIndice.grupo == Grupo) return;
     FIndice.grupo = Grupo;
     FIndice.texto = SemComentarios(Grupo);
-    FIndice.maiusculo = UpperCase(FIndice.texto);
-    FIndice.primeira.clear();
+    FIndice.tabelaValida = false;
+    FIndice.valido = true;
+}
+
+void TLeitor::IndexarTags() {
+    // A text "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as
+    // that text with no other "<" on the way, so the first position of every such run
+    // answers every tag search. Each character lies in at most one run, and the next ">" is
+    // found once for all the "<" before it, so indexing is linear in the group. CDATA
+    // sections are left out: they hold no markup.
+    const std::string& T = FIndice.texto;
+    FIndice.maiusculo.resize(T.size());
+    std::transform(T.begin(), T.end(), FIndice.maiusculo.begin(), AsciiUpper);
     const std::string_view G = FIndice.maiusculo;
+    std::size_t tamanho = 16;
+    while (tamanho < 2 * static_cast<std::size_t>(std::count(G.begin(), G.end(), '<'))) tamanho *= 2;
+    FIndice.tabela.assign(tamanho, {});
+
     std::size_t fechamento = npos;
     TProximoFecho fimDeCDATA(G, kFimCDATA);
     std::size_t p = G.find('<');
@@ -581,16 +619,34 @@ void TLeitor::AtualizarIndiceDoGrupo() {
         if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
         if (fechamento == npos) break;
         const std::size_t seguinte = G.find('<', p + 1);
-        if (seguinte == npos || fechamento < seguinte)
-            FIndice.primeira.try_emplace(G.substr(p, fechamento - p + 1), p + 1);
+        if (seguinte == npos || fechamento < seguinte) {
+            const std::string_view tag = G.substr(p, fechamento - p + 1);
+            const std::uint64_t hash = HashDoTexto(tag);
+            std::size_t i = hash & (tamanho - 1);
+            for (;; i = (i + 1) & (tamanho - 1)) {
+                TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
+                if (entrada.posicao == 0) {
+                    entrada = {hash, static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(tag.size())};
+                    break;
+                }
+                if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) break;
+            }
+        }
         p = seguinte;
     }
-    FIndice.valido = true;
+    FIndice.tabelaValida = true;
 }
 
-std::size_t TLeitor::PosTag(const std::string& tag) const {
-    const auto achado = FIndice.primeira.find(std::string_view(tag));
-    return achado == FIndice.primeira.end() ? 0 : achado->second;
+std::size_t TLeitor::PosTag(std::string_view tag) {
+    if (!FIndice.tabelaValida) IndexarTags();
+    const std::string_view G = FIndice.maiusculo;
+    const std::uint64_t hash = HashDoTexto(tag);
+    const std::size_t mascara = FIndice.tabela.size() - 1;
+    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        const TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
+        if (entrada.posicao == 0) return 0;
+        if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) return entrada.posicao;
+    }
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {
@@ -616,7 +672,7 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
     if (t > 0 && t > a) a = buscar(t);
     if (a == 0) return {};
 
-    std::string R = Trim(G.substr(a - 1 + atributo.size()));
+    std::string_view R = TrimView(G.substr(a - 1 + atributo.size()));
     const std::size_t apostrofo = R.find('\'');
     const std::size_t aspas = R.find('"');
     char aspa = 0;
@@ -626,10 +682,10 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
         aspa = '"';
     else
         return {};
-    R = Trim(std::string_view(R).substr(R.find(aspa) + 1));
+    R = TrimView(R.substr(R.find(aspa) + 1));
     const std::size_t v = R.find(aspa);
     if (v == npos || v == 0) return {};
-    const std::string_view valor = std::string_view(R).substr(0, v);
+    const std::string_view valor = R.substr(0, v);
     try {
         return DecodificarTextoXML(valor);
     } catch (const EConversaoLeitor&) {

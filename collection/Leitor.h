@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -134,28 +133,35 @@ public:
 private:
     static void VerificarNivel(int nivel);
     void AtualizarIndiceDoGrupo();
-    // 1-based position of the first "<...>" text in the upper-cased group, 0 when absent.
-    std::size_t PosTag(const std::string& tag) const;
+    // 1-based position of the first "<...>" text (upper case) in the upper-cased group
+    // outside its CDATA sections, 0 when absent.
+    std::size_t PosTag(std::string_view tag);
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
-    // The current group without its comments, that text upper-cased, and the first position
-    // of each of its "<...>" texts. Its keys point into the upper-cased text, so a copied or
-    // moved reader starts without one.
+    // The current group without its comments and, once a field is looked up, the first
+    // position of each of its "<...>" texts in an open-addressing table over the group
+    // upper-cased (kept between groups, so a new group allocates nothing once it has grown).
     struct TIndiceTags {
+        struct TEntrada {
+            std::uint64_t hash = 0;
+            std::uint32_t posicao = 0;  // 1-based in `maiusculo`; 0 marks a free slot
+            std::uint32_t tamanho = 0;
+        };
         bool valido = false;
+        bool tabelaValida = false;
         std::string grupo;
         std::string texto;
         std::string maiusculo;
-        std::unordered_map<std::string_view, std::size_t> primeira;
-        TIndiceTags() = default;
-        TIndiceTags(const TIndiceTags&) {}
-        TIndiceTags& operator=(const TIndiceTags&) {
-            valido = false;
-            return *this;
-        }
+        std::vector<TEntrada> tabela;  // size a power of two, at least twice the entries
     };
+    void IndexarTags();
     TIndiceTags FIndice;
     std::vector<std::string> FGroup;
+    // The keys rCampo looks up ("<TAG>", "</TAG>", the stop tag), kept between calls so a
+    // field read allocates nothing for them.
+    std::string FChaveAbertura;
+    std::string FChaveFechamento;
+    std::string FChaveParada;
 };
 
 // The text of an element or attribute value made plain in one pass: a value holding

@@ -87,8 +87,7 @@ std::string NotaFiscal::NumID() const { return OnlyNumber(FNFe->infNFe.ID); }
 
 // ---- Generation and signing ------------------------------------------------------------------
 
-std::string NotaFiscal::GerarXML() {
-    const std::string idAnterior = FNFe->infNFe.ID;
+void NotaFiscal::PrepararEscritor() {
     const TConfiguracoesNFe& conf = Configuracoes();
     TGeradorOpcoes& opcoesGerador = FNFeW->Gerador.Opcoes;
     opcoesGerador.FormatoAlerta = conf.Geral().FormatoAlerta();
@@ -103,14 +102,34 @@ std::string NotaFiscal::GerarXML() {
     TimeZoneConfProcesso().Assign(conf.WebServices().TimeZoneConf);
     FNFeW->IdCSRT = conf.RespTec().IdCSRT;
     FNFeW->CSRT = conf.RespTec().CSRT;
-    FNFeW->Opcoes.GerarTXTSimultaneamente = false;
+}
 
-    FNFeW->GerarXml();  // the alerts are the outcome
+void NotaFiscal::GuardarTextoGerado(const std::string& idAnterior) {
     SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
     if (!NomeArq.empty() && FNFe->infNFe.ID != idAnterior)
         NomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(NomeArq).parent_path().string());
     FAlertas = ListaComoTexto(FNFeW->Gerador.ListaDeAlertas);
+}
+
+std::string NotaFiscal::GerarXML() {
+    const std::string idAnterior = FNFe->infNFe.ID;
+    PrepararEscritor();
+    FNFeW->Opcoes.GerarTXTSimultaneamente = false;
+    FNFeW->GerarXml();  // the alerts are the outcome
+    GuardarTextoGerado(idAnterior);
     return FXMLOriginal;
+}
+
+// Signing changed only the signature and the QR-code group, both after infNFe: the writer
+// writes just those again after the text it signed, unless its last run cannot be
+// continued, and then the whole document.
+void NotaFiscal::GerarXMLAposAssinatura() {
+    const std::string idAnterior = FNFe->infNFe.ID;
+    if (!FNFeW->GerarXmlAposInfNFe()) {
+        GerarXML();
+        return;
+    }
+    GuardarTextoGerado(idAnterior);
 }
 
 std::string NotaFiscal::GerarTXT() {
@@ -155,7 +174,7 @@ void NotaFiscal::Assinar() {
         if (nfe.infNFe.Versao >= 4.0)
             nfe.infNFeSupl.urlChave = componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao);
         // The QR-code group lies outside infNFe, so the second text keeps the signature.
-        GerarXML();
+        GerarXMLAposAssinatura();
     }
 
     const TConfiguracoesNFe& conf = Configuracoes();

@@ -136,6 +136,13 @@ private:
     TZORiNFe& Componente() const;
     const TConfiguracoesNFe& Configuracoes() const;
     void LerAssinaturaDoTexto();
+    // The writer's options and the time zone from the configuration.
+    void PrepararEscritor();
+    // Keeps the writer's text and alerts after a run, renaming a set NomeArq after a key
+    // that changed from `idAnterior`.
+    void GuardarTextoGerado(const std::string& idAnterior);
+    // The text again after signing, with the QR-code group (see Assinar).
+    void GerarXMLAposAssinatura();
     // The text to validate or verify reduced to its NFe element; "" when there is none.
     std::string TextoNFeParaConferir() const;
 

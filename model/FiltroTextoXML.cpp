@@ -100,10 +100,26 @@ std::string DecodificarReferenciasNumericas(std::string_view texto) {
     return resultado;
 }
 
+// A text the filter gives back as it is: printable ASCII with nothing to escape, no run of
+// blanks and no blank at either end (most codes, numbers and names of a document).
+bool JaFiltrado(std::string_view texto) {
+    if (texto.empty() || texto.front() == ' ' || texto.back() == ' ') return false;
+    char anterior = 0;
+    for (const char c : texto) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7E || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' ||
+            (c == ' ' && anterior == ' '))
+            return false;
+        anterior = c;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string FiltrarTextoXML(bool retirarEspacos, std::string_view aTexto, bool retirarAcentos,
                             bool substituirQuebrasLinha, std::string_view quebraLinha) {
+    if (JaFiltrado(aTexto)) return std::string(aTexto);
     std::string texto = EscaparTextoXML(CaracteresSobreviventes(aTexto, retirarAcentos));
     if (retirarEspacos) texto = ColapsarEspacos(texto);
     if (substituirQuebrasLinha && !Trim(texto).empty()) texto = SubstituirQuebras(texto, quebraLinha);

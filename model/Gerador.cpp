@@ -84,13 +84,23 @@ void PreencherComZeros(std::string& conteudo, int tamanho) {
     conteudo.insert(posicao, static_cast<std::size_t>(tamanho - atual), '0');
 }
 
-// Whether `tag` begins with one of the items of a "|item|item|" list.
+// Whether `item` starts `tag` or follows a "|" inside it.
+bool ComecaAposBarra(std::string_view tag, std::string_view item) {
+    if (tag.starts_with(item)) return true;
+    for (auto barra = tag.find('|'); barra != std::string_view::npos; barra = tag.find('|', barra + 1))
+        if (tag.substr(barra + 1).starts_with(item)) return true;
+    return false;
+}
+
+// Whether `tag` begins with one of the items of a "|item|item|" list. The list is walked in
+// place: it is asked about on every group tag.
 bool CasaComLista(std::string_view lista, std::string_view tag) {
-    if (lista.empty()) return false;
-    const std::string tagComBarra = "|" + std::string(tag);
-    for (const std::string& item : Split(lista, '|')) {
-        if (item.empty()) continue;
-        if (tagComBarra.find("|" + item) != std::string::npos) return true;
+    while (!lista.empty()) {
+        const std::size_t barra = lista.find('|');
+        const std::string_view item = lista.substr(0, barra);
+        if (!item.empty() && ComecaAposBarra(tag, item)) return true;
+        if (barra == std::string_view::npos) break;
+        lista.remove_prefix(barra + 1);
     }
     return false;
 }
@@ -131,6 +141,20 @@ void TGerador::IniciarDocumento() {
     FTagNivel.clear();
     IDNivel.clear();
     Opcoes.FNivelIdentacao = 0;
+}
+
+TGerador::TMarca TGerador::Marcar() const {
+    return {ArquivoFormatoXML.size(), ArquivoFormatoTXT.size(), ListaDeAlertas.size(), FTagNivel, IDNivel,
+            Opcoes.FNivelIdentacao};
+}
+
+void TGerador::VoltarPara(const TMarca& marca) {
+    ArquivoFormatoXML.resize(std::min(ArquivoFormatoXML.size(), marca.tamanhoXML));
+    ArquivoFormatoTXT.resize(std::min(ArquivoFormatoTXT.size(), marca.tamanhoTXT));
+    if (ListaDeAlertas.size() > marca.alertas) ListaDeAlertas.resize(marca.alertas);
+    FTagNivel = marca.tagNivel;
+    IDNivel = marca.idNivel;
+    Opcoes.FNivelIdentacao = marca.nivelIdentacao;
 }
 
 void TGerador::addStringArquivoXML(std::string_view Value) { ArquivoFormatoXML += Value; }
@@ -221,16 +245,23 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     if (Opcoes.SomenteValidar) return;
     gtCampo(tag, campo.estaVazio ? std::string() : campo.conteudo);
 
-    const std::string espacoAtributo = atributo.empty() ? "" : " " + atributo;
+    // The element is put together in a buffer kept between fields.
+    std::string& elemento = FElemento;
+    elemento.assign(1, '<').append(tag);
+    if (!atributo.empty()) elemento.append(1, ' ').append(atributo);
     if (ocorrencias == 1 && campo.estaVazio) {
-        EscreverElemento(Opcoes.TagVaziaNoFormatoResumido ? "<" + tag + espacoAtributo + "/>"
-                                                          : "<" + tag + espacoAtributo + "></" + tag + ">");
+        if (Opcoes.TagVaziaNoFormatoResumido)
+            elemento.append("/>");
+        else
+            elemento.append("></").append(tag).append(1, '>');
+        EscreverElemento(elemento);
     } else if (ocorrencias == 1 || !campo.estaVazio) {
         const std::string conteudo =
             ParseTextoXML ? auxiliar::FiltrarTextoXML(Opcoes.RetirarEspacos, campo.conteudo, Opcoes.RetirarAcentos,
                                                       true, Opcoes.QuebraLinha)
                           : auxiliar::EscaparConteudoXML(campo.conteudo);
-        EscreverElemento("<" + tag + espacoAtributo + ">" + conteudo + "</" + tag + ">");
+        elemento.append(1, '>').append(conteudo).append("</").append(tag).append(1, '>');
+        EscreverElemento(elemento);
     }
 }
 
@@ -278,7 +309,8 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     const bool fechamento = aTAG.front() == '/';
     if (Identar && fechamento) --Opcoes.FNivelIdentacao;
     if (CasaComLista(FIgnorarTagIdentacao, aTAG)) --Opcoes.FNivelIdentacao;
-    EscreverElemento("<" + aTAG + ">");
+    FElemento.assign(1, '<').append(aTAG).append(1, '>');
+    EscreverElemento(FElemento);
     if (Identar && !fechamento) ++Opcoes.FNivelIdentacao;
 }
 

@@ -100,6 +100,21 @@ public:
     // Called once by the owner after the last group of a document.
     void gtAjustarRegistros(std::string_view ID);
 
+    // A point of the document a writer can come back to: how much text and how many alerts
+    // were written up to it, and where the group path and the indentation stood.
+    struct TMarca {
+        std::size_t tamanhoXML = 0;
+        std::size_t tamanhoTXT = 0;
+        std::size_t alertas = 0;
+        std::string tagNivel;
+        std::string idNivel;
+        int nivelIdentacao = 0;
+    };
+    TMarca Marcar() const;
+    // Drops everything written and alerted after the mark and restores the group path, so
+    // the writer can write the rest of the document again from there.
+    void VoltarPara(const TMarca& marca);
+
     // Writes ArquivoFormatoXML (fgXML) or ArquivoFormatoTXT (fgTXT) as UTF-8 followed by a
     // line break. Raises EZORiException when the file cannot be written.
     bool SalvarArquivo(const std::string& CaminhoArquivo,
@@ -109,6 +124,7 @@ private:
     void EscreverElemento(std::string_view elemento);
     void AtualizarTagNivel(std::string_view aTAG);
     std::string FTagNivel;
+    std::string FElemento;  // the element being written, kept between writes for its capacity
 };
 
 // Alert messages shared with the writers' own checks.

@@ -100,14 +100,30 @@ bool TNFeW::GerarXml() {
     Gerador.wGrupo("infNFe " + atributoVersao + " Id=\"" + nfe.infNFe.ID + "\"", "A01");
     GerarInfNFe();
     Gerador.wGrupo("/infNFe");
-    if (!nfe.infNFeSupl.qrCode.empty()) GerarInfNFeSupl();
-    GerarSignature();
-    Gerador.wGrupo("/NFe");
+    FFimInfNFe.reset();
+    if (!autorizada && nfe.procNFe.nProt.empty() && Gerador.LayoutArquivoTXT.empty()) FFimInfNFe = Gerador.Marcar();
+    GerarGruposAposInfNFe();
     if (autorizada) {
         GerarProtNFe(atributoVersao);
         Gerador.wGrupo("/nfeProc");
     }
     Gerador.gtAjustarRegistros(nfe.infNFe.ID);
+    return Gerador.ListaDeAlertas.empty();
+}
+
+void TNFeW::GerarGruposAposInfNFe() {
+    if (!FNFe.infNFeSupl.qrCode.empty()) GerarInfNFeSupl();
+    GerarSignature();
+    Gerador.wGrupo("/NFe");
+}
+
+std::optional<bool> TNFeW::GerarXmlAposInfNFe() {
+    const bool continuavel = FFimInfNFe && FNFe.procNFe.nProt.empty() && Gerador.LayoutArquivoTXT.empty() &&
+                             FNFe.infNFe.ID == "NFe" + FChaveNFe;
+    if (!continuavel) return std::nullopt;
+    Gerador.VoltarPara(*FFimInfNFe);
+    GerarGruposAposInfNFe();
+    Gerador.gtAjustarRegistros(FNFe.infNFe.ID);
     return Gerador.ListaDeAlertas.empty();
 }
 

@@ -19,6 +19,7 @@
 // ICMS, returned goods, item notes), NFeWTotais.cpp, NFeWTransporte.cpp (transport, billing),
 // NFeWPagamento.cpp (payment, intermediary) and NFeWInformacoes.cpp (closing groups).
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,16 @@ public:
     // with the alert XR08 (key) or XR09 (digest): it was never authorised in that form.
     bool GerarXml();
 
+    // Writes again only what follows the infNFe group (the QR-code group, the signature and
+    // the closing tag) over the text of the last GerarXml, everything up to "</infNFe>"
+    // kept byte for byte, and returns what GerarXml would. For the step after signing,
+    // which changes only the signature and the QR-code group: the caller guarantees that
+    // nothing else in the model or the options changed since that run. Nothing, with
+    // nothing changed, when the last run cannot be continued so (no earlier run, a text
+    // layout, or a protocol, whose acceptance depends on the signature): the caller then
+    // runs GerarXml.
+    std::optional<bool> GerarXmlAposInfNFe();
+
     // The access key written by the last run (44 digits).
     const std::string& ChaveNFe() const { return FChaveNFe; }
 
@@ -119,6 +130,8 @@ private:
     std::string DataHoraUTC(TDateTime dataHora) const;
 
     void GerarInfNFe();
+    // The QR-code group, the signature and the closing "</NFe>".
+    void GerarGruposAposInfNFe();
     void GerarInfNFeSupl();
     void GerarSignature();
     // Whether the model's protocol is this document's (see GerarXml); alerts when it is not.
@@ -234,6 +247,9 @@ private:
     TpcnTipoCampo FormatoValor10ou4 = TpcnTipoCampo::tcDe10;  // the type of unit values
     std::string FVersao;                                    // "4.00"
     std::string FChaveNFe;
+    // The generator just after "</infNFe>" in the last GerarXml, when that run can be
+    // continued from there (see GerarXmlAposInfNFe).
+    std::optional<TGerador::TMarca> FFimInfNFe;
 };
 
 }  // namespace zori

@@ -15,8 +15,11 @@ bool IsAllDigits(std::string_view text);  // false for the empty text
 std::string Trim(std::string_view text);       // blanks and control characters at both ends
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+// Trim without a copy: the view of `text` between its blanks.
+std::string_view TrimView(std::string_view text);
 
 std::string UpperCase(std::string_view text);  // ASCII letters
+char AsciiUpper(char c);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);  // equal without regard to ASCII case
 bool StartsText(std::string_view prefix, std::string_view text);

@@ -399,11 +399,19 @@ TSchemaCompilado ObterSchema(const std::string& ArqSchema) {
     };
     static std::mutex lock;
     static std::map<fs::path, TEntrada> cache;
+    // The canonical path of each name asked for, resolved once: resolving walks every
+    // folder of the path, where the check for a changed file is one look at the file.
+    static std::map<std::string, fs::path, std::less<>> canonicos;
 
-    std::error_code ec;
-    const fs::path caminho = fs::weakly_canonical(ArqSchema, ec);
-    const fs::file_time_type modificado = fs::last_write_time(caminho, ec);
     std::lock_guard guard(lock);
+    auto nome = canonicos.find(ArqSchema);
+    if (nome == canonicos.end()) {
+        std::error_code ec;
+        nome = canonicos.emplace(ArqSchema, fs::weakly_canonical(ArqSchema, ec)).first;
+    }
+    const fs::path& caminho = nome->second;
+    std::error_code ec;
+    const fs::file_time_type modificado = fs::last_write_time(caminho, ec);
     auto it = cache.find(caminho);
     if (it != cache.end() && it->second.modificado == modificado) return it->second.compilado;
     TSchemaCompilado compilado = Compilar(caminho);

@@ -293,6 +293,28 @@ TEST(LeitorComentarios, MarkupKeptInACommentIsNeitherAGroupNorAFieldNorAnAttribu
     EXPECT_EQ(aberto.rCampo(tcInt, "b").Inteiro(), 2);
 }
 
+// A tag written inside a CDATA section is text: the field is the first one outside every
+// section, before, between or after them, in whatever case the section is written.
+TEST(LeitorCDATA, ATagInsideACDATASectionIsNotAField) {
+    struct TCaso {
+        const char* texto;
+        const char* tag;
+        const char* esperado;
+    };
+    const TCaso casos[] = {
+        {"<g><x><![CDATA[<b>1</b>]]></x><b>2</b></g>", "b", "2"},
+        {"<g><x><![CDATA[<b>1</b>]]></x><y><![CDATA[<b>3</b>]]></y><b>2</b></g>", "b", "2"},
+        {"<g><b>2</b><x><![CDATA[<b>1</b>]]></x></g>", "b", "2"},
+        {"<g><x><![cdata[<b>1</b>]]></x><b>2</b></g>", "b", "2"},
+        {"<g><x><![CDATA[<b>1</b>]]></x></g>", "b", ""},
+        {"<g><x><![CDATA[a]]></x><B>4</B></g>", "b", "4"},
+    };
+    for (const TCaso& caso : casos) {
+        TLeitor leitor = LeitorDe(caso.texto);
+        EXPECT_EQ(leitor.rCampo(tcStr, caso.tag).Texto(), caso.esperado) << caso.texto;
+    }
+}
+
 TEST(LeitorExtrai, AGroupWithoutItsClosingTagIsAbsentWhateverItsNumber) {
     TLeitor leitor = LeitorDe("<a>1</a><a>2");
     EXPECT_EQ(leitor.rExtrai(1, "a"), "<a>1</a>");

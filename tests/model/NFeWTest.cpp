@@ -239,6 +239,60 @@ TEST(NFeWGrupos, DestinatarioEPagamentoPorModeloEVersao) {
     }
 }
 
+// After signing only the QR-code group and the signature change: writing just what follows
+// infNFe gives the very text and alerts of a whole run, indented or not, with or without an
+// earlier QR-code group and signature in the text it continues.
+TEST(NFeWAposInfNFe, ContinuarAposAssinarDaOTextoDeUmaExecucaoInteira) {
+    for (const bool identar : {false, true})
+        for (const bool jaAssinada : {false, true}) {
+            SCOPED_TRACE(std::to_string(identar) + std::to_string(jaAssinada));
+            TDocumento documento;
+            PreencherNFCe(documento.nfe);
+            documento.escritor.Gerador.Opcoes.IdentarXML = identar;
+            if (jaAssinada) {
+                Assinar(documento.nfe);
+                documento.Gerar();
+                PreencherQrCode(documento.nfe);
+            }
+            const std::string primeiro = documento.Gerar();
+            const std::string infNFe = primeiro.substr(0, primeiro.find("</infNFe>") + 9);
+
+            Assinar(documento.nfe);
+            documento.nfe.signature.DigestValue = "dGV4dG8gYXNzaW5hZG8gYWdvcmE=";
+            PreencherQrCode(documento.nfe);
+            documento.nfe.infNFeSupl.qrCode += std::string(600, 'x');  // too long: one alert
+            const std::optional<bool> continuado = documento.escritor.GerarXmlAposInfNFe();
+            ASSERT_TRUE(continuado.has_value());
+            const std::string texto = documento.escritor.Gerador.ArquivoFormatoXML;
+            const std::vector<std::string> alertas = documento.Alertas();
+            EXPECT_EQ(texto.substr(0, infNFe.size()), infNFe);
+
+            TDocumento inteiro;
+            PreencherNFCe(inteiro.nfe);
+            inteiro.escritor.Gerador.Opcoes.IdentarXML = identar;
+            inteiro.nfe.signature = documento.nfe.signature;
+            inteiro.nfe.infNFeSupl = documento.nfe.infNFeSupl;
+            EXPECT_EQ(*continuado, inteiro.escritor.GerarXml());
+            EXPECT_EQ(texto, inteiro.escritor.Gerador.ArquivoFormatoXML);
+            EXPECT_EQ(alertas, inteiro.Alertas());
+            EXPECT_TRUE(AlgumAlertaCom(alertas, "ID:ZX02/qrCode"));
+        }
+}
+
+// A run that cannot be continued asks for a whole one: no run yet, or a protocol, which
+// belongs to the document only while its digest is the signature's.
+TEST(NFeWAposInfNFe, SemExecucaoOuComProtocoloNaoContinua) {
+    TDocumento documento;
+    PreencherNFCe(documento.nfe);
+    EXPECT_FALSE(documento.escritor.GerarXmlAposInfNFe().has_value());
+
+    documento.Gerar();
+    documento.nfe.procNFe.nProt = "135260000000001";
+    const std::string antes = documento.escritor.Gerador.ArquivoFormatoXML;
+    EXPECT_FALSE(documento.escritor.GerarXmlAposInfNFe().has_value());
+    EXPECT_EQ(documento.escritor.Gerador.ArquivoFormatoXML, antes);
+}
+
 TEST(NFeWGrupos, ExecucaoSeguinteNaoHerdaAlertas) {
     TDocumento documento;
     PreencherNFCe(documento.nfe);
