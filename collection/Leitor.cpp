@@ -88,6 +88,14 @@ bool TemComentario(std::string_view texto) {
     return false;
 }
 
+// Trim, kept in the text's own buffer.
+void TrimNoLugar(std::string& texto) {
+    const std::string_view aparado = TrimView(texto);
+    const std::size_t inicio = static_cast<std::size_t>(aparado.data() - texto.data());
+    texto.resize(inicio + aparado.size());
+    texto.erase(0, inicio);
+}
+
 // FNV-1a: the index's hash of a tag text.
 std::uint64_t HashDoTexto(std::string_view texto) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -362,6 +370,8 @@ std::string DecodificarTextoXML(std::string_view texto) {
         if (fim != npos) saida.erase(fim, 3);
         return Trim(saida);
     }
+    // Most values hold no entity at all: nothing to decode.
+    if (texto.find('&') == npos) return std::string(TrimView(texto));
     static constexpr std::pair<std::string_view, char> kEntidades[] = {
         {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
     std::string saida;
@@ -399,7 +409,8 @@ std::string DecodificarTextoXML(std::string_view texto) {
             i = e + 1;
         }
     }
-    return Trim(saida);
+    TrimNoLugar(saida);
+    return saida;
 }
 
 // ---- TLeitor ----------------------------------------------------------------------------------
@@ -529,7 +540,7 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
         p = PosTag(FChaveFechamento);
     }
 
-    std::string conteudo;
+    std::string_view conteudo;
     if (p >= inicio) {
         std::size_t comeco = 1;
         if (inicio > 0) {
@@ -539,13 +550,13 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
             if (ultimo != npos) comeco = ultimo + 2;
         }
         const std::size_t fim = PosTag(FChaveFechamento);
-        if (fim > 0 && fim >= comeco) conteudo = Trim(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
+        if (fim > 0 && fim >= comeco) conteudo = TrimView(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
     }
 
     if (OnLeitorLerValorCampo) {
         TValorLido resultado;
         bool processado = false;
-        OnLeitorLerValorCampo(Tipo, std::string(tag), conteudo, resultado, processado);
+        OnLeitorLerValorCampo(Tipo, std::string(tag), std::string(conteudo), resultado, processado);
         if (processado) return resultado;
     }
 
@@ -556,7 +567,7 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
             } catch (const EConversaoLeitor&) {
                 ConteudoInvalido(tag, conteudo);
             }
-        case TpcnTipoCampo::tcEsp: return TValorLido(conteudo);
+        case TpcnTipoCampo::tcEsp: return TValorLido(std::string(conteudo));
         case TpcnTipoCampo::tcInt:
             return conteudo.empty() ? TValorLido() : TValorLido(LerInteiroDosDigitos(conteudo, true));
         case TpcnTipoCampo::tcInt64:
