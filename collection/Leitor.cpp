@@ -472,11 +472,13 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     if (s == 0) return {};
     T = T.substr(s - 1);
     e = PosPrimeiraForma(T, fechamento, ">:");
-    std::string resultado = TrimRight(T.substr(0, std::min(T.size(), e + L + 2)));
+    T = TrimView(T.substr(0, std::min(T.size(), e + L + 2)));  // it starts with "<"
 
-    FNivel[nivel] = resultado;
-    Grupo = resultado;
-    return resultado;
+    // Into the buffers kept from the last group of this level: T may view the level above,
+    // never this one.
+    FNivel[nivel].assign(T);
+    Grupo.assign(T);
+    return Grupo;
 }
 
 void TLeitor::VerificarNivel(int nivel) {
@@ -596,8 +598,12 @@ void TLeitor::AtualizarIndiceDoGrupo() {
     // Fields are read many times from one group: its comments are left out once per group,
     // and its tags are indexed on the first field read (an attribute needs no index).
     if (FIndice.valido && FIndice.grupo == Grupo) return;
-    FIndice.grupo = Grupo;
-    FIndice.texto = SemComentarios(Grupo);
+    FIndice.grupo.assign(Grupo);
+    // Assigned into the buffers kept from the last group: no allocation once they have grown.
+    if (TemComentario(Grupo))
+        FIndice.texto = SemComentarios(Grupo);
+    else
+        FIndice.texto.assign(Grupo);
     FIndice.tabelaValida = false;
     FIndice.valido = true;
 }
