@@ -88,6 +88,36 @@ bool TemComentario(std::string_view texto) {
     return false;
 }
 
+// Copies `texto` into `destino` (of the same size) with ASCII letters upper-cased, and returns
+// how many "<" it holds. Eight bytes a step: a group is upper-cased for every index built.
+std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
+    constexpr std::uint64_t k01 = 0x0101010101010101ull;
+    constexpr std::uint64_t k7F = 0x7F * k01;
+    constexpr std::uint64_t k80 = 0x80 * k01;
+    std::size_t tags = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= texto.size(); i += 8) {
+        std::uint64_t x;
+        memcpy(&x, texto.data() + i, 8);
+        const std::uint64_t baixo = x & k7F;
+        // Per byte, the high bit of: above 'z', at least 'a'; bytes of 0x80 and up are no letters.
+        const std::uint64_t acimaDeZ = baixo + (0x7F - 'z') * k01;
+        const std::uint64_t aPartirDeA = baixo + (0x80 - 'a') * k01;
+        const std::uint64_t minuscula = aPartirDeA & ~acimaDeZ & ~x & k80;
+        const std::uint64_t maiuscula = x ^ (minuscula >> 2);
+        memcpy(destino + i, &maiuscula, 8);
+        // Per byte, the high bit set exactly where the byte is "<".
+        const std::uint64_t diferenca = x ^ ('<' * k01);
+        const std::uint64_t iguais = ~(((diferenca & k7F) + k7F) | diferenca) & k80;
+        tags += static_cast<std::size_t>(__builtin_popcountll(iguais));
+    }
+    for (; i < texto.size(); ++i) {
+        destino[i] = AsciiUpper(texto[i]);
+        if (texto[i] == '<') ++tags;
+    }
+    return tags;
+}
+
 // Trim, kept in the text's own buffer.
 void TrimNoLugar(std::string& texto) {
     const std::string_view aparado = TrimView(texto);
@@ -616,10 +646,10 @@ void TLeitor::IndexarTags() {
     // sections are left out: they hold no markup.
     const std::string& T = FIndice.texto;
     FIndice.maiusculo.resize(T.size());
-    std::transform(T.begin(), T.end(), FIndice.maiusculo.begin(), AsciiUpper);
+    const std::size_t tags = MaiusculasContandoTags(T, FIndice.maiusculo.data());
     const std::string_view G = FIndice.maiusculo;
     std::size_t tamanho = 16;
-    while (tamanho < 2 * static_cast<std::size_t>(std::count(G.begin(), G.end(), '<'))) tamanho *= 2;
+    while (tamanho < 2 * tags) tamanho *= 2;
     FIndice.tabela.assign(tamanho, {});
 
     std::size_t fechamento = npos;

@@ -80,6 +80,33 @@ TEST(LeitorCampo, DecodesTextFieldsOnceAndKeepsSpecialFieldsRaw) {
     EXPECT_EQ(leitor.rCampo(tcStr, "d").Texto(), "a & b");
 }
 
+// Tags compare without regard to ASCII case wherever they fall in the group, and only ASCII
+// letters fold: the characters beside 'a'..'z' and 'A'..'Z' and the bytes of accented letters
+// (whose low seven bits spell letters) stay themselves.
+TEST(LeitorCampo, TagsFoldOnlyAsciiLettersAtEveryOffset) {
+    const std::string vizinhos = "@[`{\xc3\xa1\xc3\x9a\xe1\xfa";
+    for (std::size_t deslocamento = 0; deslocamento < 9; ++deslocamento) {
+        SCOPED_TRACE(deslocamento);
+        TLeitor leitor = LeitorDe(std::string(deslocamento, ' ') + "<g>" + vizinhos + "<xNoMe@>um</xNoMe@>" +
+                                  "<Z>dois</Z><{a}>tr\xc3\xaas</{a}><\xc3\xa1>x</\xc3\xa1>" + vizinhos + "</g>");
+        EXPECT_EQ(leitor.rCampo(tcStr, "XnOmE@").Texto(), "um");
+        EXPECT_EQ(leitor.rCampo(tcStr, "z").Texto(), "dois");
+        EXPECT_EQ(leitor.rCampo(tcStr, "{A}").Texto(), "tr\xc3\xaas");
+        EXPECT_EQ(leitor.rCampo(tcStr, "\xc3\xa1").Texto(), "x");
+        EXPECT_EQ(leitor.rCampo(tcStr, "\xc3\x81").Texto(), "");  // no case folding past ASCII
+        EXPECT_EQ(leitor.rCampo(tcStr, "[a]").Texto(), "");
+    }
+}
+
+// Blanks are trimmed after decoding, so blanks written as references go as well.
+TEST(LeitorCampo, TrimsAroundTheDecodedText) {
+    TLeitor leitor = LeitorDe("<a>  sem entidade \t</a><b>&#32; x &amp; y&#9;</b><c> &#32; </c>");
+    EXPECT_EQ(leitor.rCampo(tcStr, "a").Texto(), "sem entidade");
+    EXPECT_EQ(leitor.rCampo(tcStr, "b").Texto(), "x & y");
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "");
+    EXPECT_EQ(leitor.rCampo(tcEsp, "b").Texto(), "&#32; x &amp; y&#9;");
+}
+
 TEST(LeitorCampo, ReadsNumbersByTheirFieldType) {
     struct Caso {
         const char* xml;
