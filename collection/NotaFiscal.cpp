@@ -145,8 +145,11 @@ std::string NotaFiscal::GerarTXT() {
 }
 
 void NotaFiscal::LerAssinaturaDoTexto() {
+    // The signer adds the signature after </infNFe> and changes nothing before it: only that
+    // tail is read, so neither a long document nor a text inside infNFe can stand in for it.
+    const std::size_t fimInfNFe = FXMLAssinado.rfind("</infNFe>");
     TLeitor leitor;
-    leitor.Grupo = FXMLAssinado;
+    leitor.Grupo = fimInfNFe == std::string::npos ? FXMLAssinado : FXMLAssinado.substr(fimInfNFe);
     TSignature& assinatura = FNFe->signature;
     assinatura.URI = leitor.rAtributo("Reference URI=");
     assinatura.DigestValue = leitor.rCampo(TpcnTipoCampo::tcStr, "DigestValue").Texto();
