@@ -38,7 +38,7 @@ struct TProvedorCrypt {
     std::string nome;
     std::shared_ptr<TRecipienteChave> recipiente;
     std::mutex lock;
-    // Keys imported into the provider, by specification.
+    // Keys imported into the provider, by key kind (exchange or signature).
     std::map<DWORD, std::shared_ptr<TChaveCrypt>> importadas;
 };
 

@@ -35,7 +35,7 @@ BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE* pbData, DWORD* pdw
 BOOL CryptSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE* pbData, DWORD dwFlags);
 
 // The private key of a certificate: a provider opened on its container, or with
-// CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG a CNG key handle (key specification
+// CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG a CNG key handle (key kind
 // CERT_NCRYPT_KEY_SPEC) for a key of a CNG provider. The caller always frees what it gets
 // (CryptReleaseContext or NCryptFreeObject). Fails with CRYPT_E_NO_KEY_PROPERTY for a
 // certificate without key and NTE_BAD_KEYSET for a CNG key asked for without the flag.
@@ -43,7 +43,7 @@ BOOL CryptAcquireCertificatePrivateKey(const CERT_CONTEXT* pCert, DWORD dwFlags,
                                        HCRYPTPROV_OR_NCRYPT_KEY_HANDLE* phCryptProvOrNCryptKey, DWORD* pdwKeySpec,
                                        BOOL* pfCallerFreeProvOrNCryptKey);
 
-// The provider's key of that specification (NTE_NO_KEY when it has none).
+// The provider's key of that kind (NTE_NO_KEY when it has none).
 BOOL CryptGetUserKey(HCRYPTPROV hProv, DWORD dwKeySpec, HCRYPTKEY* phUserKey);
 // A key as PRIVATEKEYBLOB (this platform's own form, read only by CryptImportKey).
 // NTE_BAD_KEY_STATE for a key that may not be exported.

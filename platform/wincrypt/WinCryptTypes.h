@@ -69,7 +69,7 @@ inline constexpr DWORD CRYPT_EXPORTABLE = 0x1;
 
 inline constexpr DWORD AT_KEYEXCHANGE = 1;
 inline constexpr DWORD AT_SIGNATURE = 2;
-// The key specification answered for a CNG key.
+// The key kind answered for a CNG key.
 inline constexpr DWORD CERT_NCRYPT_KEY_SPEC = 0xFFFFFFFF;
 
 inline constexpr ALG_ID CALG_MD2 = 0x8001;
@@ -193,7 +193,7 @@ using HCRYPTPROV = TProvedorCrypt*;
 using HCRYPTKEY = TChaveCrypt*;
 using HCRYPTHASH = THashCrypt*;
 using NCRYPT_KEY_HANDLE = TChaveNCrypt*;
-// A legacy provider or a CNG key, as the key specification answered with it tells
+// A legacy provider or a CNG key, as the key kind answered with it tells
 // (CERT_NCRYPT_KEY_SPEC for a CNG key).
 using HCRYPTPROV_OR_NCRYPT_KEY_HANDLE = void*;
 
