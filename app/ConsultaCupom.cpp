@@ -39,16 +39,7 @@ void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
     const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
     switch (RespostaDoCancelamento(resposta.cStat)) {
         case TDecisaoCancelamento::CanceladoComRegistro:
-            C.Frm.View().ProcessMessages();
-            InserirRegistroCancelamento(
-                C.DM, {.Modelo = C.Coluna("MODELONOTAFISCAL"),
-                       .Serie = cupom.Serie,
-                       .Numero = cupom.Numero,
-                       .Chave = ExtraiNumero(resposta.Id),
-                       .ChaveCanc = ExtraiNumero(resposta.chNFe),
-                       .Valor = C.DM.TBNotasPendentes.FieldByName("TOTALGERALNOTA").AsCurrency(),
-                       .XML = resposta.XML});
-            GravarCancelado(C.DM);
+            C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
             break;
         case TDecisaoCancelamento::Cancelado: GravarCancelado(C.DM); break;
         case TDecisaoCancelamento::RegistrarRejeicao: GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo); break;

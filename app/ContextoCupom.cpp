@@ -1,6 +1,9 @@
 #include "app/ContextoCupom.h"
 
+#include "app/RegistroCupom.h"
+#include "app/TextosCupom.h"
 #include "app/UDM.h"
+#include "app/UPrincipal.h"
 
 namespace quiravel {
 
@@ -27,6 +30,19 @@ TCupomACancelar TContextoCupom::CupomACancelar() const {
     cupom.DataEmissao = DM.TBNotasPendentes.FieldByName("DATAEMISSAO").AsDateTime();
     cupom.Justificativa = Coluna("XML_CANCELAMENTO");
     return cupom;
+}
+
+void TContextoCupom::RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
+                                           const std::string& Modelo) const {
+    Frm.View().ProcessMessages();
+    InserirRegistroCancelamento(DM, {.Modelo = Modelo,
+                                     .Serie = Cupom.Serie,
+                                     .Numero = Cupom.Numero,
+                                     .Chave = ExtraiNumero(Resposta.Id),
+                                     .ChaveCanc = ExtraiNumero(Resposta.chNFe),
+                                     .Valor = DM.TBNotasPendentes.FieldByName("TOTALGERALNOTA").AsCurrency(),
+                                     .XML = Resposta.XML});
+    GravarCancelado(DM);
 }
 
 zori::NotaFiscal& TContextoCupom::Documento() const { return Notas.Items(0); }

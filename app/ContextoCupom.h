@@ -32,6 +32,10 @@ struct TContextoCupom {
     int ColunaInteira(std::string_view Nome) const;
     // What a cancellation of this coupon takes from its row.
     TCupomACancelar CupomACancelar() const;
+    // Records the cancellation the authority accepted with Resposta (the XML_CANCELAMENTO
+    // row under Modelo) and marks the coupon cancelled.
+    void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
+                               const std::string& Modelo) const;
     // Document 0 of the collection; raises when the stored XML held no document.
     zori::NotaFiscal& Documento() const;
 };

@@ -81,15 +81,7 @@ void TTransmissaoCupom::CancelarImediatamente() {
             CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Frm.Agora());
         const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
         if (RespostaDoCancelamento(resposta.cStat) != TDecisaoCancelamento::CanceladoComRegistro) return;
-        C.Frm.View().ProcessMessages();
-        InserirRegistroCancelamento(C.DM, {.Modelo = "65",
-                                           .Serie = cupom.Serie,
-                                           .Numero = cupom.Numero,
-                                           .Chave = ExtraiNumero(resposta.Id),
-                                           .ChaveCanc = ExtraiNumero(resposta.chNFe),
-                                           .Valor = C.DM.TBNotasPendentes.FieldByName("TOTALGERALNOTA").AsCurrency(),
-                                           .XML = resposta.XML});
-        GravarCancelado(C.DM);
+        C.RegistrarCancelamento(cupom, resposta, "65");
     } catch (const std::exception& e) {
         Log(e.what());
     }

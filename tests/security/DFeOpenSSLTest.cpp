@@ -6,6 +6,7 @@
 #include "tests/security/FakeSender.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VerificadorXmlsec1.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +45,7 @@ void UsarCertificado(TDFeSSL& ssl, const TCertificadoTeste& c) {
     ssl.SetSenha(c.senha);
 }
 
-// The certificate's DER in Base64, read from its PEM text independently of the back end.
-std::string DerBase64DoPem(const std::string& pem) {
-    std::string b64;
-    std::istringstream in(pem);
-    std::string linha;
-    while (std::getline(in, linha))
-        if (linha.find("-----") == std::string::npos) b64 += linha;
-    return b64;
-}
+using test::DerBase64DoPem;
 
 class FusoHorario {
 public:
