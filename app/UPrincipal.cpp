@@ -1,5 +1,6 @@
 #include "app/UPrincipal.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "app/AutoridadeComponente.h"
@@ -42,7 +43,17 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
 
 void TFrmQuiravel::FormCreate() { dm_.Timer1.SetEnabled(true); }
 
-void TFrmQuiravel::DoSaveLog(std::string_view Msg) { log_.Append(Msg, Agora()); }
+void TFrmQuiravel::DoSaveLog(std::string_view Msg) noexcept {
+    try {
+        log_.Append(Msg, Agora());
+        falhaDoLogAvisada_ = false;
+    } catch (const std::exception& e) {
+        if (falhaDoLogAvisada_) return;
+        falhaDoLogAvisada_ = true;
+        std::fprintf(stderr, "Quiravel: o log não pôde ser gravado; o trabalho continua sem ele: %s\n", e.what());
+        std::fflush(stderr);
+    }
+}
 
 void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {
     auto& msAut = dm_.TBMsAut;

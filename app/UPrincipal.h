@@ -63,8 +63,10 @@ public:
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
     void AtualizaNumeroCupons();
-    // Appends one entry to the current month's log; a failure to write reaches the caller.
-    void DoSaveLog(std::string_view Msg);
+    // Appends one entry to the current month's log. A log that cannot be written (a full
+    // disk) never stops the work: the failure is told once on standard error, and again
+    // only after the log was written in between.
+    void DoSaveLog(std::string_view Msg) noexcept;
 
     TMonthlyLog& Log() { return log_; }
 
@@ -76,6 +78,7 @@ private:
     IMonitorView& view_;
     TMonthlyLog log_;
     bool encerramentoPedido_ = false;
+    bool falhaDoLogAvisada_ = false;
 };
 
 }  // namespace quiravel
