@@ -72,6 +72,8 @@ public:
 
 private:
     void TrabalharCupomAtual();
+    // Tells a failed log write on standard error, once until the log is written again.
+    void AvisarFalhaDoLog(const char* Motivo) noexcept;
     int ContarCupons(int faixaInicial, int faixaFinal);
 
     TDM& dm_;
