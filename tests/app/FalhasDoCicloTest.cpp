@@ -220,6 +220,8 @@ private:
 class BancoForaDoAr : public CicloComFalhas {
 protected:
     BancoForaDoAr() : proxy(db.Server().host, std::stoi(db.Server().port)) {
+        // No exchange here is meant to time out, also on a loaded machine.
+        TimeOutMs = 2500;
         EscreverVeldrix(proxy.Host(), db.Path());
         std::ofstream(program.Path() / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
     }
@@ -379,7 +381,11 @@ private:
     IAutoridadeNFCe& real_;
 };
 
-class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface<CasoQueda> {};
+class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface<CasoQueda> {
+protected:
+    // No exchange here is meant to time out, also on a loaded machine.
+    QuedaNoCiclo() { TimeOutMs = 2500; }
+};
 
 TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
     LojaMista();
