@@ -144,9 +144,9 @@ TEST_F(Window, ClosingAsksForThePasswordInAnyCase) {
     EXPECT_EQ(prompts[0], "Senha Dorvik System|Digite a senha DORVIK SYSTEM|");
 }
 
-TEST_F(Window, AFailureThatEscapesACycleIsReportedAndTheMonitorGoesOn) {
-    // The program folder is gone: the connection fails, and neither that failure nor the
-    // cycle's own line can be written to the log.
+TEST_F(Window, ALogThatCannotBeWrittenIsToldOnceOnStandardErrorAndTheMonitorGoesOn) {
+    // The program folder is gone: the connection fails, and that failure cannot be written to
+    // the log. Nothing escapes the cycle: the log's failure is told once on standard error.
     TDMSettings settings;
     settings.ProgramFolder = folder.Path() / "removida";
     settings.RootFolder = folder.Path();
@@ -155,9 +155,12 @@ TEST_F(Window, AFailureThatEscapesACycleIsReportedAndTheMonitorGoesOn) {
     std::vector<QString> falhas;
     janela.RelatarFalha = [&](const QString& text) { falhas.push_back(text); };
     ASSERT_TRUE(semPasta.Timer1.Enabled());
+    testing::internal::CaptureStderr();
     janela.ExecutarTimer(semPasta.Timer1);
-    ASSERT_EQ(falhas.size(), 1u);
-    EXPECT_TRUE(falhas[0].contains("removida")) << falhas[0].toStdString();
+    const std::string avisos = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(falhas.empty());
+    EXPECT_NE(avisos.find("removida"), std::string::npos) << avisos;
+    EXPECT_EQ(avisos.find("Quiravel:", avisos.find("Quiravel:") + 1), std::string::npos) << avisos;
     EXPECT_FALSE(semPasta.Conntessaline.Connected());
     EXPECT_FALSE(semPasta.Timer1.Enabled());
     EXPECT_TRUE(janela.RealTimerContagemRegressiva().isActive());
