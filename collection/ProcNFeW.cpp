@@ -61,11 +61,20 @@ std::string ProtocoloDoRecibo(TProcNFe& proc) {
     TLeitor leitor;
     leitor.CarregarArquivo(proc.PathRetConsReciNFe);
     std::string protocolo;
+    // A field that cannot be read (a reference to a character XML forbids) is no key and
+    // no protocol number: the element is passed over like one of another document.
+    const auto campo = [&leitor](std::string_view tag) {
+        try {
+            return leitor.rCampo(TpcnTipoCampo::tcStr, tag).Texto();
+        } catch (const EZORiException&) {
+            return std::string();
+        }
+    };
     leitor.PercorrerGrupos(1, "protNFe", "", [&] {
         // Only the element of this key: a record that already holds a protocol number must
         // not take another document's protocol.
-        if (leitor.rCampo(TpcnTipoCampo::tcStr, "chNFe").Texto() == proc.chNFe) {
-            proc.nProt = leitor.rCampo(TpcnTipoCampo::tcStr, "nProt").Texto();
+        if (campo("chNFe") == proc.chNFe) {
+            proc.nProt = campo("nProt");
             if (!Trim(proc.nProt).empty()) {
                 proc.Gerador.ListaDeAlertas.clear();
                 protocolo = leitor.Grupo;
@@ -213,7 +222,12 @@ std::string PreencherTAG(std::string_view TAG, std::string_view Texto) {
 bool GerarXMLProcNFe(TProcNFe& proc) {
     TGerador& g = proc.Gerador;
     g.ListaDeAlertas.clear();
-    if (proc.XML_NFe.empty() && proc.XML_prot.empty()) MontarTextos(proc);
+    try {
+        if (proc.XML_NFe.empty() && proc.XML_prot.empty()) MontarTextos(proc);
+    } catch (const EZORiException& e) {
+        // A text the readers refuse is one more alert: nothing raises from here.
+        g.wAlerta("XR10", "NFEPROC", "NFe processada", e.what());
+    }
     if (g.ListaDeAlertas.empty()) ConferirPar(proc);
 
     if (g.ListaDeAlertas.empty() && !proc.XML_NFe.empty() && !proc.XML_prot.empty()) {
