@@ -13,6 +13,39 @@ namespace quiravel {
 namespace {
 
 constexpr int kCodigoLoteRecebido = 103;
+constexpr std::string_view kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
+// The processed event as a document of its own: an element cut out of the reply may lean on
+// the namespace its parent declares.
+std::string ComNamespaceProprio(const std::string& Elemento) {
+    const std::size_t fimDaTag = Elemento.find('>');
+    if (fimDaTag == std::string::npos || Elemento.substr(0, fimDaTag).find("xmlns=") != std::string::npos)
+        return Elemento;
+    std::size_t insercao = fimDaTag;
+    if (insercao > 0 && Elemento[insercao - 1] == '/') --insercao;
+    return Elemento.substr(0, insercao) + " xmlns=\"" + std::string(kNamespaceNFe) + "\"" + Elemento.substr(insercao);
+}
+
+// The first cancellation of the reply's events the authority accepted.
+TRespostaEvento CancelamentoDaConsulta(const zori::TNFeConsulta& Consulta) {
+    TRespostaEvento cancelamento;
+    const auto& eventos = Consulta.procEventoNFe();
+    for (std::size_t i = 0; i < eventos.Count(); ++i) {
+        const zori::TRetEventoNFe& evento = eventos[i].RetEventoNFe;
+        const bool ehCancelamento = evento.InfEvento.tpEvento == zori::TpcnTpEvento::teCancelamento ||
+                                    evento.InfEvento.tpEvento == zori::TpcnTpEvento::teCancSubst;
+        if (!ehCancelamento || evento.retEvento.Empty()) continue;
+        const int cStat = evento.retEvento[0].RetInfEvento.cStat;
+        if (RespostaDoCancelamento(cStat) != TDecisaoCancelamento::CanceladoComRegistro) continue;
+        cancelamento.cStat = cStat;
+        cancelamento.xMotivo = evento.retEvento[0].RetInfEvento.xMotivo;
+        cancelamento.XML = ComNamespaceProprio(evento.XmlRetorno);
+        cancelamento.Id = evento.InfEvento.id;
+        cancelamento.chNFe = evento.InfEvento.chNFe;
+        return cancelamento;
+    }
+    return cancelamento;
+}
 
 }  // namespace
 
@@ -26,8 +59,10 @@ TRespostaEnvio TAutoridadeComponente::Enviar() {
     servicos.Retorno().Clear();
     TRespostaEnvio resposta;
     bool porRecibo = false;
+    std::string protocoloAntes;
     try {
         zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
+        protocoloAntes = nota.NFe().procNFe.nProt;
         GuardarEnviado(FNFCe, nota);
         servicos.Envia(std::int64_t{nota.NFe().Ide.nNF}, true, false);
         porRecibo = envio.cStat() == kCodigoLoteRecebido;
@@ -38,6 +73,17 @@ TRespostaEnvio TAutoridadeComponente::Enviar() {
     resposta.cStat = envio.cStat();
     resposta.xMotivo = envio.xMotivo();
     resposta.Recibo = envio.Recibo();
+    if (resposta.Falhou && AutorizadoPorEsteEnvio(protocoloAntes)) {
+        // The answer is in the document already: a failure after it is local and never hides
+        // the authorisation.
+        const zori::TProcNFe& protocolo = FNFCe.NotasFiscais().Items(0).NFe().procNFe;
+        resposta.FalhaAposResposta = std::move(resposta.Mensagem);
+        resposta.Mensagem.clear();
+        resposta.Falhou = false;
+        resposta.cStat = protocolo.cStat;
+        resposta.xMotivo = protocolo.xMotivo;
+        return resposta;
+    }
     if (porRecibo) {
         // Answered later through the receipt: the outcome is the document's protocol.
         const zori::TProcNFe& protocolo = FNFCe.NotasFiscais().Items(0).NFe().procNFe;
@@ -45,6 +91,15 @@ TRespostaEnvio TAutoridadeComponente::Enviar() {
         resposta.xMotivo = protocolo.xMotivo;
     }
     return resposta;
+}
+
+bool TAutoridadeComponente::AutorizadoPorEsteEnvio(const std::string& ProtocoloAntes) {
+    if (FNFCe.NotasFiscais().Count() == 0) return false;
+    zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
+    const zori::TProcNFe& protocolo = nota.NFe().procNFe;
+    // A protocol the document held before (a consultation's) is not this send's answer.
+    return EhAutorizacao(protocolo.cStat) && !protocolo.nProt.empty() && protocolo.nProt != ProtocoloAntes &&
+           ExtraiNumero(protocolo.chNFe) == nota.NumID();
 }
 
 TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
@@ -67,6 +122,7 @@ TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
     resposta.nProt = consulta.protNFe().nProt;
     resposta.chNFe = consulta.protNFe().chNFe;
     resposta.digVal = consulta.protNFe().digVal;
+    resposta.Cancelamento = CancelamentoDaConsulta(consulta);
     return resposta;
 }
 

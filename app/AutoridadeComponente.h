@@ -21,6 +21,10 @@ public:
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override;
 
 private:
+    // Document 0 holds an authorisation protocol for its key that it did not hold before the
+    // send (ProtocoloAntes).
+    bool AutorizadoPorEsteEnvio(const std::string& ProtocoloAntes);
+
     zori::TZORiNFeCompleto& FNFCe;
 };
 

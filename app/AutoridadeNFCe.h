@@ -14,11 +14,26 @@ struct TRespostaEnvio {
     // The send raised; Mensagem is the failure's text.
     bool Falhou = false;
     std::string Mensagem;
+    // The authority authorised the document, but something local failed after its answer
+    // came (its reply could not be saved, say): the send counts as the authorisation it is,
+    // and this is the local failure's text, for the log.
+    std::string FalhaAposResposta;
     // The batch service's result code (the document protocol's when there was one), its
     // reason and receipt, as the service holds them after the send: 0 when no answer came.
     int cStat = 0;
     std::string xMotivo;
     std::string Recibo;
+};
+
+// The answer to one cancellation event.
+struct TRespostaEvento {
+    int cStat = 0;
+    std::string xMotivo;
+    // The processed event (the signed event and its answer) for 135, 136 and 155; its Id
+    // and key as read back from it.
+    std::string XML;
+    std::string Id;
+    std::string chNFe;
 };
 
 // The consultation of one key.
@@ -36,17 +51,10 @@ struct TRespostaConsulta {
     // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
     // form could not be made, and this is why.
     std::string DocumentoDiferente;
-};
-
-// The answer to one cancellation event.
-struct TRespostaEvento {
-    int cStat = 0;
-    std::string xMotivo;
-    // The processed event (the signed event and its answer) for 135, 136 and 155; its Id
-    // and key as read back from it.
-    std::string XML;
-    std::string Id;
-    std::string chNFe;
+    // The cancellation the reply shows for the key: its first event of type 110111 or
+    // 110112 answered 135, 151 or 155, as a processed event (procEventoNFe) with its Id and
+    // key, and that answer's code. Empty XML when the reply carries none.
+    TRespostaEvento Cancelamento;
 };
 
 struct TPedidoInutilizacao {

@@ -1,5 +1,7 @@
 #include "app/ConsultaCupom.h"
 
+#include <exception>
+
 #include "app/DecisoesCupom.h"
 #include "app/RegistroCupom.h"
 #include "app/TextosCupom.h"
@@ -22,7 +24,7 @@ void TConsultaCupom::Executar() {
     const TRespostaConsulta consulta = C.Autoridade.Consultar(chave);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
         case TSituacaoConsulta::Autorizado: Cancelar(consulta); break;
-        case TSituacaoConsulta::JaCancelado: GravarCancelado(C.DM); break;
+        case TSituacaoConsulta::JaCancelado: JaCancelado(consulta); break;
         case TSituacaoConsulta::Desconhecido: Inutilizar(); break;
         case TSituacaoConsulta::Aguardar:
             C.Frm.DoSaveLog("Consulta da chave " + chave + " sem resposta conclusiva: " +
@@ -31,8 +33,27 @@ void TConsultaCupom::Executar() {
     }
 }
 
+void TConsultaCupom::JaCancelado(const TRespostaConsulta& Consulta) {
+    if (Consulta.Cancelamento.XML.empty()) {
+        GravarCancelado(C.DM);
+        return;
+    }
+    // The cancellation was accepted in an earlier cycle whose answer or record was lost:
+    // the event the authority holds is the store's record of it.
+    const TCupomACancelar cupom = C.CupomACancelar();
+    try {
+        C.RegistrarCancelamento(cupom, Consulta.Cancelamento, C.Coluna("MODELONOTAFISCAL"));
+    } catch (const std::exception& e) {
+        C.Frm.DoSaveLog("Cupom " + cupom.Serie + "/" + std::to_string(cupom.Numero) + " cancelado (evento " +
+                        Consulta.Cancelamento.Id + ", chave " + ExtraiNumero(Consulta.Cancelamento.chNFe) +
+                        "), mas a gravação do cancelamento no banco falhou: " + e.what());
+    }
+}
+
 void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
-    GravarXMLNFe(C.DM, C.Documento().XMLOriginal());
+    // The row's document gets the protocol only when the protocol's digest is its own.
+    if (!Consulta.digVal.empty() && C.Documento().NFe().signature.DigestValue == Consulta.digVal)
+        GravarXMLNFe(C.DM, C.Documento().XMLOriginal());
     const TCupomACancelar cupom = C.CupomACancelar();
     const TPedidoCancelamento pedido =
         CancelamentoPorConsulta(cupom, C.Loja, Consulta.chNFe, Consulta.nProt, C.Frm.Agora());
@@ -58,12 +79,11 @@ void TConsultaCupom::Inutilizar() {
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
     switch (RespostaDaInutilizacao(resposta.cStat)) {
         case TDecisaoInutilizacao::InutilizadoComRegistro:
-            InserirRegistroInutilizacao(C.DM, {.Modelo = C.Coluna("MODELONOTAFISCAL"),
-                                               .Serie = C.Coluna("SERIENOTAFISCAL"),
-                                               .Numero = pedido.Numero,
-                                               .Chave = ExtraiNumero(resposta.ID),
-                                               .XML = resposta.XML});
-            GravarInutilizado(C.DM);
+            GravarInutilizadoComRegistro(C.DM, {.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                                                .Serie = C.Coluna("SERIENOTAFISCAL"),
+                                                .Numero = pedido.Numero,
+                                                .Chave = ExtraiNumero(resposta.ID),
+                                                .XML = resposta.XML});
             break;
         case TDecisaoInutilizacao::Inutilizado: GravarInutilizado(C.DM); break;
         case TDecisaoInutilizacao::RegistrarRejeicao: GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo); break;

@@ -35,14 +35,13 @@ TCupomACancelar TContextoCupom::CupomACancelar() const {
 void TContextoCupom::RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                            const std::string& Modelo) const {
     Frm.View().ProcessMessages();
-    InserirRegistroCancelamento(DM, {.Modelo = Modelo,
+    GravarCanceladoComRegistro(DM, {.Modelo = Modelo,
                                      .Serie = Cupom.Serie,
                                      .Numero = Cupom.Numero,
                                      .Chave = ExtraiNumero(Resposta.Id),
                                      .ChaveCanc = ExtraiNumero(Resposta.chNFe),
                                      .Valor = DM.TBNotasPendentes.FieldByName("TOTALGERALNOTA").AsCurrency(),
                                      .XML = Resposta.XML});
-    GravarCancelado(DM);
 }
 
 zori::NotaFiscal& TContextoCupom::Documento() const { return Notas.Items(0); }

@@ -1,5 +1,7 @@
 #include "app/CopiasDoCupom.h"
 
+#include "platform/AtomicFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,19 +44,16 @@ void GuardarEnviado(zori::TZORiNFe& NFCE, zori::NotaFiscal& Nota) {
     const fs::path pasta = PastaEnviados(NFCE);
     std::error_code erro;
     fs::create_directories(pasta, erro);
-    std::ofstream(pasta / (Nota.NumID() + "-" + digest + "-nfe.xml"), std::ios::binary) << xml;
+    if (erro)
+        throw zori::EAtomicFileError("Não foi possível criar a pasta " + pasta.string() + ": " + erro.message());
+    // Written whole and flushed to the disk before the send may go.
+    zori::WriteFileAtomically(pasta / (Nota.NumID() + "-" + digest + "-nfe.xml"), xml);
 }
 
 void DescartarEnviados(zori::TZORiNFe& NFCE, const std::string& Chave) {
     std::error_code erro;
     for (fs::directory_iterator it(PastaEnviados(NFCE), erro), fim; !erro && it != fim; it.increment(erro))
         if (it->path().filename().string().starts_with(Chave + "-")) fs::remove(it->path(), erro);
-}
-
-std::string ProcessadoSalvo(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Protocolo) {
-    if (Protocolo.empty()) return {};
-    return ArquivoComMarca(NFCE.Configuracoes().Arquivos().PathNFe, Chave + "-nfe.xml",
-                           "<nProt>" + Protocolo + "</nProt>");
 }
 
 std::string EnviadoComDigest(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Digest) {

@@ -1,8 +1,8 @@
 #pragma once
 // The copies of a coupon's documents kept beside the program, from which a coupon the
-// authority authorised is recorded when its answer or its row write was lost: the processed
-// document the component saves on an authorisation, and a copy of every document sent
-// (one file per distinct signed document, so a later send never replaces an earlier one).
+// authority authorised is recorded when its answer or its row write was lost: a copy of
+// every document sent (one file per distinct signed document, so a later send never
+// replaces an earlier one).
 #include <string>
 
 #include "collection/NotaFiscal.h"
@@ -10,12 +10,9 @@
 
 namespace quiravel {
 
-// Keeps the signed document as it goes to the authority.
+// Keeps the signed document as it goes to the authority: written whole under its name and
+// flushed to the disk, or EAtomicFileError raised, and then the document must not be sent.
 void GuardarEnviado(zori::TZORiNFe& NFCE, zori::NotaFiscal& Nota);
-
-// The processed document of the key saved by the component that holds this protocol, or
-// empty.
-std::string ProcessadoSalvo(zori::TZORiNFe& NFCE, const std::string& Chave, const std::string& Protocolo);
 
 // Forgets the copies sent of a key whose authorisation is recorded.
 void DescartarEnviados(zori::TZORiNFe& NFCE, const std::string& Chave);

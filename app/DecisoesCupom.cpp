@@ -40,17 +40,17 @@ bool EhCodigoTransitorio(int cStat) { return Entre(cStat, {108, 109, 999}); }
 
 bool EhRejeicaoRegistravel(int cStat) { return cStat >= 200 && cStat != 999; }
 
-TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, int cStat) {
+TTratamentoFalha TratamentoDaFalha(std::string_view, std::string_view Motivo, int cStat) {
     for (const TRegraPorCodigo& regra : kRegrasPorCodigo)
         if (Entre(cStat, regra.codigos)) return regra.tratamento;
-    if (zori::LowerCase(Mensagem).find("duplicidade") != std::string::npos)
+    if (zori::LowerCase(Motivo).find("duplicidade") != std::string::npos)
         return TTratamentoFalha::RecuperarDuplicidade;
     if (EhRejeicaoRegistravel(cStat)) return TTratamentoFalha::RegistrarRejeicao;
     return TTratamentoFalha::SomenteLog;
 }
 
-TContingencia ContingenciaDaFalha(std::string_view Mensagem, int cStat) {
-    if (TratamentoDaFalha(Mensagem, cStat) != TTratamentoFalha::SomenteLog) return TContingencia::Baixar;
+TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat) {
+    if (TratamentoDaFalha(Mensagem, Motivo, cStat) != TTratamentoFalha::SomenteLog) return TContingencia::Baixar;
     if (EhFalhaDeTransporte(Mensagem) || EhCodigoTransitorio(cStat)) return TContingencia::Elevar;
     return TContingencia::Manter;
 }

@@ -17,7 +17,9 @@ bool EhCodigoTransitorio(int cStat);
 bool EhRejeicaoRegistravel(int cStat);
 
 // What follows a send that failed (its message M) or that was answered with a code other
-// than an authorisation (S), in the order the rules are tried.
+// than an authorisation (S, with the authority's reason Motivo), in the order the rules are
+// tried. The duplicate rule reads the authority's own reason: a local failure's text (a
+// reply that could not be saved, say) never decides that a sale is a duplicate or not.
 enum class TTratamentoFalha {
     CanceladoNaAutoridade,     // 218, 420: the authority holds the coupon cancelled
     ReenviarComDataAtual,      // 228, 569, 704: dates too old; resend dated now in contingency
@@ -28,13 +30,13 @@ enum class TTratamentoFalha {
     RegistrarRejeicao,         // any other code from 200 on, 999 aside
     SomenteLog,                // anything else: the message goes to the log
 };
-TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, int cStat);
+TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 
 // The till's contingency flag after a failed send: raised when the authority could not be
 // reached or answered a transient code and nothing else handled it; lowered when the answer
 // was handled by its code; otherwise left as it is.
 enum class TContingencia { Manter, Elevar, Baixar };
-TContingencia ContingenciaDaFalha(std::string_view Mensagem, int cStat);
+TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 
 // The authorisation codes a coupon is recorded with.
 bool EhAutorizacao(int cStat);

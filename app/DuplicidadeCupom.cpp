@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "app/CopiasDoCupom.h"
 #include "app/DecisoesCupom.h"
@@ -15,14 +16,16 @@ namespace {
 
 // Position of the emission-type digit in the key (from 0).
 constexpr std::size_t kPosicaoTipoEmissao = 34;
+constexpr std::size_t kDigitosChave = 44;
 
 TResultadoDuplicidade NaoResolvido(const TRespostaEnvio& Resposta) {
     TResultadoDuplicidade resultado;
     if (EhRejeicaoRegistravel(Resposta.cStat)) {
         resultado.CStatARegistrar = Resposta.cStat;
         resultado.Motivo = Resposta.xMotivo;
+    } else {
+        resultado.Mensagem = Resposta.Mensagem;
     }
-    resultado.Mensagem = Resposta.Mensagem;
     return resultado;
 }
 
@@ -55,51 +58,109 @@ void TrocarTipoEmissao(zori::NotaFiscal& Nota) {
     }
 }
 
-// The processed document of a coupon the authority authorised from an earlier send (the
-// answer or the row write was lost, and this send's document is dated otherwise): the copy
-// the component saved with the protocol, else the copy of the document sent, consulted again
-// to get its protocol. When neither is at hand the row gets this send's document, which has
-// the same key, items and values, and the log says so.
-std::string DocumentoAutorizadoAntes(TContextoCupom& C, const TRespostaConsulta& Consulta, const std::string& Protocolo) {
-    const std::string chave = C.Documento().NumID();
-    if (std::string processado = ProcessadoSalvo(C.DM.NFCE, chave, Protocolo); !processado.empty()) return processado;
-    const std::string enviado = EnviadoComDigest(C.DM.NFCE, chave, Consulta.digVal);
-    if (!enviado.empty()) {
-        const std::string desteEnvio = C.Documento().XMLAssinado();
-        C.Notas.Clear();
-        C.Notas.LoadFromString(enviado);
-        const TRespostaConsulta novamente = C.Autoridade.Consultar(chave);
-        if (novamente.DocumentoDiferente.empty() && EhAutorizacao(novamente.cStatProtocolo))
-            return C.Documento().XMLOriginal();
-        C.Notas.Clear();
-        C.Notas.LoadFromString(desteEnvio);
-    }
-    C.Frm.DoSaveLog("Cupom " + chave + " autorizado (protocolo " + Protocolo +
-                    ") em um envio anterior cujo documento não está mais disponível; gravados o protocolo, a " +
-                    "chave e o documento deste envio: " + Consulta.DocumentoDiferente);
-    return C.Documento().XMLAssinado();
+// The key a refusal's reason names ("... [chNFe:<44 digits>]"), or empty.
+std::string ChaveDoMotivo(const std::string& Motivo) {
+    constexpr std::string_view marca = "chNFe:";
+    const std::size_t inicio = Motivo.find(marca);
+    if (inicio == std::string::npos) return {};
+    const std::string chave = ExtraiNumero(Motivo.substr(inicio + marca.size(), kDigitosChave));
+    return chave.size() == kDigitosChave ? chave : std::string();
 }
 
-// Consults the document by its present key and writes it into the row when the authority
-// holds it authorised. Renumerado is the number a renumbered coupon was authorised with.
-TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio& Recusa,
-                                         std::optional<int> Renumerado) {
+// An authorisation found for this coupon: the key, its protocol and the processed document
+// whose own digest is the protocol's.
+struct TAutorizacaoEncontrada {
+    std::string Chave;
+    std::string Protocolo;
+    std::string XML;
+    // The document is the collection's own (its file is saved as any processed document).
+    bool DaColecao = false;
+};
+
+// What the consultations of a duplicate found.
+struct TBusca {
+    std::optional<TAutorizacaoEncontrada> Encontrada;
+    // A consultation got no conclusive answer: nothing is known yet.
+    std::string SemResposta;
+    std::vector<std::string> ChavesConsultadas;
+};
+
+bool Contem(const std::string& Texto, const std::string& Parte) { return Texto.find(Parte) != std::string::npos; }
+
+// The document of this coupon the protocol authorised: the collection's own when its digest
+// is the protocol's, else a kept send of this coupon with that digest, consulted again so
+// that it gets its protocol. (A processed copy saved under the key is not looked at: it may
+// be another sale's that holds the same number.) Nothing when none is this coupon's: a
+// document is never stored with a protocol whose digest is not its own.
+std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const std::string& Chave,
+                                                           const TRespostaConsulta& Consulta) {
+    if (Consulta.digVal.empty() || Consulta.nProt.empty()) return std::nullopt;
     zori::NotaFiscal& nota = C.Documento();
-    const TRespostaConsulta consulta = C.Autoridade.Consultar(nota.NFe().infNFe.ID);
+    if (nota.NumID() == Chave && nota.NFe().signature.DigestValue == Consulta.digVal &&
+        Contem(nota.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
+        return TAutorizacaoEncontrada{Chave, Consulta.nProt, nota.XMLOriginal(), true};
+    const std::string enviado = EnviadoComDigest(C.DM.NFCE, Chave, Consulta.digVal);
+    if (enviado.empty()) return std::nullopt;
+    const std::string desteEnvio = nota.XMLAssinado();
+    C.Notas.Clear();
+    C.Notas.LoadFromString(enviado);
+    const TRespostaConsulta novamente = C.Autoridade.Consultar(Chave);
+    zori::NotaFiscal& guardado = C.Documento();
+    if (EhAutorizacao(novamente.cStatProtocolo) && novamente.nProt == Consulta.nProt &&
+        guardado.NFe().signature.DigestValue == Consulta.digVal &&
+        Contem(guardado.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
+        return TAutorizacaoEncontrada{Chave, Consulta.nProt, guardado.XMLOriginal(), false};
+    C.Notas.Clear();
+    C.Notas.LoadFromString(desteEnvio);
+    return std::nullopt;
+}
+
+// Consults one key; an authorisation whose document is this coupon's ends the search.
+bool ConsultarChave(TContextoCupom& C, const std::string& Chave, TBusca& Busca) {
+    Busca.ChavesConsultadas.push_back(Chave);
+    const TRespostaConsulta consulta = C.Autoridade.Consultar(Chave);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
-        case TSituacaoConsulta::Autorizado: break;
+        case TSituacaoConsulta::Autorizado: Busca.Encontrada = DocumentoDoProtocolo(C, Chave, consulta); break;
         case TSituacaoConsulta::Aguardar:
-            // Without an answer nothing is known: the coupon is tried again at the next cycle.
-            return SoLog("Consulta da chave " + nota.NumID() + " sem resposta conclusiva: " +
-                         std::to_string(consulta.cStat) + " - " + consulta.xMotivo);
-        default: return NaoResolvido(Recusa);
+            Busca.SemResposta = "Consulta da chave " + Chave + " sem resposta conclusiva: " +
+                                std::to_string(consulta.cStat) + " - " + consulta.xMotivo;
+            break;
+        default: break;
     }
+    return Busca.Encontrada || !Busca.SemResposta.empty();
+}
+
+// The consultations a refusal as a duplicate calls for: 204, this very key; 539, the key its
+// reason names, then this document under the other emission type. The collection's document
+// is left as it was sent.
+TBusca BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa) {
+    TBusca busca;
+    zori::NotaFiscal& nota = C.Documento();
+    if (Recusa.cStat == 204) {
+        ConsultarChave(C, nota.NumID(), busca);
+        return busca;
+    }
+    if (const std::string nomeada = ChaveDoMotivo(Recusa.xMotivo); !nomeada.empty())
+        if (ConsultarChave(C, nomeada, busca)) return busca;
+    const std::string comoEnviado = nota.XMLAssinado();
+    TrocarTipoEmissao(nota);
+    C.Notas.GerarNFe();
+    C.Notas.Assinar();
+    if (ConsultarChave(C, C.Documento().NumID(), busca)) return busca;
+    C.Notas.Clear();
+    C.Notas.LoadFromString(comoEnviado);
+    return busca;
+}
+
+// Writes the authorisation found into the row. Renumerado is the number the coupon was
+// renumbered to.
+TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada,
+                               std::optional<int> Renumerado) {
     if (!ReabrirCupom(C.DM, C.Sequencial)) return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
     TGravacaoAutorizacao gravacao;
-    gravacao.Protocolo = nota.NFe().procNFe.nProt.empty() ? consulta.nProt : nota.NFe().procNFe.nProt;
-    gravacao.Chave = nota.NFe().infNFe.ID;
-    gravacao.XML = consulta.DocumentoDiferente.empty() ? nota.XMLOriginal()
-                                                       : DocumentoAutorizadoAntes(C, consulta, gravacao.Protocolo);
+    gravacao.Protocolo = Encontrada.Protocolo;
+    gravacao.Chave = "NFe" + Encontrada.Chave;
+    gravacao.XML = Encontrada.XML;
     if (Renumerado) {
         gravacao.Numero = *Renumerado;
         gravacao.Data = C.Frm.Agora();
@@ -107,10 +168,10 @@ TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio
     TResultadoDuplicidade resultado;
     resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
     resultado.Resolvido = true;
-    DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
-    if (!consulta.DocumentoDiferente.empty()) return resultado;
+    DescartarEnviados(C.DM.NFCE, Encontrada.Chave);
+    if (!Encontrada.DaColecao) return resultado;
     try {
-        nota.GravarXML();
+        C.Documento().GravarXML();
     } catch (const std::exception& e) {
         // The row holds the document; only the copy beside the program is missing.
         C.Frm.DoSaveLog(e.what());
@@ -118,8 +179,24 @@ TResultadoDuplicidade ConsultarEAssentar(TContextoCupom& C, const TRespostaEnvio
     return resultado;
 }
 
-TResultadoDuplicidade Renumerar(TContextoCupom& C, const std::string& Serie) {
-    const int numero = MaiorNumeroDaSerie(C.DM, Serie) + 1;
+// Nothing of this coupon is authorised under the keys the refusal concerns: the refusal is
+// recorded, and the log says which keys were looked at.
+TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, const TBusca& Busca) {
+    TResultadoDuplicidade resultado = NaoResolvido(Recusa);
+    std::string chaves;
+    for (const std::string& chave : Busca.ChavesConsultadas) chaves += (chaves.empty() ? "" : ", ") + chave;
+    resultado.Mensagem = "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
+                         C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " +
+                         Recusa.xMotivo + "; nenhuma autorização deste cupom nas chaves consultadas: " +
+                         (chaves.empty() ? "nenhuma" : chaves);
+    return resultado;
+}
+
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar,
+                               std::optional<int> Renumerado);
+
+TResultadoDuplicidade Renumerar(TContextoCupom& C) {
+    const int numero = MaiorNumeroDaSerie(C.DM, C.Coluna("SERIENOTAFISCAL")) + 1;
     zori::NotaFiscal& nota = C.Documento();
     nota.NFe().Ide.nNF = numero;
     nota.NFe().Ide.cNF = CodigoNumericoRenumerado(numero);
@@ -134,6 +211,10 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, const std::string& Serie) {
         gravacao.Recibo = resposta.Recibo;
         gravacao.Data = C.Frm.Agora();
         gravacao.Numero = numero;
+        if (!resposta.FalhaAposResposta.empty())
+            C.Frm.DoSaveLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
+                            gravacao.Protocolo + ", chave " + gravacao.Chave +
+                            "); falha local após a resposta: " + resposta.FalhaAposResposta);
         TResultadoDuplicidade resultado;
         try {
             resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
@@ -146,10 +227,24 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, const std::string& Serie) {
         DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
         return resultado;
     }
-    // The renumbered document was authorised before without its answer being recorded (an
-    // earlier cycle lost the answer or the write): the consultation finds it.
-    if (resposta.Falhou && resposta.cStat == 204) return ConsultarEAssentar(C, resposta, numero);
+    // The renumbered document may have been authorised by an earlier cycle whose answer or
+    // write was lost: the same rule finds it; it is never renumbered a second time.
+    if (resposta.Falhou && (resposta.cStat == 204 || resposta.cStat == 539))
+        return Resolver(C, resposta, false, numero);
     return NaoResolvido(resposta);
+}
+
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar,
+                               std::optional<int> Renumerado) {
+    TBusca busca;
+    if (Recusa.cStat == 204 || Recusa.cStat == 539) {
+        busca = BuscarAutorizacao(C, Recusa);
+        if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);
+        if (busca.Encontrada) return Assentar(C, *busca.Encontrada, Renumerado);
+    }
+    if (PodeRenumerar) return Renumerar(C);
+    if (Recusa.cStat == 204 || Recusa.cStat == 539) return RecusaSemAutorizacao(C, Recusa, busca);
+    return NaoResolvido(Recusa);
 }
 
 }  // namespace
@@ -160,20 +255,9 @@ TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaE
     if (!ReabrirCupom(C.DM, C.Sequencial)) return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
     const std::string serie = C.Coluna("SERIENOTAFISCAL");
     const int numero = C.ColunaInteira("NUMERONOTAFISCAL");
-    if (numero < MaiorNumeroDaSerie(C.DM, serie, C.Sequencial)) return Renumerar(C, serie);
-
-    if (Recusa.cStat == 204) {
-        C.Notas.GerarNFe();
-        C.Notas.Assinar();
-        return ConsultarEAssentar(C, Recusa, std::nullopt);
-    }
-    if (Recusa.cStat == 539) {
-        TrocarTipoEmissao(C.Documento());
-        C.Notas.GerarNFe();
-        C.Notas.Assinar();
-        return ConsultarEAssentar(C, Recusa, std::nullopt);
-    }
-    return NaoResolvido(Recusa);
+    // An earlier row of the series holds a higher number: this coupon's number was reused.
+    const bool podeRenumerar = numero < MaiorNumeroDaSerie(C.DM, serie, C.Sequencial);
+    return Resolver(C, Recusa, podeRenumerar, std::nullopt);
 }
 
 }  // namespace quiravel

@@ -1,9 +1,12 @@
 #pragma once
-// The recovery of a coupon the authority refused as a duplicate. A coupon whose number lies
-// below a number the till already used for an earlier row of its series is renumbered after
-// the series' highest number and sent again. Otherwise the document is consulted by its key
-// (204, the same key) or by the key of the other emission type (539, the same number under
-// another key), and a document the authority holds authorised is written into the row.
+// The recovery of a coupon the authority refused as a duplicate. One rule for 204 and 539:
+// the key the refusal concerns is consulted (204: this key; 539: the key its reason names,
+// then this document under the other emission type); when the authority holds one of them
+// authorised and the protocol's digest is that of a document of this coupon (the one just
+// sent, or a kept send), that document is written into the row
+// with its protocol. Otherwise a coupon whose number lies below a number an earlier row of
+// its series holds is renumbered after the series' highest number and sent again; any other
+// coupon gets the refusal recorded, with both keys in the log.
 #include <string>
 
 #include "app/ContextoCupom.h"
@@ -15,7 +18,7 @@ struct TResultadoDuplicidade {
     bool Resolvido = false;
     std::string StatusGravado;
     // When not resolved: the refusal to record in the row (0: nothing to record) and its
-    // reason, or else the message for the log.
+    // reason, and a message for the log (empty: none).
     int CStatARegistrar = 0;
     std::string Motivo;
     std::string Mensagem;

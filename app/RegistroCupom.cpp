@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/PontosDoTrabalho.h"
 #include "app/UDM.h"
 
 namespace quiravel {
@@ -36,6 +37,56 @@ void GravarCampos(zori::db::TFDQuery& cupom, std::initializer_list<std::pair<std
     cupom.Edit();
     for (const auto& [nome, valor] : campos) cupom.FieldByName(nome).SetString(valor);
     cupom.Post();
+}
+
+// Runs Corpo in one transaction of the row writes, committed when it ends and rolled back
+// when it raises. Reads the transaction may hold from before are ended first: every write
+// of the data module commits at once, so nothing of them is pending.
+template <typename F>
+auto EmUmaTransacao(TDM& DM, F Corpo) {
+    zori::db::TFDTransaction& transacao = DM.TransReadWrite;
+    if (transacao.Active()) transacao.Commit();
+    transacao.StartTransaction();
+    try {
+        auto resultado = Corpo();
+        PassarPor(kPontoRegistroAntesDoCommit);
+        transacao.Commit();
+        PassarPor(kPontoAposCommit);
+        return resultado;
+    } catch (...) {
+        transacao.Rollback();
+        // Nothing of it was written: no dataset is left holding an unwritten change.
+        for (zori::db::TFDQuery* tabela : {&DM.TBNotasPendentes, &DM.TBXMLCancelamento, &DM.TBXMLInutilizacao})
+            tabela->Cancel();
+        throw;
+    }
+}
+
+// Counts the rows of a record table that match, inside the write transaction, so that a
+// record inserted by this transaction or committed by another till before it is seen.
+int ContarNaTransacao(TDM& DM, std::string_view Sql, std::initializer_list<std::pair<std::string_view, std::string_view>> Textos,
+                      std::initializer_list<std::pair<std::string_view, int>> Inteiros) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadWrite, DM.TransReadWrite);
+    consulta.SQL = Sql;
+    for (const auto& [nome, valor] : Textos) consulta.ParamByName(nome).SetString(valor);
+    for (const auto& [nome, valor] : Inteiros) consulta.ParamByName(nome).SetInteger(valor);
+    consulta.Open();
+    const int quantos = consulta.FieldByName("QUANTOS").AsInteger();
+    consulta.Close();
+    return quantos;
+}
+
+int RegistrosCancelamento(TDM& DM, std::string_view Chave) {
+    return ContarNaTransacao(DM, "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE",
+                             {{"CHAVE", Chave}}, {});
+}
+
+int RegistrosInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro) {
+    return ContarNaTransacao(DM,
+                             "SELECT COUNT(*) AS QUANTOS FROM XML_INUTILIZACAO\n"
+                             "WHERE MODELO = :MODELO AND SERIE = :SERIE\n"
+                             "AND NUMEROINICIAL <= :NUMERO AND NUMEROFINAL >= :NUMERO",
+                             {{"MODELO", Registro.Modelo}, {"SERIE", Registro.Serie}}, {{"NUMERO", Registro.Numero}});
 }
 
 }  // namespace
@@ -122,6 +173,32 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
     tabela.FieldByName("CHAVE").SetString(Registro.Chave);
     tabela.FieldByName("XML").SetString(Registro.XML);
     tabela.Post();
+}
+
+bool GravarCanceladoComRegistro(TDM& DM, const TRegistroCancelamento& Registro) {
+    return EmUmaTransacao(DM, [&] {
+        GravarCancelado(DM);
+        if (RegistrosCancelamento(DM, Registro.ChaveCanc) > 0) return false;
+        InserirRegistroCancelamento(DM, Registro);
+        return true;
+    });
+}
+
+bool GravarInutilizadoComRegistro(TDM& DM, const TRegistroInutilizacao& Registro) {
+    return EmUmaTransacao(DM, [&] {
+        GravarInutilizado(DM);
+        if (RegistrosInutilizacao(DM, Registro) > 0) return false;
+        InserirRegistroInutilizacao(DM, Registro);
+        return true;
+    });
+}
+
+bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+    consulta.SQL = "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE";
+    consulta.ParamByName("CHAVE").SetString(Chave);
+    consulta.Open();
+    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
 int MaiorNumeroDaSerie(TDM& DM, std::string_view Serie, std::optional<int> AntesDoSequencial) {

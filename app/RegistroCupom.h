@@ -63,6 +63,11 @@ struct TRegistroCancelamento {
     std::string XML;        // the processed event
 };
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro);
+// The coupon cancelled at the authority with its processed event kept, as one transaction:
+// the row first ("E", CANCELADO "Y"; a till working the same row at the same moment waits
+// here or fails), then the record, unless one for the cancelled key is already there, then
+// the commit. A failure writes neither. Returns whether a record was inserted.
+bool GravarCanceladoComRegistro(TDM& DM, const TRegistroCancelamento& Registro);
 
 struct TRegistroInutilizacao {
     std::string Modelo;
@@ -72,6 +77,13 @@ struct TRegistroInutilizacao {
     std::string XML;   // the processed voiding
 };
 void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro);
+// The coupon's number voided with its processed voiding kept, as one transaction: the row
+// first ("I", CANCELADO "Y"), then the record, unless one covering the number of that model
+// and series is already there, then the commit. A failure writes neither. Returns whether a
+// record was inserted.
+bool GravarInutilizadoComRegistro(TDM& DM, const TRegistroInutilizacao& Registro);
+// Whether the store keeps a cancellation record of the key (the digits of the key).
+bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave);
 
 // The highest number of the series among the model-65 rows, only among the rows entered
 // before AntesDoSequencial when given; 0 when there is none.

@@ -57,6 +57,9 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
         gravacao.Data = C.Frm.Agora();
         gravacao.TambemDataEmissao = true;
     }
+    if (!Resposta.FalhaAposResposta.empty())
+        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
+            "); falha local após a resposta: " + Resposta.FalhaAposResposta);
     std::string status;
     try {
         status = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
@@ -88,8 +91,8 @@ void TTransmissaoCupom::CancelarImediatamente() {
 }
 
 void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
-    const TTratamentoFalha tratamento = TratamentoDaFalha(Resposta.Mensagem, Resposta.cStat);
-    AplicarContingencia(ContingenciaDaFalha(Resposta.Mensagem, Resposta.cStat));
+    const TTratamentoFalha tratamento = TratamentoDaFalha(Resposta.Mensagem, Resposta.xMotivo, Resposta.cStat);
+    AplicarContingencia(ContingenciaDaFalha(Resposta.Mensagem, Resposta.xMotivo, Resposta.cStat));
     if (TemCorrecao(tratamento)) {
         ReenviarCorrigido(tratamento);
         return;
@@ -130,16 +133,17 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
 }
 
 void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
+    const std::string chaveEnviada = C.Documento().NumID();
     const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
     if (resultado.Resolvido) {
+        // The copies kept of the refused send (its key may differ from the one recorded).
+        DescartarEnviados(C.DM.NFCE, chaveEnviada);
         // A coupon the till asked to cancel is cancelled now, as after any authorisation.
         if (resultado.StatusGravado == "*") CancelarImediatamente();
         return;
     }
-    if (resultado.CStatARegistrar != 0)
-        GravarRejeicao(C.DM, resultado.CStatARegistrar, resultado.Motivo);
-    else
-        Log(resultado.Mensagem);
+    if (!resultado.Mensagem.empty()) Log(resultado.Mensagem);
+    if (resultado.CStatARegistrar != 0) GravarRejeicao(C.DM, resultado.CStatARegistrar, resultado.Motivo);
 }
 
 void TTransmissaoCupom::AplicarContingencia(TContingencia Contingencia) {

@@ -99,7 +99,9 @@ bool TDM::ConectarBanco() {
         veldrix.ReadString("Veldrix", "Caminho", (settings_.ProgramFolder / "VELDRIX.FDB").string());
     FrmQuiravel->View().ProcessMessages();
 
-    const zori::TIniFile confCaixa(zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini"));
+    const std::filesystem::path arquivoDoCaixa = zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini");
+    AvisarSemConfCaixa(arquivoDoCaixa);
+    const zori::TIniFile confCaixa(arquivoDoCaixa);
     Caixa = confCaixa.ReadInteger("Caixa", "IdCaixa", 0);
 
     Conntessaline.Close();
@@ -176,22 +178,50 @@ void TDM::VerificarCertificadoETrabalhar() {
         // Against the current time: a certificate that expired earlier today would sign
         // every coupon with an expired certificate, and their refusals would be recorded.
         if (vencimento > FrmQuiravel->Agora()) {
-            view.SetPanel2Visible(false);
-            FrmQuiravel->EnviaNotasPendentes();
+            EnviarEMostrarComunicacao();
             return;
         }
         AtualizarConsultaPendentes();
         FrmQuiravel->AtualizaNumeroCupons();
         view.ProcessMessages();
-        view.SetPanel2Caption("Certificado vencido: " + vencimento.Format("DD/MM/YYYY"));
-        view.SetPanel2Visible(true);
+        MostrarFaixa(TFaixa::Certificado, "Certificado vencido: " + vencimento.Format("DD/MM/YYYY"));
         return;
     }
     AtualizarConsultaPendentes();
     FrmQuiravel->AtualizaNumeroCupons();
     view.ProcessMessages();
-    view.SetPanel2Caption("Rotina de Envio desativada por não ser certificado A1");
+    MostrarFaixa(TFaixa::Certificado, "Rotina de Envio desativada por não ser certificado A1");
+}
+
+void TDM::EnviarEMostrarComunicacao() {
+    const bool semSefazAntes = faixa_ == TFaixa::SemSefaz;
+    OcultarFaixa();
+    FrmQuiravel->EnviaNotasPendentes();
+    // The flag's last switch of this cycle tells whether the authority was reached; a cycle
+    // that sent nothing leaves the banner as the last send left it.
+    const std::optional<bool> contingencia = FrmQuiravel->ContingenciaDoCiclo();
+    if (contingencia.value_or(semSefazAntes)) MostrarFaixa(TFaixa::SemSefaz, kFaixaSemSefaz);
+}
+
+void TDM::MostrarFaixa(TFaixa faixa, std::string_view texto) {
+    faixa_ = faixa;
+    IMonitorView& view = FrmQuiravel->View();
+    view.SetPanel2Caption(std::string(texto));
     view.SetPanel2Visible(true);
+}
+
+void TDM::OcultarFaixa() {
+    faixa_ = TFaixa::Oculta;
+    FrmQuiravel->View().SetPanel2Visible(false);
+}
+
+void TDM::AvisarSemConfCaixa(const std::filesystem::path& arquivo) {
+    if (semConfCaixaAvisado_) return;
+    std::error_code erro;
+    if (std::filesystem::is_regular_file(arquivo, erro)) return;
+    semConfCaixaAvisado_ = true;
+    FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() +
+                           " não encontrado: caixa 0");
 }
 
 void TDM::Timer1Timer() {
@@ -202,8 +232,13 @@ void TDM::Timer1Timer() {
         DesconectarBanco();
         TimerContagemRegressiva.SetEnabled(true);
     });
+    FrmQuiravel->IniciarCiclo();
     try {
-        if (!ConectarBanco()) return;
+        if (!ConectarBanco()) {
+            // The certificate's reason, shown by the last cycle that reached the store, stays.
+            if (faixa_ != TFaixa::Certificado) MostrarFaixa(TFaixa::SemBanco, kFaixaSemBanco);
+            return;
+        }
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
     } catch (const std::exception& e) {

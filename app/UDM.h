@@ -97,12 +97,29 @@ public:
     // Seconds of the countdown at the start of every cycle.
     static constexpr int kSegundosEntreCiclos = 300;
 
+    // The banner's texts for a cycle that could not reach the store database, or after which
+    // the authority could not be reached (the till's contingency flag raised).
+    static constexpr std::string_view kFaixaSemBanco = "Sem comunicação com o banco de dados";
+    static constexpr std::string_view kFaixaSemSefaz = "Sem comunicação com a SEFAZ";
+
 private:
+    // What the red banner shows. The certificate's reason stays until the next certificate
+    // check; the loss of the database or of the authority is shown while it is not there,
+    // and a cycle that reaches both hides it.
+    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz };
+
     std::vector<zori::db::TFDQuery*> Queries();
     void AtualizarConsultaPendentes();
     void VerificarCertificadoETrabalhar();
+    void EnviarEMostrarComunicacao();
+    void MostrarFaixa(TFaixa faixa, std::string_view texto);
+    void OcultarFaixa();
+    // Logs once, at the first connection, that the till's INI file is missing.
+    void AvisarSemConfCaixa(const std::filesystem::path& arquivo);
 
     TDMSettings settings_;
+    TFaixa faixa_ = TFaixa::Oculta;
+    bool semConfCaixaAvisado_ = false;
 };
 
 }  // namespace quiravel

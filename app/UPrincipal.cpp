@@ -1,5 +1,6 @@
 #include "app/UPrincipal.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "app/AutoridadeComponente.h"
@@ -31,20 +32,38 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
     ConfiguraNFCE = [this] { quiravel::ConfiguraNFCE(dm_, *this, dm_.NFCE); };
     Autoridade = std::make_unique<TAutoridadeComponente>(dm_.NFCE);
     TransmitirCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), *Autoridade);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), trocas_);
         TTransmissaoCupom(contexto).Executar();
     };
     ConsultarCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), *Autoridade);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), trocas_);
         TConsultaCupom(contexto).Executar();
     };
 }
 
 void TFrmQuiravel::FormCreate() { dm_.Timer1.SetEnabled(true); }
 
-void TFrmQuiravel::DoSaveLog(std::string_view Msg) { log_.Append(Msg, Agora()); }
+void TFrmQuiravel::DoSaveLog(std::string_view Msg) noexcept {
+    try {
+        if (cupomEmTrabalho_.empty()) {
+            log_.Append(Msg, Agora());
+        } else {
+            std::string entrada = cupomEmTrabalho_;
+            if (!trocas_.Ultima().empty()) entrada.append(", ").append(trocas_.Ultima());
+            entrada.append(": ").append(Msg);
+            log_.Append(entrada, Agora());
+        }
+        falhaDoLogAvisada_ = false;
+    } catch (const std::exception& e) {
+        if (falhaDoLogAvisada_) return;
+        falhaDoLogAvisada_ = true;
+        std::fprintf(stderr, "Quiravel: o log não pôde ser gravado; o trabalho continua sem ele: %s\n", e.what());
+        std::fflush(stderr);
+    }
+}
 
 void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {
+    contingenciaDoCiclo_ = Ativar;
     auto& msAut = dm_.TBMsAut;
     msAut.Close();
     msAut.ParamByName("CAIXA").SetInteger(Caixa);
@@ -109,6 +128,24 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     // Any other status is final ("E", "I") or the till's own: the row is left untouched.
 }
 
+void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
+    const std::string chave = dm_.TBNotasPendentes.FieldByName("CHAVENFE").AsString();
+    cupomEmTrabalho_ = "Cupom " + Nota.SERIENOTAFISCAL + "/" + std::to_string(Nota.NUMERONOTAFISCAL) + ", chave " +
+                       (chave.empty() ? std::string("(sem chave)") : chave);
+    trocas_.Esquecer();
+    // Whatever gets out of the work (a log that cannot be written), later entries of the
+    // cycle name no coupon.
+    struct TEsquecerAoSair {
+        std::string& cupom;
+        ~TEsquecerAoSair() { cupom.clear(); }
+    } esquecer{cupomEmTrabalho_};
+    try {
+        TrabalharCupomAtual();
+    } catch (const std::exception& e) {
+        DoSaveLog(e.what());
+    }
+}
+
 void TFrmQuiravel::EnviaNotasPendentes() {
     PreencherCDSNotasPendentes();
     if (dm_.CDSNotasPendentes.empty()) return;
@@ -125,13 +162,7 @@ void TFrmQuiravel::EnviaNotasPendentes() {
         cupom.ParamByName("SEQUENCIAL").SetInteger(nota.SEQUENCIAL);
         cupom.Open();
         // A row deleted since the snapshot has nothing left to work.
-        if (!cupom.Eof() && CodigoAindaTrabalhavel(cupom.FieldByName("CSTAT").AsInteger())) {
-            try {
-                TrabalharCupomAtual();
-            } catch (const std::exception& e) {
-                DoSaveLog(e.what());
-            }
-        }
+        if (!cupom.Eof() && CodigoAindaTrabalhavel(cupom.FieldByName("CSTAT").AsInteger())) TrabalharCupomNomeado(nota);
         AtualizaNumeroCupons();
         view_.SetGaugeProgress(++progresso);
         view_.ProcessMessages();

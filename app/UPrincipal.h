@@ -4,18 +4,21 @@
 // IMonitorView, so all of this runs without a window library.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/AutoridadeNFCe.h"
 #include "app/MonitorView.h"
 #include "app/MonthlyLog.h"
+#include "app/TrocasDoCupom.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 
 namespace quiravel {
 
 class TDM;
+struct TNotaPendente;
 
 class TFrmQuiravel {
 public:
@@ -59,23 +62,40 @@ public:
     // further coupon of this cycle is started, and the cycle ends as usual (disconnecting).
     void PedirEncerramento() { encerramentoPedido_ = true; }
 
+    // Raises ("Y") or lowers ("N") the till's contingency flag in MSAUT.
     void AtivarDesativarContigencia(bool Ativar);
+    // The flag's last switch since IniciarCiclo: raised (the authority could not be reached
+    // or answered a transient fault) or lowered; nothing when no send decided it.
+    std::optional<bool> ContingenciaDoCiclo() const { return contingenciaDoCiclo_; }
+    void IniciarCiclo() { contingenciaDoCiclo_.reset(); }
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
     void AtualizaNumeroCupons();
-    // Appends one entry to the current month's log; a failure to write reaches the caller.
-    void DoSaveLog(std::string_view Msg);
+    // Appends one entry to the current month's log. While a coupon is worked the entry names
+    // it (series, number, key) and the last exchange with the authority:
+    // "Cupom 1/201, chave NFe..., autorização: " + Msg. A log that cannot be written (a full
+    // disk) never stops the work: the failure is told once on standard error, and again only
+    // after the log was written in between.
+    void DoSaveLog(std::string_view Msg) noexcept;
 
     TMonthlyLog& Log() { return log_; }
 
 private:
     void TrabalharCupomAtual();
+    // Works the row DM.TBNotasPendentes holds, with every log entry naming it; a failure that
+    // escapes the work is logged.
+    void TrabalharCupomNomeado(const TNotaPendente& Nota);
     int ContarCupons(int faixaInicial, int faixaFinal);
 
     TDM& dm_;
     IMonitorView& view_;
     TMonthlyLog log_;
     bool encerramentoPedido_ = false;
+    bool falhaDoLogAvisada_ = false;
+    std::optional<bool> contingenciaDoCiclo_;
+    // The coupon being worked, as log entries name it; empty between coupons.
+    std::string cupomEmTrabalho_;
+    TTrocasDoCupom trocas_{Autoridade};
 };
 
 }  // namespace quiravel

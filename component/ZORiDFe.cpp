@@ -1,14 +1,12 @@
 #include "component/ZORiDFe.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
 #include "platform/TextoXMLDocumento.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace zori {
 
@@ -24,12 +22,14 @@ std::string ConteudoDoArquivo(std::string_view ConteudoXML, bool ConteudoEhUTF8)
     return std::string(kDeclaracaoUTF8) + (converter ? Windows1252ToUtf8(corpo) : corpo);
 }
 
+// Whole or not at all: a full disk or a killed process never leaves a truncated or empty
+// document under the file's name (the previous file, if any, stays as it was).
 void GravarBytes(const std::filesystem::path& Arquivo, std::string_view Bytes) {
-    std::ofstream saida(Arquivo, std::ios::binary | std::ios::trunc);
-    if (saida) saida.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    if (saida) saida.close();
-    if (!saida)
-        throw EZORiDFeException("Não foi possível gravar o arquivo " + Arquivo.string() + ": " + std::strerror(errno));
+    try {
+        WriteFileAtomically(Arquivo, Bytes);
+    } catch (const EAtomicFileError& e) {
+        throw EZORiDFeException(e.what());
+    }
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
+#include "app/TravaDoMonitor.h"
 #include "app/UDM.h"
 #include "app/window/FrmQuiravelWindow.h"
 #include "app/window/Pictures.h"
@@ -16,13 +15,6 @@
 #include "platform/TerminationSignals.h"
 
 namespace {
-
-// The lock's folder, normally the machine's own (see TNamedMutex). QUIRAVEL_LOCK_FOLDER
-// moves it, so that the tests that start this program never meet a monitor of the machine.
-std::filesystem::path PastaDaTrava() {
-    const char* pasta = std::getenv("QUIRAVEL_LOCK_FOLDER");
-    return pasta != nullptr ? std::filesystem::path(pasta) : std::filesystem::path();
-}
 
 // Says why this copy does not run, on standard error (a session log keeps it) and in a box.
 int NaoExecutar(int argc, char** argv, QMessageBox::Icon icone, const QString& texto, int codigo) {
@@ -38,7 +30,7 @@ int NaoExecutar(int argc, char** argv, QMessageBox::Icon icone, const QString& t
 }  // namespace
 
 int main(int argc, char** argv) {
-    zori::TNamedMutex mutex("MutexQuiravel", PastaDaTrava());
+    zori::TNamedMutex mutex = quiravel::TravaDoMonitor();
     switch (mutex.TryAcquire()) {
         case zori::TNamedMutex::TResult::Acquired:
             break;

@@ -6,12 +6,16 @@
 //
 // DIR holds "Veldrix.ini" (database server and file) and receives the log; the root folder
 // holds "ConfCaixa.ini" (the till number).
+//
+// Like the monitor, it works only while it holds the monitor's single-instance lock: beside a
+// running monitor it works nothing and ends with 3.
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "app/TravaDoMonitor.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "platform/Charset.h"
@@ -103,6 +107,18 @@ int main(int argc, char** argv) {
     }
     if (!haveFolder || argc % 2 == 0) return Usage();
 
+    zori::TNamedMutex trava = quiravel::TravaDoMonitor();
+    switch (trava.TryAcquire()) {
+        case zori::TNamedMutex::TResult::Acquired: break;
+        case zori::TNamedMutex::TResult::HeldByAnother:
+            std::cerr << "quiravel-cycle: o monitor (ou outro ciclo) está em execução; nenhum cupom foi trabalhado.\n";
+            return 3;
+        case zori::TNamedMutex::TResult::Failed:
+            std::cerr << "quiravel-cycle: não foi possível verificar se o monitor está em execução (" << trava.Error()
+                      << "); nenhum cupom foi trabalhado.\n";
+            return 3;
+    }
+
     TDM dm(settings);
     TRecordingView view;
     TFrmQuiravel form(dm, view);
@@ -122,7 +138,7 @@ int main(int argc, char** argv) {
     try {
         dm.Timer1.Tick();  // one cycle, as the first tick of the cycle timer runs it
     } catch (const std::exception& e) {
-        // Only a log that cannot be written gets out of a cycle.
+        // Nothing is expected to get out of a cycle; said here should it ever happen.
         std::cout << "Falha fora do ciclo: " << e.what() << "\n";
     }
 

@@ -11,6 +11,7 @@
 #include "app/AdminPassword.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
+#include "app/window/AjusteDeFonte.h"
 #include "app/window/DialogoSenha.h"
 #include "app/window/Pictures.h"
 
@@ -20,19 +21,20 @@ namespace {
 constexpr int kClientWidth = 450;
 constexpr int kClientHeight = 166;
 
-// The captions were laid out for Arial. Where it is not installed (a Debian till), Liberation
-// Sans, which has Arial's widths, is asked for by name; any other fallback is wider and clips them.
-QFont BoldArial(int pixels) {
+constexpr int kCaptionPixels = 24;
+constexpr int kBannerPixels = 15;
+
+QFont Bold(const QStringList& families, int pixels) {
     QFont font;
-    font.setFamilies({"Arial", "Liberation Sans"});
+    font.setFamilies(families);
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top) {
+QLabel* MakeLabel(QWidget* parent, const QStringList& families, const char* caption, int left, int top) {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setFont(BoldArial(24));
+    label->setFont(Bold(families, kCaptionPixels));
     label->setStyleSheet("color: black; background: transparent;");
     label->move(left, top);
     label->adjustSize();
@@ -43,8 +45,14 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 }  // namespace
 
-TFrmQuiravelWindow::TFrmQuiravelWindow(TDM& dm)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), dm_(dm) {
+QStringList TFrmQuiravelWindow::FamiliasPadrao() {
+    // The captions were laid out for Arial. Where it is not installed (a Debian till),
+    // Liberation Sans, which has Arial's widths, is asked for by name.
+    return {"Arial", "Liberation Sans"};
+}
+
+TFrmQuiravelWindow::TFrmQuiravelWindow(TDM& dm, QStringList familias)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), dm_(dm), familias_(std::move(familias)) {
     form_ = std::make_unique<TFrmQuiravel>(dm_, *this);
     setWindowTitle("Quiravel");
     setWindowIcon(TrayPicture());
@@ -78,26 +86,42 @@ void TFrmQuiravelWindow::BuildWidgets() {
     image1_->setPixmap(BackgroundPicture(image1_->size()));
     image1_->setScaledContents(true);
 
-    lblPendentes_ = MakeLabel(panel1_, "Cupons Pendentes: 0", 24, 90);
+    lblPendentes_ = MakeLabel(panel1_, familias_, "Cupons Pendentes: 0", 24, 90);
 
     gauge1_ = new QProgressBar(panel1_);
     gauge1_->setGeometry(19, 62, 415, 27);
     gauge1_->setRange(0, 100);
     gauge1_->setValue(0);
 
-    label2_ = MakeLabel(panel1_, "Status do Envio", 24, 33);
+    label2_ = MakeLabel(panel1_, familias_, "Status do Envio", 24, 33);
     label2_->setFixedSize(369, 30);
     label2_->setAlignment(Qt::AlignCenter);
 
-    lblErro_ = MakeLabel(panel1_, "Cupons com Erro: 0", 24, 122);
+    lblErro_ = MakeLabel(panel1_, familias_, "Cupons com Erro: 0", 24, 122);
 
     panel2_ = new QLabel(QString::fromUtf8("Rotina de Envio desativada por não ser certificado A1"), panel1_);
     const QRect inner = panel1_->contentsRect();
     panel2_->setGeometry(inner.left(), inner.top(), inner.width(), 25);
     panel2_->setAlignment(Qt::AlignCenter);
-    panel2_->setFont(BoldArial(15));
+    panel2_->setFont(Bold(familias_, kBannerPixels));
     panel2_->setStyleSheet("background: red; color: black;");
     panel2_->hide();
+    for (QLabel* label : {lblPendentes_, lblErro_}) MostrarAutoAjustado(*label, label->text());
+    MostrarEmTamanhoFixo(*label2_, label2_->text(), kCaptionPixels);
+    MostrarEmTamanhoFixo(*panel2_, panel2_->text(), kBannerPixels);
+}
+
+void TFrmQuiravelWindow::MostrarAutoAjustado(QLabel& label, const QString& texto) {
+    label.setText(texto);
+    // An auto-sized caption may grow up to the panel's inner edge, at its own height.
+    const QRect dentro = panel1_->contentsRect();
+    AjustarFonteAoEspaco(label, kCaptionPixels, QSize(dentro.right() + 1 - label.x(), dentro.bottom() + 1 - label.y()));
+    label.adjustSize();
+}
+
+void TFrmQuiravelWindow::MostrarEmTamanhoFixo(QLabel& label, const QString& texto, int pixels) {
+    label.setText(texto);
+    AjustarFonteAoEspaco(label, pixels, label.size());
 }
 
 void TFrmQuiravelWindow::BuildMenuAndTray() {
@@ -161,18 +185,14 @@ void TFrmQuiravelWindow::BindTimers() {
     bind(dm_.TimerContagemRegressiva, timerContagemRegressiva_);
 }
 
-void TFrmQuiravelWindow::SetLblPendentes(const std::string& caption) {
-    lblPendentes_->setText(FromUtf8(caption));
-    lblPendentes_->adjustSize();
+void TFrmQuiravelWindow::SetLblPendentes(const std::string& caption) { MostrarAutoAjustado(*lblPendentes_, FromUtf8(caption)); }
+void TFrmQuiravelWindow::SetLblErro(const std::string& caption) { MostrarAutoAjustado(*lblErro_, FromUtf8(caption)); }
+void TFrmQuiravelWindow::SetLabel2(const std::string& caption) {
+    MostrarEmTamanhoFixo(*label2_, FromUtf8(caption), kCaptionPixels);
 }
-
-void TFrmQuiravelWindow::SetLblErro(const std::string& caption) {
-    lblErro_->setText(FromUtf8(caption));
-    lblErro_->adjustSize();
+void TFrmQuiravelWindow::SetPanel2Caption(const std::string& caption) {
+    MostrarEmTamanhoFixo(*panel2_, FromUtf8(caption), kBannerPixels);
 }
-
-void TFrmQuiravelWindow::SetLabel2(const std::string& caption) { label2_->setText(FromUtf8(caption)); }
-void TFrmQuiravelWindow::SetPanel2Caption(const std::string& caption) { panel2_->setText(FromUtf8(caption)); }
 void TFrmQuiravelWindow::SetPanel2Visible(bool visible) { panel2_->setVisible(visible); }
 void TFrmQuiravelWindow::SetGaugeMaxValue(int maxValue) { gauge1_->setMaximum(maxValue); }
 void TFrmQuiravelWindow::SetGaugeProgress(int progress) { gauge1_->setValue(progress); }

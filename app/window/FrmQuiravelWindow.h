@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -26,7 +27,10 @@ class TFrmQuiravelWindow : public QWidget, public IMonitorView {
     Q_OBJECT
 
 public:
-    explicit TFrmQuiravelWindow(TDM& dm);
+    // `familias`: the fonts the captions ask for, in order of preference; a caption whose
+    // font turns out wider than Arial's shrinks until it fits its control.
+    explicit TFrmQuiravelWindow(TDM& dm, QStringList familias = FamiliasPadrao());
+    static QStringList FamiliasPadrao();
     ~TFrmQuiravelWindow() override;
 
     // IMonitorView
@@ -105,8 +109,13 @@ private:
     std::optional<QString> DialogoSenha(const QString& caption, const QString& prompt, const QString& value);
     // Hides the window, or minimises it when no notification area would bring it back.
     void Ocultar();
+    // Shows a caption whole: an auto-sized one within the panel's inner edge, a fixed-size
+    // one within its control, the font shrinking where the text would not fit.
+    void MostrarAutoAjustado(QLabel& label, const QString& texto);
+    void MostrarEmTamanhoFixo(QLabel& label, const QString& texto, int pixels);
 
     TDM& dm_;
+    QStringList familias_;
     std::unique_ptr<TFrmQuiravel> form_;
     bool fechamentoAutorizado_ = false;
 

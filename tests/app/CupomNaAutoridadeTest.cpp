@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
 
 namespace quiravel::test {
@@ -174,30 +175,37 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Duplicate numbers.
 
 TEST_F(CupomNaAutoridade, ALowerNumberThanAnEarlierRowIsRenumberedAfterTheSeriesHighestAndWritten) {
-    // Earlier row 12, series maximum 15: the coupon numbered 10 goes out as 16, numeric code
-    // 1990. Its document is larger than 64 KB.
-    InserirCupom(1, "1", 12, "E");
+    // Another sale holds number 10 at the authority. Earlier row 12, series maximum 15: this
+    // coupon, numbered 10 again (its own numeric code, so its own key), goes out as 16,
+    // numeric code 1990. Its document is larger than 64 KB.
+    InserirCupomComXml(1, 10, "G");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    InserirCupom(2, "1", 12, "E");
     zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(10);
     opcoes.Itens = 150;
-    InserirCupomComXml(2, "G", opcoes);
-    InserirCupom(3, "1", 15, "E");
-    ASSERT_GT(ColunaDoCupom(2, "XMLNFE").size(), 64u * 1024u);
-    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 539));
+    opcoes.CodigoNumerico = 30000010;
+    InserirCupomComXml(3, "G", opcoes);
+    InserirCupom(4, "1", 15, "E");
+    ASSERT_GT(ColunaDoCupom(3, "XMLNFE").size(), 64u * 1024u);
 
     Ciclo();
 
-    EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
-    EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "16");
+    EXPECT_EQ(Situacao(3), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "16");
     EXPECT_EQ(Coluna("SELECT CASE WHEN DATA = CURRENT_DATE THEN 'hoje' ELSE 'outro' END FROM NOTASENTRADASESAIDAS "
-                     "WHERE SEQUENCIAL = 2"),
+                     "WHERE SEQUENCIAL = 3"),
               "hoje");
-    const std::string chave = ColunaDoCupom(2, "CHAVENFE");
+    const std::string chave = ColunaDoCupom(3, "CHAVENFE");
     EXPECT_EQ(chave.substr(3 + 25, 9), "000000016");
     EXPECT_EQ(chave.substr(3 + 35, 8), "00001990");
-    const std::string gravado = ColunaDoCupom(2, "XMLNFE");
+    const std::string gravado = ColunaDoCupom(3, "XMLNFE");
     EXPECT_GT(gravado.size(), 64u * 1024u);
-    EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(2, "PROTOCOLO") + "</nProt>"), std::string::npos);
-    EXPECT_EQ(NotasNaAutoridade().size(), 1u);
+    EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(3, "PROTOCOLO") + "</nProt>"), std::string::npos);
+    // The other sale keeps its own authorisation: two sales, two documents.
+    EXPECT_EQ(NotasNaAutoridade().size(), 2u);
+    EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "10");
+    ConferirPromessa(db, *autoridade);
 }
 
 TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultationAndNotMadeTwice) {

@@ -111,7 +111,9 @@ TEST_F(Cycle, AFailureOnOneCouponIsLoggedAndTheNextIsWorked) {
     dm->Timer1Timer();
     EXPECT_EQ(trabalhados, (std::vector<std::string>{"T1", "T2"}));
     const std::string log = LogDoMes();
-    EXPECT_NE(log.find(" - Rejeição simulada\r\nsegunda linha\r\n"), std::string::npos) << log;
+    // The entry names the coupon; no exchange with the authority preceded the failure.
+    EXPECT_NE(log.find(" - Cupom 1/1, chave (sem chave): Rejeição simulada\r\nsegunda linha\r\n"), std::string::npos)
+        << log;
     EXPECT_TRUE(dm->TimerContagemRegressiva.Enabled());
 }
 

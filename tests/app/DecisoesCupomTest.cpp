@@ -57,9 +57,22 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: código 200", 200, T::RegistrarRejeicao, K::Baixar},
     };
     for (const CasoFalha& c : casos) {
-        EXPECT_EQ(TratamentoDaFalha(c.mensagem, c.cStat), c.tratamento) << c.cStat << " " << c.mensagem;
-        EXPECT_EQ(ContingenciaDaFalha(c.mensagem, c.cStat), c.contingencia) << c.cStat << " " << c.mensagem;
+        // The authority's answers above are both the failure's message and its reason.
+        EXPECT_EQ(TratamentoDaFalha(c.mensagem, c.mensagem, c.cStat), c.tratamento) << c.cStat << " " << c.mensagem;
+        EXPECT_EQ(ContingenciaDaFalha(c.mensagem, c.mensagem, c.cStat), c.contingencia) << c.cStat << " " << c.mensagem;
     }
+}
+
+TEST(DecisoesCupom, OnlyTheAuthoritysOwnReasonMakesASendADuplicate) {
+    const std::string duplicidade = "Rejeição: Duplicidade de NF-e [nProt:135000000000001]";
+    const std::string falhaLocal = "Não foi possível gravar o arquivo /pdv/204-pro-lot.xml: Is a directory";
+    // The reason says duplicate, whatever the local failure's text.
+    EXPECT_EQ(TratamentoDaFalha(falhaLocal, duplicidade, 204), T::RecuperarDuplicidade);
+    // A local text that speaks of a duplicate never stands in for the authority's reason.
+    EXPECT_EQ(TratamentoDaFalha("Erro: duplicidade local", "Rejeição: Falha no Schema XML", 225),
+              T::RegistrarRejeicao);
+    EXPECT_EQ(TratamentoDaFalha("Erro: duplicidade local", "", 0), T::SomenteLog);
+    EXPECT_EQ(ContingenciaDaFalha("Erro: duplicidade local", "", 0), K::Manter);
 }
 
 TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200On999Aside) {

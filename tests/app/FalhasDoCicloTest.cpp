@@ -5,18 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/DecisoesCupom.h"
+#include "app/PontosDoTrabalho.h"
 #include "platform/database/Database.h"
+#include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
+#include "tests/support/ProcessoNoFuso.h"
 #include "tests/support/ProxyTcp.h"
 
 namespace quiravel::test {
@@ -108,6 +119,7 @@ protected:
                   "E/-/- E/Y/- E/Y/- I/Y/- I/Y/-");
         EXPECT_EQ(NotasAutorizadas().size(), 3u);
         ConferirLinhas(5);
+        ConferirPromessa(db, *autoridade);
     }
 };
 
@@ -176,22 +188,33 @@ INSTANTIATE_TEST_SUITE_P(Matriz, FalhaNaTroca, ::testing::ValuesIn(Casos()), [](
 
 // ---- The store's database going away.
 
-// The default authority, with the database cut off right after an authorisation comes in.
+// The default authority, with the database cut off right after one service's answer comes
+// in (an authorisation, or any answer of the cancellation or the voiding).
 class TAutoridadeQueCortaOBanco : public IAutoridadeNFCe {
 public:
-    TAutoridadeQueCortaOBanco(IAutoridadeNFCe& Real, TProxyTcp& Proxy) : real_(Real), proxy_(Proxy) {}
+    TAutoridadeQueCortaOBanco(IAutoridadeNFCe& Real, TProxyTcp& Proxy, TServico Servico = TServico::Autorizacao)
+        : real_(Real), proxy_(Proxy), servico_(Servico) {}
     TRespostaEnvio Enviar() override {
         TRespostaEnvio resposta = real_.Enviar();
-        if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) proxy_.Parar();
+        if (servico_ == TServico::Autorizacao && !resposta.Falhou && EhAutorizacao(resposta.cStat)) proxy_.Parar();
         return resposta;
     }
     TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
-    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
-    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override {
+        TRespostaEvento resposta = real_.Cancelar(Pedido);
+        if (servico_ == TServico::Evento) proxy_.Parar();
+        return resposta;
+    }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override {
+        TRespostaInutilizacao resposta = real_.Inutilizar(Pedido);
+        if (servico_ == TServico::Inutilizacao) proxy_.Parar();
+        return resposta;
+    }
 
 private:
     IAutoridadeNFCe& real_;
     TProxyTcp& proxy_;
+    TServico servico_;
 };
 
 class BancoForaDoAr : public CicloComFalhas {
@@ -227,6 +250,7 @@ TEST_F(BancoForaDoAr, AnAuthorisationWhoseRowWriteFailedIsRecordedByTheNextCycle
     EXPECT_NE(ColunaDoCupom(1, "XMLNFE").find("<nfeProc"), std::string::npos);
     EXPECT_EQ(LogDoMes().find("não está mais disponível"), std::string::npos);
     ConferirLinhas(1);
+    ConferirPromessa(db, *autoridade);
 }
 
 TEST_F(BancoForaDoAr, ACycleStartedWhileTheServerIsDownChangesNothingAndTheNextDoesTheWork) {
@@ -244,6 +268,273 @@ TEST_F(BancoForaDoAr, ACycleStartedWhileTheServerIsDownChangesNothingAndTheNextD
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     EXPECT_EQ(NotasAutorizadas().size(), 1u);
     ConferirLinhas(1);
+    ConferirPromessa(db, *autoridade);
+}
+
+TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOnceByTheNextCycle) {
+    // 3: an authorised sale the till wants cancelled; 5: a key that never left the till.
+    InserirCupomComXml(3, 23, "G");
+    Ciclo();
+    ASSERT_EQ(Situacao(3), "E/-/-") << LogDoMes();
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X' WHERE SEQUENCIAL = 3;\n");
+    InserirCupomComXml(5, 25, "X");
+    DefinirTexto(5, "CHAVENFE", "NFe" + std::string(44, '0'));
+
+    for (TServico servico : {TServico::Evento, TServico::Inutilizacao}) {
+        SCOPED_TRACE(servico == TServico::Evento ? "cancellation" : "voiding");
+        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+        form->Autoridade = std::make_unique<TAutoridadeQueCortaOBanco>(*real, proxy, servico);
+        Ciclo();
+        proxy.Retomar();
+        form->Autoridade = std::move(real);
+    }
+    EXPECT_EQ(Situacao(3), "X/-/-");
+    EXPECT_EQ(Situacao(5), "X/-/-");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_CANCELAMENTO"), "0");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "0");
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(3), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Situacao(5), "I/Y/-") << LogDoMes();
+    ConferirPromessa(db, *autoridade);
+}
+
+// ---- The cycle ended abruptly, as by a power cut, at named points of the work.
+
+// Runs Corpo in a child process that never returns to the test: it ends by Corpo's own
+// abrupt end, or with 0 after it, or with 2 when it raised. Returns the wait status.
+template <typename F>
+int EmProcessoFilho(F Corpo) {
+    std::fflush(nullptr);
+    const pid_t filho = fork();
+    if (filho == 0) {
+        try {
+            Corpo();
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    return status;
+}
+
+enum class TMomento { AntesDoPedido, AposAResposta, Ponto };
+
+struct CasoQueda {
+    const char* nome;
+    TServico servico;
+    TMomento momento;
+    std::string_view ponto{};
+};
+
+void PrintTo(const CasoQueda& caso, std::ostream* os) { *os << caso.nome; }
+
+// The service whose exchange came last in the child, for the points of the database writes.
+TServico gUltimoServico = TServico::Autorizacao;
+const CasoQueda* gQueda = nullptr;
+
+void Cair() { raise(SIGKILL); }
+
+void CairNoPonto(std::string_view Ponto) {
+    if (gQueda != nullptr && gQueda->momento == TMomento::Ponto && gQueda->ponto == Ponto &&
+        gQueda->servico == gUltimoServico)
+        Cair();
+}
+
+// The default authority, ending the process before one service's request or right after
+// its answer.
+class TAutoridadeQueCai : public IAutoridadeNFCe {
+public:
+    explicit TAutoridadeQueCai(IAutoridadeNFCe& Real) : real_(Real) {}
+    TRespostaEnvio Enviar() override { return Troca(TServico::Autorizacao, [&] { return real_.Enviar(); }); }
+    TRespostaConsulta Consultar(const std::string& Chave) override {
+        return Troca(TServico::Consulta, [&] { return real_.Consultar(Chave); });
+    }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override {
+        return Troca(TServico::Evento, [&] { return real_.Cancelar(Pedido); });
+    }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override {
+        return Troca(TServico::Inutilizacao, [&] { return real_.Inutilizar(Pedido); });
+    }
+
+private:
+    template <typename F>
+    std::invoke_result_t<F> Troca(TServico Servico, F Pedir) {
+        gUltimoServico = Servico;
+        const bool aqui = gQueda->servico == Servico;
+        if (aqui && gQueda->momento == TMomento::AntesDoPedido) Cair();
+        auto resposta = Pedir();
+        if (aqui && gQueda->momento == TMomento::AposAResposta) Cair();
+        return resposta;
+    }
+    IAutoridadeNFCe& real_;
+};
+
+class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface<CasoQueda> {};
+
+TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
+    LojaMista();
+    const CasoQueda& caso = GetParam();
+
+    const int status = EmProcessoFilho([&] {
+        gQueda = &caso;
+        GanchoDoTrabalho = &CairNoPonto;
+        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+        form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
+        Ciclo();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+
+    Ciclo();
+    ConferirTrabalhoTerminado();
+    if (HasFailure()) ADD_FAILURE() << LogDoMes();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pontos, QuedaNoCiclo,
+    ::testing::Values(CasoQueda{"AntesDoEnvio", TServico::Autorizacao, TMomento::AntesDoPedido},
+                      CasoQueda{"AposARespostaDoEnvio", TServico::Autorizacao, TMomento::AposAResposta},
+                      CasoQueda{"AposOCommitDaAutorizacao", TServico::Autorizacao, TMomento::Ponto, kPontoAposCommit},
+                      CasoQueda{"AntesDaConsulta", TServico::Consulta, TMomento::AntesDoPedido},
+                      CasoQueda{"AposARespostaDaConsulta", TServico::Consulta, TMomento::AposAResposta},
+                      CasoQueda{"AntesDoCancelamento", TServico::Evento, TMomento::AntesDoPedido},
+                      CasoQueda{"AposARespostaDoCancelamento", TServico::Evento, TMomento::AposAResposta},
+                      CasoQueda{"ComORegistroDoCancelamentoAntesDoCommit", TServico::Evento, TMomento::Ponto,
+                                kPontoRegistroAntesDoCommit},
+                      CasoQueda{"AposOCommitDoCancelamento", TServico::Evento, TMomento::Ponto, kPontoAposCommit},
+                      CasoQueda{"AntesDaInutilizacao", TServico::Inutilizacao, TMomento::AntesDoPedido},
+                      CasoQueda{"AposARespostaDaInutilizacao", TServico::Inutilizacao, TMomento::AposAResposta},
+                      CasoQueda{"ComORegistroDaInutilizacaoAntesDoCommit", TServico::Inutilizacao, TMomento::Ponto,
+                                kPontoRegistroAntesDoCommit},
+                      CasoQueda{"AposOCommitDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto,
+                                kPontoAposCommit}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- Files that cannot be written.
+
+// Every XML file under the folder: none empty, none cut.
+void ConferirArquivosInteiros(const std::filesystem::path& pasta) {
+    for (const auto& entrada : std::filesystem::recursive_directory_iterator(pasta)) {
+        if (!entrada.is_regular_file() || entrada.path().extension() != ".xml") continue;
+        std::ifstream arquivo(entrada.path(), std::ios::binary);
+        const std::string texto((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(texto.empty()) << entrada.path();
+        EXPECT_TRUE(XmlBemFormado(texto)) << entrada.path();
+    }
+}
+
+TEST_F(CicloComFalhas, WritesCutByAFileSizeLimitLeaveNoPartialDocumentSendNothingUnkeptAndTheNextCycleFinishes) {
+    LojaMista();
+    const std::size_t autorizacoesAntes = NotasAutorizadas().size();
+    const int pedidosAntes = Pedidos("autorizacao");
+
+    const int status = EmProcessoFilho([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        Ciclo();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // No document fits under the limit: none was sent, and none remains cut or empty.
+    EXPECT_EQ(Pedidos("autorizacao"), pedidosAntes);
+    EXPECT_EQ(NotasAutorizadas().size(), autorizacoesAntes);
+    ConferirArquivosInteiros(program.Path());
+
+    Ciclo();
+    ConferirTrabalhoTerminado();
+    ConferirArquivosInteiros(program.Path());
+}
+
+TEST_F(CicloComFalhas, AMonthsLogThatCannotBeWrittenStopsNoCouponOfTheCycle) {
+    LojaMista();
+    // A coupon whose XML holds no document fails, and its failure goes to the log.
+    InserirCupom(6, "1", 1, "X");
+    DefinirTexto(6, "XMLNFE", "isto não é um documento");
+    DefinirTexto(6, "CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(OpcoesDoCupom(1)));
+    const std::filesystem::path log = form->Log().FileFor(form->Agora());
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+
+    testing::internal::CaptureStderr();
+    Ciclo();
+    const std::string avisos = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(Coluna("SELECT LIST(STATUSNFE || '/' || COALESCE(CANCELADO, '-'), ' ') FROM "
+                     "(SELECT * FROM NOTASENTRADASESAIDAS ORDER BY SEQUENCIAL)"),
+              "E/- E/Y E/Y I/Y I/Y X/-");
+    // Told once, on standard error.
+    const std::size_t primeira = avisos.find("log");
+    ASSERT_NE(primeira, std::string::npos) << avisos;
+    EXPECT_EQ(avisos.find("Quiravel:", avisos.find("Quiravel:") + 1), std::string::npos) << avisos;
+}
+
+// ---- A failure of this side after the authority answered.
+
+TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecordedAndLogged) {
+    InserirCupomComXml(1, 21, "G");
+    // A file where the folder of the processed documents should be.
+    std::filesystem::remove_all(program.Path() / "NFCE_XML");
+    std::ofstream(program.Path() / "NFCE_XML") << "no folder here";
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    ASSERT_EQ(NotasAutorizadas().size(), 1u);
+    const std::string protocolo = ColunaDoCupom(1, "PROTOCOLO");
+    EXPECT_EQ(protocolo, NotasAutorizadas()[0].protocolo);
+    const std::string log = LogDoMes();
+    EXPECT_NE(log.find("autorizado (protocolo " + protocolo), std::string::npos) << log;
+    ConferirPromessa(db, *autoridade);
+}
+
+// ---- Duplicates: the answer lost, then the resend refused.
+
+TEST_F(CicloComFalhas, ALowerNumberWhoseAnswerWasLostIsRecordedNotRenumbered) {
+    InserirCupom(1, "1", 30, "E");
+    InserirCupomComXml(2, 20, "G");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
+    Ciclo();
+    ASSERT_EQ(Situacao(2), "G/-/-");
+    ASSERT_EQ(NotasAutorizadas().size(), 1u);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "20");
+    EXPECT_EQ(NotasAutorizadas().size(), 1u);
+    ConferirPromessa(db, *autoridade);
+}
+
+class DuplicidadeNoFuso : public CicloComFalhas {
+protected:
+    DuplicidadeNoFuso() : fuso("America/Sao_Paulo") {}
+    ProcessoNoFuso fuso;
+};
+
+TEST_F(DuplicidadeNoFuso, AnAnswerLostAcrossAMonthBoundaryInSPEndsWithOneAuthorisation) {
+    const zori::TDateTime antes = zori::TDateTime::Encode(2026, 12, 31, 23, 59);
+    const zori::TDateTime depois = zori::TDateTime::Encode(2027, 1, 1, 0, 1);
+    autoridade->FixarRelogio("2026-12-31T23:59:00-03:00");
+    form->Agora = [antes] { return antes; };
+    InserirCupomComXml(1, 21, "G");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/-") << LogDoMes();
+    ASSERT_EQ(NotasAutorizadas().size(), 1u);
+
+    autoridade->FixarRelogio("2027-01-01T00:01:00-03:00");
+    form->Agora = [depois] { return depois; };
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    ASSERT_EQ(NotasAutorizadas().size(), 1u);
+    // The key of December, the one the authority authorised.
+    EXPECT_NE(ColunaDoCupom(1, "CHAVENFE").find("NFe352612"), std::string::npos) << ColunaDoCupom(1, "CHAVENFE");
+    ConferirPromessa(db, *autoridade);
 }
 
 }  // namespace

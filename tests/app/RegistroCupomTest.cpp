@@ -176,3 +176,71 @@ TEST_F(RegistroCupom, TheSeriesHighestNumberComparesTheSeriesAsText) {
 
 }  // namespace
 }  // namespace quiravel::test
+
+namespace quiravel::test {
+namespace {
+
+class RegistroNaMesmaTransacao : public RegistroCupom {
+protected:
+    TRegistroInutilizacao Inutilizacao(const std::string& chave = "3524123456780001956500100000001000000010") {
+        return {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = chave, .XML = "<ProcInutNFe/>"};
+    }
+    TRegistroCancelamento Cancelamento(const std::string& chave = "ID1101113524071234567800019565001000000010100001234501") {
+        return {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = chave,
+                .ChaveCanc = "35240712345678000195650010000000101000012345",
+                .Valor = zori::Currency::FromDouble(10.5), .XML = "<procEventoNFe/>"};
+    }
+    std::string Registros() {
+        return Coluna("SELECT (SELECT COUNT(*) FROM XML_CANCELAMENTO) || '/' || (SELECT COUNT(*) FROM XML_INUTILIZACAO) "
+                      "FROM RDB$DATABASE");
+    }
+    std::string Estado(int sequencial) {
+        return Coluna("SELECT STATUSNFE || '/' || COALESCE(CANCELADO, '-') FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+                      std::to_string(sequencial));
+    }
+};
+
+TEST_F(RegistroNaMesmaTransacao, ARecordAndItsRowAreWrittenTogetherAndARepeatAddsNoSecondRecord) {
+    InserirCupom(1, "1", 10, "X");
+    AbrirCupom(1);
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, Inutilizacao()));
+    EXPECT_EQ(Estado(1), "I/Y");
+    EXPECT_EQ(Registros(), "0/1");
+    // The same number voided again (a repeat answered 563): the row is written, no second record.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X', CANCELADO = NULL WHERE SEQUENCIAL = 1;\n");
+    AbrirCupom(1);
+    EXPECT_FALSE(GravarInutilizadoComRegistro(*dm, Inutilizacao()));
+    EXPECT_EQ(Estado(1), "I/Y");
+    EXPECT_EQ(Registros(), "0/1");
+
+    InserirCupom(2, "1", 11, "*");
+    AbrirCupom(2);
+    EXPECT_TRUE(GravarCanceladoComRegistro(*dm, Cancelamento()));
+    EXPECT_EQ(Estado(2), "E/Y");
+    EXPECT_TRUE(ExisteRegistroCancelamento(*dm, "35240712345678000195650010000000101000012345"));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', CANCELADO = NULL WHERE SEQUENCIAL = 2;\n");
+    AbrirCupom(2);
+    EXPECT_FALSE(GravarCanceladoComRegistro(*dm, Cancelamento()));
+    EXPECT_EQ(Registros(), "1/1");
+}
+
+TEST_F(RegistroNaMesmaTransacao, ARecordThatCannotBeWrittenLeavesTheRowAsItWas) {
+    // A key longer than its column makes the record's insert fail after the row's update.
+    const std::string longa(300, '9');
+    InserirCupom(1, "1", 10, "X");
+    AbrirCupom(1);
+    EXPECT_ANY_THROW(GravarInutilizadoComRegistro(*dm, Inutilizacao(longa)));
+    EXPECT_EQ(Estado(1), "X/-");
+    InserirCupom(2, "1", 11, "*");
+    AbrirCupom(2);
+    EXPECT_ANY_THROW(GravarCanceladoComRegistro(*dm, Cancelamento(longa)));
+    EXPECT_EQ(Estado(2), "*/-");
+    EXPECT_EQ(Registros(), "0/0");
+    // The data module goes on writing afterwards.
+    AbrirCupom(1);
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, Inutilizacao()));
+    EXPECT_EQ(Estado(1), "I/Y");
+}
+
+}  // namespace
+}  // namespace quiravel::test

@@ -97,7 +97,7 @@ TEST_F(Autorizacao, EachBrokenRuleAnswersItsCodeAndAuthorisesNothing) {
          "298"},
         {"certificado de outro CNPJ", [](TOpcoesNfce&) {}, assinadaPor(Pki().Emitir(outroCnpj)), "213"},
         {"certificado vencido", [](TOpcoesNfce&) {}, assinadaPor(Pki().Emitir(vencido)), "291"},
-        {"certificado de outra autoridade", [](TOpcoesNfce&) {}, assinadaPor(estranha.Emitir(OpcoesEmpresa())), "294"},
+        {"certificado de outra autoridade", [](TOpcoesNfce&) {}, assinadaPor(estranha.Emitir(OpcoesEmpresa())), "293"},
         {"ambiente de produção", [](TOpcoesNfce& o) { o.Ambiente = 1; }, assinada, "252"},
         {"chave que não confere com os campos", [](TOpcoesNfce&) {},
          [](const TOpcoesNfce& o) {
@@ -149,9 +149,7 @@ TEST_F(Autorizacao, BatchLevelRefusals) {
     };
     const TCaso casos[] = {
         {"schema", EnviNFe({AssinarTeste(semNatureza, "infNFe")}), "225"},
-        {"duas NFC-e", EnviNFe({NfceAssinada(NfceDeAgora(302)), NfceAssinada(NfceDeAgora(304))}), "452"},
-        {"duas NFC-e assíncronas", EnviNFe({NfceAssinada(NfceDeAgora(305)), NfceAssinada(NfceDeAgora(306))}, false),
-         "452"},
+        {"duas NFC-e síncronas", EnviNFe({NfceAssinada(NfceDeAgora(302)), NfceAssinada(NfceDeAgora(304))}), "764"},
         {"mais de 500 KB", EnviNFe({NfceAssinada(grande)}), "214"},
     };
     for (const TCaso& c : casos) {
@@ -189,7 +187,7 @@ TEST_F(Autorizacao, AnAsynchronousBatchIsProcessingAsOftenAsToldThenProcessed) {
     const TOpcoesNfce o = NfceDeAgora(501);
     const std::string ret = Enviar(EnviNFe({NfceAssinada(o)}, false));
     EXPECT_EQ(Campo(ret, "cStat"), "103");
-    EXPECT_EQ(Campo(ret, "tMed"), "1");
+    EXPECT_EQ(Campo(ret, "tMed"), "0");
     const std::string recibo = Campo(ret, "nRec");
     ASSERT_TRUE(std::regex_match(recibo, std::regex(R"(\d{15})"))) << ret;
 

@@ -1,5 +1,5 @@
 // The taxpayer registry against the double: one registration (111), several (112), none
-// (259), by CNPJ, IE or CPF, and Mato Grosso's form of the request.
+// (259 by CNPJ, 261 by IE, 264 by CPF), by CNPJ, IE or CPF, and Mato Grosso's form of the request.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
 
@@ -29,6 +29,8 @@ TEST_F(Cadastro, FindsOneOrSeveralRegistrationsOrNone) {
         {"SP", "CNPJ", "11444777000161", "112", 2},
         {"RJ", "CNPJ", "11222333000181", "259", 0},
         {"SP", "CNPJ", "11222333000262", "259", 0},
+        {"SP", "IE", "999999999999", "261", 0},
+        {"MT", "CPF", "11144477700", "264", 0},
     };
     for (const TCaso& c : casos) {
         const std::string ret = Consultar(ConsCad(c.uf, c.identificador, c.valor));

@@ -53,7 +53,7 @@ TEST_F(Csc, NewCodesQueriesAndRevocationsKeepAtMostTwoActive) {
     const std::string dados = "<dadosCsc><idCsc>000003</idCsc><codigoCsc>" + Campo(terceiro, "codigoCsc") +
                               "</codigoCsc></dadosCsc>";
     EXPECT_EQ(Campo(Administrar(AdmCscNFCe(3, "11222333", dados)), "cStat"), "152");
-    EXPECT_EQ(Campo(Administrar(AdmCscNFCe(3, "11222333", dados)), "cStat"), "462");
+    EXPECT_EQ(Campo(Administrar(AdmCscNFCe(3, "11222333", dados)), "cStat"), "998");
     const std::string consulta = Administrar(AdmCscNFCe(1));
     EXPECT_EQ(Ids(consulta), std::vector<std::string>{"000002"});
     EXPECT_EQ(Campo(consulta, "xMotivo"), "Consulta de CSC realizada com sucesso");

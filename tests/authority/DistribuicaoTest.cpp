@@ -88,7 +88,8 @@ TEST_F(Distribuicao, OneNsuOneKeyAndAnotherParty) {
     const std::vector<TDocZip> porChave = Documentos(Pedir(DistDFeInt("consChNFe", chave)));
     ASSERT_EQ(porChave.size(), 1u);
     EXPECT_EQ(porChave[0].schema, "procNFe_v4.00.xsd");
-    EXPECT_EQ(Campo(Pedir(DistDFeInt("distNSU", "000000000000000", "11444777000161")), "cStat"), "137");
+    // Another party's documents are not the company certificate's to ask for.
+    EXPECT_EQ(Campo(Pedir(DistDFeInt("distNSU", "000000000000000", "11444777000161")), "cStat"), "593");
 }
 
 TEST_F(Distribuicao, ABrokenEntryIsNotCompressedData) {

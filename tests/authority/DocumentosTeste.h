@@ -81,6 +81,8 @@ struct TEventoTeste {
     int nSeqEvento = 1;
     std::string cnpj = "11222333000181";
     int tpAmb = 2;
+    // The state of the key, or 91 for the national environment's events.
+    int cOrgao = 35;
     std::string dhEvento = DataHoraSP();
     // The detail's elements after descEvento.
     std::string detalhe;
@@ -113,7 +115,7 @@ inline std::string IdDoEvento(const TEventoTeste& e) {
 inline std::string Evento(const TEventoTeste& e, const std::string& id,
                           const TCertificadoTeste& certificado = CertEmpresa()) {
     return AssinarTeste(std::string("<evento xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><infEvento Id=\"" + id +
-                            "\"><cOrgao>35</cOrgao><tpAmb>" + std::to_string(e.tpAmb) + "</tpAmb><CNPJ>" + e.cnpj +
+                            "\"><cOrgao>" + std::to_string(e.cOrgao) + "</cOrgao><tpAmb>" + std::to_string(e.tpAmb) + "</tpAmb><CNPJ>" + e.cnpj +
                             "</CNPJ><chNFe>" + e.chave + "</chNFe><dhEvento>" + e.dhEvento + "</dhEvento><tpEvento>" +
                             std::to_string(e.tpEvento) + "</tpEvento><nSeqEvento>" + std::to_string(e.nSeqEvento) +
                             "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>" +

@@ -80,25 +80,18 @@ TEST_F(Eventos, ACancellationInTimeIsRegisteredRememberedAndSeenByTheQueries) {
     EXPECT_EQ(Campo(Elementos(reenvio, "protNFe").at(0), "cStat"), "218");
 }
 
-TEST_F(Eventos, ALateCancellationIsRegisteredAsLateAndATooLateOneIsRefused) {
+TEST_F(Eventos, ACancellationAfterSaoPaulosThirtyMinutesIsRefused) {
     const TAutorizada tarde = Autorizar(21);
-    const TAutorizada tardeDemais = Autorizar(22);
     autoridade_->AvancarRelogio(31min);
     TEventoTeste e = Cancelamento(tarde.chave, tarde.nProt);
     e.dhEvento = DataHoraSP(31min);
-    EXPECT_EQ(Codigos(Enviar({Evento(e)})), std::vector<std::string>{"155"});
+    EXPECT_EQ(Codigos(Enviar({Evento(e)})), std::vector<std::string>{"501"});
     const std::string consulta = Consultar(tarde.chave);
-    EXPECT_EQ(Campo(consulta, "cStat"), "151");
-    EXPECT_EQ(Campo(consulta, "xMotivo"), "Cancelamento de NF-e homologado fora de prazo");
-
-    autoridade_->AvancarRelogio(24h);
-    TEventoTeste muitoDepois = Cancelamento(tardeDemais.chave, tardeDemais.nProt);
-    muitoDepois.dhEvento = DataHoraSP(24h + 31min);
-    EXPECT_EQ(Codigos(Enviar({Evento(muitoDepois)})), std::vector<std::string>{"770"});
-    EXPECT_EQ(Campo(Consultar(tardeDemais.chave), "cStat"), "100");
+    EXPECT_EQ(Campo(consulta, "cStat"), "100");
+    EXPECT_EQ(Campo(consulta, "xMotivo"), "Autorizado o uso da NF-e");
 }
 
-TEST_F(Eventos, ACancellationBySubstitutionCancelsAnotherEventDoesNot) {
+TEST_F(Eventos, ACancellationBySubstitutionCancelsARefusedEventDoesNot) {
     const TAutorizada corrigida = Autorizar(30);
     TEventoTeste correcao;
     correcao.chave = corrigida.chave;
@@ -111,10 +104,11 @@ TEST_F(Eventos, ACancellationBySubstitutionCancelsAnotherEventDoesNot) {
         "determinam o valor do imposto tais como: base de calculo, aliquota, diferenca de preco, quantidade, valor da "
         "operacao ou da prestacao; II - a correcao de dados cadastrais que implique mudanca do remetente ou do "
         "destinatario; III - a data de emissao ou de saida.</xCondUso>";
-    EXPECT_EQ(Codigos(Enviar({Evento(correcao)})), std::vector<std::string>{"135"});
+    // An NFC-e takes no correction letter.
+    EXPECT_EQ(Codigos(Enviar({Evento(correcao)})), std::vector<std::string>{"784"});
     const std::string consultaCorrigida = Consultar(corrigida.chave);
     EXPECT_EQ(Campo(consultaCorrigida, "cStat"), "100");
-    EXPECT_EQ(Elementos(consultaCorrigida, "procEventoNFe").size(), 1u);
+    EXPECT_TRUE(Elementos(consultaCorrigida, "procEventoNFe").empty());
 
     const TAutorizada nota = Autorizar(31);
     const std::string substituta = ChaveNfceDeTeste(NfceDeAgora(32));

@@ -49,7 +49,7 @@ TEST_F(Frente, StatusAnswersInOperationWithAReplyLikeTheRealOne) {
     EXPECT_EQ(Campo(*ret, "cStat"), "107");
     EXPECT_EQ(Campo(*ret, "xMotivo"), "Serviço em Operação");
     EXPECT_EQ(Campo(*ret, "cUF"), "35");
-    EXPECT_EQ(Campo(*ret, "tMed"), "1");
+    EXPECT_EQ(Campo(*ret, "tMed"), "0");
     EXPECT_TRUE(std::regex_match(Campo(*ret, "dhRecbto"), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d-03:00)")));
 }
 

@@ -94,7 +94,8 @@ TAutoridadeLocal::TAutoridadeLocal(TOpcoesAutoridade opcoes) : opcoes_(std::move
                                         "--arquivo-portas", portas.string(),
                                         "--ambiente", std::to_string(opcoes_.ambiente),
                                         "--uf", opcoes_.uf,
-                                        "--em-processamento", std::to_string(opcoes_.emProcessamento)};
+                                        "--em-processamento", std::to_string(opcoes_.emProcessamento),
+                                        "--tmed", std::to_string(opcoes_.tMed)};
     argumentos.insert(argumentos.end(), opcoes_.argumentos.begin(), opcoes_.argumentos.end());
     std::vector<char*> argv;
     for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
@@ -186,6 +187,24 @@ void TAutoridadeLocal::FixarRelogio(std::string_view dataHora) const {
 
 void TAutoridadeLocal::DefinirEmProcessamento(int vezes) const {
     Controlar("POST", "/ajustes", "emprocessamento=" + std::to_string(vezes));
+}
+
+void TAutoridadeLocal::DefinirTMed(int segundos) const {
+    Controlar("POST", "/ajustes", "tmed=" + std::to_string(segundos));
+}
+
+void TAutoridadeLocal::DefinirConsumoIndevido(int segundos) const {
+    Controlar("POST", "/ajustes", "consumoindevido=" + std::to_string(segundos));
+}
+
+void TAutoridadeLocal::DefinirCsc(int id, std::string_view codigo) const {
+    Controlar("POST", "/ajustes", "csc=" + std::to_string(id) + ":" + std::string(codigo));
+}
+
+void TAutoridadeLocal::DefinirCadastro(const std::vector<std::string>& emitentes) const {
+    std::string lista;
+    for (const std::string& e : emitentes) lista += (lista.empty() ? "" : ",") + e;
+    Controlar("POST", "/ajustes", "cadastro=" + lista);
 }
 
 std::vector<std::string> TAutoridadeLocal::Situacao() const { return Campos(Controlar("GET", "/estado"), '\n'); }

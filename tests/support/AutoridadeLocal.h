@@ -36,6 +36,9 @@ struct TOpcoesAutoridade {
     int ambiente = 2;
     // Receipt queries of each new batch answered 105 before 104.
     int emProcessamento = 0;
+    // The average time the double announces, and until which a batch's receipt answers 105
+    // on the double's clock: none, so that a test waits only when it moves the clock.
+    int tMed = 0;
     // A folder made by the program's --gerar-pki (the demonstration's way); empty: the test
     // PKI's authority and company certificate. The PFX there is opened with senhaPfx.
     std::filesystem::path pki;
@@ -91,6 +94,13 @@ public:
     // The double's clock runs on from this moment ("2026-12-12T10:00:00-03:00").
     void FixarRelogio(std::string_view dataHora) const;
     void DefinirEmProcessamento(int vezes) const;
+    void DefinirTMed(int segundos) const;
+    // Identical queries closer than this on the double's clock are answered 656 (0: never).
+    void DefinirConsumoIndevido(int segundos) const;
+    // The store's CSC and its id: from now on the NFC-e's QR code is checked (464).
+    void DefinirCsc(int id, std::string_view codigo) const;
+    // The emitters the state's registry holds (CNPJ or CPF): the others are refused (245).
+    void DefinirCadastro(const std::vector<std::string>& emitentes) const;
 
     // "nfe <key> <protocol> <cStat> autorizada|cancelada", "evento <key> <type> <seq>
     // <protocol> <cStat>", "inutilizacao <cnpj> <model> <series> <first> <last> <protocol>".

@@ -63,8 +63,12 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
          "<CRT>1</CRT></emit>" + nl;
     for (int i = 1; i <= o.Itens; ++i) {
         const std::string n = std::to_string(i);
-        x += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>MEDICAMENTO " + n +
-             " 500MG CX 20 COMP</xProd><NCM>30049099</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
+        // A homologation NFC-e names its first item as the authority requires.
+        const std::string descricao = i == 1 && o.Ambiente == 2
+                                          ? std::string("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                                          : "MEDICAMENTO " + n + " 500MG CX 20 COMP";
+        x += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>" + descricao +
+             "</xProd><NCM>30049099</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
              "<vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
              "<qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod><imposto>"
              "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"

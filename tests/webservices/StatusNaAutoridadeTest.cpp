@@ -29,7 +29,12 @@ constexpr std::string_view kErroStatus = "WebService Consulta Status serviço:\r
 
 class StatusNaAutoridade : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { autoridade_ = std::make_unique<TAutoridadeLocal>(); }
+    // The double announces an average time of one second, as the authorities usually do.
+    static void SetUpTestSuite() {
+        test::TOpcoesAutoridade opcoes;
+        opcoes.tMed = 1;
+        autoridade_ = std::make_unique<TAutoridadeLocal>(opcoes);
+    }
     static void TearDownTestSuite() { autoridade_.reset(); }
 
     StatusNaAutoridade() {

@@ -165,41 +165,75 @@ TEST_F(Window, AFailureThatEscapesACycleIsReportedAndTheMonitorGoesOn) {
     EXPECT_EQ(janela.Label2()->text(), QString::fromUtf8("Próxima verificação em: 05:00"));
 }
 
-// Every fixed text at its widest, set as the cycle sets it, must fit its control with the
-// font the window resolved on this machine (the fonts scripts/install-deps installs).
-TEST_F(Window, EveryCaptionFitsItsControlWithTheResolvedFont) {
-    struct Caso {
-        const char* texto;
-        std::function<void(IMonitorView&, const std::string&)> mostrar;
-        std::function<QLabel*(TFrmQuiravelWindow&)> controle;
-    };
+// Every fixed text at its widest, set as the cycle sets it, with the control that shows it.
+struct CaptionCase {
+    const char* texto;
+    std::function<void(IMonitorView&, const std::string&)> mostrar;
+    std::function<QLabel*(TFrmQuiravelWindow&)> controle;
+};
+
+std::vector<CaptionCase> EveryFixedCaption() {
     const auto label2 = [](TFrmQuiravelWindow& w) { return w.Label2(); };
     const auto setLabel2 = [](IMonitorView& v, const std::string& t) { v.SetLabel2(t); };
     const auto panel2 = [](TFrmQuiravelWindow& w) { return w.Panel2(); };
     const auto setPanel2 = [](IMonitorView& v, const std::string& t) { v.SetPanel2Caption(t); };
-    const std::vector<Caso> casos = {
+    return {
         {"Status do Envio", setLabel2, label2},
         {"Próxima verificação em: 05:00", setLabel2, label2},
         {"Enviando a nota 999/999999", setLabel2, label2},
         {"Rotina de Envio desativada por não ser certificado A1", setPanel2, panel2},
         {"Certificado vencido: 28/08/2088", setPanel2, panel2},
+        {"Sem comunicação com o banco de dados", setPanel2, panel2},
+        {"Sem comunicação com a SEFAZ", setPanel2, panel2},
         {"Cupons Pendentes: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblPendentes(t); },
          [](TFrmQuiravelWindow& w) { return w.LblPendentes(); }},
         {"Cupons com Erro: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblErro(t); },
          [](TFrmQuiravelWindow& w) { return w.LblErro(); }},
     };
-    for (const Caso& caso : casos) {
-        caso.mostrar(*window, caso.texto);
+}
+
+// The caption is shown whole: its text unchanged, the room it needs within its control and
+// the control within the window's inner edge.
+void ExpectWhole(const CaptionCase& caso, TFrmQuiravelWindow& window) {
+    caso.mostrar(window, caso.texto);
+    const QLabel* label = caso.controle(window);
+    EXPECT_EQ(label->text(), QString::fromUtf8(caso.texto));
+    EXPECT_LE(label->sizeHint().width(), label->width())
+        << caso.texto << " needs " << label->sizeHint().width() << " px in " << label->width();
+    EXPECT_LE(label->sizeHint().height(), label->height()) << caso.texto;
+    EXPECT_TRUE(label->parentWidget()->contentsRect().contains(label->geometry()))
+        << caso.texto << " reaches past the window's inner edge";
+}
+
+// With the fonts scripts/install-deps installs, every caption keeps its font's full size.
+TEST_F(Window, EveryCaptionFitsItsControlWithTheResolvedFont) {
+    for (const CaptionCase& caso : EveryFixedCaption()) {
+        ExpectWhole(caso, *window);
         const QLabel* label = caso.controle(*window);
         const QString family = QFontInfo(label->font()).family();
         EXPECT_TRUE(family == "Arial" || family == "Liberation Sans")
             << caso.texto << ": resolved to " << family.toStdString() << ", not a font with Arial's widths";
-        EXPECT_EQ(label->text(), QString::fromUtf8(caso.texto));
-        EXPECT_LE(label->sizeHint().width(), label->width())
-            << caso.texto << " needs " << label->sizeHint().width() << " px in " << label->width();
-        EXPECT_TRUE(label->parentWidget()->contentsRect().contains(label->geometry()))
-            << caso.texto << " reaches past the window's inner edge";
+        const int esperado = label == window->Panel2() ? 15 : 24;
+        EXPECT_EQ(label->font().pixelSize(), esperado) << caso.texto;
     }
+}
+
+// A till without Arial or a font of its widths: the captions fall back to whatever the
+// system has, and still show whole.
+TEST_F(Window, EveryCaptionStaysWholeWithTheFallbackFontOnly) {
+    TDMSettings settings;
+    settings.ProgramFolder = folder.Path();
+    settings.RootFolder = folder.Path();
+    TDM outroDm(settings);
+    TFrmQuiravelWindow semArial(outroDm, {"Fonte Que Nenhum Sistema Tem"});
+    for (const CaptionCase& caso : EveryFixedCaption()) {
+        ExpectWhole(caso, semArial);
+        EXPECT_NE(QFontInfo(caso.controle(semArial)->font()).family(), "Fonte Que Nenhum Sistema Tem");
+    }
+    // A short text after a long one gets the font's full size back.
+    IMonitorView& view = semArial;
+    view.SetLabel2("Status do Envio");
+    EXPECT_EQ(semArial.Label2()->font().pixelSize(), 24);
 }
 
 TEST_F(Window, TheWindowCarriesTheProgramsIcon) { EXPECT_FALSE(window->windowIcon().isNull()); }

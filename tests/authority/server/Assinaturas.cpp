@@ -72,23 +72,35 @@ std::string TextoAsn1(const ASN1_STRING* s) {
 
 std::string CnpjDoCertificado(X509* certificado) {
     using TNomes = TDono<GENERAL_NAMES, GENERAL_NAMES_free>;
+    // The holder's data: a CPF sits after the eight digits of the birth date.
+    struct TOutroNome {
+        std::string_view oid;
+        std::size_t inicio, tamanho;
+    };
+    constexpr TOutroNome kOutrosNomes[] = {{"2.16.76.1.3.3", 0, 14}, {"2.16.76.1.3.1", 8, 11}};
     TNomes nomes(static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr)));
-    for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes.get()); ++i) {
-        const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes.get(), i);
-        if (nome->type != GEN_OTHERNAME) continue;
-        char oid[64] = "";
-        OBJ_obj2txt(oid, sizeof oid, nome->d.otherName->type_id, 1);
-        const ASN1_TYPE* valor = nome->d.otherName->value;
-        if (std::string_view(oid) == "2.16.76.1.3.3" && valor != nullptr && valor->type != V_ASN1_BOOLEAN &&
-            valor->type != V_ASN1_NULL && valor->type != V_ASN1_OBJECT)
-            return TextoAsn1(valor->value.asn1_string);
-    }
+    for (const TOutroNome& procurado : kOutrosNomes)
+        for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes.get()); ++i) {
+            const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes.get(), i);
+            if (nome->type != GEN_OTHERNAME) continue;
+            char oid[64] = "";
+            OBJ_obj2txt(oid, sizeof oid, nome->d.otherName->type_id, 1);
+            const ASN1_TYPE* valor = nome->d.otherName->value;
+            if (std::string_view(oid) != procurado.oid || valor == nullptr || valor->type == V_ASN1_BOOLEAN ||
+                valor->type == V_ASN1_NULL || valor->type == V_ASN1_OBJECT)
+                continue;
+            const std::string texto = TextoAsn1(valor->value.asn1_string);
+            if (procurado.inicio == 0) return texto;
+            if (texto.size() >= procurado.inicio + procurado.tamanho &&
+                SoDigitos(texto.substr(procurado.inicio, procurado.tamanho), procurado.tamanho))
+                return texto.substr(procurado.inicio, procurado.tamanho);
+        }
     char comum[256] = "";
     X509_NAME_get_text_by_NID(X509_get_subject_name(certificado), NID_commonName, comum, sizeof comum);
     const std::string_view cn = comum;
     const std::size_t doisPontos = cn.rfind(':');
-    const std::string_view cnpj = doisPontos == std::string_view::npos ? std::string_view() : cn.substr(doisPontos + 1);
-    return SoDigitos(cnpj, 14) ? std::string(cnpj) : std::string();
+    const std::string_view numero = doisPontos == std::string_view::npos ? std::string_view() : cn.substr(doisPontos + 1);
+    return SoDigitos(numero, 14) || SoDigitos(numero, 11) ? std::string(numero) : std::string();
 }
 
 TVerificadorAssinaturas::TVerificadorAssinaturas(const std::string& casPem) : confiaveis_(X509_STORE_new()) {
@@ -122,10 +134,10 @@ TResultadoAssinatura TVerificadorAssinaturas::Verificar(xmlDoc* documento, xmlNo
         return Recusa(291, "certificado fora da validade");
     TContextoX509 cadeia(X509_STORE_CTX_new());
     if (!cadeia || X509_STORE_CTX_init(cadeia.get(), confiaveis_.get(), certificado.get(), nullptr) != 1)
-        return Recusa(294, "sem memória para a cadeia");
+        return Recusa(293, "sem memória para a cadeia");
     X509_STORE_CTX_set_time(cadeia.get(), 0, instante);
     if (X509_verify_cert(cadeia.get()) != 1)
-        return Recusa(294, X509_verify_cert_error_string(X509_STORE_CTX_get_error(cadeia.get())));
+        return Recusa(293, X509_verify_cert_error_string(X509_STORE_CTX_get_error(cadeia.get())));
 
     // The signature, over the certificate's key.
     xmlAttr* atributoId = xmlHasProp(elemento, reinterpret_cast<const xmlChar*>("Id"));
@@ -143,6 +155,7 @@ TResultadoAssinatura TVerificadorAssinaturas::Verificar(xmlDoc* documento, xmlNo
     TResultadoAssinatura ok;
     ok.digestValue = Texto(Ds(Ds(Ds(assinatura, "SignedInfo"), "Reference"), "DigestValue"));
     ok.cnpjCertificado = CnpjDoCertificado(certificado.get());
+    if (ok.cnpjCertificado.empty()) return Recusa(292, "o certificado não traz CNPJ nem CPF");
     return ok;
 }
 

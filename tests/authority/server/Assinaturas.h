@@ -13,13 +13,13 @@
 namespace zori::autoridade {
 
 struct TResultadoAssinatura {
-    // 0 when everything holds; otherwise the authority's rejection code (290, 291, 294, 297, 298).
+    // 0 when everything holds; otherwise the authority's rejection code (290, 291, 292, 293, 297, 298).
     int cStat = 0;
     // Why not, for the log.
     std::string detalhe;
     // The reference's digest value, as the protocol returns it.
     std::string digestValue;
-    // The CNPJ the signer's certificate names; empty when it names none.
+    // The CNPJ (or CPF) the signer's certificate names.
     std::string cnpjCertificado;
 };
 
@@ -37,8 +37,9 @@ private:
     TRepositorioX509 confiaveis_;
 };
 
-// The CNPJ of an ICP-Brasil certificate: its other name 2.16.76.1.3.3, else the digits after
-// the last ':' of its common name.
+// The CNPJ of an ICP-Brasil certificate: its other name 2.16.76.1.3.3, else the CPF of its
+// other name 2.16.76.1.3.1, else the 14 or 11 digits after the last ':' of its common name;
+// empty when it names neither.
 std::string CnpjDoCertificado(X509* certificado);
 
 }  // namespace zori::autoridade

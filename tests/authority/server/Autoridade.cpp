@@ -55,7 +55,32 @@ TRespostaHttp RespostaFalhaSoap(const std::string& codigo, const std::string& mo
     return Resposta(500, kTipoSoap, EnvelopeFalha({codigo, motivo}));
 }
 
+// The text opens with an XML declaration that names an encoding other than UTF-8.
+bool DeclaraOutraCodificacao(std::string_view texto) {
+    const std::size_t inicio = texto.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (inicio == std::string_view::npos || texto.substr(inicio, 5) != "<?xml") return false;
+    const std::string_view declaracao = texto.substr(inicio, texto.find("?>", inicio) - inicio);
+    const std::size_t encoding = declaracao.find("encoding");
+    if (encoding == std::string_view::npos) return false;
+    const std::size_t aspas = declaracao.find_first_of("\"'", encoding);
+    if (aspas == std::string_view::npos) return true;
+    const std::size_t fim = declaracao.find(declaracao[aspas], aspas + 1);
+    return Minusculas(declaracao.substr(aspas + 1, fim - aspas - 1)) != "utf-8";
+}
+
+// Some element of the message is written with a namespace prefix.
+bool UsaPrefixo(const xmlNode* no) {
+    if (no->ns != nullptr && no->ns->prefix != nullptr) return true;
+    for (const xmlNode* filho : Filhos(no))
+        if (UsaPrefixo(filho)) return true;
+    return false;
+}
+
 }  // namespace
+
+bool CaminhoNacional(std::string_view caminho) {
+    return Minusculas(caminho).starts_with(Minusculas(kCaminhoEventoNacional.substr(0, kCaminhoEventoNacional.rfind('/') + 1)));
+}
 
 std::optional<TServico> ServicoDoCaminho(std::string_view caminho) {
     std::string trecho = Minusculas(caminho.substr(caminho.rfind('/') + 1));
@@ -67,7 +92,8 @@ std::optional<TServico> ServicoDoCaminho(std::string_view caminho) {
 }
 
 TAutoridade::TAutoridade(TConfiguracao configuracao)
-    : configuracao_(std::move(configuracao)),
+    : configuracaoInicial_(std::move(configuracao)),
+      configuracao_(configuracaoInicial_),
       schemas_(configuracao_.pastaSchemas),
       assinaturas_(configuracao_.casPem),
       recursos_{configuracao_, estado_, relogio_, schemas_, assinaturas_} {
@@ -155,15 +181,18 @@ std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico 
     TMensagem m;
     m.soap = &soap;
     m.cnpjTransmissor = pedido.cnpjTransmissor;
+    m.nacional = CaminhoNacional(pedido.caminho);
     m.agora = relogio_.Agora();
     if (falha && (falha->tipo == TTipoFalha::CStatItem || falha->tipo == TTipoFalha::DocZipQuebrado ||
                   falha->tipo == TTipoFalha::Ocupado))
         m.falha = falha;
     std::size_t tamanho = 0;
+    bool outraCodificacao = DeclaraOutraCodificacao(pedido.corpo);
     if (soap.zipada) {
         const std::optional<std::string> bytes = DeBase64(soap.mensagemZip);
         const std::optional<std::string> xml = bytes ? DeGzip(*bytes) : std::nullopt;
         if (xml) m.documento = LerXml(*xml);
+        outraCodificacao = outraCodificacao || (xml && DeclaraOutraCodificacao(*xml));
         tamanho = soap.mensagemZip.size();
     } else {
         m.documento = CopiarParaDocumento(soap.mensagem);
@@ -172,8 +201,12 @@ std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico 
     if (m.documento) m.raiz = xmlDocGetRootElement(m.documento.get());
 
     if (falha && falha->tipo == TTipoFalha::CStat) return atendente.Recusar(m, falha->cStat, falha->xMotivo);
+    if (pedido.cnpjTransmissor.empty()) return atendente.Recusar(m, 282, {});
     if (tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
+    if (outraCodificacao) return atendente.Recusar(m, 402, {});
     if (!m.documento) return atendente.Recusar(m, 243, {});
+    if (UsaPrefixo(m.raiz)) return atendente.Recusar(m, 404, {});
+    if (Atributo(m.raiz, "versao") != VersaoDoServico(Descricao(servico))) return atendente.Recusar(m, 239, {});
     const std::string_view schema = atendente.SchemaDaMensagem(m).value_or(Descricao(servico).schema);
     if (!schema.empty()) {
         const std::string erro = schemas_.Validar(m.documento.get(), schema);
@@ -189,6 +222,7 @@ void TAutoridade::Zerar() {
     std::lock_guard guarda(lock_);
     estado_ = TEstado();
     diario_.clear();
+    configuracao_ = configuracaoInicial_;
 }
 
 void TAutoridade::DefinirEmProcessamento(int vezes) {
@@ -199,6 +233,21 @@ void TAutoridade::DefinirEmProcessamento(int vezes) {
 void TAutoridade::DefinirTMed(int segundos) {
     std::lock_guard guarda(lock_);
     configuracao_.tMed = segundos;
+}
+
+void TAutoridade::DefinirConsumoIndevido(int segundos) {
+    std::lock_guard guarda(lock_);
+    configuracao_.consumoIndevido = segundos;
+}
+
+void TAutoridade::DefinirCsc(const std::string& idECodigo) {
+    std::lock_guard guarda(lock_);
+    autoridade::DefinirCsc(configuracao_, idECodigo);
+}
+
+void TAutoridade::DefinirCadastro(const std::string& lista) {
+    std::lock_guard guarda(lock_);
+    autoridade::DefinirCadastro(configuracao_, lista);
 }
 
 std::string TAutoridade::Situacao() {

@@ -26,7 +26,7 @@ struct TPedidoHttp {
     std::string contentType;
     std::string soapAction;
     std::string corpo;
-    // The CNPJ the client's certificate names; empty when it names none.
+    // The CNPJ (or CPF) the client's certificate names; empty when it names none.
     std::string cnpjTransmissor;
 };
 
@@ -51,6 +51,8 @@ struct TRespostaHttp {
 // The service an address reaches: the last segment, in any letter case, with or without
 // ".asmx", as the authorities publish them.
 std::optional<TServico> ServicoDoCaminho(std::string_view caminho);
+// The address is the national environment's rather than the state's.
+bool CaminhoNacional(std::string_view caminho);
 
 class TAutoridade {
 public:
@@ -63,10 +65,16 @@ public:
 
     TFalhas& Falhas() { return falhas_; }
     TRelogio& Relogio() { return relogio_; }
-    // Forgets every document, event, voiding, batch and code; clears the journal.
+    // Forgets every document, event, voiding, batch and code; clears the journal; every
+    // setting back to the one the double was started with.
     void Zerar();
     void DefinirEmProcessamento(int vezes);
     void DefinirTMed(int segundos);
+    void DefinirConsumoIndevido(int segundos);
+    // "ID:CODE": the store's CSC and its id; empty: the QR code goes unchecked.
+    void DefinirCsc(const std::string& idECodigo);
+    // CNPJs or CPFs separated by commas; empty: every emitter is registered.
+    void DefinirCadastro(const std::string& lista);
 
     // One line per authorised document, event and voided range.
     std::string Situacao();
@@ -89,6 +97,8 @@ private:
     std::string ResultadoDoServico(const TPedidoHttp& pedido, TServico servico, const TPedidoSoap& soap,
                                    const std::optional<TFalha>& falha);
 
+    // The settings as the command line gave them, and as a test has changed them since.
+    const TConfiguracao configuracaoInicial_;
     TConfiguracao configuracao_;
     TEstado estado_;
     TRelogio relogio_;

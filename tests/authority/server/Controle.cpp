@@ -113,6 +113,12 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
                     autoridade_.DefinirEmProcessamento(Inteiro(valor));
                 else if (nome == "tmed")
                     autoridade_.DefinirTMed(Inteiro(valor));
+                else if (nome == "consumoindevido")
+                    autoridade_.DefinirConsumoIndevido(Inteiro(valor));
+                else if (nome == "csc")
+                    autoridade_.DefinirCsc(valor);
+                else if (nome == "cadastro")
+                    autoridade_.DefinirCadastro(valor);
                 else
                     throw std::invalid_argument("ajuste desconhecido: " + std::string(nome));
             });

@@ -5,9 +5,11 @@
 //   POST   /falhas     one fault per line (see Falhas.h); "recusar" with apos=0 closes at once
 //   GET    /falhas     the faults still armed
 //   DELETE /falhas     clears the faults, ends held connections, opens the socket again
-//   POST   /zerar      all of the above, forgets the state and the journal, clock back to normal
+//   POST   /zerar      all of the above, forgets the state and the journal, clock back to normal,
+//                      every setting back to the command line's
 //   POST   /relogio    "avancar=SECONDS", "fixar=YYYY-MM-DDThh:mm:ss-03:00" or "zerar"
-//   POST   /ajustes    "emprocessamento=N" (receipt queries answering 105), "tmed=SECONDS"
+//   POST   /ajustes    "emprocessamento=N" (receipt queries answering 105), "tmed=SECONDS",
+//                      "consumoindevido=SECONDS", "csc=ID:CODE", "cadastro=CNPJ,CNPJ"
 //   GET    /estado     authorised documents, events and voided ranges, one per line
 //   GET    /pedidos    the journal of requests, one per line; /pedidos/N the body of request N
 #include "tests/authority/server/Autoridade.h"

@@ -39,6 +39,15 @@ const TNotaAutorizada* TEstado::NotaDoNumero(const std::string& cnpj, const std:
     return nullptr;
 }
 
+bool TEstado::ConsultaRepetida(const std::string& consulta, TInstante agora, std::chrono::seconds intervalo) {
+    // Queries made while the rule is off are not counted.
+    if (intervalo.count() <= 0) return false;
+    const auto anterior = consultas.find(consulta);
+    const bool repetida = anterior != consultas.end() && agora - anterior->second < intervalo;
+    consultas[consulta] = agora;
+    return repetida;
+}
+
 const TInutilizacao* TEstado::InutilizacaoDoNumero(const std::string& cnpj, int modelo, int serie, int numero) const {
     for (const auto& i : inutilizacoes)
         if (i.cnpj == cnpj && i.modelo == modelo && i.serie == serie && i.inicio <= numero && numero <= i.fim) return &i;

@@ -60,6 +60,8 @@ struct TLoteRecebido {
     std::vector<std::string> protocolos;
     // How many more queries answer 105 before the batch reads as processed.
     int emProcessamento = 0;
+    // And not before this instant (the reception plus the average time announced).
+    TInstante pronto;
 };
 
 struct TCsc {
@@ -87,6 +89,8 @@ struct TEstado {
     std::map<std::string, std::vector<TCsc>> cscs;
     std::vector<TDistribuido> distribuidos;
     std::uint64_t sequencial = 0;
+    // When each query (service and subject) was last made, for the rule against querying too often.
+    std::map<std::string, TInstante> consultas;
 
     // "1", the state code, the year's last two digits and ten digits of a sequence shared by
     // every protocol the double gives.
@@ -98,6 +102,9 @@ struct TEstado {
 
     // The authorised document with that number of that issuer, model and series, if any.
     const TNotaAutorizada* NotaDoNumero(const std::string& cnpj, const std::string& modelo, int serie, int numero) const;
+    // Notes the query made now; whether the same one was made less than intervalo before
+    // (never while intervalo is zero, and then the query is not noted).
+    bool ConsultaRepetida(const std::string& consulta, TInstante agora, std::chrono::seconds intervalo);
     const TInutilizacao* InutilizacaoDoNumero(const std::string& cnpj, int modelo, int serie, int numero) const;
 };
 

@@ -71,6 +71,10 @@ int Servir(const TOpcoes& o) {
     configuracao.ambiente = o.ambiente;
     configuracao.cUF = EstadoDaSigla(o.uf)->codigo;
     configuracao.emProcessamento = o.emProcessamento;
+    configuracao.tMed = o.tMed;
+    configuracao.consumoIndevido = o.consumoIndevido;
+    DefinirCsc(configuracao, o.csc);
+    DefinirCadastro(configuracao, o.cadastro);
     TAutoridade autoridade(configuracao);
     TServidorHttps frente({LerArquivo(o.certificado), LerArquivo(o.chave), configuracao.casPem},
                           [&](const TPedidoHttp& pedido) { return autoridade.Atender(pedido); });

@@ -1,6 +1,7 @@
 #include "tests/authority/server/Opcoes.h"
 
 #include "tests/authority/server/Estados.h"
+#include "tests/authority/server/ServicoAutoridade.h"
 
 #include <functional>
 #include <map>
@@ -24,6 +25,11 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
   --ambiente 1|2           1 produção, 2 homologação (padrão 2)
   --uf UF                  estado atendido quando o pedido não diz qual (padrão SP)
   --em-processamento N     consultas de recibo respondidas 105 antes do 104 (padrão 0)
+  --tmed S                 tempo médio anunciado; o recibo responde 105 até S segundos passarem
+                           no relógio da autoridade (padrão 1)
+  --consumo-indevido S     consultas iguais a menos de S segundos respondem 656 (padrão 0: nunca)
+  --csc ID:CODIGO          CSC da loja: o QR Code da NFC-e é conferido (464)
+  --cadastro CNPJ,...      emitentes cadastrados: os demais são recusados (245)
   --tabela-base ARQ        tabela de serviços de origem (resources/ZORiNFeServicos.ini)
   --tabela-saida ARQ       escreve ali a tabela com os serviços apontados para esta autoridade
   --nomes-soap             a tabela escrita traz também o namespace e a ação SOAP de cada serviço
@@ -40,8 +46,9 @@ A porta de controle aceita (por exemplo com curl):
       falhas:   recusar mudo lento cortar http503 http500 vazio sem-resultado xml-quebrado
                 resultado-escapado resultado-prefixado cstat cstat-item doczip-quebrado
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
-  "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S"), GET /estado, GET /pedidos,
-  GET /pedidos/N
+  "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",
+  "csc=ID:CODIGO", "cadastro=CNPJ,..."), GET /estado, GET /pedidos, GET /pedidos/N
+  (POST /zerar devolve também os ajustes aos valores da linha de comando)
 )";
 
 namespace {
@@ -76,6 +83,10 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
         {"--ambiente", [&](const std::string& v) { o.ambiente = Inteiro("--ambiente", v); }},
         {"--uf", [&](const std::string& v) { o.uf = v; }},
         {"--em-processamento", [&](const std::string& v) { o.emProcessamento = Inteiro("--em-processamento", v); }},
+        {"--tmed", [&](const std::string& v) { o.tMed = Inteiro("--tmed", v); }},
+        {"--consumo-indevido", [&](const std::string& v) { o.consumoIndevido = Inteiro("--consumo-indevido", v); }},
+        {"--csc", [&](const std::string& v) { o.csc = v; }},
+        {"--cadastro", [&](const std::string& v) { o.cadastro = v; }},
         {"--tabela-base", [&](const std::string& v) { o.tabelaBase = v; }},
         {"--tabela-saida", [&](const std::string& v) { o.tabelaSaida = v; }},
         {"--gerar-pki", [&](const std::string& v) { o.gerarPki = v; }},
@@ -106,6 +117,9 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
         throw std::invalid_argument("falta --pki, ou --certificado, --chave e --ca");
     if (o.ambiente != 1 && o.ambiente != 2) throw std::invalid_argument("--ambiente deve ser 1 ou 2");
     if (EstadoDaSigla(o.uf) == nullptr) throw std::invalid_argument("UF desconhecida: " + o.uf);
+    TConfiguracao prova;
+    DefinirCsc(prova, o.csc);
+    DefinirCadastro(prova, o.cadastro);
     if (o.tabelaBase.empty() != o.tabelaSaida.empty())
         throw std::invalid_argument("--tabela-base e --tabela-saida andam juntas");
     return o;

@@ -16,6 +16,11 @@ struct TOpcoes {
     int ambiente = 2;
     std::string uf = "SP";
     int emProcessamento = 0;
+    int tMed = 1;
+    int consumoIndevido = 0;
+    // "ID:CODE", and CNPJs or CPFs separated by commas.
+    std::string csc;
+    std::string cadastro;
     std::filesystem::path tabelaBase, tabelaSaida;
     bool nomesSoap = false;
     std::filesystem::path gerarPki;

@@ -4,6 +4,8 @@
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Estados.h"
 
+#include <stdexcept>
+
 namespace zori::autoridade {
 namespace {
 
@@ -11,6 +13,35 @@ namespace {
 constexpr std::size_t kCaracteresDoMotivo = 255;
 
 }  // namespace
+
+void DefinirCsc(TConfiguracao& configuracao, const std::string& idECodigo) {
+    if (idECodigo.empty()) {
+        configuracao.idCsc = 0;
+        configuracao.csc.clear();
+        return;
+    }
+    const std::size_t doisPontos = idECodigo.find(':');
+    const std::string id = idECodigo.substr(0, doisPontos);
+    if (doisPontos == std::string::npos || id.empty() || id.size() > 6 || !SoDigitos(id, id.size()) ||
+        doisPontos + 1 == idECodigo.size())
+        throw std::invalid_argument("CSC esperado como ID:CODIGO: " + idECodigo);
+    configuracao.idCsc = std::stoi(id);
+    configuracao.csc = idECodigo.substr(doisPontos + 1);
+}
+
+void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista) {
+    std::vector<std::string> cadastro;
+    for (std::size_t inicio = 0; inicio < lista.size();) {
+        std::size_t fim = lista.find(',', inicio);
+        if (fim == std::string::npos) fim = lista.size();
+        const std::string numero = lista.substr(inicio, fim - inicio);
+        if (!SoDigitos(numero, 14) && !SoDigitos(numero, 11))
+            throw std::invalid_argument("CNPJ ou CPF inválido no cadastro: " + numero);
+        cadastro.push_back(numero);
+        inicio = fim + 1;
+    }
+    configuracao.cadastro = std::move(cadastro);
+}
 
 std::string Motivo(int cStat, const std::string& xMotivo) {
     std::string texto = xMotivo.empty() ? MotivoPadrao(cStat) : xMotivo;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zori::autoridade {
 
@@ -30,8 +31,18 @@ struct TConfiguracao {
     int cUF = 35;
     // How many receipt queries of a new batch answer 105 before it reads as processed.
     int emProcessamento = 0;
-    // Average processing time in seconds the replies announce.
+    // Average processing time in seconds the replies announce; a batch's receipt answers 105
+    // until that time has passed on the double's clock since the batch was received.
     int tMed = 1;
+    // Identical queries (the same receipt, key or state) closer than this many seconds on the
+    // double's clock are answered 656; 0: never.
+    int consumoIndevido = 0;
+    // The store's security code for the NFC-e's QR code, and its id; while the code is empty the
+    // QR code is not checked (464).
+    int idCsc = 0;
+    std::string csc;
+    // The emitters (CNPJ or CPF) the state's registry holds; empty: every emitter (245 never).
+    std::vector<std::string> cadastro;
 };
 
 struct TRecursos {
@@ -47,8 +58,10 @@ struct TMensagem {
     TDocumento documento;
     xmlNode* raiz = nullptr;
     const TPedidoSoap* soap = nullptr;
-    // The CNPJ the client's TLS certificate names, if any.
+    // The CNPJ (or CPF) the client's TLS certificate names.
     std::string cnpjTransmissor;
+    // Reached at the national environment's address rather than the state's.
+    bool nacional = false;
     // A fault that touches the answer of a document or event, or the distributed documents.
     std::optional<TFalha> falha;
     TInstante agora;
@@ -85,6 +98,13 @@ std::unique_ptr<TServicoAutoridade> NovoServicoEvento(TRecursos& recursos);
 std::unique_ptr<TServicoAutoridade> NovoServicoCadastro(TRecursos& recursos);
 std::unique_ptr<TServicoAutoridade> NovoServicoCsc(TRecursos& recursos);
 std::unique_ptr<TServicoAutoridade> NovoServicoDistribuicao(TRecursos& recursos);
+
+// "ID:CODE" into the configuration's CSC (empty: none); throws std::invalid_argument for
+// anything else.
+void DefinirCsc(TConfiguracao& configuracao, const std::string& idECodigo);
+// CNPJs or CPFs separated by commas into the configuration's registry (empty: none); throws
+// std::invalid_argument for a number of the wrong size.
+void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista);
 
 // The reason to answer: the one given, else the authority's text for the code; cut to the
 // 255 characters the layouts allow.

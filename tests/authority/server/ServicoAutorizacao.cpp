@@ -1,11 +1,13 @@
 // The authorisation batch (enviNFe): each document is checked (environment, signature,
-// certificate owner, key composition, duplicates, voided numbers, emission time) and
+// certificate owner, key composition, the content rules of RegrasNFe.h, duplicates, voided
+// numbers, emission time) and
 // authorised once. A synchronous batch answers 104 with the document's protocol; an
 // asynchronous one answers 103 with a receipt whose protocols the receipt query gives, and
 // so does a synchronous one while the authority is busy (the "ocupado" fault).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Protocolos.h"
+#include "tests/authority/server/RegrasNFe.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
 
@@ -67,9 +69,7 @@ public:
     std::string Processar(TMensagem& m) override {
         const std::vector<xmlNode*> documentos = Filhos(m.raiz, "NFe", kNamespaceNFe);
         const bool sincrono = TextoDoFilho(m.raiz, "indSinc") == "1";
-        const bool nfce = std::any_of(documentos.begin(), documentos.end(),
-                                      [](const xmlNode* nfe) { return LerDocumento(nfe).modelo == "65"; });
-        if (documentos.size() > 1 && (sincrono || nfce)) return Recusar(m, 452, {});
+        if (documentos.size() > 1 && sincrono) return Recusar(m, 764, {});
 
         std::vector<std::string> protocolos;
         for (xmlNode* nfe : documentos) protocolos.push_back(Decidir(m, nfe));
@@ -83,6 +83,7 @@ public:
         lote.recebimento = m.agora;
         lote.protocolos = protocolos;
         lote.emProcessamento = r_.configuracao.emProcessamento;
+        lote.pronto = m.agora + std::chrono::seconds(r_.configuracao.tMed);
         const std::string recibo = r_.estado.NovoRecibo(cUF);
         r_.estado.lotes[recibo] = lote;
         return Resposta(cUF, m.agora, 103, Motivo(103),
@@ -113,11 +114,13 @@ private:
         if (d.tpAmb != r_.configuracao.ambiente) return recusa(252);
         const TResultadoAssinatura assinatura = r_.assinaturas.Verificar(m.documento.get(), nfe, "infNFe", m.agora);
         if (assinatura.cStat != 0) return recusa(assinatura.cStat);
-        if (!assinatura.cnpjCertificado.empty() && assinatura.cnpjCertificado.substr(0, 8) != d.cnpj.substr(0, 8))
-            return recusa(213);
+        if (assinatura.cnpjCertificado.substr(0, 8) != d.cnpj.substr(0, 8)) return recusa(213);
         const std::string composta = ChaveComposta(d);
         if (d.chave.substr(0, 43) != composta) return recusa(502);
         if (std::to_string(DigitoDaChave(composta)) != d.digito || d.chave.substr(43) != d.digito) return recusa(253);
+        const TDocumentoParaRegras paraRegras{Filho(nfe, "infNFe"), Filho(nfe, "infNFeSupl"), d.chave,
+                                              assinatura.digestValue};
+        if (const int regra = RegraQuebrada(paraRegras, r_.configuracao); regra != 0) return recusa(regra);
 
         const int serie = std::stoi(d.serie);
         const int numero = std::stoi(d.numero);

@@ -1,5 +1,5 @@
 // The taxpayer registry (ConsCad) by IE, CNPJ or CPF in a state: 111 with the one
-// registration found, 112 with several, 259 with none. The registry is a small fixed one:
+// registration found, 112 with several, none: 261 by IE, 259 by CNPJ, 264 by CPF. The registry is a small fixed one:
 // the test company in São Paulo, a company with two registrations there, and a rural
 // producer with a CPF in Mato Grosso (whose service takes the message inside a
 // consultaCadastro element and answers in consultaCadastroResult).
@@ -66,10 +66,7 @@ public:
                 ++achadas;
             }
         }
-        if (achadas == 0) {
-            const std::string quem = !ie.empty() ? "IE" : !cnpj.empty() ? "CNPJ" : "CPF";
-            return Recusar(m, 259, "Rejeição: " + quem + " da consulta não cadastrado como contribuinte na UF");
-        }
+        if (achadas == 0) return Recusar(m, !ie.empty() ? 261 : !cnpj.empty() ? 259 : 264, {});
         const int cStat = achadas == 1 ? 111 : 112;
         return Resposta(m, cStat, Motivo(cStat), inscricoes);
     }

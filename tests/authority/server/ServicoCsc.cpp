@@ -18,6 +18,10 @@
 namespace zori::autoridade {
 namespace {
 
+// No public code names a code to revoke that is not among the active ones: the double's own
+// (see the table of invented codes in the README).
+constexpr int kCscNaoLocalizado = 998;
+
 // At most this many codes of a taxpayer are active at once.
 constexpr std::size_t kAtivos = 2;
 
@@ -27,7 +31,7 @@ constexpr std::array<TCodigo, 6> kMotivosCsc{{
     {152, "CSC revogado com sucesso"},
     {153, "Novo CSC gerado; o mais antigo dos dois ativos foi revogado"},
     {242, "Rejeição: Cabeçalho - Falha no Schema XML"},
-    {462, "Rejeição: CSC a revogar não localizado entre os ativos"},
+    {kCscNaoLocalizado, "Rejeição: CSC a revogar não localizado entre os ativos"},
 }};
 
 std::string MotivoCsc(int cStat, const std::string& xMotivo = {}) {
@@ -132,7 +136,7 @@ public:
                 c.ativo = false;
                 return Resposta(m, 152, MotivoCsc(152), DadosCsc(c));
             }
-        return Recusar(m, 462, {});
+        return Recusar(m, kCscNaoLocalizado, {});
     }
 
     std::string Recusar(const TMensagem& m, int cStat, const std::string& xMotivo) override {

@@ -2,7 +2,8 @@
 // its own sequence (NSU): for each document the double authorised, its summary (resNFe) and
 // the document with its protocol (procNFe); for each event registered, its summary
 // (resEvento) and the processed event (procEventoNFe). Each travels gzip-compressed and in
-// Base64 in a docZip. 138 when any is found, 137 when none.
+// Base64 in a docZip. 138 when any is found, 137 when none; 593 when the party is not the
+// one the client's certificate names.
 #include "tests/authority/server/Compactacao.h"
 #include "tests/authority/server/Protocolos.h"
 #include "tests/authority/server/ServicoAutoridade.h"
@@ -49,6 +50,8 @@ public:
         if (TextoDoFilho(m.raiz, "tpAmb") != std::to_string(r_.configuracao.ambiente)) return Recusar(m, 252, {});
         std::string parte = TextoDoFilho(m.raiz, "CNPJ");
         if (parte.empty()) parte = TextoDoFilho(m.raiz, "CPF");
+        if (parte.size() == 14 ? parte.substr(0, 8) != m.cnpjTransmissor.substr(0, 8) : parte != m.cnpjTransmissor)
+            return Recusar(m, 593, {});
         std::vector<const TDistribuido*> daParte;
         for (const TDistribuido& d : r_.estado.distribuidos)
             if (d.cnpj == parte) daParte.push_back(&d);

@@ -2,7 +2,9 @@
 // its detail's schema, signature, Id, key, author, dates) and registered once with a
 // protocol; a cancellation (110111) or a cancellation by substitution (110112) of a document
 // the double authorised cancels it: in time 135, late 155, too late 770 (NFC-e) or 501
-// (NF-e); once cancelled, another cancellation answers 420.
+// (NF-e, and an NFC-e of São Paulo after its 30 minutes); once cancelled, another
+// cancellation answers 420. The recipient's events go to the national environment (575 at a
+// state's address) with its code as cOrgao, every other event with the key's state (657).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
@@ -17,19 +19,32 @@ using namespace std::chrono_literals;
 
 constexpr auto kToleranciaFutura = 5min;
 
+// How long after its authorisation a document may be cancelled: in time (135), then late
+// (155) while the late window lasts, then refused with the code given. The first row of the
+// model that names the document's state (0: any state) holds.
 struct TPrazoCancelamento {
     std::string_view modelo;
+    int cUF;
     std::chrono::seconds noPrazo, foraDePrazo;
     int tarde;
 };
 
-// NFC-e: 30 minutes, then up to a day late; NF-e: a day, then up to a week late.
 constexpr TPrazoCancelamento kPrazos[] = {
-    {"65", 30min, 24h, 770},
-    {"55", 24h, 168h, 501},
+    // São Paulo takes no late cancellation of an NFC-e.
+    {"65", 35, 30min, 0s, 501},
+    {"65", 0, 30min, 24h, 770},
+    {"55", 0, 24h, 168h, 501},
 };
 
+constexpr int kCartaCorrecao = 110110;
+// The national environment's code, where the recipient's events are registered.
+constexpr int kOrgaoNacional = 91;
+
 bool EhCancelamento(int tpEvento) { return tpEvento == 110111 || tpEvento == 110112; }
+// The recipient's acknowledgements of an NF-e (confirmation, awareness, unknown, not done).
+bool EhDoDestinatario(int tpEvento) {
+    return tpEvento == 210200 || tpEvento == 210210 || tpEvento == 210220 || tpEvento == 210240;
+}
 
 struct TDadosEvento {
     std::string id, chave, autor, dhEvento, versaoDetalhe, descricao;
@@ -108,11 +123,14 @@ private:
         std::snprintf(id, sizeof id, "ID%06d%s%02d", e.tpEvento, e.chave.c_str(), e.nSeqEvento);
         if (e.id != id) return 572;
         if (!ChaveValida(e.chave)) return 236;
-        if (!assinatura.cnpjCertificado.empty() && assinatura.cnpjCertificado.substr(0, 8) != e.autor.substr(0, 8))
-            return 213;
+        if (EhDoDestinatario(e.tpEvento) && !m.nacional) return 575;
+        if (e.cOrgao != (EhDoDestinatario(e.tpEvento) ? kOrgaoNacional : std::stoi(e.chave.substr(0, 2)))) return 657;
+        if (assinatura.cnpjCertificado.substr(0, 8) != e.autor.substr(0, 8)) return 213;
         if (EhCancelamento(e.tpEvento) && e.autor != PartesDaChave(e.chave).cnpj) return 574;
+        if (e.tpEvento == kCartaCorrecao && PartesDaChave(e.chave).modelo == "65") return 784;
         const auto nota = r_.estado.notas.find(e.chave);
         if (nota == r_.estado.notas.end()) return 494;
+        if (e.tpEvento == kCartaCorrecao && nota->second.cancelada) return 580;
         const std::optional<TInstante> quando = LerDataHora(e.dhEvento);
         if (!quando || *quando > m.agora + kToleranciaFutura) return 578;
         const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);
@@ -124,7 +142,7 @@ private:
         if (nota->second.cancelada) return 420;
         if (e.nProt != nota->second.nProt) return 222;
         for (const TPrazoCancelamento& prazo : kPrazos) {
-            if (prazo.modelo != nota->second.modelo) continue;
+            if (prazo.modelo != nota->second.modelo || (prazo.cUF != 0 && prazo.cUF != nota->second.cUF)) continue;
             const auto decorrido = m.agora - nota->second.recebimento;
             if (decorrido <= prazo.noPrazo) return 135;
             return decorrido <= prazo.foraDePrazo ? 155 : prazo.tarde;

@@ -1,6 +1,7 @@
 // Number voiding (inutNFe): a signed request whose Id is the concatenation of its fields
-// voids a range never used (102); the same range again answers 563, a range that meets a
-// voided one 256, a range holding a number already authorised 241.
+// voids a range never used (102); a year before 2006 answers 454, a year to come 453, a
+// reversed range 224, one of more than 10,000 numbers 201; the same range again answers 563,
+// a range that meets a voided one 256, a range holding a number already authorised 241.
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
@@ -9,6 +10,10 @@
 
 namespace zori::autoridade {
 namespace {
+
+// The first year numbers can be voided in, and the most numbers one request voids.
+constexpr std::string_view kPrimeiroAno = "06";
+constexpr int kMaiorFaixa = 10000;
 
 struct TFaixa {
     std::string id, cnpj, cpf, ano;
@@ -54,11 +59,12 @@ public:
         if (f.tpAmb != r_.configuracao.ambiente) return Recusar(m, 252, {});
         const TResultadoAssinatura assinatura = r_.assinaturas.Verificar(m.documento.get(), m.raiz, "infInut", m.agora);
         if (assinatura.cStat != 0) return Recusar(m, assinatura.cStat, {});
-        if (!assinatura.cnpjCertificado.empty() && !f.cnpj.empty() &&
-            assinatura.cnpjCertificado.substr(0, 8) != f.cnpj.substr(0, 8))
-            return Recusar(m, 213, {});
+        if (!f.cnpj.empty() && assinatura.cnpjCertificado.substr(0, 8) != f.cnpj.substr(0, 8)) return Recusar(m, 213, {});
         if (f.id != IdDaFaixa(f)) return Recusar(m, 502, {});
+        if (f.ano < kPrimeiroAno) return Recusar(m, 454, {});
         if (f.ano > DataDoEstado(m.agora, f.cUF).substr(2, 2)) return Recusar(m, 453, {});
+        if (f.inicio > f.fim) return Recusar(m, 224, {});
+        if (f.fim - f.inicio >= kMaiorFaixa) return Recusar(m, 201, {});
 
         for (const TInutilizacao& i : r_.estado.inutilizacoes)
             if (Cruzam(i, f, emitente)) return Recusar(m, i.inicio == f.inicio && i.fim == f.fim ? 563 : 256, {});

@@ -1,6 +1,7 @@
 // The receipt query (consReciNFe) of an asynchronous batch: 105 as many times as the
-// double was told, then 104 with the protocol of each document; 106 for a receipt it never
-// gave.
+// double was told and until the average time announced has passed on its clock, then 104
+// with the protocol of each document; 106 for a receipt it never gave; 656 for the same
+// receipt asked again too soon, when the double is told to watch for it.
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
@@ -17,8 +18,11 @@ public:
         const auto it = r_.estado.lotes.find(TextoDoFilho(m.raiz, "nRec"));
         if (it == r_.estado.lotes.end()) return Recusar(m, 106, {});
         TLoteRecebido& lote = it->second;
-        if (lote.emProcessamento > 0) {
-            --lote.emProcessamento;
+        if (r_.estado.ConsultaRepetida("recibo " + it->first, m.agora,
+                                       std::chrono::seconds(r_.configuracao.consumoIndevido)))
+            return Recusar(m, 656, {});
+        if (lote.emProcessamento > 0 || m.agora < lote.pronto) {
+            if (lote.emProcessamento > 0) --lote.emProcessamento;
             return Resposta(m, lote.cUF, 105, Motivo(105), {});
         }
         std::string protocolos;

@@ -1,5 +1,5 @@
-// The status service (consStatServ): 107 while the double runs; a test makes it answer 108
-// or 109 with the "cstat" fault.
+// The status service (consStatServ): 107 while the double runs; 410 for another state; a
+// test makes it answer 108 or 109 with the "cstat" fault.
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
 
@@ -14,6 +14,10 @@ public:
 
     std::string Processar(TMensagem& m) override {
         if (TextoDoFilho(m.raiz, "tpAmb") != std::to_string(r_.configuracao.ambiente)) return Recusar(m, 252, {});
+        const std::string cUF = TextoDoFilho(m.raiz, "cUF");
+        if (cUF != std::to_string(r_.configuracao.cUF)) return Recusar(m, 410, {});
+        if (r_.estado.ConsultaRepetida("status " + cUF, m.agora, std::chrono::seconds(r_.configuracao.consumoIndevido)))
+            return Recusar(m, 656, {});
         return Resposta(m, 107, Motivo(107), Elemento("tMed", std::to_string(r_.configuracao.tMed)));
     }
 

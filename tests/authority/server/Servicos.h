@@ -129,6 +129,15 @@ inline constexpr std::array<TDescricaoServico, 9> kServicos{{
      .schema = "distDFeInt_v1.01.xsd"},
 }};
 
+// The national environment's event service (where recipients send their events); the state's
+// event service is at the service's own address.
+inline constexpr std::string_view kCaminhoEventoNacional = "/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx";
+
+// The version of the service's messages: the end of its table key ("4.00", "1.00", ...).
+constexpr std::string_view VersaoDoServico(const TDescricaoServico& d) {
+    return d.chaveTabela.substr(d.chaveTabela.rfind('_') + 1);
+}
+
 constexpr const TDescricaoServico& Descricao(TServico servico) {
     for (const auto& d : kServicos)
         if (d.servico == servico) return d;

@@ -21,6 +21,10 @@ namespace {
 // Each connection takes a thread while it is served; held connections keep theirs.
 constexpr std::size_t kLinhasDeAtendimento = 32;
 constexpr std::size_t kMaiorPedido = 8 * 1024 * 1024;
+// Names the sessions this server makes, so that a client may resume one on its next
+// connection: with a client certificate required, OpenSSL refuses to resume a session of a
+// server that names none. A resumed session keeps the client certificate it was made with.
+constexpr std::string_view kContextoDeSessao = "autoridade-local";
 
 // Reads every certificate of the PEM text into the store and the list of names the
 // handshake offers the client.
@@ -42,7 +46,9 @@ bool PrepararTls(SSL_CTX& contexto, const TMaterialTls& material) {
     TChavePublica chave(PEM_read_bio_PrivateKey(bioChave.get(), nullptr, nullptr, nullptr));
     if (!certificado || !chave || SSL_CTX_use_certificate(&contexto, certificado.get()) != 1 ||
         SSL_CTX_use_PrivateKey(&contexto, chave.get()) != 1 ||
-        SSL_CTX_set_min_proto_version(&contexto, TLS1_2_VERSION) != 1)
+        SSL_CTX_set_min_proto_version(&contexto, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_session_id_context(&contexto, reinterpret_cast<const unsigned char*>(kContextoDeSessao.data()),
+                                       static_cast<unsigned int>(kContextoDeSessao.size())) != 1)
         return false;
     X509_STORE* repositorio = X509_STORE_new();
     STACK_OF(X509_NAME)* nomes = sk_X509_NAME_new_null();

@@ -68,7 +68,9 @@ void ListarServicos(TSecao& secao, const std::string& origem, bool nomesSoap, bo
         const bool nacional = d.servico == TServico::Evento || d.servico == TServico::Distribuicao;
         if (soNacionais && !nacional) continue;
         std::erase_if(secao.linhas, [&](const std::string& l) { return LinhaDoServico(l, d); });
-        secao.linhas.insert(secao.linhas.begin(), std::string(d.chaveTabela) + "=" + origem + std::string(d.caminho));
+        const std::string_view caminho =
+            soNacionais && d.servico == TServico::Evento ? kCaminhoEventoNacional : d.caminho;
+        secao.linhas.insert(secao.linhas.begin(), std::string(d.chaveTabela) + "=" + origem + std::string(caminho));
     }
     if (nomesSoap) {
         std::erase_if(secao.linhas, [](const std::string& l) { return l.starts_with("WSDL=") || l.starts_with("SoapAction="); });

@@ -2,7 +2,8 @@
 // The services-table override that points a client at the double: the table the program
 // ships, with every web-service address moved to the double (so that no test reaches a real
 // authority), and every service the double plays listed for both models of the chosen state
-// and environment and for the national environment. The QR-code and consultation pages keep
+// and environment and for the national environment (whose event service has an address of its
+// own, so that the double knows where an event was sent). The QR-code and consultation pages keep
 // their addresses.
 #include <string>
 #include <string_view>

@@ -1,0 +1,210 @@
+#include "tests/app/ConferenciaDaLoja.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/database/Database.h"
+#include "tests/support/ConferenciaXml.h"
+
+namespace quiravel::test {
+namespace {
+
+struct TNotaDupla {
+    std::string protocolo;
+    bool cancelada = false;
+};
+
+struct TNumero {
+    int serie = 0;
+    int numero = 0;
+    auto operator<=>(const TNumero&) const = default;
+};
+
+// What the double holds: documents by key, and voided numbers.
+struct TSituacaoDupla {
+    std::map<std::string, TNotaDupla> notas;
+    std::set<TNumero> inutilizados;
+};
+
+TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
+    TSituacaoDupla situacao;
+    for (const std::string& linha : autoridade.Situacao()) {
+        std::istringstream campos(linha);
+        std::string tipo;
+        campos >> tipo;
+        if (tipo == "nfe") {
+            std::string chave, protocolo, cStat, estado;
+            campos >> chave >> protocolo >> cStat >> estado;
+            situacao.notas[chave] = {protocolo, estado == "cancelada"};
+        } else if (tipo == "inutilizacao") {
+            std::string cnpj;
+            int modelo = 0, serie = 0, inicio = 0, fim = 0;
+            campos >> cnpj >> modelo >> serie >> inicio >> fim;
+            for (int n = inicio; n <= fim; ++n) situacao.inutilizados.insert({serie, n});
+        }
+    }
+    return situacao;
+}
+
+TNumero NumeroDaChave(const std::string& chave) {
+    return {std::stoi(chave.substr(22, 3)), std::stoi(chave.substr(25, 9))};
+}
+
+std::string Entre(const std::string& texto, const std::string& inicio, const std::string& fim) {
+    const std::size_t a = texto.find(inicio);
+    if (a == std::string::npos) return {};
+    const std::size_t b = texto.find(fim, a + inicio.size());
+    return b == std::string::npos ? std::string() : texto.substr(a + inicio.size(), b - a - inicio.size());
+}
+
+struct TLinha {
+    int sequencial = 0;
+    TNumero numero;
+    std::string chave;  // digits
+    std::string protocolo, xml, status, cancelado;
+    int cstat = 0;
+};
+
+struct TRegistro {
+    std::string chave;  // CHAVE_CANC, or "serie/numero" of a voiding
+    std::string xml;
+};
+
+class TLeitura {
+public:
+    explicit TLeitura(const TestDatabase& db) : leitura_(conexao_, true), escrita_(conexao_, false) {
+        db.Configure(conexao_);
+        conexao_.Open();
+    }
+    std::vector<TLinha> Linhas() {
+        std::vector<TLinha> linhas;
+        zori::db::TFDQuery q(conexao_, leitura_, escrita_);
+        q.SQL = "SELECT SEQUENCIAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, CHAVENFE, PROTOCOLO, XMLNFE, STATUSNFE, "
+                "CANCELADO, CSTAT FROM NOTASENTRADASESAIDAS WHERE MODELONOTAFISCAL = '65' ORDER BY SEQUENCIAL";
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TLinha l;
+            l.sequencial = q.FieldByName("SEQUENCIAL").AsInteger();
+            l.numero = {std::stoi(q.FieldByName("SERIENOTAFISCAL").AsString()),
+                        q.FieldByName("NUMERONOTAFISCAL").AsInteger()};
+            for (char c : q.FieldByName("CHAVENFE").AsString())
+                if (c >= '0' && c <= '9') l.chave += c;
+            l.protocolo = q.FieldByName("PROTOCOLO").AsString();
+            l.xml = q.FieldByName("XMLNFE").AsString();
+            l.status = q.FieldByName("STATUSNFE").AsString();
+            l.cancelado = q.FieldByName("CANCELADO").AsString();
+            l.cstat = q.FieldByName("CSTAT").AsInteger();
+            linhas.push_back(std::move(l));
+        }
+        return linhas;
+    }
+    std::vector<TRegistro> Registros(const std::string& sql) {
+        std::vector<TRegistro> registros;
+        zori::db::TFDQuery q(conexao_, leitura_, escrita_);
+        q.SQL = sql;
+        for (q.Open(); !q.Eof(); q.Next())
+            registros.push_back({q.Fields(0).AsString(), q.Fields(1).AsString()});
+        return registros;
+    }
+
+private:
+    zori::db::TFDConnection conexao_;
+    zori::db::TFDTransaction leitura_;
+    zori::db::TFDTransaction escrita_;
+};
+
+void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNotaDupla& nota) {
+    SCOPED_TRACE("coupon " + std::to_string(linha.sequencial) + ", key " + chave);
+    EXPECT_TRUE(linha.status == "E" || linha.status == "*") << linha.status;
+    EXPECT_EQ(linha.protocolo, nota.protocolo);
+    EXPECT_EQ(linha.cancelado == "Y", nota.cancelada) << "CANCELADO " << linha.cancelado;
+    EXPECT_TRUE(BemFormado(linha.xml));
+    const std::string protocolo = Entre(linha.xml, "<protNFe", "</protNFe>");
+    ASSERT_FALSE(protocolo.empty()) << "XMLNFE without protNFe";
+    EXPECT_EQ(Entre(protocolo, "<chNFe>", "</chNFe>"), chave);
+    EXPECT_EQ(Entre(protocolo, "<nProt>", "</nProt>"), nota.protocolo);
+    EXPECT_NE(linha.xml.find("Id=\"NFe" + chave + "\""), std::string::npos);
+    const std::string digest = Entre(linha.xml, "<DigestValue>", "</DigestValue>");
+    EXPECT_FALSE(digest.empty());
+    EXPECT_EQ(digest, Entre(protocolo, "<digVal>", "</digVal>")) << "the protocol is not this document's";
+}
+
+}  // namespace
+
+void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal& autoridade) {
+    const TSituacaoDupla dupla = LerDupla(autoridade);
+    TLeitura leitura(db);
+    const std::vector<TLinha> linhas = leitura.Linhas();
+
+    std::set<std::string> chavesEmLinhas;
+    for (const auto& [chave, nota] : dupla.notas) {
+        int encontradas = 0;
+        for (const TLinha& linha : linhas)
+            if (linha.chave == chave) {
+                ++encontradas;
+                ConferirDocumento(linha, chave, nota);
+            }
+        EXPECT_EQ(encontradas, 1) << "key " << chave << " authorised at the authority is in " << encontradas
+                                  << " rows";
+        chavesEmLinhas.insert(chave);
+    }
+    for (const TLinha& linha : linhas) {
+        SCOPED_TRACE("coupon " + std::to_string(linha.sequencial));
+        const bool naDupla = dupla.notas.count(linha.chave) > 0;
+        // A final authorised or cancelled row holds a key the double holds.
+        // (A row without a key is the till's own.)
+        if ((linha.status == "E" || linha.status == "*") && !linha.chave.empty()) EXPECT_TRUE(naDupla) << linha.chave;
+        if (linha.status == "I") {
+            EXPECT_EQ(linha.cancelado, "Y");
+            EXPECT_TRUE(dupla.inutilizados.count(linha.numero)) << "voided row whose number the authority never voided";
+        }
+        if (linha.cstat >= 200 && linha.cstat != 999)
+            for (const auto& [chave, nota] : dupla.notas)
+                EXPECT_FALSE(NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&
+                             std::count_if(linhas.begin(), linhas.end(),
+                                           [&](const TLinha& l) { return l.chave == chave; }) == 0)
+                    << "rejection " << linha.cstat << " recorded for a number the authority holds authorised: "
+                    << chave;
+    }
+
+    const std::vector<TRegistro> cancelamentos = leitura.Registros("SELECT CHAVE_CANC, XML FROM XML_CANCELAMENTO");
+    std::size_t canceladas = 0;
+    for (const auto& [chave, nota] : dupla.notas) {
+        if (!nota.cancelada) continue;
+        ++canceladas;
+        int registros = 0;
+        for (const TRegistro& r : cancelamentos)
+            if (r.chave == chave) {
+                ++registros;
+                EXPECT_NE(r.xml.find("<procEventoNFe"), std::string::npos) << chave;
+                EXPECT_NE(r.xml.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << chave;
+                const bool porSubstituicao = r.xml.find("<tpEvento>110112</tpEvento>") != std::string::npos;
+                EXPECT_EQ(ErrosDeSchema(r.xml, porSubstituicao ? "procEventoCancSubst_v1.00.xsd"
+                                                               : "procEventoCancNFe_v1.00.xsd"),
+                          "")
+                    << chave;
+            }
+        EXPECT_EQ(registros, 1) << "cancellation records of " << chave;
+    }
+    EXPECT_EQ(cancelamentos.size(), canceladas) << "cancellation records";
+
+    const std::vector<TRegistro> inutilizacoes = leitura.Registros(
+        "SELECT SERIE || '/' || NUMEROINICIAL, XML FROM XML_INUTILIZACAO WHERE NUMEROINICIAL = NUMEROFINAL");
+    for (const TNumero& numero : dupla.inutilizados) {
+        const std::string nome = std::to_string(numero.serie) + "/" + std::to_string(numero.numero);
+        int registros = 0;
+        for (const TRegistro& r : inutilizacoes)
+            if (r.chave == nome) ++registros;
+        EXPECT_EQ(registros, 1) << "voiding records of " << nome;
+    }
+    EXPECT_EQ(inutilizacoes.size(), dupla.inutilizados.size()) << "voiding records";
+    EXPECT_EQ(leitura.Registros("SELECT COUNT(*), 0 FROM XML_INUTILIZACAO")[0].chave,
+              std::to_string(inutilizacoes.size()));
+}
+
+}  // namespace quiravel::test
