@@ -36,7 +36,8 @@ bool ArquivoExiste(const std::string& caminho) {
 }
 
 // The protocol text of a receipt-query reply: the protNFe element of this document's key;
-// once it is found, the alerts of the elements passed over are dropped.
+// once it is found, the alerts of the elements passed over are dropped. The elements are
+// walked in one pass, however many the reply holds.
 std::string ProtocoloDoRecibo(TProcNFe& proc) {
     const std::string protocolo = processado::ProtocoloDoRecibo(proc.PathRetConsReciNFe, kGrupo, proc.chNFe, proc.nProt,
                                                                 [&] { AlertaSemProtocolo(proc.Gerador); });
@@ -152,7 +153,12 @@ std::string PreencherTAG(std::string_view TAG, std::string_view Texto) { return 
 bool GerarXMLProcNFe(TProcNFe& proc) {
     TGerador& g = proc.Gerador;
     g.ListaDeAlertas.clear();
-    if (proc.XML_NFe.empty() && proc.XML_prot.empty()) MontarTextos(proc);
+    try {
+        if (proc.XML_NFe.empty() && proc.XML_prot.empty()) MontarTextos(proc);
+    } catch (const EZORiException& e) {
+        // A text the readers refuse is one more alert: nothing raises from here.
+        g.wAlerta("XR10", "NFEPROC", "NFe processada", e.what());
+    }
     if (g.ListaDeAlertas.empty()) ConferirPar(proc);
 
     if (g.ListaDeAlertas.empty() && !proc.XML_NFe.empty() && !proc.XML_prot.empty()) {

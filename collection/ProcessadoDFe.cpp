@@ -76,11 +76,20 @@ std::string ProtocoloDoRecibo(const std::string& CaminhoResposta, std::string_vi
     TLeitor leitor;
     leitor.CarregarArquivo(CaminhoResposta);
     std::string protocolo;
+    // A field that cannot be read (a reference to a character XML forbids) is no key and no
+    // protocol number: the element is passed over like one of another document.
+    const auto campo = [&leitor](std::string_view tag) {
+        try {
+            return leitor.rCampo(TpcnTipoCampo::tcStr, tag).Texto();
+        } catch (const EZORiException&) {
+            return std::string();
+        }
+    };
     // Only the element of this key: a record that already holds a protocol number must not
     // take another document's protocol.
     leitor.PercorrerGrupos(1, Tag("prot", TagGrupo), "", [&] {
-        if (leitor.rCampo(TpcnTipoCampo::tcStr, Tag("ch", TagGrupo)).Texto() == Chave) {
-            nProt = leitor.rCampo(TpcnTipoCampo::tcStr, "nProt").Texto();
+        if (campo(Tag("ch", TagGrupo)) == Chave) {
+            nProt = campo("nProt");
             if (!Trim(nProt).empty()) {
                 protocolo = leitor.Grupo;
                 return false;
