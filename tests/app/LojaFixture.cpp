@@ -30,6 +30,9 @@ std::string DataHoraComFuso(zori::TDateTime momento) {
 LojaFixture::LojaFixture(const std::string& estadoDaLoja) : estado(estadoDaLoja) {
     zori::test::TOpcoesAutoridade opcoes;
     opcoes.uf = estado;
+    // The authority knows the store's CSC (the one written below) and holds the store in its
+    // registry, so that it checks the coupons' QR code and emitter as a real one does.
+    opcoes.argumentos = {"--csc", "1:0123456789ABCDEF0123456789ABCDEF", "--cadastro", "11222333000181"};
     autoridade = std::make_unique<zori::test::TAutoridadeLocal>(opcoes);
     const std::filesystem::path pasta = program.Path();
     autoridade->InstalarConfianca(pasta);

@@ -19,6 +19,8 @@ struct TOpcoesNfce {
     int CodigoNumerico = 12345678;
     // 1 normal, 9 offline contingency.
     int TipoEmissao = 1;
+    // 65 NFC-e; 55 makes the same sale an NF-e, for what the authority takes only of one.
+    int Modelo = 65;
     int Ambiente = 2;
     // "YYYY-MM-DDThh:mm:ss" followed by the offset; the key takes its year and month.
     std::string Emissao = "2026-12-12T10:00:00-03:00";
@@ -35,8 +37,8 @@ inline std::string ChaveComDigito(const std::string& Digitos43) {
 
 inline std::string ChaveNfceDeTeste(const TOpcoesNfce& o) {
     char digitos[64];
-    std::snprintf(digitos, sizeof digitos, "35%s%s11222333000181" "65%03d%09d%d%08d", o.Emissao.substr(2, 2).c_str(),
-                  o.Emissao.substr(5, 2).c_str(), o.Serie, o.Numero, o.TipoEmissao, o.CodigoNumerico);
+    std::snprintf(digitos, sizeof digitos, "35%s%s11222333000181" "%02d%03d%09d%d%08d", o.Emissao.substr(2, 2).c_str(),
+                  o.Emissao.substr(5, 2).c_str(), o.Modelo, o.Serie, o.Numero, o.TipoEmissao, o.CodigoNumerico);
     return ChaveComDigito(digitos);
 }
 
@@ -48,7 +50,7 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
     std::string x = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nl;
     x += "<infNFe versao=\"4.00\" Id=\"NFe" + chave + "\">" + nl;
     x += std::string("<ide><cUF>35</cUF><cNF>") + codigo +
-         "</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>65</mod><serie>" + std::to_string(o.Serie) +
+         "</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>" + std::to_string(o.Modelo) + "</mod><serie>" + std::to_string(o.Serie) +
          "</serie><nNF>" + std::to_string(o.Numero) + "</nNF><dhEmi>" + o.Emissao +
          "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>" +
          std::to_string(o.TipoEmissao) + "</tpEmis><cDV>" + chave.substr(43) + "</cDV><tpAmb>" +

@@ -116,7 +116,7 @@ TEST_F(AdministrarCSCNFCeComAutoridade, ACodesLifeFromCreationToRevocation) {
 
     c.tratarErros = true;
     EXPECT_FALSE(Executar(TpcnIndOperacao::ioRevogaCSC, primeiro.idCsc, primeiro.codigoCsc));
-    EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 462);
+    EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 998);
     EXPECT_EQ(csc.Msg(), "Rejeição: CSC a revogar não localizado entre os ativos");
     EXPECT_NE(csc.DadosMsg().find("<indOp>3</indOp><raizCNPJ>11222333</raizCNPJ><dadosCsc><idCsc>" +
                                   IntToStrZero(primeiro.idCsc, 6) + "</idCsc><codigoCsc>" + primeiro.codigoCsc +

@@ -126,7 +126,7 @@ TEST_F(NFeConsultaCadastroComAutoridade, OneOrSeveralRegistrationsAreSuccessAndA
 
     cadastro.SetCPF("11144477735");  // registered in Mato Grosso only
     EXPECT_FALSE(cadastro.Executar());
-    EXPECT_EQ(cadastro.cStat(), 259);
+    EXPECT_EQ(cadastro.cStat(), 264);
     EXPECT_EQ(cadastro.Msg(), "Rejeição: CPF da consulta não cadastrado como contribuinte na UF");
     EXPECT_TRUE(cadastro.RetConsCad().InfCad.empty());
     EXPECT_EQ(cadastro.CPF(), "11144477735");  // the request stays for the next exchange

@@ -96,10 +96,11 @@ protected:
         std::string chave, nProt;
     };
     // An NFC-e of the test company issued now, authorised by the double.
-    TAutorizada Autorizar(int numero) {
+    TAutorizada Autorizar(int numero, int modelo = 65) {
         test::TOpcoesNfce o;
         o.Itens = 1;
         o.Numero = numero;
+        o.Modelo = modelo;
         o.Emissao = autoridade::DataHoraDoEstado(std::chrono::system_clock::now(), 35);
         const std::string ns = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4";
         const std::string nfe = RemoverDeclaracao(c.nfe.SSL().Assinar(test::NfceDeTeste(o), "NFe", "infNFe"));
@@ -234,13 +235,15 @@ TEST_F(EventoComAutoridade, ACancellationIsStoredAsAProcessedEventThatValidatesV
     EXPECT_EQ(outraVez.Evento[0].RetInfEvento.NomeArquivo, "");
 }
 
+// An NF-e, since the authority takes a correction letter of no NFC-e, and the letter first,
+// since it takes none of a cancelled document.
 TEST_F(EventoComAutoridade, EventsOnOneKeyEachGetTheirOwnAnswerAndDetailSchema) {
-    const TAutorizada nota = Autorizar(102);
+    const TAutorizada nota = Autorizar(102, 55);
     c.nfe.Configuracoes().Arquivos().Salvar = false;
-    Cancelar(nota, 1);
     TInfEvento& correcao = Cancelar(nota, 1);
     correcao.tpEvento = teCCe;
     correcao.detEvento.xCorrecao = "Descrição do produto corrigida";
+    Cancelar(nota, 1);
     Cancelar(nota, 2);
     ASSERT_TRUE(servico.Executar()) << servico.Msg();
 
@@ -248,18 +251,19 @@ TEST_F(EventoComAutoridade, EventsOnOneKeyEachGetTheirOwnAnswerAndDetailSchema) 
                                       lote.Evento[2].RetInfEvento.cStat};
     EXPECT_EQ(codigos, (std::vector<int>{135, 135, 420}));
     EXPECT_NE(lote.Evento[0].RetInfEvento.nProt, lote.Evento[1].RetInfEvento.nProt);
-    EXPECT_EQ(ErroDeSchema(lote.Evento[0].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");
-    EXPECT_EQ(ErroDeSchema(lote.Evento[1].RetInfEvento.XML, "procCCeNFe_v1.00.xsd"), "");
-    EXPECT_EQ(VerificarComXmlsec1(lote.Evento[1].RetInfEvento.XML), "");
+    EXPECT_EQ(ErroDeSchema(lote.Evento[1].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");
+    EXPECT_EQ(ErroDeSchema(lote.Evento[0].RetInfEvento.XML, "procCCeNFe_v1.00.xsd"), "");
+    EXPECT_EQ(VerificarComXmlsec1(lote.Evento[0].RetInfEvento.XML), "");
     EXPECT_EQ(lote.Evento[2].RetInfEvento.XML, "");
     for (const TInfEventoCollectionItem& item : lote.Evento) EXPECT_EQ(item.RetInfEvento.NomeArquivo, "");
     for (const std::string& evento : Eventos(servico.DadosMsg())) EXPECT_EQ(VerificarComXmlsec1(evento), "");
 }
 
+// An NF-e, which may be cancelled late (São Paulo takes no late cancellation of an NFC-e).
 TEST_F(EventoComAutoridade, ALateCancellationIsRegisteredAndStoredToo) {
-    const TAutorizada nota = Autorizar(103);
-    autoridade_->AvancarRelogio(31min);
-    Cancelar(nota).dhEvento = TDateTime::Now().AddSeconds(31 * 60);
+    const TAutorizada nota = Autorizar(103, 55);
+    autoridade_->AvancarRelogio(25h);
+    Cancelar(nota).dhEvento = TDateTime::Now().AddSeconds(25 * 3600);
     ASSERT_TRUE(servico.Executar()) << servico.Msg();
     EXPECT_EQ(lote.Evento[0].RetInfEvento.cStat, 155);
     EXPECT_EQ(ErroDeSchema(lote.Evento[0].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");

@@ -275,7 +275,8 @@ TEST_F(ZORiNFeCompletoTest, ACorrectionLetterIsCopiedIntoTheEventBatchAndSentLea
     EXPECT_EQ(enviado.InfEvento.cOrgao(), 35);
     EXPECT_EQ(enviado.InfEvento.nSeqEvento, 2);
     EXPECT_EQ(enviado.InfEvento.detEvento.xCondUso(), kCondicaoUsoCCe);
-    EXPECT_EQ(enviado.RetInfEvento.cStat, 135);
+    // Sent and answered: the authority takes no correction letter of an NFC-e.
+    EXPECT_EQ(enviado.RetInfEvento.cStat, 784);
     EXPECT_EQ(carta.tpEvento, TpcnTpEvento::teNaoMapeado);
     EXPECT_EQ(carta.detEvento.xCondUso(), "");
 }
