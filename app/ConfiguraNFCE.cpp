@@ -5,12 +5,15 @@
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
+#include "platform/http/CurlTransfer.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/wincrypt/CertStoreFolder.h"
+#include "security/DFeHttpOpenSSL.h"
 #include "security/SSLTypes.h"
 
 #include <array>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +94,17 @@ std::optional<zori::TSSLType> SSLTypeDeOutroCaixa(TDM& DM) {
         tipo = BackEndPeloNome<zori::TSSLType>(Texto(consulta, "SSLTYPE"), std::nullopt);
     consulta.Close();
     return tipo;
+}
+
+// The senders never offer less than TLS 1.2: a setting that names an older version is
+// served by TLS 1.2, and the log says so once a run.
+void AvisarVersaoTlsAntiga(TFrmQuiravel& Frm, zori::TSSLType Tipo) {
+    if (!zori::http::SoProtocolosAntigos(zori::ProtocolosDoSSLType(Tipo))) return;
+    static std::once_flag avisado;
+    std::call_once(avisado, [&] {
+        Frm.DoSaveLog("SSLType " + std::string(zori::EnumName(Tipo)) +
+                      " pede uma versão de TLS anterior à 1.2, que não é oferecida: usada a TLS 1.2");
+    });
 }
 
 }  // namespace
@@ -184,7 +198,10 @@ void ConfiguraSSLNFE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     const auto sslType = zori::Trim(sslTypeDoCaixa).empty()
                              ? SSLTypeDeOutroCaixa(DM)
                              : BackEndPeloNome<zori::TSSLType>(sslTypeDoCaixa, std::nullopt);
-    if (sslType) NFCE.Configuracoes().WebServices().SetSSLType(*sslType);
+    if (sslType) {
+        NFCE.Configuracoes().WebServices().SetSSLType(*sslType);
+        AvisarVersaoTlsAntiga(Frm, *sslType);
+    }
 }
 
 }  // namespace quiravel

@@ -125,6 +125,7 @@ std::string GravarAutorizacao(TDM& DM, int Sequencial, const TGravacaoAutorizaca
     if (Autorizacao.Numero) comando.ParamByName("NUMERO").SetInteger(*Autorizacao.Numero);
     comando.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
     comando.ExecSQL();
+    PassarPor(kPontoAposCommit);
     if (!ReabrirCupom(DM, Sequencial)) return {};
     return DM.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
 }

@@ -55,11 +55,17 @@ void TFrmQuiravel::DoSaveLog(std::string_view Msg) noexcept {
         }
         falhaDoLogAvisada_ = false;
     } catch (const std::exception& e) {
-        if (falhaDoLogAvisada_) return;
-        falhaDoLogAvisada_ = true;
-        std::fprintf(stderr, "Quiravel: o log não pôde ser gravado; o trabalho continua sem ele: %s\n", e.what());
-        std::fflush(stderr);
+        AvisarFalhaDoLog(e.what());
+    } catch (...) {
+        AvisarFalhaDoLog("falha desconhecida");
     }
+}
+
+void TFrmQuiravel::AvisarFalhaDoLog(const char* Motivo) noexcept {
+    if (falhaDoLogAvisada_) return;
+    falhaDoLogAvisada_ = true;
+    std::fprintf(stderr, "Quiravel: o log não pôde ser gravado; o trabalho continua sem ele: %s\n", Motivo);
+    std::fflush(stderr);
 }
 
 void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {

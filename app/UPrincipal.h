@@ -82,6 +82,8 @@ public:
 
 private:
     void TrabalharCupomAtual();
+    // Tells a failed log write on standard error, once until the log is written again.
+    void AvisarFalhaDoLog(const char* Motivo) noexcept;
     // Works the row DM.TBNotasPendentes holds, with every log entry naming it; a failure that
     // escapes the work is logged.
     void TrabalharCupomNomeado(const TNotaPendente& Nota);

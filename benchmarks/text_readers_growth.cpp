@@ -13,7 +13,14 @@
 #include "collection/Leitor.h"
 #include "collection/NFeR.h"
 #include "collection/ProcNFeW.h"
+#include "platform/Base64.h"
 #include "platform/IniFile.h"
+#include "tests/support/Compactar.h"
+#include "webservices/ConsReciDFe.h"
+#include "webservices/RespostaSoap.h"
+#include "webservices/RetConsSitNFe.h"
+#include "webservices/RetDistDFeInt.h"
+#include "webservices/RetEventoNFe.h"
 
 namespace {
 
@@ -136,6 +143,94 @@ void BM_IniSecaoDeMuitasChaves(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_IniSecaoDeMuitasChaves)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// ---- The authority's replies ------------------------------------------------------------
+
+// A SOAP reply whose envelope holds, before the result, a run of "<" and then the result's
+// element opened again and again under other prefixes and never closed.
+std::string EnvelopeHostil(std::size_t tamanho, const std::string& resultado) {
+    std::string texto = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>";
+    texto += std::string(tamanho / 2, '<');
+    for (int n = 0; texto.size() < tamanho; ++n) texto += "<p" + std::to_string(n) + ":nfeResultMsg>";
+    return texto + "<nfeResultMsg>" + resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+void BM_SoapResultadoEmEnvelopeHostil(benchmark::State& state) {
+    const std::string texto = EnvelopeHostil(static_cast<std::size_t>(state.range(0)), "<retConsStatServ/>");
+    Medir(state, texto.size(), [&] {
+        benchmark::DoNotOptimize(zori::SepararResultado(texto, {"nfeResultMsg"}));
+    });
+}
+BENCHMARK(BM_SoapResultadoEmEnvelopeHostil)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The protocol query as its service reads it: the result taken out of a hostile envelope,
+// then read by the tree reader.
+void BM_ConsultaProtocoloEmEnvelopeHostil(benchmark::State& state) {
+    const std::string retorno =
+        "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+        "<verAplic>1</verAplic><cStat>100</cStat><xMotivo>Autorizado</xMotivo><cUF>35</cUF>"
+        "<chNFe>35240512345678000195650010000012341000012345</chNFe></retConsSitNFe>";
+    const std::string texto = EnvelopeHostil(static_cast<std::size_t>(state.range(0)), retorno);
+    Medir(state, texto.size(), [&] {
+        zori::TRetConsSitNFe leitor("4.00");
+        leitor.XmlRetorno = zori::ResultadoParaLeitura(zori::SepararResultado(texto, {"nfeResultMsg"}));
+        benchmark::DoNotOptimize(leitor.LerXml());
+    });
+}
+BENCHMARK(BM_ConsultaProtocoloEmEnvelopeHostil)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A receipt answer with ever more protocols.
+void BM_ReciboDeMuitosProtocolos(benchmark::State& state) {
+    std::string texto = "<retConsReciNFe versao=\"4.00\"><tpAmb>2</tpAmb><cStat>104</cStat>";
+    for (int n = 0; texto.size() < static_cast<std::size_t>(state.range(0)); ++n)
+        texto += "<protNFe versao=\"4.00\"><infProt><chNFe>" + std::to_string(n) +
+                 "</chNFe><nProt>1</nProt><cStat>100</cStat></infProt></protNFe>";
+    texto += "</retConsReciNFe>";
+    Medir(state, texto.size(), [&] {
+        zori::TRetConsReciDFe leitor;
+        leitor.Leitor.Arquivo = texto;
+        benchmark::DoNotOptimize(leitor.LerXML());
+    });
+}
+BENCHMARK(BM_ReciboDeMuitosProtocolos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A distribution answer with ever more documents, each a small summary.
+void BM_DistribuicaoDeMuitosDocumentos(benchmark::State& state) {
+    const std::string resumo = zori::EncodeBase64(quiravel::test::Compactar(
+        "<resNFe><chNFe>35240512345678000195650010000012341000012345</chNFe><xNome>A</xNome></resNFe>",
+        quiravel::test::Moldura::GZip));
+    std::string texto = "<retDistDFeInt versao=\"1.01\"><tpAmb>2</tpAmb><cStat>138</cStat><loteDistDFeInt>";
+    for (int n = 0; texto.size() < static_cast<std::size_t>(state.range(0)); ++n)
+        texto += "<docZip NSU=\"" + std::to_string(n) + "\" schema=\"resNFe_v1.01.xsd\">" + resumo + "</docZip>";
+    texto += "</loteDistDFeInt></retDistDFeInt>";
+    Medir(state, texto.size(), [&] {
+        zori::TRetDistDFeInt leitor;
+        leitor.Leitor.Arquivo = texto;
+        benchmark::DoNotOptimize(leitor.LerXml());
+    });
+}
+BENCHMARK(BM_DistribuicaoDeMuitosDocumentos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// An event batch answer with ever more answers.
+void BM_EventoDeMuitasRespostas(benchmark::State& state) {
+    std::string texto = "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+                        "<tpAmb>2</tpAmb><cStat>128</cStat>";
+    for (int n = 0; texto.size() < static_cast<std::size_t>(state.range(0)); ++n)
+        texto += "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><nProt>" + std::to_string(n) +
+                 "</nProt></infEvento></retEvento>";
+    texto += "</retEnvEvento>";
+    Medir(state, texto.size(), [&] {
+        zori::TRetEventoNFe leitor;
+        leitor.XmlRetorno = texto;
+        benchmark::DoNotOptimize(leitor.LerXml());
+    });
+}
+BENCHMARK(BM_EventoDeMuitasRespostas)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -51,6 +51,7 @@ NotaFiscal::NotaFiscal(TNotasFiscais& Collection2)
     nfe.infNFe.Versao = VersaoDFToDbl(conf.Geral().VersaoDF);
     nfe.Ide.tpAmb = conf.WebServices().Ambiente;
     nfe.Ide.tpEmis = conf.Geral().FormaEmissao;
+    if (const TZORiDFeDANFeReport* relatorio = Componente().DANFE()) nfe.Ide.tpImp = relatorio->TipoDANFE();
 }
 
 // The writer and the reader refer to the model, so they go first.
@@ -294,19 +295,38 @@ bool NotaFiscal::GravarStream(std::stringstream& AStream) {
 
 // ---- Report and mail ----------------------------------------------------------------------------
 
-void NotaFiscal::Imprimir() {
-    throw EZORiNFeException("Componente DA" + ModeloDFToPrefixo(Configuracoes().Geral().ModeloDF) + " não associado.");
+TZORiDFeDANFeReport& NotaFiscal::Relatorio() const {
+    TZORiDFeDANFeReport* relatorio = Componente().DANFE();
+    if (!relatorio)
+        throw EZORiNFeException("Componente DA" + ModeloDFToPrefixo(Configuracoes().Geral().ModeloDF) +
+                                " não associado.");
+    return *relatorio;
 }
 
-void NotaFiscal::ImprimirPDF() { Imprimir(); }
+void NotaFiscal::Imprimir() { Relatorio().ImprimirDANFE(FNFe.get()); }
+
+void NotaFiscal::ImprimirPDF() { Relatorio().ImprimirDANFEPDF(FNFe.get()); }
+
+bool NotaFiscal::ImprimirPDF(std::stringstream& AStream) {
+    TZORiDFeDANFeReport& relatorio = Relatorio();
+    AStream.str("");
+    AStream.clear();
+    relatorio.ImprimirDANFEPDF(AStream, FNFe.get());
+    return true;
+}
 
 void NotaFiscal::EnviarEmail(std::string_view sPara, std::string_view sAssunto,
-                             const std::vector<std::string>& sMensagem, bool /*EnviaPDF*/,
+                             const std::vector<std::string>& sMensagem, bool EnviaPDF,
                              const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
                              const std::vector<std::string>& sReplyTo) {
+    std::vector<std::string> anexos = Anexos;
     std::stringstream dados;
     GravarStream(dados);
-    Componente().EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, dados.str(), NumID() + "-nfe.xml", sReplyTo);
+    if (TZORiDFeDANFeReport* relatorio = Componente().DANFE(); EnviaPDF && relatorio) {
+        relatorio->ImprimirDANFEPDF(FNFe.get());
+        anexos.push_back(relatorio->ArquivoPDF);
+    }
+    Componente().EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, dados.str(), NumID() + "-nfe.xml", sReplyTo);
 }
 
 }  // namespace zori

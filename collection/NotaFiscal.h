@@ -21,6 +21,7 @@
 namespace zori {
 
 class TNFeW;
+class TZORiDFeDANFeReport;
 class TNotasFiscais;
 class TZORiNFe;
 class TConfiguracoesNFe;
@@ -29,7 +30,8 @@ class NotaFiscal {
 public:
     // A document of `Collection2` with the configured model, layout version, environment
     // and emission type, an outgoing sale paid at once, both countries Brazil and the
-    // issuer's street number "SEM NUMERO". The collection must outlive it.
+    // issuer's street number "SEM NUMERO", and the print form (tpImp) of the component's
+    // linked report when there is one. The collection must outlive it.
     explicit NotaFiscal(TNotasFiscais& Collection2);
     ~NotaFiscal();
     NotaFiscal(const NotaFiscal&) = delete;
@@ -121,19 +123,26 @@ public:
     // PathArquivo, or in CalcularPathArquivo when that is empty.
     std::string CalcularNomeArquivoCompleto(std::string_view NomeArquivo = {}, std::string_view PathArquivo = {}) const;
 
-    // The document report is not part of this system: both raise EZORiNFeException
-    // "Componente DANFCe não associado." (DANFE for model 55).
+    // The component's linked report prints this document, or makes its PDF file (into
+    // the report's ArquivoPDF), or writes its PDF into the stream, which is emptied first
+    // (then true). Without a linked report each raises EZORiNFeException "Componente DA" +
+    // the configured model's prefix + " não associado." ("Componente DANFCe não
+    // associado." for an NFC-e, "Componente DANFe não associado." for an NF-e) and leaves
+    // the stream as it was.
     void Imprimir();
     void ImprimirPDF();
+    bool ImprimirPDF(std::stringstream& AStream);
     // E-mails XMLOriginal as "<key>-nfe.xml" through the component's mail sender, with the
-    // given attachments. A PDF needs the document report, which this system lacks, so
-    // EnviaPDF attaches nothing more.
+    // given attachments; with EnviaPDF and a linked report, also with this document's PDF,
+    // which the report makes first.
     void EnviarEmail(std::string_view sPara, std::string_view sAssunto, const std::vector<std::string>& sMensagem,
                      bool EnviaPDF, const std::vector<std::string>& sCC = {},
                      const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
 
 private:
     TZORiNFe& Componente() const;
+    // The component's linked report; raises the missing-report error without one.
+    TZORiDFeDANFeReport& Relatorio() const;
     const TConfiguracoesNFe& Configuracoes() const;
     void LerAssinaturaDoTexto();
     // The writer's options and the time zone from the configuration.

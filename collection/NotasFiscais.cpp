@@ -147,6 +147,45 @@ bool TNotasFiscais::GravarTXT(std::string_view APathNomeArquivo) {
     return true;
 }
 
-void TNotasFiscais::VerificarDANFE() const { throw EZORiNFeException("Componente DANFE não associado."); }
+// ---- Report ---------------------------------------------------------------------------------
+
+void TNotasFiscais::VerificarDANFE() const {
+    if (!FZORiNFe.DANFE()) throw EZORiNFeException("Componente DANFE não associado.");
+}
+
+void TNotasFiscais::Imprimir() const {
+    VerificarDANFE();
+    FZORiNFe.DANFE()->ImprimirDANFE();
+}
+
+void TNotasFiscais::ImprimirCancelado() const {
+    VerificarDANFE();
+    FZORiNFe.DANFE()->ImprimirDANFECancelado();
+}
+
+void TNotasFiscais::ImprimirResumido() const {
+    VerificarDANFE();
+    FZORiNFe.DANFE()->ImprimirDANFEResumido();
+}
+
+void TNotasFiscais::ImprimirPDF() const {
+    VerificarDANFE();
+    FZORiNFe.DANFE()->ImprimirDANFEPDF();
+}
+
+void TNotasFiscais::ImprimirPDF(std::ostream& AStream) const {
+    VerificarDANFE();
+    FZORiNFe.DANFE()->ImprimirDANFEPDF(AStream);
+}
+
+void TNotasFiscais::ImprimirResumidoPDF() const {
+    VerificarDANFE();
+    FZORiNFe.DANFE()->ImprimirDANFEResumidoPDF();
+}
+
+void TNotasFiscais::ImprimirResumidoPDF(std::ostream& AStream) const {
+    VerificarDANFE();
+    FZORiNFe.DANFE()->ImprimirDANFEResumidoPDF(AStream);
+}
 
 }  // namespace zori

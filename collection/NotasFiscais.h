@@ -6,6 +6,7 @@
 // order; an exception stops them and propagates.
 #include <cstddef>
 #include <istream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,9 +77,19 @@ public:
     // nothing written for an empty collection.
     bool GravarTXT(std::string_view APathNomeArquivo = {});
 
-    // The document report is not part of this system: raises EZORiNFeException
-    // "Componente DANFE não associado.".
+    // Raises EZORiNFeException "Componente DANFE não associado." when the component has no
+    // linked report.
     void VerificarDANFE() const;
+    // The component's linked report prints every document (as cancelled, or in the summary
+    // form), or makes their PDF file or writes it into the stream; each checks for the
+    // report first (VerificarDANFE).
+    void Imprimir() const;
+    void ImprimirCancelado() const;
+    void ImprimirResumido() const;
+    void ImprimirPDF() const;
+    void ImprimirPDF(std::ostream& AStream) const;
+    void ImprimirResumidoPDF() const;
+    void ImprimirResumidoPDF(std::ostream& AStream) const;
 
 private:
     TZORiNFe& FZORiNFe;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "collection/Leitor.h"
+#include "collection/ProcessadoDFe.h"
 #include "model/ConversaoGeral.h"
 #include "model/EscaparXML.h"
 #include "platform/TextoXMLDocumento.h"
@@ -13,32 +14,11 @@
 namespace zori {
 namespace {
 
+using processado::RetornarConteudoEntre;
+
+constexpr std::string_view kGrupo = "NFe";
 constexpr std::string_view kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr std::string_view kArquivoNaoEncontrado = "Arquivo não encontrado";
-
-// The text between the first `inicio` and the next `fim` after it; "" when either is missing.
-std::string RetornarConteudoEntre(std::string_view frase, std::string_view inicio, std::string_view fim) {
-    const std::size_t a = frase.find(inicio);
-    if (a == std::string_view::npos) return {};
-    const std::size_t b = frase.find(fim, a + inicio.size());
-    if (b == std::string_view::npos) return {};
-    return std::string(frase.substr(a + inicio.size(), b - a - inicio.size()));
-}
-
-// The access key carried by a document text: its infNFe Id without the "NFe" prefix, in
-// double quotes or in apostrophes, whichever comes first.
-std::string ChaveDoDocumento(std::string_view xml) {
-    const std::size_t aspas = xml.find("Id=\"NFe");
-    const std::size_t apostrofos = xml.find("Id='NFe");
-    if (apostrofos < aspas) return RetornarConteudoEntre(xml, "Id='NFe", "'");
-    return RetornarConteudoEntre(xml, "Id=\"NFe", "\"");
-}
-
-// The message pair of a protocol: both elements or neither, and never an empty xMsg.
-std::string ParDeMensagem(std::string_view cMsg, std::string_view xMsg) {
-    if (Trim(xMsg).empty() || Trim(cMsg).empty()) return {};
-    return "<cMsg>" + std::string(cMsg) + "</cMsg><xMsg>" + std::string(xMsg) + "</xMsg>";
-}
 
 void AlertaSemProtocolo(TGerador& g) {
     g.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", "Nenhum valor informado");
@@ -55,74 +35,38 @@ bool ArquivoExiste(const std::string& caminho) {
     return !caminho.empty() && std::filesystem::is_regular_file(caminho, erro);
 }
 
-// The protocol text of a receipt-query reply: the protNFe element of this document's key.
-// The elements are walked in one pass, however many the reply holds.
+// The protocol text of a receipt-query reply: the protNFe element of this document's key;
+// once it is found, the alerts of the elements passed over are dropped. The elements are
+// walked in one pass, however many the reply holds.
 std::string ProtocoloDoRecibo(TProcNFe& proc) {
-    TLeitor leitor;
-    leitor.CarregarArquivo(proc.PathRetConsReciNFe);
-    std::string protocolo;
-    leitor.PercorrerGrupos(1, "protNFe", "", [&] {
-        // Only the element of this key: a record that already holds a protocol number must
-        // not take another document's protocol.
-        if (leitor.rCampo(TpcnTipoCampo::tcStr, "chNFe").Texto() == proc.chNFe) {
-            proc.nProt = leitor.rCampo(TpcnTipoCampo::tcStr, "nProt").Texto();
-            if (!Trim(proc.nProt).empty()) {
-                proc.Gerador.ListaDeAlertas.clear();
-                protocolo = leitor.Grupo;
-                return false;
-            }
-        }
-        AlertaSemProtocolo(proc.Gerador);
-        return true;
-    });
+    const std::string protocolo = processado::ProtocoloDoRecibo(proc.PathRetConsReciNFe, kGrupo, proc.chNFe, proc.nProt,
+                                                                [&] { AlertaSemProtocolo(proc.Gerador); });
+    if (!protocolo.empty()) proc.Gerador.ListaDeAlertas.clear();
     return protocolo;
 }
 
-// The protocol text rebuilt from a protocol-query reply. The reply's own status chooses the
-// part that holds the protocol (infCanc for a cancelled document, else infProt), and every
-// field is taken from that part, not from the reply around it; a cancellation part carries
-// no digest, so its digVal comes from infProt. A reply without a protocol number is an alert.
+// The protocol text rebuilt from a protocol-query reply; one without a protocol number is
+// an alert.
 std::string ProtocoloDaSituacao(TProcNFe& proc, const std::string& R) {
-    const std::string status = Trim(RetornarConteudoEntre(R, "<cStat>", "</cStat>"));
-    const bool cancelada = status == "101" || status == "151" || status == "155";
-    const std::string autorizacao = RetornarConteudoEntre(R, "<infProt", "</infProt>");
-    const std::string P = cancelada ? RetornarConteudoEntre(R, "<infCanc", "</infCanc>") : autorizacao;
-    const std::string protocolo = RetornarConteudoEntre(P, "<nProt>", "</nProt>");
-    if (Trim(protocolo).empty()) {
-        AlertaSemProtocolo(proc.Gerador);
-        return {};
-    }
-    const std::string& comDigest = RetornarConteudoEntre(P, "<digVal>", "</digVal>").empty() ? autorizacao : P;
-    return "<protNFe versao=\"" + proc.Versao + "\"><infProt Id=\"ID" + protocolo + "\">" + PreencherTAG("tpAmb", P) +
-           PreencherTAG("verAplic", P) + PreencherTAG("chNFe", P) + PreencherTAG("dhRecbto", P) +
-           PreencherTAG("nProt", P) + PreencherTAG("digVal", comDigest) + PreencherTAG("cStat", P) +
-           PreencherTAG("xMotivo", P) +
-           ParDeMensagem(RetornarConteudoEntre(P, "<cMsg>", "</cMsg>"), RetornarConteudoEntre(P, "<xMsg>", "</xMsg>")) +
-           "</infProt></protNFe>";
-}
-
-// One element of a protocol written from the record: its text escaped, since the authority's
-// reason may hold "&" or "<".
-std::string Elemento(std::string_view tag, std::string_view conteudo) {
-    return "<" + std::string(tag) + ">" + auxiliar::EscaparTextoXML(conteudo) + "</" + std::string(tag) + ">";
+    std::string protocolo = processado::ProtocoloDaSituacao(R, kGrupo, proc.Versao);
+    if (protocolo.empty()) AlertaSemProtocolo(proc.Gerador);
+    return protocolo;
 }
 
 // The protocol text written from the record's own fields.
 std::string ProtocoloDosCampos(const TProcNFe& proc) {
-    std::string uf;
-    if (proc.verAplic.starts_with("SV"))
-        uf = CUFtoUF(StrToIntDef(proc.chNFe.substr(0, std::min<std::size_t>(2, proc.chNFe.size())), 0));
-    else
-        uf = proc.verAplic.substr(0, std::min<std::size_t>(2, proc.verAplic.size()));
-    std::string recebimento = proc.dhRecbto.Format("YYYY-MM-DDTHH:nn:ss");
-    if (proc.Versao >= "3.10") recebimento += GetUTC(uf, proc.dhRecbto);
-    const std::string id = proc.nProt.find("ID") != std::string::npos ? proc.nProt : "ID" + proc.nProt;
-    return "<protNFe versao=\"" + proc.Versao + "\"><infProt Id=\"" + id + "\">" +
-           Elemento("tpAmb", TpAmbToStr(proc.tpAmb)) + Elemento("verAplic", proc.verAplic) +
-           Elemento("chNFe", proc.chNFe) + Elemento("dhRecbto", recebimento) + Elemento("nProt", proc.nProt) +
-           Elemento("digVal", proc.digVal) + Elemento("cStat", std::to_string(proc.cStat)) +
-           Elemento("xMotivo", proc.xMotivo) + ParDeMensagem(std::to_string(proc.cMsg), auxiliar::EscaparTextoXML(proc.xMsg)) +
-           "</infProt></protNFe>";
+    return processado::ProtocoloDosCampos({.Versao = proc.Versao,
+                                           .tpAmb = proc.tpAmb,
+                                           .verAplic = proc.verAplic,
+                                           .Chave = proc.chNFe,
+                                           .dhRecbto = proc.dhRecbto,
+                                           .nProt = proc.nProt,
+                                           .digVal = proc.digVal,
+                                           .cStat = proc.cStat,
+                                           .xMotivo = proc.xMotivo,
+                                           .cMsg = proc.cMsg,
+                                           .xMsg = proc.xMsg},
+                                          kGrupo);
 }
 
 // Builds XML_NFe and XML_prot from the files and the record when both were empty.
@@ -134,7 +78,7 @@ void MontarTextos(TProcNFe& proc) {
     else
         g.wAlerta("XR04", "NFE", "NFE", kArquivoNaoEncontrado);
 
-    proc.chNFe = ChaveDoDocumento(documento);
+    proc.chNFe = processado::ChaveDoDocumento(documento, kGrupo);
     if (Trim(proc.chNFe).empty()) g.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", "Nenhum valor informado");
 
     const bool semRecibo = proc.PathRetConsReciNFe.empty();
@@ -178,7 +122,7 @@ void ConferirPar(TProcNFe& proc) {
         g.wAlerta("XR04", "NFE", "NFE", "Elemento NFe com o namespace não encontrado");
         return;
     }
-    const std::string chaveDocumento = ChaveDoDocumento(proc.XML_NFe);
+    const std::string chaveDocumento = processado::ChaveDoDocumento(proc.XML_NFe, kGrupo);
     const std::string chaveProtocolo = Trim(RetornarConteudoEntre(proc.XML_prot, "<chNFe>", "</chNFe>"));
     if (!chaveDocumento.empty() && !chaveProtocolo.empty() && chaveDocumento != chaveProtocolo) {
         g.wAlerta("XR08", "PROTOCOLO/chNFe", "Chave do protocolo", "Chave difere da chave da NFe " + chaveDocumento);
@@ -196,24 +140,25 @@ void EscreverProcesso(TProcNFe& proc) {
     TGerador& g = proc.Gerador;
     g.IniciarDocumento();
     g.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
-    g.wGrupo("nfeProc versao=\"" + proc.Versao + "\" xmlns=\"" + std::string(kNameSpaceNFe) + "\"");
-    g.wTexto("<NFe xmlns" + RetornarConteudoEntre(proc.XML_NFe, "<NFe xmlns", "</NFe>") + "</NFe>");
-    g.wTexto(TrimLeft(RemoverDeclaracaoXML(proc.XML_prot)));
-    g.wGrupo("/nfeProc");
+    g.wGrupo(processado::AberturaDaRaiz(kGrupo, proc.Versao, "xmlns=\"" + std::string(kNameSpaceNFe) + "\""));
+    g.wTexto(processado::ElementoDoDocumento(proc.XML_NFe, kGrupo));
+    g.wTexto(processado::ProtocoloSemDeclaracao(proc.XML_prot));
+    g.wGrupo(processado::FechamentoDaRaiz(kGrupo));
 }
 
 }  // namespace
 
-std::string PreencherTAG(std::string_view TAG, std::string_view Texto) {
-    const std::string abertura = "<" + std::string(TAG) + ">";
-    const std::string fechamento = "</" + std::string(TAG) + ">";
-    return abertura + RetornarConteudoEntre(Texto, abertura, fechamento) + fechamento;
-}
+std::string PreencherTAG(std::string_view TAG, std::string_view Texto) { return processado::PreencherTAG(TAG, Texto); }
 
 bool GerarXMLProcNFe(TProcNFe& proc) {
     TGerador& g = proc.Gerador;
     g.ListaDeAlertas.clear();
-    if (proc.XML_NFe.empty() && proc.XML_prot.empty()) MontarTextos(proc);
+    try {
+        if (proc.XML_NFe.empty() && proc.XML_prot.empty()) MontarTextos(proc);
+    } catch (const EZORiException& e) {
+        // A text the readers refuse is one more alert: nothing raises from here.
+        g.wAlerta("XR10", "NFEPROC", "NFe processada", e.what());
+    }
     if (g.ListaDeAlertas.empty()) ConferirPar(proc);
 
     if (g.ListaDeAlertas.empty() && !proc.XML_NFe.empty() && !proc.XML_prot.empty()) {

@@ -1,5 +1,6 @@
 #include "component/XmlDFe.h"
 
+#include "model/EscaparXML.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
 
@@ -56,7 +57,8 @@ std::string ObterDFeXML(std::string_view aXML, std::string_view grupo, std::stri
     } else {
         const std::string conteudo = ConteudoDoGrupo(aXML, grupo);
         if (!conteudo.empty())
-            resultado = "<" + std::string(grupo) + " xmlns=\"" + std::string(nameSpace) + "\">" + conteudo + fechamento;
+            resultado = "<" + std::string(grupo) + " xmlns=\"" + auxiliar::EscaparTextoXML(nameSpace) + "\">" +
+                        conteudo + fechamento;
     }
     return resultado.empty() ? resultado : ObterDeclaracaoXML(aXML) + resultado;
 }

@@ -44,7 +44,7 @@ std::string DescricaoModelo(const TZORiNFe& componente, int modelo) {
 TZORiDFeDANFeReport::~TZORiDFeDANFeReport() {
     TVinculoDANFe* vinculo = Vinculo();
     FZORiNFe = nullptr;
-    if (vinculo && vinculo->DANFE() == this) vinculo->SetDANFE(nullptr);
+    if (vinculo) vinculo->Notification(*this);
 }
 
 TVinculoDANFe* TZORiDFeDANFeReport::Vinculo() const { return dynamic_cast<TVinculoDANFe*>(FZORiNFe); }

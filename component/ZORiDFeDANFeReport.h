@@ -30,12 +30,11 @@ enum class TinfAdcProd : std::uint8_t { infNenhum, infDescricao, infSeparadament
 enum class TValorLiquido : std::uint8_t { TVLFrete, TVLDesconto, TVLOutros, TVLSeguros };
 using TValorLiquidoFlag = std::set<TValorLiquido>;
 
-// The fiscal component's side of the link, for a component that keeps a report link and
-// holds documents (the document collection sits above this library and implements it).
-// The report sets the component's link when it is linked, clears it when it is unlinked or
-// destroyed, and reads the documents for the PDF folder. Each side clears the other's link
-// only while it still points back, so that moving a report to another component (from
-// either side) leaves exactly the new pair linked.
+// The fiscal component's side of the link (TZORiNFe implements it; the component that holds
+// the document collection gives the documents). The report sets the component's link when it
+// is linked, tells it when it is destroyed, and reads the documents for the PDF folder. Each
+// side clears the other's link only while it still points back, so that moving a report to
+// another component (from either side) leaves exactly the new pair linked.
 class TVinculoDANFe {
 public:
     virtual TZORiDFeDANFeReport* DANFE() const = 0;
@@ -43,6 +42,8 @@ public:
     // unlink the previous report when its ZORiNFe() is still this component, and call
     // Value->SetZORiNFe with this component.
     virtual void SetDANFE(TZORiDFeDANFeReport* Value) = 0;
+    // `Removido` is being destroyed: the link becomes empty when it is that report.
+    virtual void Notification(const TZORiDFeDANFeReport& Removido) = 0;
     virtual std::size_t QuantidadeNFe() const = 0;
     virtual const TNFe& NFe(std::size_t Index) const = 0;
 

@@ -108,8 +108,10 @@ std::string TZORiIBGE::ChaveDeBusca(std::string_view Nome) const {
 std::string TZORiIBGE::UnZipHttpDoc() const {
     std::string corpo = RespHTTP();
     try {
-        if (DetectarCompactacao(corpo) != TCompactacao::ctNenhuma) corpo = Descompactar(corpo);
-        else if (SameText(RespHeader("Content-Encoding"), "deflate")) corpo = InflarDeflate(corpo);
+        if (DetectarCompactacao(corpo) != TCompactacao::ctNenhuma) corpo = Descompactar(corpo, kLimiteResposta);
+        else if (SameText(RespHeader("Content-Encoding"), "deflate")) corpo = InflarDeflate(corpo, kLimiteResposta);
+    } catch (const EDescompactacaoExcedeLimite&) {
+        throw;
     } catch (const EZORiException&) {
         // Bytes that only looked compressed are taken as they came.
     }

@@ -17,6 +17,7 @@
 // they were.
 //
 // Not thread-safe: one thread uses a lookup at a time.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -34,6 +35,9 @@ class TZORiIBGE : public http::TZORiHTTP {
 public:
     // Hands the cache lines to a handler; setting Tratado keeps the file out of it.
     using TEventoCache = std::function<void(std::vector<std::string>& ConteudoCache, bool& Tratado)>;
+
+    // The most a reply may inflate to: the whole country's municipalities fit many times over.
+    static constexpr std::size_t kLimiteResposta = std::size_t{64} << 20;
 
     TZORiIBGE();
 
@@ -122,7 +126,9 @@ public:
 
 private:
     // The reply's text: decompressed when its bytes or its Content-Encoding say so, as
-    // UTF-8 when the reply says so, else from Windows-1252.
+    // UTF-8 when the reply says so, else from Windows-1252. Bytes that only looked
+    // compressed are taken as they came; a reply that would inflate past kLimiteResposta
+    // raises EDescompactacaoExcedeLimite.
     std::string UnZipHttpDoc() const;
     std::string GetPlano(const std::string& Caminho);
     std::string GetCompactado(const std::string& Caminho);

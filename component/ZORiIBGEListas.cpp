@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <functional>
 
@@ -33,6 +35,38 @@ void LerResposta(std::string_view texto, const std::function<void(const json&)>&
     }
 }
 
+EZORiIBGEException ForaDaFaixa(std::string_view campo) {
+    return EZORiIBGEException("Resposta do IBGE inválida: número fora da faixa em \"" + std::string(campo) + "\"");
+}
+
+// A whole number of the reply as the integer type T: a JSON integer, or a number written
+// with a fraction or an exponent whose value is whole; anything out of T's range, or not
+// whole, is the lookup's error (converting it would be undefined).
+template <class T>
+T Inteiro(double valor, std::string_view campo) {
+    const bool inteiro = std::isfinite(valor) && std::trunc(valor) == valor;
+    // Both ends are powers of two, exact as doubles: [-2^digits, 2^digits).
+    const double acima = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (!inteiro || valor < -acima || valor >= acima) throw ForaDaFaixa(campo);
+    return static_cast<T>(valor);
+}
+
+int InteiroJson(const json& valor, std::string_view campo) {
+    constexpr long long kMaior = std::numeric_limits<int>::max(), kMenor = std::numeric_limits<int>::min();
+    if (valor.is_number_unsigned()) {
+        if (valor.get<unsigned long long>() > static_cast<unsigned long long>(kMaior)) throw ForaDaFaixa(campo);
+        return static_cast<int>(valor.get<unsigned long long>());
+    }
+    if (valor.is_number_integer()) {
+        const long long n = valor.get<long long>();
+        if (n < kMenor || n > kMaior) throw ForaDaFaixa(campo);
+        return static_cast<int>(n);
+    }
+    if (!valor.is_number())
+        throw EZORiIBGEException("Resposta do IBGE inválida: \"" + std::string(campo) + "\" não é um número");
+    return Inteiro<int>(valor.get<double>(), campo);
+}
+
 // A statistic or a locality as the indicators service writes it: a number, or a number in
 // a text ("1521.11"). A period without data ("-", "...", null) counts as 0.
 double Numero(const json& valor) {
@@ -53,9 +87,9 @@ double UltimoPeriodo(const json& periodos) {
 // Walks the entries of every indicator of a reply: (indicator, locality, value).
 void ParaCadaIndicador(const json& resposta, const std::function<void(int, long long, double)>& acao) {
     for (const auto& indicador : resposta) {
-        const int id = static_cast<int>(Numero(indicador.at("id")));
+        const int id = Inteiro<int>(Numero(indicador.at("id")), "id");
         for (const auto& entrada : indicador.at("res"))
-            acao(id, static_cast<long long>(Numero(entrada.at("localidade"))), UltimoPeriodo(entrada.at("res")));
+            acao(id, Inteiro<long long>(Numero(entrada.at("localidade")), "localidade"), UltimoPeriodo(entrada.at("res")));
     }
 }
 
@@ -63,7 +97,7 @@ void ParaCadaIndicador(const json& resposta, const std::function<void(int, long 
 template <class Registro>
 void GuardarEstatistica(Registro& registro, bool area, double valor) {
     if (area) registro.Area = valor;
-    else registro.Populacao = static_cast<long long>(valor);
+    else registro.Populacao = Inteiro<long long>(std::trunc(valor), "populacao");
 }
 
 const json* Caminho(const json& objeto, std::initializer_list<const char*> nomes) {
@@ -109,7 +143,7 @@ void TZORiIBGEUFs::AddFromJSonStr(std::string_view AJSonStr) {
     LerResposta(AJSonStr, [&](const json& resposta) {
         for (const auto& item : resposta) {
             TZORiIBGEUF& uf = lidos.New();
-            uf.CodUF = item.at("id").get<int>();
+            uf.CodUF = InteiroJson(item.at("id"), "id");
             uf.UF = item.at("sigla").get<std::string>();
             uf.Nome = item.at("nome").get<std::string>();
             const json& regiao = item.at("regiao");
@@ -125,6 +159,7 @@ void TZORiIBGEUFs::ParseJSonStat(std::string_view AJSonStr) {
     LerResposta(AJSonStr, [&](const json& resposta) {
         ParaCadaIndicador(resposta, [&](int indicador, long long localidade, double valor) {
             if (indicador != kAreaUF && indicador != kPopulacaoUF) return;
+            if (localidade < std::numeric_limits<int>::min() || localidade > std::numeric_limits<int>::max()) return;
             const int indice = Find(static_cast<int>(localidade));
             if (indice >= 0) GuardarEstatistica((*this)[static_cast<std::size_t>(indice)], indicador == kAreaUF, valor);
         });
@@ -169,11 +204,11 @@ void TZORiIBGECidades::AddFromJSonStr(std::string_view AJSonStr) {
     LerResposta(AJSonStr, [&](const json& resposta) {
         for (const auto& item : resposta) {
             TZORiIBGECidade& cidade = lidas.New();
-            cidade.CodMunicipio = item.at("id").get<int>();
+            cidade.CodMunicipio = InteiroJson(item.at("id"), "id");
             cidade.Municipio = item.at("nome").get<std::string>();
             cidade.MunicipioIdx = IBGE() ? IBGE()->ChaveDeBusca(cidade.Municipio) : cidade.Municipio;
             if (const json* uf = Caminho(item, {"microrregiao", "mesorregiao", "UF"})) {
-                cidade.CodUF = uf->at("id").get<int>();
+                cidade.CodUF = InteiroJson(uf->at("id"), "id");
                 cidade.UF = uf->at("sigla").get<std::string>();
             } else {
                 cidade.CodUF = StrToIntDef(std::to_string(cidade.CodMunicipio).substr(0, 2), 0);
@@ -188,6 +223,8 @@ void TZORiIBGECidades::ParseJSonStat(std::string_view AJSonStr) {
     LerResposta(AJSonStr, [&](const json& resposta) {
         ParaCadaIndicador(resposta, [&](int indicador, long long localidade, double valor) {
             if (indicador != kAreaMunicipio && indicador != kPopulacaoMunicipio) return;
+            // A municipality code has seven digits: a locality past them names none.
+            if (localidade < 0 || localidade > std::numeric_limits<int>::max() / 10) return;
             const int pos = Find(static_cast<int>(localidade * 10), false);
             if (pos < 0 || static_cast<std::size_t>(pos) >= Count()) return;
             TZORiIBGECidade& cidade = (*this)[static_cast<std::size_t>(pos)];

@@ -1,10 +1,33 @@
 #include "component/ZORiNFe.h"
 
+#include "platform/Exception.h"
 #include "platform/StrUtils.h"
 
 namespace zori {
 
 TZORiNFe::TZORiNFe() : TZORiDFe(&TZORiNFe::CriarConfiguracoesNFe) { SSL().SetNameSpaceURI(GetNameSpaceURI()); }
+
+TZORiNFe::~TZORiNFe() {
+    if (FDANFE) FDANFE->ComponenteRemovido(*this);
+}
+
+void TZORiNFe::SetDANFE(TZORiDFeDANFeReport* Value) {
+    if (Value == FDANFE) return;
+    TZORiDFeDANFeReport* anterior = FDANFE;
+    FDANFE = Value;
+    // Each side calls the other's setter only while that side still points back, so the
+    // calls stop once both agree.
+    if (anterior && anterior->ZORiNFe() == this) anterior->SetZORiNFe(nullptr);
+    if (Value) Value->SetZORiNFe(this);
+}
+
+void TZORiNFe::Notification(const TZORiDFeDANFeReport& Removido) {
+    if (&Removido == FDANFE) FDANFE = nullptr;
+}
+
+const TNFe& TZORiNFe::NFe(std::size_t Index) const {
+    throw EZORiException("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
+}
 
 std::unique_ptr<TConfiguracoes> TZORiNFe::CriarConfiguracoesNFe(TZORiDFe& Owner) {
     return std::make_unique<TConfiguracoesNFe>(&Owner);

@@ -4,6 +4,7 @@
 // its messages; the document collection, web services and facade operations build on it.
 #include "component/Configuracoes.h"
 #include "component/ZORiDFe.h"
+#include "component/ZORiDFeDANFeReport.h"
 #include "model/ConversaoNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
@@ -16,9 +17,11 @@ namespace zori {
 
 inline constexpr std::string_view kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
-class TZORiNFe : public TZORiDFe {
+class TZORiNFe : public TZORiDFe, public TVinculoDANFe {
 public:
     TZORiNFe();
+    // A linked report is told that its component is gone.
+    ~TZORiNFe() override;
 
     TConfiguracoesNFe& Configuracoes() const { return static_cast<TConfiguracoesNFe&>(TZORiDFe::Configuracoes()); }
 
@@ -52,6 +55,20 @@ public:
     std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
     // The kind of an XML text by the first of its elements that tells.
     TSchemaNFe IdentificaSchema(std::string_view AXML) const;
+
+    // ---- Document report ---------------------------------------------------------------------
+    // The report that prints this component's documents, events and voidings; linked, not
+    // owned, and empty unless a caller links one (this system has no concrete report). The
+    // link goes both ways: setting it here sets the report's ZORiNFe() to this component and
+    // clears the previous report's link when that still points here; a report being
+    // destroyed clears it through Notification.
+    TZORiDFeDANFeReport* DANFE() const override { return FDANFE; }
+    void SetDANFE(TZORiDFeDANFeReport* Value) override;
+    void Notification(const TZORiDFeDANFeReport& Removido) override;
+    // The documents the report reads for its PDF folder: none here; the component that
+    // holds the document collection gives them.
+    std::size_t QuantidadeNFe() const override { return 0; }
+    const TNFe& NFe(std::size_t Index) const override;
 
     // ---- Work in progress -------------------------------------------------------------------
     // What the component is doing; the web services set it while an exchange runs and put
@@ -88,6 +105,7 @@ private:
     static std::unique_ptr<TConfiguracoes> CriarConfiguracoesNFe(TZORiDFe& Owner);
 
     TStatusZORiNFe FStatus = TStatusZORiNFe::stIdle;
+    TZORiDFeDANFeReport* FDANFE = nullptr;
 };
 
 }  // namespace zori

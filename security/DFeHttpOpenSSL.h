@@ -10,8 +10,9 @@
 
 namespace zori {
 
-// The TLS versions the client offers for a TLS choice (LT_all and LT_SSHv2: TLS 1.0 and
-// newer; SSL 2 and 3: none, they are never offered).
+// The TLS versions a TLS choice asks for (LT_all and LT_SSHv2: TLS 1.0 and newer; SSL 2
+// and 3: none, they are never offered). The transfer offers from these never less than TLS
+// 1.2 (http::ProtocolosOferecidos).
 unsigned ProtocolosDoSSLType(TSSLType SSLType);
 
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass {

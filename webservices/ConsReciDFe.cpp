@@ -44,12 +44,11 @@ bool TRetConsReciDFe::LerXML() {
 
         ProtDFe.Clear();
         if (cStat != 104) return true;
-        for (int n = 1;; ++n) {
-            const std::string elemento = Leitor.rExtrai(1, protocolo, "", n);
-            if (elemento.empty()) break;
+        // One pass over the protocols, however many the answer holds.
+        Leitor.PercorrerGrupos(1, protocolo, protocolo, [&] {
             TProtDFeCollectionItem& item = ProtDFe.New();
-            item.XMLprotDFe = elemento;
-            if (Leitor.rExtrai(2, "infProt").empty()) continue;
+            item.XMLprotDFe = Leitor.Grupo;
+            if (Leitor.rExtrai(2, "infProt").empty()) return true;
             item.Id = Leitor.rAtributo("Id", "infProt");
             item.tpAmb = StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").Texto());
             item.verAplic = Leitor.rCampo(tcStr, "verAplic").Texto();
@@ -61,7 +60,8 @@ bool TRetConsReciDFe::LerXML() {
             item.xMotivo = Leitor.rCampo(tcStr, "xMotivo").Texto();
             item.cMsg = Leitor.rCampo(tcInt, "cMsg").Inteiro();
             item.xMsg = Leitor.rCampo(tcStr, "xMsg").Texto();
-        }
+            return true;
+        });
         return true;
     } catch (const std::exception&) {
         return false;

@@ -6,10 +6,13 @@
 #include <memory>
 #include <typeinfo>
 
+#include "model/EscaparXML.h"
 #include "platform/Base64.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
 #include "platform/TimeZoneConf.h"
+#include "platform/ZORiDFeException.h"
+#include "platform/xml/TextoExterno.h"
 #include "webservices/ZORiIntegrador.h"
 
 namespace zori {
@@ -33,6 +36,14 @@ std::string RespostaDoIntegrador(const std::vector<std::string>& respostas) {
     const std::string& item = respostas[6];
     const auto decodificado = DecodeBase64(item);
     return decodificado && !item.empty() ? *decodificado : item;
+}
+
+// No authority's reply carries a document type declaration or a comment holding "--": such
+// a reply is refused before any reader parses it (it is still logged and kept).
+void RecusarRespostaMalFormada(std::string_view Retorno) {
+    const xml::TRecusaTexto recusa = xml::RecusaDoTexto(Retorno);
+    if (recusa != xml::TRecusaTexto::Nenhuma)
+        throw EZORiDFeException("Resposta do webservice recusada: " + xml::TextoDaRecusa(recusa));
 }
 
 }  // namespace
@@ -73,6 +84,7 @@ bool TDFeWebService::Executar() {
         try {
             EnviarDados();
             try {
+                RecusarRespostaMalFormada(FPRetornoWS);
                 resultado = TratarResposta();
             } catch (...) {
                 // A reply that cannot be read is still logged and kept.
@@ -136,17 +148,18 @@ void TDFeWebService::DefinirDadosIntegrador() {
 
 void TDFeWebService::DefinirEnvelopeSoap() {
     const std::string& ns = FPSoapVersion;
+    const std::string servico = auxiliar::EscaparTextoXML(FPServico);
     std::string envelope = "<" + ns + ":Envelope " + FPSoapEnvelopeAtributtes + ">";
     if (!FPHeaderElement.empty()) {
         envelope += "<" + ns + ":Header>";
-        envelope += "<" + FPHeaderElement + " xmlns=\"" + FPServico + "\">" + GerarCabecalhoSoap() + "</" +
+        envelope += "<" + FPHeaderElement + " xmlns=\"" + servico + "\">" + GerarCabecalhoSoap() + "</" +
                     FPHeaderElement + ">";
         envelope += "</" + ns + ":Header>";
     }
     envelope += "<" + ns + ":Body>";
     // The message is XML placed inside the body element as it is, without a declaration of
     // its own (one in the middle of a document would make the envelope ill-formed).
-    envelope += "<" + FPBodyElement + " xmlns=\"" + FPServico + "\">" + TrimLeft(RemoverDeclaracaoXML(FPDadosMsg)) +
+    envelope += "<" + FPBodyElement + " xmlns=\"" + servico + "\">" + TrimLeft(RemoverDeclaracaoXML(FPDadosMsg)) +
                 "</" + FPBodyElement + ">";
     envelope += "</" + ns + ":Body>";
     envelope += "</" + ns + ":Envelope>";

@@ -11,6 +11,7 @@
 #include "platform/TimeZoneConf.h"
 #include "platform/ZORiDFeException.h"
 #include "security/SignatureTemplate.h"
+#include "webservices/ElementoComEscopo.h"
 #include "webservices/RespostaSoap.h"
 #include "webservices/ZORiIntegrador.h"
 
@@ -288,6 +289,19 @@ bool TNFeEnvEvento::TratarResposta() {
     return true;
 }
 
+// The answer's part of a processed event: its infEvento cut from the reply's text, so that
+// what is stored is the text as received; a reply whose elements carry a namespace prefix
+// gives nothing to that cut, and then the whole retEvento element comes from the tree with
+// the namespaces in scope where it stood, so that a signature of the authority over it
+// still verifies where it is stored.
+static std::string RetEventoProcessado(TLeitor& Resposta, const std::string& Retorno, std::size_t PosicaoResposta,
+                                       const std::string& Versao) {
+    const std::string infEvento = Resposta.rExtrai(1, "infEvento", {}, static_cast<int>(PosicaoResposta) + 1);
+    if (infEvento.empty())
+        if (const auto inteiro = ElementoComEscopo(Retorno, "retEvento", PosicaoResposta + 1)) return *inteiro;
+    return "<retEvento " + Versao + ">" + infEvento + "</retEvento>";
+}
+
 // The answer into the event; for a registered event, the processed event built from the
 // event as signed and sent (at Posicao in the request) and the answer as received (at
 // PosicaoResposta in the reply), both taken as text so that the signature still verifies.
@@ -312,9 +326,7 @@ void TNFeEnvEvento::ArmazenarResposta(std::size_t Posicao, TInfEventoCollectionI
         processado = "<procEventoNFe " + versao + " xmlns=\"" + FPNFeOwner.GetNameSpaceURI() + "\"><evento " + versao +
                      ">" + doEnvio("infEvento") + "<Signature xmlns=\"" + std::string(kXmlDSigNamespace) + "\">" +
                      doEnvio("SignedInfo") + doEnvio("SignatureValue") + doEnvio("KeyInfo") + "</Signature></evento>" +
-                     "<retEvento " + versao + ">" +
-                     resposta.rExtrai(1, "infEvento", {}, static_cast<int>(PosicaoResposta) + 1) +
-                     "</retEvento></procEventoNFe>";
+                     RetEventoProcessado(resposta, Retorno, PosicaoResposta, versao) + "</procEventoNFe>";
 
         if (FPConfiguracoesNFe.Arquivos().Salvar) {
             const std::string nome = OnlyNumber(Item.InfEvento.id) + "-procEventoNFe.xml";

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "collection/ProcessadoDFe.h"
+#include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 
 #include "webservices/FilhosXml.h"
 
@@ -54,6 +61,59 @@ void TProcDFe::Assign(const TProcDFe& Source) {
     PathRetConsSitDFe = Source.PathRetConsSitDFe;
     XML_DFe = Source.XML_DFe;
     XML_prot = Source.XML_prot;
+}
+
+namespace {
+
+bool ArquivoExiste(const std::string& caminho) {
+    std::error_code erro;
+    return !caminho.empty() && std::filesystem::is_regular_file(caminho, erro);
+}
+
+std::string LerArquivo(const std::string& caminho) {
+    if (!ArquivoExiste(caminho)) throw EZORiDFeException("Arquivo não encontrado");
+    std::ifstream arquivo(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::string TProcDFe::GerarXML() {
+    if (XML_DFe.empty() && XML_prot.empty()) MontarTextos();
+    if (XML_DFe.empty() || XML_prot.empty()) return {};
+    return "<" + processado::AberturaDaRaiz(ptagGrupo, pVersao, pNameSpace) + ">" +
+           processado::ElementoDoDocumento(XML_DFe, ptagGrupo) + processado::ProtocoloSemDeclaracao(XML_prot) + "<" +
+           processado::FechamentoDaRaiz(ptagGrupo) + ">";
+}
+
+void TProcDFe::MontarTextos() {
+    nProt = OnlyNumber(nProt);
+    const std::string documento = LerArquivo(PathDFe);
+    chDFe = processado::ChaveDoDocumento(documento, ptagGrupo);
+    if (Trim(chDFe).empty()) throw EZORiDFeException("Numero da chave da DFe: Nenhum valor informado");
+
+    std::string protocolo;
+    if (!PathRetConsReciDFe.empty() && PathRetConsSitDFe.empty()) {
+        LerArquivo(PathRetConsReciDFe);
+        protocolo = processado::ProtocoloDoRecibo(PathRetConsReciDFe, ptagGrupo, chDFe, nProt, [] {});
+    } else if (PathRetConsReciDFe.empty() && !PathRetConsSitDFe.empty()) {
+        protocolo = processado::ProtocoloDaSituacao(LerArquivo(PathRetConsSitDFe), ptagGrupo, pVersao);
+    } else if (PathRetConsReciDFe.empty() && PathRetConsSitDFe.empty()) {
+        protocolo = processado::ProtocoloDosCampos({.Versao = pVersao,
+                                                    .tpAmb = tpAmb,
+                                                    .verAplic = verAplic,
+                                                    .Chave = chDFe,
+                                                    .dhRecbto = dhRecbto,
+                                                    .nProt = nProt,
+                                                    .digVal = digVal,
+                                                    .cStat = cStat,
+                                                    .xMotivo = xMotivo,
+                                                    .cMsg = cMsg,
+                                                    .xMsg = xMsg},
+                                                   ptagGrupo);
+    }
+    XML_DFe = documento;
+    XML_prot = protocolo;
 }
 
 TRetConsSitNFe::TRetConsSitNFe(std::string_view AVersao)

@@ -35,6 +35,26 @@ public:
     // Copies the paths, the protocol's fields and both texts; the three constructor values
     // stay.
     void Assign(const TProcDFe& Source);
+
+    // The processed document: "<" + lower-case group tag + "Proc" (nfeProc for the group
+    // NFe) with the version and the namespace, holding the document's <group> element of
+    // XML_DFe and the protocol XML_prot (without any XML declaration of its own); no XML
+    // declaration in front. Empty when either text is empty.
+    //
+    // When both texts are empty they are built first, and kept: nProt is reduced to its
+    // digits; the document is read from the file PathDFe and chDFe becomes its key (the Id
+    // of its inf<group> element without the group prefix); the protocol comes from the
+    // receipt-query reply file PathRetConsReciDFe (its prot<group> element of this key, or
+    // none), or from the protocol-query reply file PathRetConsSitDFe (rebuilt from the part
+    // that holds the protocol, infProt or, for a cancelled document, infCanc), or, with
+    // neither path set, from this holder's fields. Raises EZORiDFeException "Arquivo não
+    // encontrado" for a missing file (or, with no reply path, for a holder without key and
+    // protocol number) and "Numero da chave da DFe: Nenhum valor informado" for a document
+    // without key.
+    std::string GerarXML();
+
+private:
+    void MontarTextos();
 };
 
 // The cancellation group (infCanc) of a situation reply.

@@ -20,14 +20,14 @@ std::string ComDeclaracao(const std::string& elemento) {
 }
 
 // The document inside a docZip: Base64 of gzip data (zlib, zip and a bare deflate stream
-// are taken too). Anything else is no document.
-std::string Descomprimir(std::string_view base64) {
+// are taken too), inflated up to `limite`. Anything else is no document.
+std::string Descomprimir(std::string_view base64, std::size_t limite) {
     std::string texto(base64);
     std::erase_if(texto, [](unsigned char c) { return std::isspace(c) != 0; });
     const std::optional<std::string> bytes = DecodeBase64(texto);
     if (!bytes || bytes->empty()) throw EZORiException("Dados compactados inválidos");
-    if (DetectarCompactacao(*bytes) == TCompactacao::ctNenhuma) return InflarDeflate(*bytes);
-    return Descompactar(*bytes);
+    if (DetectarCompactacao(*bytes) == TCompactacao::ctNenhuma) return InflarDeflate(*bytes, limite);
+    return Descompactar(*bytes, limite);
 }
 
 // The text between the first ">" and "</docZip" of the element.
@@ -201,15 +201,15 @@ bool TRetDistDFeInt::LerXml() {
     maxNSU = c.Texto("maxNSU");
 
     docZip.clear();
-    for (int i = 1;; ++i) {
-        const std::string elemento = Leitor.rExtrai(2, "docZip", {}, i);
-        if (elemento.empty()) break;
+    // One pass over the documents, however many the answer holds.
+    Leitor.PercorrerGrupos(2, "docZip", "docZip", [&] {
         TdocZipCollectionItem& item = docZip.emplace_back();
         item.NSU = Leitor.rAtributo("NSU");
         item.schema = StrToSchemaDFe(Leitor.rAtributo("schema"));
-        item.InfZip = ConteudoDoDocZip(elemento);
-        LerDocumento(item, Descomprimir(item.InfZip));
-    }
+        item.InfZip = ConteudoDoDocZip(Leitor.Grupo);
+        LerDocumento(item, Descomprimir(item.InfZip, kLimiteDocumento));
+        return true;
+    });
     return true;
 }
 

@@ -8,6 +8,7 @@
 //
 // Fields are read with the text reader (collection/Leitor.h): a missing one reads as empty
 // or zero; date-times ignore their UTC offset.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -135,6 +136,9 @@ struct TdocZipCollectionItem {
 
 class TRetDistDFeInt {
 public:
+    // The most one docZip may inflate to: a document and its protocol fit many times over.
+    static constexpr std::size_t kLimiteDocumento = std::size_t{4} << 20;
+
     // AtpDFe is the document family ("NFe"): it names the elements and event codes read.
     explicit TRetDistDFeInt(std::string_view AtpDFe = "NFe") : FtpDFe(AtpDFe) {}
 
@@ -156,7 +160,8 @@ public:
     // Reads Leitor.Arquivo. False, reading nothing, when it holds no "retDistDFeInt".
     // Raises for a docZip whose schema name is outside the table (EZORiException "\"<name>\"
     // não é um valor TSchemaDFe válido."), whose text is not Base64 or whose data do not
-    // decompress ("Dados compactados inválidos"), and for a date it cannot read: one broken
+    // decompress ("Dados compactados inválidos") or would inflate past kLimiteDocumento
+    // (EDescompactacaoExcedeLimite), and for a date it cannot read: one broken
     // document fails the whole answer.
     bool LerXml();
     // Loads the file (UTF-8, or Windows-1252 when its bytes are not UTF-8), then LerXml.

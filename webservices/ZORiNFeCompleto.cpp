@@ -17,7 +17,7 @@ TZORiNFeCompleto::~TZORiNFeCompleto() = default;
 
 // ---- Documents ------------------------------------------------------------------------------
 
-bool TZORiNFeCompleto::Enviar(std::string_view ALote, bool /*Imprimir*/, bool Sincrono, bool Zipado) {
+bool TZORiNFeCompleto::Enviar(std::string_view ALote, bool Imprimir, bool Sincrono, bool Zipado) {
     // A failed send must not leave the last batch's answer readable as this one's.
     WebServices().Enviar().Clear();
     WebServices().Retorno().Clear();
@@ -34,7 +34,11 @@ bool TZORiNFeCompleto::Enviar(std::string_view ALote, bool /*Imprimir*/, bool Si
     }
     NotasFiscais().Assinar();
     NotasFiscais().Validar();
-    return WebServices().Envia(ALote, Sincrono, Zipado);
+    const bool enviado = WebServices().Envia(ALote, Sincrono, Zipado);
+    if (Imprimir && DANFE())
+        for (std::size_t i = 0; i < NotasFiscais().Count(); ++i)
+            if (NotasFiscais()[i].Confirmada()) NotasFiscais()[i].Imprimir();
+    return enviado;
 }
 
 bool TZORiNFeCompleto::Enviar(std::int64_t ALote, bool Imprimir, bool Sincrono, bool Zipado) {
@@ -272,10 +276,27 @@ namespace {
 constexpr std::string_view kSemDANFE = "Componente DANFE não associado.";
 }  // namespace
 
-void TZORiNFeCompleto::ImprimirEvento() { GerarException(kSemDANFE); }
-void TZORiNFeCompleto::ImprimirEventoPDF() { GerarException(kSemDANFE); }
-void TZORiNFeCompleto::ImprimirInutilizacao() { GerarException(kSemDANFE); }
-void TZORiNFeCompleto::ImprimirInutilizacaoPDF() { GerarException(kSemDANFE); }
+TZORiDFeDANFeReport* TZORiNFeCompleto::RelatorioOuErro() {
+    TZORiDFeDANFeReport* relatorio = DANFE();
+    if (!relatorio) GerarException(kSemDANFE);
+    return relatorio;
+}
+
+void TZORiNFeCompleto::ImprimirEvento() {
+    if (TZORiDFeDANFeReport* relatorio = RelatorioOuErro()) relatorio->ImprimirEVENTO();
+}
+
+void TZORiNFeCompleto::ImprimirEventoPDF() {
+    if (TZORiDFeDANFeReport* relatorio = RelatorioOuErro()) relatorio->ImprimirEVENTOPDF();
+}
+
+void TZORiNFeCompleto::ImprimirInutilizacao() {
+    if (TZORiDFeDANFeReport* relatorio = RelatorioOuErro()) relatorio->ImprimirINUTILIZACAO();
+}
+
+void TZORiNFeCompleto::ImprimirInutilizacaoPDF() {
+    if (TZORiDFeDANFeReport* relatorio = RelatorioOuErro()) relatorio->ImprimirINUTILIZACAOPDF();
+}
 
 void TZORiNFeCompleto::EnviarEmailEvento(std::string_view sPara, std::string_view sAssunto,
                                          const std::vector<std::string>& sMensagem,
@@ -284,9 +305,11 @@ void TZORiNFeCompleto::EnviarEmailEvento(std::string_view sPara, std::string_vie
     std::stringstream lote;
     GravarStream(lote);
     ImprimirEventoPDF();
+    std::vector<std::string> anexos = Anexos;
+    if (DANFE()) anexos.push_back(DANFE()->ArquivoPDF);
     const std::string nome = EventoNFe().Evento.Empty() ? std::string()
                                                         : OnlyNumber(EventoNFe().Evento[0].InfEvento.id);
-    EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, lote.str(), nome + "-procEventoNFe.xml", sReplyTo);
+    EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, lote.str(), nome + "-procEventoNFe.xml", sReplyTo);
 }
 
 }  // namespace zori

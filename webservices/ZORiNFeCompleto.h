@@ -9,6 +9,8 @@
 // the message, then EZORiDFeException is raised with the message unless the log hook
 // declared it handled. An operation whose input check fails stops there even when the hook
 // handled the message: it returns false and sends nothing.
+//
+// A document report linked through DANFE() reads its documents from the collection.
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -53,8 +55,8 @@ public:
     // Nenhuma NF-e adicionada ao Lote") and more than 50 documents ("ERRO: Conjunto de NF-e
     // transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " + count). A document
     // that fails signing or validation raises what the collection raised. The result fields
-    // stay on WebServices().Enviar() (and Retorno()). This system links no document report,
-    // so Imprimir prints nothing.
+    // stay on WebServices().Enviar() (and Retorno()). With Imprimir and a linked report, each
+    // document the answer confirmed is printed afterwards (NotaFiscal::Imprimir).
     bool Enviar(std::string_view ALote, bool Imprimir, bool Sincrono, bool Zipado);
     bool Enviar(std::int64_t ALote, bool Imprimir, bool Sincrono, bool Zipado);
 
@@ -114,17 +116,18 @@ public:
     // Replaces the stream's content with the event batch's request text.
     bool GravarStream(std::stringstream& AStream);
 
-    // Reports of events and voidings need a document report, which this system does not
-    // have: each reports "Componente DANFE não associado.".
+    // The linked report prints the events or the voiding, or makes their PDF (no document is
+    // handed over). Without a report each reports "Componente DANFE não associado." and,
+    // when the log hook handled that, does nothing.
     void ImprimirEvento();
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();
     void ImprimirInutilizacaoPDF();
 
     // E-mails the event batch as "<first event's id digits>-procEventoNFe.xml" with the
-    // attachments. Its PDF would come from a document report: without one the missing
-    // report is reported first, and when the log hook handled that, the e-mail goes without
-    // the PDF.
+    // attachments and the events' PDF, which the linked report makes (its ArquivoPDF).
+    // Without a report the missing report is reported first, and when the log hook handled
+    // that, the e-mail goes without the PDF.
     void EnviarEmailEvento(std::string_view sPara, std::string_view sAssunto,
                            const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
                            const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
@@ -132,7 +135,14 @@ public:
     // The 36-digit contingency key of a document (dfeutil::GerarChaveContingencia).
     std::string GerarChaveContingencia(const TNFe& FNFe) const;
 
+    // The collection's documents, for the linked report.
+    std::size_t QuantidadeNFe() const override { return FNotasFiscais->Count(); }
+    const TNFe& NFe(std::size_t Index) const override { return FNotasFiscais->Items(Index).NFe(); }
+
 private:
+    // The linked report; without one, "Componente DANFE não associado." is reported and
+    // null is returned when the log hook handled it.
+    TZORiDFeDANFeReport* RelatorioOuErro();
     // Fills the event's blanks from its document; false after a reported failure.
     bool CompletarEvento(TInfEvento& Evento);
     // The document of the key (the first one for an empty key), or null.

@@ -125,7 +125,7 @@ void TZORiXmlDocument::Substituir(xml::TXmlDoc Novo, const xml::TXmlErro& Erro) 
 void TZORiXmlDocument::LoadFromXml(std::string_view AXmlDocument) {
     IniciarLibXml2();
     xml::TXmlErro erro;
-    xml::TXmlDoc novo = xml::ParseSeguro(AXmlDocument, erro);
+    xml::TXmlDoc novo = xml::ParseExterno(AXmlDocument, erro);
     Substituir(std::move(novo), erro);
 }
 

@@ -210,7 +210,7 @@ void TZORiXmlNode::MudarDocumento(TZORiXmlDocument& ADocument) {
 void TZORiXmlNode::ImportXml(std::string_view AXmlString) {
     if (AXmlString.empty()) return;
     xml::TXmlErro erro;
-    const xml::TXmlDoc fragmento = xml::ParseSeguro("<a>" + std::string(AXmlString) + "</a>", erro);
+    const xml::TXmlDoc fragmento = xml::ParseExterno("<a>" + std::string(AXmlString) + "</a>", erro);
     if (!fragmento) throw EZORiXmlException(erro.mensagem);
     for (::xmlNode* filho = xmlDocGetRootElement(fragmento.get())->children; filho != nullptr; filho = filho->next) {
         if (filho->type != XML_ELEMENT_NODE) continue;

@@ -80,6 +80,15 @@ int IndiceDoEstado() {
 
 }  // namespace
 
+unsigned ProtocolosOferecidos(unsigned Pedidos) {
+    const unsigned seguros = Pedidos & (tlsV1_2 | tlsV1_3);
+    return SoProtocolosAntigos(Pedidos) ? unsigned{tlsV1_2} : seguros;
+}
+
+bool SoProtocolosAntigos(unsigned Pedidos) {
+    return (Pedidos & (tlsV1_2 | tlsV1_3)) == 0 && (Pedidos & (tlsV1_0 | tlsV1_1)) != 0;
+}
+
 DWORD CodigoDoCurl(int CurlCode) {
     for (const auto& [curl, codigo] : kCodigosCurl)
         if (curl == CurlCode) return codigo;
@@ -105,6 +114,8 @@ struct TTransferencia::TEstado {
     std::string cabecalho;
     std::string pendente;
     std::size_t inicioPendente = 0;
+    std::size_t corpoRecebido = 0;
+    bool corpoExcedido = false;
     bool terminada = false;
     CURLcode resultado = CURLE_OK;
     bool certificadoPedido = false;
@@ -138,6 +149,7 @@ DWORD TTransferencia::TEstado::CodigoDoResultado() const {
     // way that reads like any TLS failure; name the real cause.
     if (recusouSemCertificado || (certificadoPedido && !config.CertificadoCliente))
         return winnet::ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED;
+    if (corpoExcedido) return winnet::ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
     return CodigoDoCurl(resultado);
 }
 
@@ -181,23 +193,20 @@ bool TTransferencia::TEstado::PrepararTls(SSL_CTX* ctx) {
     AdicionarRaizesExtras(store);
     if (!config.VerificarValidade) X509_STORE_set_flags(store, X509_V_FLAG_NO_CHECK_TIME);
 
-    static constexpr std::array<std::pair<unsigned, int>, 4> kVersoes{
-        {{tlsV1_0, TLS1_VERSION}, {tlsV1_1, TLS1_1_VERSION}, {tlsV1_2, TLS1_2_VERSION}, {tlsV1_3, TLS1_3_VERSION}}};
-    static constexpr std::array<std::pair<unsigned, unsigned long>, 4> kExclusoes{{{tlsV1_0, SSL_OP_NO_TLSv1},
-                                                                                  {tlsV1_1, SSL_OP_NO_TLSv1_1},
-                                                                                  {tlsV1_2, SSL_OP_NO_TLSv1_2},
-                                                                                  {tlsV1_3, SSL_OP_NO_TLSv1_3}}};
+    static constexpr std::array<std::pair<unsigned, int>, 2> kVersoes{
+        {{tlsV1_2, TLS1_2_VERSION}, {tlsV1_3, TLS1_3_VERSION}}};
+    const unsigned oferecidos = ProtocolosOferecidos(config.Protocolos);
     int minimo = 0, maximo = 0;
     for (const auto& [bit, versao] : kVersoes)
-        if (config.Protocolos & bit) {
+        if (oferecidos & bit) {
             if (minimo == 0) minimo = versao;
             maximo = versao;
         }
-    if (SSL_CTX_set_min_proto_version(ctx, minimo) != 1 || SSL_CTX_set_max_proto_version(ctx, maximo) != 1)
+    // Both ends are set whatever the library's own configuration allows.
+    if (minimo == 0 || SSL_CTX_set_min_proto_version(ctx, minimo) != 1 ||
+        SSL_CTX_set_max_proto_version(ctx, maximo) != 1)
         return false;
-    // A set with a hole (TLS 1.0 and 1.2 without 1.1) excludes the hole.
-    for (const auto& [bit, opcao] : kExclusoes)
-        if (!(config.Protocolos & bit)) SSL_CTX_set_options(ctx, opcao);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1);
 
     if (config.CertificadoCliente) return config.CertificadoCliente->Aplicar(ctx);
     SSL_CTX_set_ex_data(ctx, IndiceDoEstado(), this);
@@ -329,6 +338,12 @@ void TTransferencia::TEstado::Configurar() {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* dados, size_t, size_t n, void* ud) -> size_t {
         auto* estado = static_cast<TEstado*>(ud);
+        // A body past the limit ends the transfer before its bytes are kept.
+        if (n > estado->config.LimiteCorpo - std::min(estado->corpoRecebido, estado->config.LimiteCorpo)) {
+            estado->corpoExcedido = true;
+            return 0;
+        }
+        estado->corpoRecebido += n;
         estado->pendente.append(dados, n);
         estado->Atividade();
         return n;
@@ -354,7 +369,7 @@ DWORD TTransferencia::Enviar(std::string Corpo) {
     s.iniciada = true;
     if (!s.multi || !s.easy) return s.Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
     // No TLS version left to offer (SSL 2 and 3 never are): the secure channel cannot form.
-    if (StartsText("https:", s.config.Url) && (s.config.Protocolos & (tlsV1_0 | tlsV1_1 | tlsV1_2 | tlsV1_3)) == 0)
+    if (StartsText("https:", s.config.Url) && ProtocolosOferecidos(s.config.Protocolos) == 0)
         return s.Falhar(winnet::ERROR_INTERNET_SECURITY_CHANNEL_ERROR);
     s.corpo = std::move(Corpo);
     s.Configurar();

@@ -5,8 +5,8 @@
 // success), so the layers above keep their step-by-step error messages.
 //
 // TLS: the server's chain and host name are checked against the system's roots plus those
-// of ServerTrust.h unless the request relaxes them; SSL 2 and 3 are never offered; HTTP/1.1
-// only. The client certificate goes to OpenSSL in memory. The environment's proxy variables
+// of ServerTrust.h unless the request relaxes them; SSL 2 and 3, TLS 1.0 and 1.1 are never
+// offered (ProtocolosOferecidos); HTTP/1.1 only. The client certificate goes to OpenSSL in memory. The environment's proxy variables
 // are never read: a proxy is used only when one is given.
 #include "platform/http/CertContext.h"
 #include "platform/http/WinNetError.h"
@@ -22,6 +22,17 @@ namespace zori::http {
 enum : unsigned { tlsV1_0 = 1u, tlsV1_1 = 2u, tlsV1_2 = 4u, tlsV1_3 = 8u };
 // What a request uses when nothing narrower is asked for.
 inline constexpr unsigned kProtocolosPadrao = tlsV1_2 | tlsV1_3;
+// The TLS versions a request really offers for the versions it asks: never less than TLS
+// 1.2 (the authorities require it), so TLS 1.0 and 1.1 are dropped, and a set that named
+// only those becomes TLS 1.2. An empty set stays empty.
+unsigned ProtocolosOferecidos(unsigned Pedidos);
+// Whether a set of versions names only versions older than TLS 1.2 (and so is served by TLS
+// 1.2 instead).
+bool SoProtocolosAntigos(unsigned Pedidos);
+
+// The largest reply body a request takes unless its caller sets another: past it the
+// transfer stops with ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW.
+inline constexpr std::size_t kLimiteCorpoResposta = std::size_t{64} << 20;
 
 struct TConfigTransferencia {
     std::string Url;
@@ -44,6 +55,7 @@ struct TConfigTransferencia {
     int TempoEnvioMs = 30000;
     int TempoRecepcaoMs = 30000;
     unsigned Protocolos = kProtocolosPadrao;
+    std::size_t LimiteCorpo = kLimiteCorpoResposta;
     std::shared_ptr<const TCertContext> CertificadoCliente;
     bool VerificarCadeia = true;
     bool VerificarNome = true;

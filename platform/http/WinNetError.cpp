@@ -9,7 +9,7 @@ namespace {
 thread_local DWORD tUltimoErro = ERROR_SUCCESS;
 
 // The texts the monitor and the logs show for each code the layers report.
-constexpr std::array<std::pair<DWORD, const char*>, 24> kMensagens{{
+constexpr std::array<std::pair<DWORD, const char*>, 25> kMensagens{{
     {ERROR_INVALID_HANDLE, "O identificador é inválido"},
     {ERROR_INVALID_PARAMETER, "O parâmetro está incorreto"},
     {ERROR_INSUFFICIENT_BUFFER, "A área de dados passada para uma chamada do sistema é muito pequena"},
@@ -35,6 +35,7 @@ constexpr std::array<std::pair<DWORD, const char*>, 24> kMensagens{{
     {ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "Erro relacionado ao Canal Seguro"},
     {ERROR_INTERNET_SECURE_FAILURE,
      "Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) enviado pelo servidor"},
+    {ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW, "A resposta do servidor excede o tamanho máximo aceito"},
     {ERROR_INTERNET_CLIENT_AUTH_CERT_NO_PRIVATE_KEY,
      "O contexto para o certificado de cliente SSL não tem uma chave privada associada a ele. O certificado de "
      "cliente pode ter sido importado para o computador sem a chave privada"},

@@ -48,7 +48,13 @@ void TZORiHTTP::HTTPMethod(const std::string& Method, const std::string& URL) {
         const int status = FHTTPSend.ResultCode();
         const std::string destino = RespHeader("Location");
         if (Redirecionamento(status) && !destino.empty() && redirecionamentos < kMaximoRedirecionamentos) {
-            endereco = ResolverEndereco(endereco, destino);
+            const std::string proximo = ResolverEndereco(endereco, destino);
+            // What came over a verified channel never sends the request on over a plain one.
+            if (StartsText("https:", endereco) && !StartsText("https:", proximo))
+                throw EZORiHTTPException("Redirecionamento recusado de " + endereco + " para " + proximo +
+                                             ": o destino não usa HTTPS",
+                                         status);
+            endereco = proximo;
             if (status != 307 && status != 308) {
                 metodo = "GET";
                 corpo.clear();

@@ -47,7 +47,8 @@ public:
     void LimparHTTP();
     // Runs the request with the current request state, following up to ten redirections
     // (301, 302 and 303 go on as GET without a body; 307 and 308 repeat the method and
-    // body). Raises EZORiHTTPException as above.
+    // body); a redirection from an https address to one that is not https is refused with
+    // EZORiHTTPException. Raises EZORiHTTPException as above.
     void HTTPMethod(const std::string& Method, const std::string& URL);
     void HTTPGet(const std::string& URL) { HTTPMethod("GET", URL); }
 

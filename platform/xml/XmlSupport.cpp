@@ -2,6 +2,7 @@
 
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
+#include "platform/xml/TextoExterno.h"
 
 #include <libxml/c14n.h>
 #include <libxml/entities.h>
@@ -261,6 +262,16 @@ std::string TXmlErro::Detalhe() const {
 }
 
 TXmlDoc ParseSeguro(std::string_view Bytes, TXmlErro& Erro) { return LerSeguro(Bytes, nullptr, Erro); }
+
+TXmlDoc ParseExterno(std::string_view Bytes, TXmlErro& Erro) {
+    const TRecusaTexto recusa = RecusaDoTexto(Bytes);
+    if (recusa != TRecusaTexto::Nenhuma) {
+        Erro = {recusa == TRecusaTexto::DTD ? XML_ERR_DOCTYPE_NOT_FINISHED : XML_ERR_HYPHEN_IN_COMMENT,
+                TextoDaRecusa(recusa)};
+        return nullptr;
+    }
+    return Ler(Bytes, nullptr, kOpcoesBase, Erro);
+}
 
 TXmlDoc ParseArquivoSeguro(const std::string& Caminho, TXmlErro& Erro) {
     std::string bytes;

@@ -54,7 +54,11 @@ struct TXmlErro {
 // that declares an external entity is refused without reading it. Null on failure, with
 // libxml2's error in Erro.
 TXmlDoc ParseSeguro(std::string_view Bytes, TXmlErro& Erro);
-// The same for a file (schema files), giving the document its URL for relative includes.
+// Parses text from outside the store (TextoExterno.h): refused, before any parsing, when it
+// holds a document type declaration or a comment with "--"; otherwise as ParseSeguro
+// (there is then no entity to expand).
+TXmlDoc ParseExterno(std::string_view Bytes, TXmlErro& Erro);
+// The same as ParseSeguro for a file (schema files), giving the document its URL for relative includes.
 TXmlDoc ParseArquivoSeguro(const std::string& Caminho, TXmlErro& Erro);
 
 // Canonical XML 1.0 without comments of the subtree at Apice (the whole document when

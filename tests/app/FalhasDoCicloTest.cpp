@@ -220,6 +220,8 @@ private:
 class BancoForaDoAr : public CicloComFalhas {
 protected:
     BancoForaDoAr() : proxy(db.Server().host, std::stoi(db.Server().port)) {
+        // No exchange here is meant to time out, also on a loaded machine.
+        TimeOutMs = 2500;
         EscreverVeldrix(proxy.Host(), db.Path());
         std::ofstream(program.Path() / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
     }
@@ -280,17 +282,23 @@ TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOn
     InserirCupomComXml(5, 25, "X");
     DefinirTexto(5, "CHAVENFE", "NFe" + std::string(44, '0'));
 
-    for (TServico servico : {TServico::Evento, TServico::Inutilizacao}) {
-        SCOPED_TRACE(servico == TServico::Evento ? "cancellation" : "voiding");
+    const auto cicloCortandoApos = [&](TServico servico) {
         std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
         form->Autoridade = std::make_unique<TAutoridadeQueCortaOBanco>(*real, proxy, servico);
         Ciclo();
         proxy.Retomar();
         form->Autoridade = std::move(real);
-    }
+    };
+    // The cancellation is accepted, and the database goes before its record and row.
+    cicloCortandoApos(TServico::Evento);
     EXPECT_EQ(Situacao(3), "X/-/-");
-    EXPECT_EQ(Situacao(5), "X/-/-");
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_CANCELAMENTO"), "0");
+    // The next cycle finds it cancelled at the authority and records it from the
+    // consultation; then the voiding is accepted and the database goes before its record.
+    cicloCortandoApos(TServico::Inutilizacao);
+    EXPECT_EQ(Situacao(3), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_CANCELAMENTO"), "1");
+    EXPECT_EQ(Situacao(5), "X/-/-");
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "0");
 
     Ciclo();
@@ -373,7 +381,11 @@ private:
     IAutoridadeNFCe& real_;
 };
 
-class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface<CasoQueda> {};
+class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface<CasoQueda> {
+protected:
+    // No exchange here is meant to time out, also on a loaded machine.
+    QuedaNoCiclo() { TimeOutMs = 2500; }
+};
 
 TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
     LojaMista();

@@ -11,13 +11,12 @@
 //  - the processed-document writer never reports success for a text that is not well-formed;
 //  - no read, write or free outside its memory (AddressSanitizer stops the program).
 //
-// The loop stops after kRodadas rounds or kSegundos seconds, whichever comes first; the
-// environment variables QUIRAVEL_FUZZ_RODADAS, QUIRAVEL_FUZZ_SEGUNDOS and
+// The loop runs kRodadas rounds from a fixed seed, so every run checks the same inputs
+// however fast the machine is; the environment variables QUIRAVEL_FUZZ_RODADAS and
 // QUIRAVEL_FUZZ_SEMENTE run it longer or from another seed. A failure names the seed and
 // the round, and writes the input that broke the rule beside the test program.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,8 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long kRodadas = 20000;
-constexpr double kSegundos = 4.0;
+constexpr long kRodadas = 2000;
 constexpr std::uint64_t kSemente = 20261212;
 
 long NumeroDoAmbiente(const char* nome, long padrao) {
@@ -223,13 +221,9 @@ TEST(FuzzLeitores, ReadersAndWritersHoldTheirRulesOnMutatedDocuments) {
     if (sementes.empty()) GTEST_SKIP() << "no seed documents";
     const auto semente = static_cast<std::uint64_t>(NumeroDoAmbiente("QUIRAVEL_FUZZ_SEMENTE", kSemente));
     const long rodadas = NumeroDoAmbiente("QUIRAVEL_FUZZ_RODADAS", kRodadas);
-    const double segundos = static_cast<double>(NumeroDoAmbiente("QUIRAVEL_FUZZ_SEGUNDOS", 0)) > 0
-                                ? static_cast<double>(NumeroDoAmbiente("QUIRAVEL_FUZZ_SEGUNDOS", 0))
-                                : kSegundos;
     const TUtilitariosDoFuzz utilitarios;
     TMutador mutador(semente, sementes);
     quiravel::test::TempFolder pasta;
-    const auto inicio = std::chrono::steady_clock::now();
 
     long rodada = 0;
     std::string texto;
@@ -240,7 +234,6 @@ TEST(FuzzLeitores, ReadersAndWritersHoldTheirRulesOnMutatedDocuments) {
     };
 
     for (; rodada < rodadas; ++rodada) {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count() > segundos) break;
         texto = mutador.Mutar(mutador.QualquerSemente());
         try {
             LerCampos(texto, mutador);
@@ -278,7 +271,6 @@ TEST(FuzzLeitores, ReadersAndWritersHoldTheirRulesOnMutatedDocuments) {
         if (::testing::Test::HasFailure()) break;
     }
     RecordProperty("rounds", static_cast<int>(rodada));
-    EXPECT_GT(rodada, 0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/AmostrasReais.h"
+
 namespace zori::teste {
 
 inline std::string LerArquivoTexto(const std::string& caminho) {
@@ -20,17 +22,6 @@ inline std::string LerArquivoTexto(const std::string& caminho) {
 inline std::string Fixture(const std::string& nome) {
     return LerArquivoTexto(std::string(QUIRAVEL_TEST_SOURCE_DIR) + "/tests/fixtures/collection/" + nome);
 }
-
-inline std::filesystem::path PastaAmostras() {
-    return std::filesystem::path(QUIRAVEL_TEST_SHARED_DIR) / "samples";
-}
-
-// The real samples sit beside the project, not in it; a clone without them skips their tests.
-inline bool AmostrasPresentes() { return std::filesystem::is_directory(PastaAmostras()); }
-
-#define PULAR_SEM_AMOSTRAS()                                                         \
-    if (!::zori::teste::AmostrasPresentes())                                        \
-    GTEST_SKIP() << "no real samples in " << ::zori::teste::PastaAmostras()
 
 // The real document of the shared samples folder (see its SOURCES.md) whose text holds
 // every one of `marcas`; fails the test when there is none.

@@ -17,6 +17,10 @@ TEST(MunicipiosIBGE, NameAndCodeLookupsOverTheSharedLookup) {
     const std::string pastaCache = pasta.Path().string();
     TZORiIBGE& lookup = GetZORiIBGE(pastaCache);
     lookup.URLBase = servico.Base();
+    // The tables an earlier run of this test left in the shared lookup are dropped, so the
+    // lookups below fetch and write the cache in this test's folder.
+    lookup.ListaUFs().Clear();
+    lookup.ListaCidades().Clear();
     EXPECT_EQ(lookup.CacheArquivo(), (pasta.Path() / "ZORiIBGE.txt").string());
     EXPECT_EQ(&GetZORiIBGE(pastaCache), &lookup);
 

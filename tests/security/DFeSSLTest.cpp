@@ -202,9 +202,10 @@ TEST(DFeSSLHttp, ResultCodeCheckAndErrorText) {
 TEST(DFeSSLSendThread, AWorkerSendsWithItsOwnSenderAndReturnsTheReply) {
     FacadeComFake f;
     f.ssl.SetTimeOutPorThread(true);
-    // A time-out under one second is still a time-out in milliseconds, not zero seconds.
-    f.ssl.SetTimeOut(900);
-    f.roteiro->atraso = std::chrono::milliseconds(100);
+    // A time-out under one second is still a time-out in milliseconds, not zero seconds
+    // (which would give up on any reply that takes time at all).
+    f.ssl.SetTimeOut(999);
+    f.roteiro->atraso = std::chrono::milliseconds(5);
     EXPECT_EQ(f.ssl.Enviar("<a/>", "https://127.0.0.1/ws", "acao", "", "Bearer ignorado"), "<ok/>");
     ASSERT_EQ(f.roteiro->pedidos.size(), 1u);
     // The worker sends no Authorization header and always checks the result code.

@@ -9,6 +9,7 @@
 // - ConfiancaDeTeste: the senders' trust narrowed to the servers above.
 // Keys and certificates live only in the test process.
 #include "platform/http/ServerTrust.h"
+#include "tests/support/OuvinteHttp.h"
 #include "tests/support/TestPki.h"
 
 #include <httplib.h>
@@ -133,21 +134,14 @@ public:
     void Post(const std::string& padrao, THandler h) { servidor_->Post(padrao, Gravando(std::move(h))); }
     void Get(const std::string& padrao, THandler h) { servidor_->Get(padrao, Gravando(std::move(h))); }
 
+    // Returns once the server listens.
     void Iniciar() {
         porta_ = servidor_->bind_to_any_port("127.0.0.1");
         if (porta_ <= 0) throw std::runtime_error("sem porta para o servidor de teste");
-        // The socket listens from here on; the loop only accepts.
-        thread_ = std::thread([this] { servidor_->listen_after_bind(); });
-        // A stop that came before the loop runs would be missed and leave it waiting forever.
-        for (int i = 0; i < 5000 && !servidor_->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ouvinte_ = std::make_unique<quiravel::test::TOuvinteHttp>(*servidor_);
     }
 
-    void Parar() {
-        if (!thread_.joinable()) return;
-        servidor_->stop();
-        thread_.join();
-    }
+    void Parar() { ouvinte_.reset(); }
 
     int Porta() const { return porta_; }
     std::string Url(const std::string& caminho, const std::string& host = "127.0.0.1") const {
@@ -193,7 +187,7 @@ private:
     std::unique_ptr<httplib::Server> servidor_;
     bool tls_ = true;
     int porta_ = 0;
-    std::thread thread_;
+    std::unique_ptr<quiravel::test::TOuvinteHttp> ouvinte_;
     mutable std::mutex lock_;
     std::vector<TPedidoVisto> pedidos_;
 };

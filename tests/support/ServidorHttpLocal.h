@@ -1,26 +1,20 @@
 #pragma once
 // A plain HTTP server on 127.0.0.1 and a port the system picks, over cpp-httplib, for the
-// tests of the HTTP client component and of the data-service lookups. The test registers
-// its routes on Servidor() before the first request; the server stops with its owner.
-// (Programs that include this link cpp-httplib.)
+// tests of the HTTP client component and of the data-service lookups. It listens once the
+// constructor returns. The test registers its routes on Servidor() before the first
+// request; the server stops with its owner. (Programs that include this link cpp-httplib.)
 #include <httplib.h>
 
+#include <stdexcept>
 #include <string>
-#include <thread>
+
+#include "tests/support/OuvinteHttp.h"
 
 namespace quiravel::test {
 
 class ServidorHttpLocal {
 public:
-    ServidorHttpLocal() {
-        porta_ = servidor_.bind_to_any_port("127.0.0.1");
-        // The socket listens from here on; the loop only accepts.
-        thread_ = std::thread([this] { servidor_.listen_after_bind(); });
-    }
-    ~ServidorHttpLocal() {
-        servidor_.stop();
-        thread_.join();
-    }
+    ServidorHttpLocal() : porta_(Vincular(servidor_)), ouvinte_(servidor_) {}
     ServidorHttpLocal(const ServidorHttpLocal&) = delete;
     ServidorHttpLocal& operator=(const ServidorHttpLocal&) = delete;
 
@@ -29,9 +23,16 @@ public:
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(porta_); }
 
 private:
+    static int Vincular(httplib::Server& servidor) {
+        const int porta = servidor.bind_to_any_port("127.0.0.1");
+        if (porta <= 0) throw std::runtime_error("sem porta para o servidor de teste");
+        return porta;
+    }
+
+    // In this order: the loop is stopped before the server goes.
     httplib::Server servidor_;
-    int porta_ = 0;
-    std::thread thread_;
+    int porta_;
+    TOuvinteHttp ouvinte_;
 };
 
 }  // namespace quiravel::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Base64.h"
 #include "tests/support/TestPki.h"
@@ -282,6 +283,33 @@ TEST_F(DFeWebServiceTest, AReplyWithoutTheResultElementIsReportedWithTheRawReply
               "\r\nErro ao obter resposta do webservice.\r\n" + transmissao.resposta);
     EXPECT_EQ(servico.RetornoWS(), transmissao.resposta);
     EXPECT_EQ(c.LerSalvo("teste-soap.xml"), std::string(kDeclaracao) + transmissao.resposta);
+}
+
+TEST_F(DFeWebServiceTest, AReplyWithADocumentTypeOrAHyphenatedCommentIsRefusedAndStillSaved) {
+    transmissao.interno = 0;
+    const std::pair<std::string, std::string> casos[] = {
+        {"<!DOCTYPE e [<!ENTITY a \"aaaaaaaaaa\">]><soap:Envelope><soap:Body><resultado>&a;</resultado></soap:Body>"
+         "</soap:Envelope>",
+         "Resposta do webservice recusada: DTD não permitido"},
+        {"<soap:Envelope><soap:Body><!-- a -- b --><resultado>1</resultado></soap:Body></soap:Envelope>",
+         "Resposta do webservice recusada: Comentário com \"--\" não permitido"},
+    };
+    for (const auto& [resposta, motivo] : casos) {
+        transmissao.resposta = resposta;
+        TServicoDeTeste servico(c.nfe);
+        const std::string erro = ErroDe([&] { servico.Executar(); });
+        EXPECT_NE(erro.find(motivo), std::string::npos) << erro;
+        EXPECT_EQ(c.LerSalvo("teste-soap.xml"), std::string(kDeclaracao) + resposta);
+    }
+}
+
+TEST_F(DFeWebServiceTest, TheServiceNamespaceIsWrittenEscapedIntoTheEnvelope) {
+    TServicoDeTeste servico(c.nfe);
+    servico.servico = "urn:a&b\"c<d";
+    ErroDe([&] { servico.Executar(); });
+    EXPECT_NE(transmissao.dados.find("<nfeDadosMsg xmlns=\"urn:a&amp;b&quot;c&lt;d\"><msg/></nfeDadosMsg>"),
+              std::string::npos)
+        << transmissao.dados;
 }
 
 TEST_F(DFeWebServiceTest, TheComponentStatusHeaderAndTlsVersionAreRestoredAfterAFailure) {

@@ -8,6 +8,7 @@
 
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
+#include "tests/support/AmostrasReais.h"
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/webservices/ServicosComAutoridade.h"
 #include "webservices/NFeConsulta.h"
@@ -73,9 +74,10 @@ TEST(ElementosProcEventoNFe, OnlyCompleteEventElementsAreEvents) {
 }
 
 TEST(RetConsSitNFe, ReadsTheProtocolOfARealDocumentAndTheCancellationGroup) {
+    PULAR_SEM_AMOSTRAS();
     // Moments are read as the instants they name, here on a clock of their own zone.
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
-    const std::string amostra = LerArquivo(fs::path(QUIRAVEL_TEST_SHARED_DIR) / "samples" /
+    const std::string amostra = LerArquivo(teste::PastaAmostras() /
                                            "sped-nfe__nfe_layout4_com_prot.xml");
     const std::size_t inicio = amostra.find("<protNFe");
     ASSERT_NE(inicio, std::string::npos);
@@ -127,8 +129,9 @@ TEST(RetConsSitNFe, ReadsTheProtocolOfARealDocumentAndTheCancellationGroup) {
 }
 
 TEST(RetConsSitNFe, ReadsEachEventOfTheAnswerAsAProcessedEvent) {
+    PULAR_SEM_AMOSTRAS();
     // A real processed event (a correction letter) inside a situation reply.
-    std::string evento = LerArquivo(fs::path(QUIRAVEL_TEST_SHARED_DIR) / "samples" /
+    std::string evento = LerArquivo(teste::PastaAmostras() /
                                     "sped-da__110110-53181011028793000173550010000066701204276800-1-procEventoNfe.xml");
     evento = RemoverDeclaracaoXML(evento);
     TRetConsSitNFe r("4.00");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/AmostrasReais.h"
 #include "tests/webservices/ServicosComAutoridade.h"
 #include "webservices/NFeRecepcao.h"
 #include "webservices/NFeRetRecepcao.h"
@@ -44,8 +45,9 @@ TEST(ConsReciDFe, TheRequestIsExactValidAndEscaped) {
 }
 
 TEST(RetConsReciDFe, TheAnswersOwnFieldsAndEachProtocolOfARealOne) {
+    PULAR_SEM_AMOSTRAS();
     // The protocol of a real processed document (a sample of the national layout).
-    const std::string amostra = LerArquivo(std::filesystem::path(QUIRAVEL_TEST_SHARED_DIR) / "samples" /
+    const std::string amostra = LerArquivo(teste::PastaAmostras() /
                                            "sped-nfe__nfe_layout4_com_prot.xml");
     const std::size_t inicio = amostra.find("<protNFe");
     ASSERT_NE(inicio, std::string::npos);
