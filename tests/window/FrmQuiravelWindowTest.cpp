@@ -144,9 +144,10 @@ TEST_F(Window, ClosingAsksForThePasswordInAnyCase) {
     EXPECT_EQ(prompts[0], "Senha Dorvik System|Digite a senha DORVIK SYSTEM|");
 }
 
-TEST_F(Window, AFailureThatEscapesACycleIsReportedAndTheMonitorGoesOn) {
+TEST_F(Window, ALogThatCannotBeWrittenStopsNeitherTheCycleNorTheMonitor) {
     // The program folder is gone: the connection fails, and neither that failure nor the
-    // cycle's own line can be written to the log.
+    // cycle's own line can be written to the log. The log says so on standard error; nothing
+    // escapes the cycle.
     TDMSettings settings;
     settings.ProgramFolder = folder.Path() / "removida";
     settings.RootFolder = folder.Path();
@@ -156,8 +157,7 @@ TEST_F(Window, AFailureThatEscapesACycleIsReportedAndTheMonitorGoesOn) {
     janela.RelatarFalha = [&](const QString& text) { falhas.push_back(text); };
     ASSERT_TRUE(semPasta.Timer1.Enabled());
     janela.ExecutarTimer(semPasta.Timer1);
-    ASSERT_EQ(falhas.size(), 1u);
-    EXPECT_TRUE(falhas[0].contains("removida")) << falhas[0].toStdString();
+    EXPECT_TRUE(falhas.empty()) << falhas.front().toStdString();
     EXPECT_FALSE(semPasta.Conntessaline.Connected());
     EXPECT_FALSE(semPasta.Timer1.Enabled());
     EXPECT_TRUE(janela.RealTimerContagemRegressiva().isActive());
