@@ -239,6 +239,7 @@ void TDM::Timer1Timer() {
             if (faixa_ != TFaixa::Certificado) MostrarFaixa(TFaixa::SemBanco, kFaixaSemBanco);
             return;
         }
+        if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 // cycle against the local authority.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -136,6 +138,8 @@ protected:
     }
 
     TResultadoPrograma CicloDoPacote() {
+        // The cycle holds the monitor's lock: one of the test's own, never the machine's.
+        ::setenv("QUIRAVEL_LOCK_FOLDER", raiz.Path().c_str(), 1);
         return ExecutarPrograma({(programa / "quiravel-cycle").string(), "--program-folder", programa.string(),
                                  "--root-folder", root.Path().string()});
     }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+
 #include "tests/window/OffscreenApplication.h"
 
 namespace quiravel {
@@ -49,6 +53,29 @@ TEST_F(DialogoSenha, IsLaidOutInDialogUnitsOfItsFont) {
     EXPECT_EQ(dialog.size(), QSize((180 * average.width() + 2) / 4, (63 * average.height() + 4) / 8));
     EXPECT_EQ(dialog.Edit()->geometry().left(), (8 * average.width() + 2) / 4);
     EXPECT_EQ(dialog.Edit()->width(), (164 * average.width() + 2) / 4);
+}
+
+// Laid out in units of its own font, the prompt keeps its texts whole with whatever font a
+// till without Tahoma falls back to.
+TEST_F(DialogoSenha, EveryTextStaysWholeWithTheFallbackFont) {
+    for (const char* familia : {"Tahoma", "Fonte Que Nenhum Sistema Tem"}) {
+        SCOPED_TRACE(familia);
+        QFont fonte(familia);
+        fonte.setPixelSize(11);
+        TDialogoSenha dialog("Senha Dorvik System", "Digite a senha DORVIK SYSTEM", "", fonte);
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_TRUE(dialog.rect().contains(labels[0]->geometry())) << "the prompt reaches past the dialog";
+        EXPECT_LE(labels[0]->sizeHint().width(), labels[0]->width());
+        const QList<QPushButton*> botoes = dialog.findChildren<QPushButton*>();
+        ASSERT_EQ(botoes.size(), 2);
+        for (const QPushButton* botao : botoes) {
+            const QFontMetrics medidas(botao->font());
+            EXPECT_LT(medidas.horizontalAdvance(botao->text()), botao->width()) << botao->text().toStdString();
+            EXPECT_LE(medidas.height(), botao->height()) << botao->text().toStdString();
+            EXPECT_TRUE(dialog.rect().contains(botao->geometry()));
+        }
+    }
 }
 
 }  // namespace

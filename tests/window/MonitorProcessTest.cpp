@@ -48,7 +48,14 @@ protected:
         return text;
     }
 
-    bool FirstCycleLogged() const { return !Log().empty(); }
+    // The first cycle wrote its failure; the notice of a machine without /ConfCaixa.ini,
+    // written as the cycle starts, does not count.
+    bool FirstCycleLogged() const {
+        std::string log = Log();
+        const std::string aviso = "Arquivo /ConfCaixa.ini não encontrado: caixa 0\r\n";
+        if (const std::size_t at = log.find(aviso); at != std::string::npos) log.erase(0, at + aviso.size());
+        return !log.empty();
+    }
 
     TempFolder program;
     TempFolder locks;
