@@ -4,6 +4,7 @@
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
+#include "platform/PrivateFiles.h"
 #include "platform/StrUtils.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/ServerTrust.h"
@@ -47,7 +48,7 @@ void CriarPastasDeGravacao(const fs::path& Programa, TFrmQuiravel& Frm) {
     for (std::string_view nome : kPastasDeGravacao) {
         std::error_code erro;
         const fs::path pasta = Programa / nome;
-        if (!fs::is_directory(pasta, erro)) fs::create_directory(pasta, erro);
+        if (!fs::is_directory(pasta, erro)) zori::CreatePrivateFolders(pasta, erro);
         Frm.View().ProcessMessages();
     }
 }

@@ -1,6 +1,7 @@
 #include "app/CopiasDoCupom.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,7 @@ void GuardarEnviado(zori::TZORiNFe& NFCE, zori::NotaFiscal& Nota) {
     std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(Nota.NFe().signature.DigestValue));
     const fs::path pasta = PastaEnviados(NFCE);
     std::error_code erro;
-    fs::create_directories(pasta, erro);
+    zori::CreatePrivateFolders(pasta, erro);
     if (erro)
         throw zori::EAtomicFileError("Não foi possível criar a pasta " + pasta.string() + ": " + erro.message());
     // Written whole and flushed to the disk before the send may go.

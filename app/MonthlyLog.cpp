@@ -1,13 +1,10 @@
 #include "app/MonthlyLog.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "platform/Charset.h"
+#include "platform/PrivateFiles.h"
 
 namespace quiravel {
 namespace {
@@ -29,18 +26,6 @@ std::string WithWindowsLineEnds(std::string_view text) {
     return out;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::filesystem::path TMonthlyLog::FileFor(zori::TDateTime when) const {
@@ -52,19 +37,11 @@ void TMonthlyLog::Append(std::string_view message, zori::TDateTime when) const {
                              WithWindowsLineEnds(message) + "\r\n";
     const std::string bytes = zori::Utf8ToWindows1252(line);
     const std::filesystem::path file = FileFor(when);
-    // One write of the whole entry in append mode keeps concurrent entries from interleaving.
-    FileDescriptor fd(open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-    if (fd.Get() < 0)
-        throw std::runtime_error("Não foi possível abrir o log " + file.string() + ": " + std::strerror(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd.Get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("Não foi possível gravar o log " + file.string() + ": " + std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    // One write of the whole entry in append mode keeps concurrent entries from interleaving;
+    // the log names coupons and reasons, so only the owner may read a new one.
+    std::error_code error;
+    if (!zori::AppendToPrivateFile(file, bytes, error))
+        throw std::runtime_error("Não foi possível gravar o log " + file.string() + ": " + error.message());
 }
 
 }  // namespace quiravel

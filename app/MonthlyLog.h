@@ -1,8 +1,9 @@
 #pragma once
 // The monitor's log: one file per month in the program's folder, "Quiravel_MMYYYY.LOG",
 // one entry per line "DD/MM/YYYY HH:mm:ss - message", Windows-1252 text with CR LF line ends
-// and no signature. Entries are appended; the file is never reloaded and rewritten, so an
-// unreadable old log cannot make the month's entries disappear.
+// and no signature. A new file is readable by its owner alone (0600). Entries are appended;
+// the file is never reloaded and rewritten, so an unreadable old log cannot make the month's
+// entries disappear.
 #include <filesystem>
 #include <string_view>
 

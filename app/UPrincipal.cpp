@@ -7,8 +7,12 @@
 #include "app/ConfiguraNFCE.h"
 #include "app/ConsultaCupom.h"
 #include "app/ContextoCupom.h"
+#include "app/PermissoesDaInstalacao.h"
 #include "app/TransmissaoCupom.h"
 #include "app/UDM.h"
+#include "platform/wincrypt/CertStoreFolder.h"
+
+#include <unistd.h>
 
 namespace quiravel {
 namespace {
@@ -39,9 +43,22 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
         TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), trocas_);
         TConsultaCupom(contexto).Executar();
     };
+    zori::wincrypt::DefinirAvisoDoRepositorio([this](const std::string& aviso) { DoSaveLog(aviso); });
 }
 
-void TFrmQuiravel::FormCreate() { dm_.Timer1.SetEnabled(true); }
+TFrmQuiravel::~TFrmQuiravel() { zori::wincrypt::DefinirAvisoDoRepositorio(nullptr); }
+
+void TFrmQuiravel::FormCreate() {
+    VerificarPermissoes();
+    dm_.Timer1.SetEnabled(true);
+}
+
+void TFrmQuiravel::VerificarPermissoes() {
+    TArquivosConfiados confiados;
+    confiados.Servicos = dm_.NFCE.Configuracoes().WebServices().ResourceName + ".ini";
+    for (const std::string& aviso : AvisosDePermissao(dm_.Settings().ProgramFolder, confiados, ::geteuid()))
+        DoSaveLog(aviso);
+}
 
 void TFrmQuiravel::DoSaveLog(std::string_view Msg) noexcept {
     try {

@@ -23,6 +23,8 @@ struct TNotaPendente;
 class TFrmQuiravel {
 public:
     TFrmQuiravel(TDM& dm, IMonitorView& view);
+    // Warnings of the certificate store reach this form's log while it lives.
+    ~TFrmQuiravel();
     TFrmQuiravel(const TFrmQuiravel&) = delete;
     TFrmQuiravel& operator=(const TFrmQuiravel&) = delete;
 
@@ -55,7 +57,9 @@ public:
     std::function<void()> TransmitirCupom;
     std::function<void()> ConsultarCupom;
 
-    // Switches the cycle timer on: the first cycle starts a second later.
+    // Logs a warning for each file the monitor trusts that others could change (see
+    // PermissoesDaInstalacao.h), then switches the cycle timer on: the first cycle starts a
+    // second later.
     void FormCreate();
 
     // The operating system is ending the program: the coupon being worked is finished, no
@@ -81,6 +85,7 @@ public:
     TMonthlyLog& Log() { return log_; }
 
 private:
+    void VerificarPermissoes();
     void TrabalharCupomAtual();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;

@@ -64,6 +64,10 @@ TDateTime LerDataHoraValida(std::string_view valor) {
     return *data;
 }
 
+EConversaoLeitor CodigoDesconhecido(std::string_view valor) {
+    return EConversaoLeitor("'" + std::string(valor) + "' não é um código válido");
+}
+
 void ConversaoFalhou(std::string_view secao, std::string_view nomes, const EConversaoLeitor& erro) {
     throw EConversaoLeitor(std::string(erro.what()) + " [" + std::string(secao) + "] " + std::string(nomes));
 }

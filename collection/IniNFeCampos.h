@@ -106,6 +106,8 @@ int LerInteiroEstrito(std::string_view valor);
 Currency LerDecimalOuPadrao(std::string_view valor, std::string_view padrao);
 double LerFlutuanteOuPadrao(std::string_view valor, std::string_view padrao);
 TDateTime LerDataHoraValida(std::string_view valor);
+// The error of a code the conversion does not know: "'<valor>' não é um código válido".
+EConversaoLeitor CodigoDesconhecido(std::string_view valor);
 
 // ---- Rows of each kind ----------------------------------------------------------------------
 // `chave` is written; `nomes` are read ("" reads `chave`); `padrao` is the reader's default.
@@ -173,6 +175,22 @@ constexpr TCampo<GrupoDe<Caminho...>> Codigo(std::string_view chave, std::string
             [](G& g, std::string_view v, std::string_view) {
                 bool ok = false;
                 Acessar<Caminho...>(g) = DeTexto(ok, v);
+            }};
+}
+
+// The same, for a code whose unknown value must not pass for another: a text the conversion
+// does not know raises EConversaoLeitor ("'<text>' não é um código válido"), which the
+// reader completes with the section and key.
+template <auto ParaTexto, auto DeTexto, auto... Caminho>
+constexpr TCampo<GrupoDe<Caminho...>> CodigoEstrito(std::string_view chave, std::string_view nomes = {},
+                                                     std::string_view padrao = {}) {
+    using G = GrupoDe<Caminho...>;
+    return {chave, nomes, padrao, [](const G& g) { return EscreverTexto(ParaTexto(Acessar<Caminho...>(g))); },
+            [](G& g, std::string_view v, std::string_view) {
+                bool ok = false;
+                const auto valor = DeTexto(ok, v);
+                if (!ok) throw CodigoDesconhecido(v);
+                Acessar<Caminho...>(g) = valor;
             }};
 }
 

@@ -232,11 +232,21 @@ private:
         return conhecido;
     }
 
+    // The group is read when its CST or CSOSN is given. A CST given empty with no CSOSN names
+    // no situation at all: an error, not the default CST.
+    void LerICMS(const std::string& secao, TICMS& icms) {
+        const bool comCSOSN = ini_.Preenchido(secao, "CSOSN");
+        if (ini_.Preenchido(secao, "CST") || comCSOSN) {
+            LerCampos(ini_, secao, icms, cCamposICMS);
+        } else if (ini_.Valor(secao, "CST")) {
+            ConversaoFalhou(secao, "CST", CodigoDesconhecido(""));
+        }
+    }
+
     void LerImpostos(TDetCollectionItem& item, int i) {
         TImposto& imposto = item.Imposto;
         const auto secao = [i](std::string_view prefixo) { return NomeNumerado(prefixo, {{i, 3}}); };
-        if (ini_.Preenchido(secao("ICMS"), "CST") || ini_.Preenchido(secao("ICMS"), "CSOSN"))
-            LerCampos(ini_, secao("ICMS"), imposto.ICMS, cCamposICMS);
+        LerICMS(secao("ICMS"), imposto.ICMS);
         if (ini_.Preenchido(secao("ICMSUFDest"), "vBCUFDest"))
             LerCampos(ini_, secao("ICMSUFDest"), imposto.ICMSUFDest, cCamposICMSUFDest);
         if (LerCST(secao("IPI"), imposto.IPI.CST, StrToCSTIPI)) LerCampos(ini_, secao("IPI"), imposto.IPI, cCamposIPI);

@@ -364,11 +364,12 @@ inline constexpr std::array cCamposCredPresumido = std::to_array<TCampo<TCredPre
 // ---- The item's taxes ---------------------------------------------------------------------------
 
 // The CST is written with the code that reads back as the same member, so a sharing or
-// substitution situation does not come back as the plain CST of its group.
+// substitution situation does not come back as the plain CST of its group. An unknown CST
+// or CSOSN is an error: read as another situation, it would change the tax of the item.
 inline constexpr std::array cCamposICMS = std::to_array<TCampo<TICMS>>({
     Codigo<OrigToStr, StrToOrig, &TICMS::orig>("orig", "orig|Origem", "0"),
-    Codigo<CSTICMSToStrLeitura, StrToCSTICMS, &TICMS::CST>("CST", "", "00"),
-    Codigo<CSOSNIcmsToStr, StrToCSOSNIcms, &TICMS::CSOSN>("CSOSN"),
+    CodigoEstrito<CSTICMSToStrLeitura, StrToCSTICMS, &TICMS::CST>("CST", "", "00"),
+    CodigoEstrito<CSOSNIcmsToStr, StrToCSOSNIcms, &TICMS::CSOSN>("CSOSN"),
     Codigo<modBCToStr, StrTomodBC, &TICMS::modBC>("modBC", "modBC|Modalidade", "0"),
     Decimal<&TICMS::pRedBC>("pRedBC", "pRedBC|PercentualReducao"),
     Texto<&TICMS::cBenefRBC>("cBenefRBC"),

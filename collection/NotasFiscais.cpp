@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "collection/Leitor.h"
+#include "platform/AtomicFile.h"
 #include "platform/TextoXMLDocumento.h"
 #include "component/ZORiNFe.h"
 #include "platform/StrUtils.h"
@@ -141,9 +142,13 @@ bool TNotasFiscais::GravarTXT(std::string_view APathNomeArquivo) {
     const std::string destino = APathNomeArquivo.empty()
                                     ? (std::filesystem::path(Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT").string()
                                     : std::string(APathNomeArquivo);
-    std::ofstream arquivo(destino, std::ios::binary | std::ios::trunc);
-    if (!arquivo) throw EZORiNFeException("Não foi possível gravar o arquivo " + destino);
-    for (const auto& entrada : entradas) arquivo << entrada << "\r\n";
+    std::string texto;
+    for (const auto& entrada : entradas) texto += entrada + "\r\n";
+    try {
+        WriteFileAtomically(destino, texto);
+    } catch (const EAtomicFileError&) {
+        throw EZORiNFeException("Não foi possível gravar o arquivo " + destino);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "component/Configuracoes.h"
 #include "component/ZORiDFe.h"
 #include "platform/Charset.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StrUtils.h"
 #include "security/DFeSSL.h"
@@ -38,7 +39,7 @@ void AdicionarNivel(std::string& Pasta, std::string_view Nivel) {
 // with its own message.
 void CriarPasta(const std::string& Pasta) {
     std::error_code erro;
-    if (!Pasta.empty()) std::filesystem::create_directories(Pasta, erro);
+    if (!Pasta.empty()) CreatePrivateFolders(Pasta, erro);
 }
 
 // Trimmed and with a trailing separator; empty stays empty.

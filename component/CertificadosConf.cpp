@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "platform/crypto/SenhaEmClaro.h"
 #include "security/DFeSSL.h"
 
 namespace zori {
@@ -73,7 +74,8 @@ void TCertificadosConf::SetSenha(std::string_view Value) {
 void TCertificadosConf::Assign(const TCertificadosConf& Source) {
     if (&Source == this) return;
     SetDadosPFX(Source.DadosPFX());
-    SetSenha(Source.Senha());
+    const TSenhaEmClaro senha(Source.Senha());
+    SetSenha(senha.Texto());
     SetNumeroSerie(Source.NumeroSerie());
     SetArquivoPFX(Source.ArquivoPFX());
     SetURLPFX(Source.URLPFX());
@@ -82,11 +84,11 @@ void TCertificadosConf::Assign(const TCertificadosConf& Source) {
 
 void TCertificadosConf::GravarIni(TMemIniFile& AIni) const {
     const std::string& chave = FConfiguracoes.ChaveCryptINI;
-    const std::string senha = Senha();
+    const TSenhaEmClaro senha(Senha());
     AIni.WriteString(kSecaoDFe, "URLPFX", FURLPFX);
     AIni.WriteString(kSecaoDFe, "ArquivoPFX", FArquivoPFX);
     AIni.WriteString(kSecaoDFe, "DadosPFX", EncodeBase64(FDadosPFX));
-    AIni.WriteString(kSecaoDFe, "Senha", EncodeBase64(chave.empty() ? senha : StrCrypt(senha, chave)));
+    AIni.WriteString(kSecaoDFe, "Senha", EncodeBase64(chave.empty() ? std::string(senha.Texto()) : StrCrypt(senha.Texto(), chave)));
     AIni.WriteString(kSecaoDFe, "NumeroSerie", FNumeroSerie);
     confini::WriteBool(AIni, kSecaoDFe, "VerificarValidade", VerificarValidade);
 }
@@ -96,8 +98,13 @@ void TCertificadosConf::LerIni(const TMemIniFile& AIni) {
     SetURLPFX(AIni.ReadString(kSecaoDFe, "URLPFX", FURLPFX));
     SetArquivoPFX(AIni.ReadString(kSecaoDFe, "ArquivoPFX", FArquivoPFX));
     SetDadosPFX(DecodeBase64(AIni.ReadString(kSecaoDFe, "DadosPFX", "")).value_or(std::string()));
-    const std::string senha = DecodeBase64(AIni.ReadString(kSecaoDFe, "Senha", "")).value_or(std::string());
-    SetSenha(chave.empty() ? senha : StrCrypt(senha, chave));
+    const TSenhaEmClaro lida(DecodeBase64(AIni.ReadString(kSecaoDFe, "Senha", "")).value_or(std::string()));
+    if (chave.empty()) {
+        SetSenha(lida.Texto());
+    } else {
+        const TSenhaEmClaro senha(StrCrypt(lida.Texto(), chave));
+        SetSenha(senha.Texto());
+    }
     SetNumeroSerie(AIni.ReadString(kSecaoDFe, "NumeroSerie", FNumeroSerie));
     VerificarValidade = AIni.ReadBool(kSecaoDFe, "VerificarValidade", VerificarValidade);
 }

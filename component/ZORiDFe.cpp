@@ -2,9 +2,11 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Charset.h"
+#include "platform/PrivateFiles.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
 #include "platform/TextoXMLDocumento.h"
+#include "platform/crypto/SenhaEmClaro.h"
 
 #include <filesystem>
 
@@ -59,7 +61,8 @@ void TZORiDFe::CopiarConfiguracaoParaSSL() {
     // sets its own namespace once it is constructed.
     FSSL->SetNameSpaceURI(GetNameSpaceURI());
     FSSL->SetNumeroSerie(certificados.NumeroSerie());
-    FSSL->SetSenha(certificados.Senha());
+    const TSenhaEmClaro senha(certificados.Senha());  // the clear copy lives for this call only
+    FSSL->SetSenha(senha.Texto());
     FSSL->SetProxyHost(webServices.ProxyHost());
     FSSL->SetProxyPass(webServices.ProxyPass());
     FSSL->SetProxyPort(webServices.ProxyPort());
@@ -91,7 +94,7 @@ bool TZORiDFe::Gravar(std::string_view NomeArquivo, std::string_view ConteudoXML
         if (pasta.empty()) pasta = std::string(aPath);
         if (pasta.empty()) pasta = FConfiguracoes->Arquivos().PathSalvar();
         std::error_code erro;
-        std::filesystem::create_directories(pasta, erro);  // a failure shows when writing
+        CreatePrivateFolders(pasta, erro);  // a failure shows when writing
         GravarBytes(pasta / nome.filename(), ConteudoDoArquivo(ConteudoXML, ConteudoEhUTF8));
         return true;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Charset.h"
 #include "platform/Descompactacao.h"
 #include "platform/ProgramFolder.h"
@@ -59,19 +60,13 @@ void EscreverLinhas(std::ostream& saida, const std::vector<std::string>& linhas)
     for (const auto& linha : linhas) saida << Utf8ToWindows1252(linha) << "\r\n";
 }
 
-// Written beside and renamed over, so a failure never leaves half a cache behind.
+// Written whole or not at all, so a failure never leaves half a cache behind.
 void GravarArquivo(const std::string& nome, const std::vector<std::string>& linhas) {
-    const std::string temporario = nome + ".tmp";
-    {
-        std::ofstream arquivo(temporario, std::ios::binary | std::ios::trunc);
-        EscreverLinhas(arquivo, linhas);
-        arquivo.flush();
-        if (!arquivo) throw EZORiIBGEException("Não foi possível gravar o arquivo: " + nome);
-    }
-    std::error_code erro;
-    std::filesystem::rename(temporario, nome, erro);
-    if (erro) {
-        std::filesystem::remove(temporario, erro);
+    std::ostringstream texto;
+    EscreverLinhas(texto, linhas);
+    try {
+        WriteFileAtomically(nome, texto.str());
+    } catch (const EAtomicFileError&) {
         throw EZORiIBGEException("Não foi possível gravar o arquivo: " + nome);
     }
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kCamposUF = 7;
 constexpr std::size_t kCamposCidade = 6;
+constexpr std::string_view kSeparadorSubstituto = "\u00A6";  // "¦"
 
 EZORiException NumeroInvalido(std::string_view texto) {
     return EZORiException("'" + std::string(texto) + "' não é um número válido");
@@ -40,6 +41,21 @@ std::string TextoDecimal(double valor) {
     return erro == std::errc() ? std::string(texto, fim) : "0";
 }
 
+// A text field as the cache line can carry it: the separator would split the field on
+// reload and a line break would split the line, so "|" becomes the broken bar and a line
+// break a blank.
+std::string CampoDeTexto(std::string_view texto) {
+    std::string campo;
+    campo.reserve(texto.size());
+    for (char c : texto) {
+        if (c == '|')
+            campo += kSeparadorSubstituto;
+        else
+            campo += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    return campo;
+}
+
 std::string Juntar(const std::vector<std::string>& campos) {
     std::string linha;
     for (std::size_t i = 0; i < campos.size(); ++i) linha += (i ? "|" : "") + campos[i];
@@ -49,7 +65,8 @@ std::string Juntar(const std::vector<std::string>& campos) {
 }  // namespace
 
 std::string TZORiIBGEUF::AsString() const {
-    return Juntar({std::to_string(CodUF), UF, Nome, CodRegiao, Regiao, TextoDecimal(Area), std::to_string(Populacao)});
+    return Juntar({std::to_string(CodUF), CampoDeTexto(UF), CampoDeTexto(Nome), CampoDeTexto(CodRegiao),
+                   CampoDeTexto(Regiao), TextoDecimal(Area), std::to_string(Populacao)});
 }
 
 void TZORiIBGEUF::SetAsString(std::string_view Linha) {
@@ -74,8 +91,8 @@ void TZORiIBGECidade::Assign(const TZORiIBGECidade& CidadeOrigem) {
 }
 
 std::string TZORiIBGECidade::AsString() const {
-    return Juntar({std::to_string(CodMunicipio), Municipio, std::to_string(CodUF), UF, TextoDecimal(Area),
-                   std::to_string(Populacao)});
+    return Juntar({std::to_string(CodMunicipio), CampoDeTexto(Municipio), std::to_string(CodUF), CampoDeTexto(UF),
+                   TextoDecimal(Area), std::to_string(Populacao)});
 }
 
 void TZORiIBGECidade::SetAsString(std::string_view Linha) {

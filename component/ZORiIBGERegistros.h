@@ -2,7 +2,8 @@
 // One state and one municipality of the IBGE localities, as the lookup (ZORiIBGE.h) keeps
 // them in its tables and in its cache file.
 //
-// AsString is the record's cache line: fields separated by "|", without quoting; integers
+// AsString is the record's cache line: fields separated by "|", without quoting (a "|" in a
+// text field is written as "¦" and a line break as a blank, so the line reads back); integers
 // in decimal; Area as the shortest decimal text of the double with "." ("0" before the
 // statistics were fetched), read back with "." or ",".
 #include <string>

@@ -1,11 +1,11 @@
 #include "model/Gerador.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "model/ConferenciaCampos.h"
 #include "model/EscaparXML.h"
 #include "model/FiltroTextoXML.h"
+#include "platform/AtomicFile.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
 
@@ -419,12 +419,12 @@ void TGerador::gtAjustarRegistros(std::string_view ID) {
 }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const {
-    std::ofstream arquivo(CaminhoArquivo, std::ios::binary | std::ios::trunc);
-    if (arquivo) {
-        arquivo << (FormatoGravacao == TpcnFormatoGravacao::fgXML ? ArquivoFormatoXML : ArquivoFormatoTXT) << '\n';
-        arquivo.flush();
+    const std::string& texto = FormatoGravacao == TpcnFormatoGravacao::fgXML ? ArquivoFormatoXML : ArquivoFormatoTXT;
+    try {
+        WriteFileAtomically(CaminhoArquivo, texto + '\n');
+    } catch (const EAtomicFileError&) {
+        throw EZORiException("Não foi possível gravar o arquivo: " + CaminhoArquivo);
     }
-    if (!arquivo) throw EZORiException("Não foi possível gravar o arquivo: " + CaminhoArquivo);
     return true;
 }
 

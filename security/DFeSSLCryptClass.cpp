@@ -1,5 +1,7 @@
 #include "security/DFeSSLCryptClass.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 
@@ -38,26 +40,15 @@ std::string LerArquivo(const std::string& caminho) {
     }
 }
 
-// Replaces the cache file as a whole: the bytes go to a temporary file beside it, which is
-// then renamed over the old one, so a failure never leaves a truncated PFX behind.
+// Replaces the cache file as a whole (a PFX: its owner's alone, in folders created for the
+// owner), so a failure never leaves a truncated PFX behind.
 void SubstituirArquivo(const std::string& caminho, const std::string& bytes) {
     const fs::path destino(caminho);
     std::error_code ec;
-    if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);
-    fs::path temporario = destino;
-    temporario += ".tmp";
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temporario, ec);
-            throw EZORiDFeException("Erro ao gravar o arquivo: " + caminho);
-        }
-    }
-    fs::rename(temporario, destino, ec);
-    if (ec) {
-        fs::remove(temporario, ec);
+    if (destino.has_parent_path()) CreatePrivateFolders(destino.parent_path(), ec);
+    try {
+        WriteFileAtomically(destino, bytes);
+    } catch (const EAtomicFileError&) {
         throw EZORiDFeException("Erro ao gravar o arquivo: " + caminho);
     }
 }

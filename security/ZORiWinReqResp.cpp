@@ -1,6 +1,7 @@
 #include "security/ZORiWinReqResp.h"
 
 #include "platform/Charset.h"
+#include "platform/PrivateFiles.h"
 #include "platform/StrUtils.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/http/UrlParts.h"
@@ -10,7 +11,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 namespace zori {
 namespace {
@@ -194,8 +194,8 @@ void TZORiWinReqResp::CheckNotAborted() {
 
 void TZORiWinReqResp::DoLog(std::string_view Msg) {
     if (LogFile.empty()) return;
-    std::ofstream log(LogFile, std::ios::binary | std::ios::app);
-    log << Utf8ToWindows1252(HoraDoLog() + " - " + std::string(Msg)) << "\r\n";
+    std::error_code ignorado;  // a debugging log that cannot be written stops no exchange
+    AppendToPrivateFile(LogFile, Utf8ToWindows1252(HoraDoLog() + " - " + std::string(Msg)) + "\r\n", ignorado);
 }
 
 void TZORiWinReqResp::Falhar(std::string_view Formato) {

@@ -1,17 +1,20 @@
 #include "platform/wincrypt/CertStoreFolder.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StrUtils.h"
 #include "platform/crypto/SenhaEmClaro.h"
 #include "platform/wincrypt/CertStore.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace zori::wincrypt {
 namespace {
@@ -45,6 +48,8 @@ struct TEntradaLida {
 std::mutex gLockPasta;
 fs::path gPasta;
 std::mutex gLock;  // the entries read
+std::mutex gLockAviso;
+std::function<void(const std::string&)> gAviso;
 
 // Kept for the life of the process (never destroyed, so no certificate is released after the
 // cryptographic library has been shut down at exit).
@@ -88,7 +93,29 @@ TEntradaRepositorio LerIni(const fs::path& ini) {
     return e;
 }
 
+void Avisar(const std::string& Texto) {
+    std::function<void(const std::string&)> aviso;
+    {
+        std::lock_guard guard(gLockAviso);
+        aviso = gAviso;
+    }
+    if (aviso) aviso(Texto);
+}
+
+// An entry's files hold a private key and its password: anyone but the owner able to read
+// them is worth a warning (the entry is still used: refusing it would stop the store).
+void AvisarSeOutrosLeem(const fs::path& Arquivo) {
+    struct stat info {};
+    if (::stat(Arquivo.c_str(), &info) != 0 || (info.st_mode & (S_IRGRP | S_IROTH)) == 0) return;
+    char modo[8];
+    std::snprintf(modo, sizeof modo, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    Avisar("Repositório de certificados: o arquivo " + Arquivo.string() +
+           " pode ser lido por outros usuários (modo " + modo + "); deveria ser 0600");
+}
+
 PCCERT_CONTEXT AbrirEntrada(const fs::path& pfx, const fs::path& ini) {
+    AvisarSeOutrosLeem(pfx);
+    AvisarSeOutrosLeem(ini);
     TEntradaRepositorio entrada = LerIni(ini);
     const TSenhaEmClaro senha(std::move(entrada.Senha));
     std::string motivo;
@@ -121,13 +148,31 @@ PCCERT_CONTEXT Entrada(const fs::path& pfx) {
 }
 
 void Gravar(const fs::path& arquivo, std::string_view bytes) {
-    std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw EZORiException("Erro ao gravar o arquivo: " + arquivo.string());
+    try {
+        WriteFileAtomically(arquivo, bytes);
+    } catch (const EAtomicFileError&) {
+        throw EZORiException("Erro ao gravar o arquivo: " + arquivo.string());
+    }
+}
+
+// The INI file has no escaping: a line break in a value would add keys of its own, so a value
+// with any control character is refused (the value itself, maybe a password, is not shown).
+void ExigirSemControle(std::string_view Chave, std::string_view Valor, std::string_view Nome) {
+    const bool temControle = std::any_of(Valor.begin(), Valor.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (temControle)
+        throw EZORiException("Certificado " + std::string(Nome) + ": o valor de " + std::string(Chave) +
+                             " tem um caractere de controle, que o arquivo de configuração não guarda");
 }
 
 }  // namespace
+
+void DefinirAvisoDoRepositorio(std::function<void(const std::string&)> Aviso) {
+    std::lock_guard guard(gLockAviso);
+    gAviso = std::move(Aviso);
+}
 
 fs::path PastaDoRepositorio() {
     std::lock_guard guard(gLockPasta);
@@ -156,8 +201,13 @@ void InstalarCertificado(DWORD Localizacao, std::string_view Store, std::string_
     const std::optional<fs::path> pasta = PastaDoStore(Localizacao, Store);
     if (!pasta || !NomeDeStoreValido(Nome))
         throw EZORiException("Store de certificados inválido: " + std::string(Store));
+    ExigirSemControle("Senha", Entrada.Senha, Nome);
+    ExigirSemControle("NomeProvedor", Entrada.Chave.NomeProvedor, Nome);
+    ExigirSemControle("Recipiente", Entrada.Recipiente, Nome);
+    if (Entrada.Cartao) ExigirSemControle("PIN", Entrada.Cartao->PIN, Nome);
     std::error_code erro;
-    fs::create_directories(*pasta, erro);
+    if (!CreatePrivateFolders(*pasta, erro))
+        throw EZORiException("Não foi possível criar a pasta " + pasta->string() + ": " + erro.message());
     const auto logico = [](bool v) { return v ? "1" : "0"; };
     std::string ini = "[" + std::string(kSecao) + "]\n";
     ini += "Senha=" + Entrada.Senha + "\n";

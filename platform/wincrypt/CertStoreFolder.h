@@ -19,11 +19,13 @@
 // Folder and file names are found without regard to case. Entries are read in file-name
 // order, which is the store's order. Each PFX is opened once per process while neither of
 // its two files changes; an entry whose PFX does not open with its password is left out of
-// the store.
+// the store. Both files hold a private key or its password: the store writes them 0600 in
+// folders it creates 0700, whatever the umask.
 #include "platform/wincrypt/KeyContainers.h"
 #include "platform/wincrypt/WinCryptTypes.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,9 +57,15 @@ struct TEntradaRepositorio {
 };
 
 // Writes an entry into a store folder (created when missing): Nome + ".pfx" with the bytes
-// and Nome + ".ini" with the settings. Raises EZORiException when a file cannot be written.
+// and Nome + ".ini" with the settings, each whole or not at all. Raises EZORiException when a
+// folder or file cannot be written, and before writing anything when a text value (password,
+// provider, container, PIN) holds a control character, which the INI file cannot keep.
 void InstalarCertificado(DWORD Localizacao, std::string_view Store, std::string_view Nome, std::string_view PFX,
                          const TEntradaRepositorio& Entrada);
+
+// Receives the warnings of reading a store (process-wide; none by default): an entry whose
+// files others can read is used, and named here each time it is read anew.
+void DefinirAvisoDoRepositorio(std::function<void(const std::string&)> Aviso);
 
 // New references to the certificates of a store folder, in the store's order.
 std::vector<const CERT_CONTEXT*> ContextosDaPasta(const std::filesystem::path& Pasta);

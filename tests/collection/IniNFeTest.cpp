@@ -468,6 +468,44 @@ TEST(IniNFeLeitura, BadInputRaisesAClearError) {
     }
 }
 
+TEST(IniNFeLeitura, TheItemsIcmsSituationIsReadAsGivenOrRefusedNeverGuessed) {
+    using enum TpcnCSTIcms;
+    using enum TpcnCSOSNIcms;
+    struct Caso {
+        const char* icms;     // the keys of [ICMS001]
+        const char* erro;     // the message, or null when the form is read
+        TpcnCSTIcms CST;
+        TpcnCSOSNIcms CSOSN;
+    };
+    const Caso casos[] = {
+        {"CST=10part\n", nullptr, cstPart10, csosnVazio},
+        {"CSOSN=102\n", nullptr, cst00, csosn102},
+        {"CST=\nCSOSN=500\n", nullptr, cstVazio, csosn500},
+        {"CSOSN=\n", nullptr, cst00, csosnVazio},  // nothing said: the section is not read
+        {"CST=00\nCSOSN=999\n", "'999' não é um código válido [ICMS001] CSOSN", cst00, csosnVazio},
+        {"CSOSN=10\n", "'10' não é um código válido [ICMS001] CSOSN", cst00, csosnVazio},
+        {"CST=07\n", "'07' não é um código válido [ICMS001] CST", cst00, csosnVazio},
+        {"CST=XX\nCSOSN=101\n", "'XX' não é um código válido [ICMS001] CST", cst00, csosnVazio},
+        {"CST=\n", "'' não é um código válido [ICMS001] CST", cst00, csosnVazio},
+        {"CST=\nCSOSN=\n", "'' não é um código válido [ICMS001] CST", cst00, csosnVazio},
+    };
+    for (const Caso& caso : casos) {
+        const std::string forma = std::string("[Produto001]\ncProd=1\n[ICMS001]\n") + caso.icms;
+        if (caso.erro == nullptr) {
+            const TNFe nfe = Ler(forma);
+            EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, caso.CST) << caso.icms;
+            EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, caso.CSOSN) << caso.icms;
+            continue;
+        }
+        try {
+            Ler(forma);
+            ADD_FAILURE() << caso.icms;
+        } catch (const EConversaoLeitor& e) {
+            EXPECT_STREQ(e.what(), caso.erro) << caso.icms;
+        }
+    }
+}
+
 TEST_F(IniNFe, TheCollectionLoadsAFormOrAFileAndKeepsNoHalfReadDocument) {
     TNFe nfe = DocumentoMinimo();
     nfe.Det.New().Prod.cProd = "X1";

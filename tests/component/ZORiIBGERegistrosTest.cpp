@@ -50,6 +50,29 @@ TEST(ZORiIBGERegistros, BadLinesAreRefused) {
     EXPECT_THROW(cidade.SetAsString("3550308|São Paulo|35|SP|muito|0"), EZORiException);
 }
 
+TEST(ZORiIBGERegistros, ASeparatorOrLineBreakInANameNeverSplitsItsLine) {
+    TZORiIBGECidade cidade;
+    cidade.CodMunicipio = 3550308;
+    cidade.Municipio = "Vila|Nova\r\nde Cima";
+    cidade.CodUF = 35;
+    cidade.UF = "S|P";
+    const std::string linha = cidade.AsString();
+    EXPECT_EQ(linha, "3550308|Vila¦Nova  de Cima|35|S¦P|0|0");
+    TZORiIBGECidade lida;
+    ASSERT_NO_THROW(lida.SetAsString(linha));
+    EXPECT_EQ(lida.Municipio, "Vila¦Nova  de Cima");
+    EXPECT_EQ(lida.Populacao, 0);
+
+    TZORiIBGEUF uf;
+    uf.CodUF = 35;
+    uf.Nome = "São|Paulo";
+    uf.Regiao = "Sud\neste";
+    EXPECT_EQ(uf.AsString(), "35||São¦Paulo||Sud este|0|0");
+    TZORiIBGEUF ufLida;
+    ASSERT_NO_THROW(ufLida.SetAsString(uf.AsString()));
+    EXPECT_EQ(ufLida.Nome, "São¦Paulo");
+}
+
 TZORiIBGECidade& Adicionar(TZORiIBGECidades& lista, int codigo, const std::string& chave) {
     TZORiIBGECidade& c = lista.New();
     c.CodMunicipio = codigo;

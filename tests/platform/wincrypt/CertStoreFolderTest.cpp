@@ -2,6 +2,7 @@
 // as they are and read again when one of them changes, and the key containers of an imported
 // PFX live as long as a certificate refers to them.
 #include "platform/Charset.h"
+#include "platform/Exception.h"
 #include "platform/http/CertContext.h"
 #include "platform/wincrypt/CertStore.h"
 #include "platform/wincrypt/CryptProv.h"
@@ -9,8 +10,11 @@
 #include "platform/wincrypt/WinCryptHandles.h"
 #include "tests/support/RepositorioDeTeste.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/Umask.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -61,6 +65,67 @@ TEST(CertStoreFolder, AnEntryIsOpenedOnceWhileItsFilesStayAsTheyAre) {
     // A store that is no plain folder name is not opened.
     EXPECT_EQ(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, nullptr, CERT_SYSTEM_STORE_CURRENT_USER, u"../My"), nullptr);
     EXPECT_EQ(GetLastError(), E_INVALIDARG);
+}
+
+TEST(CertStoreFolder, AnEntryIsWrittenForItsOwnerAloneWhateverTheUmask) {
+    test::TRepositorioDeTeste repositorio;
+    const std::filesystem::path raiz = repositorio.Pasta() / "certstore";  // created too
+    DefinirPastaDoRepositorio(raiz);
+    {
+        const quiravel::test::Umask umask(022);
+        repositorio.Instalar("empresa", CertEmpresa(), {.hardware = true, .pin = "1234"});
+        repositorio.Instalar("empresa", CertEmpresa());  // replaced: the new files are the owner's too
+    }
+    using quiravel::test::ModeOf;
+    for (const std::filesystem::path& pasta : {raiz, raiz / "CurrentUser", raiz / "CurrentUser" / "My"})
+        EXPECT_EQ(ModeOf(pasta.c_str()), 0700) << pasta;
+    for (const char* arquivo : {"empresa.pfx", "empresa.ini"})
+        EXPECT_EQ(ModeOf((raiz / "CurrentUser" / "My" / arquivo).c_str()), 0600) << arquivo;
+    TStoreHandle store;
+    EXPECT_EQ(Abrir(store).size(), 1u);
+}
+
+TEST(CertStoreFolder, AValueWithAControlCharacterIsRefusedBeforeAnythingIsWritten) {
+    test::TRepositorioDeTeste repositorio;
+    const test::TOpcoesEntrada comQuebra[] = {
+        {.senha = "1234\nHardware=1"},
+        {.senha = "1234\r"},
+        {.nomeProvedor = "Provedor\tX"},
+        {.hardware = true, .pin = "12\n34"},
+    };
+    for (const test::TOpcoesEntrada& opcoes : comQuebra) {
+        try {
+            repositorio.Instalar("empresa", CertEmpresa(), opcoes);
+            ADD_FAILURE() << "accepted";
+        } catch (const EZORiException& e) {
+            const std::string texto = e.what();
+            EXPECT_NE(texto.find("caractere de controle"), std::string::npos) << texto;
+            EXPECT_EQ(texto.find("1234"), std::string::npos) << "the secret is not shown: " << texto;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(repositorio.Pasta() / "CurrentUser" / "My" / "empresa.ini"));
+    // Other characters outside ASCII are kept as they are.
+    EXPECT_NO_THROW(repositorio.Instalar("empresa", CertEmpresa(), {.nomeProvedor = "Provedor São"}));
+}
+
+TEST(CertStoreFolder, AStoreOthersCanReadIsStillReadAndWarnedAbout) {
+    test::TRepositorioDeTeste repositorio;
+    std::vector<std::string> avisos;
+    DefinirAvisoDoRepositorio([&](const std::string& aviso) { avisos.push_back(aviso); });
+    repositorio.Instalar("empresa", CertEmpresa());
+    const std::filesystem::path ini = repositorio.Pasta() / "CurrentUser" / "My" / "empresa.ini";
+    TStoreHandle store;
+    EXPECT_EQ(Abrir(store).size(), 1u);
+    EXPECT_TRUE(avisos.empty());
+
+    // An older store, written under the umask: read as before, with one warning per file.
+    ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+    std::ofstream(ini, std::ios::app) << "\n";  // a new version of the entry, read anew
+    EXPECT_EQ(Abrir(store).size(), 1u);
+    DefinirAvisoDoRepositorio(nullptr);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_NE(avisos[0].find(ini.string()), std::string::npos) << avisos[0];
+    EXPECT_NE(avisos[0].find("0644"), std::string::npos) << avisos[0];
 }
 
 TEST(CertStoreFolder, AnImportedKeysContainerGoesWithItsLastCertificate) {
