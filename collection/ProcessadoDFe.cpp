@@ -4,6 +4,7 @@
 
 #include "collection/Leitor.h"
 #include "model/EscaparXML.h"
+#include "platform/Exception.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
 #include "platform/TimeZoneConf.h"
