@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
 #include "platform/StrUtils.h"
+#include "platform/TimeZoneConf.h"
 #include "tests/support/NfceFixture.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
@@ -72,6 +74,42 @@ protected:
     quiravel::test::TempFolder pasta;
     TZORiNFe componente;
     TNotasFiscais notas{componente};
+};
+
+// A consumer invoice generated and signed by the collection, with the protocol an
+// authority would give it, for the writers of the processed document; the offset is fixed
+// at -03:00 while the fixture lives.
+class NFCeAssinadaComProtocolo : public ColecaoNFCe {
+protected:
+    static constexpr std::string_view kProtocolo = "135260000000001";
+
+    NFCeAssinadaComProtocolo() {
+        notas.LoadFromString(test::NfceDeTeste(1));
+        notas[0].NFe().signature.Clear();
+        notas[0].Assinar();
+        assinada = notas[0].XMLAssinado();
+        chave = notas[0].NumID();
+        digest = notas[0].NFe().signature.DigestValue;
+        TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzManual);
+        TimeZoneConfProcesso().SetTimeZone("-03:00");
+    }
+    ~NFCeAssinadaComProtocolo() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
+
+    // Writes texto into the fixture's folder and returns its path.
+    std::string Gravar(const std::string& nome, const std::string& texto) {
+        const auto caminho = pasta.Path() / nome;
+        std::ofstream(caminho, std::ios::binary) << texto;
+        return caminho.string();
+    }
+    // The authorisation's protNFe for deChave, with this document's digest.
+    std::string Protocolo(const std::string& deChave) const {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" +
+               deChave + "</chNFe><dhRecbto>2026-12-12T10:31:05-03:00</dhRecbto><nProt>" + std::string(kProtocolo) +
+               "</nProt><digVal>" + digest +
+               "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+    }
+
+    std::string assinada, chave, digest;
 };
 
 }  // namespace zori::teste

@@ -240,30 +240,8 @@ namespace zori {
 namespace {
 
 // A consumer invoice generated and signed by the collection, to be wrapped.
-class ProcNFeWAssinada : public teste::ColecaoNFCe {
+class ProcNFeWAssinada : public teste::NFCeAssinadaComProtocolo {
 protected:
-    ProcNFeWAssinada() {
-        notas.LoadFromString(test::NfceDeTeste(1));
-        notas[0].NFe().signature.Clear();
-        notas[0].Assinar();
-        assinada = notas[0].XMLAssinado();
-        chave = notas[0].NumID();
-        digest = notas[0].NFe().signature.DigestValue;
-        TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzManual);
-        TimeZoneConfProcesso().SetTimeZone("-03:00");
-    }
-    ~ProcNFeWAssinada() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
-
-    std::string Gravar(const std::string& nome, const std::string& texto) {
-        const auto caminho = pasta.Path() / nome;
-        std::ofstream(caminho, std::ios::binary) << texto;
-        return caminho.string();
-    }
-    std::string Protocolo(const std::string& deChave) const {
-        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" +
-               deChave + "</chNFe><dhRecbto>2026-12-12T10:31:05-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
-               digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
-    }
     // A record whose fields are the authorisation's, its document in a file.
     TProcNFe PorCampos(const std::string& xMsg) {
         TProcNFe p;
@@ -272,7 +250,7 @@ protected:
         p.tpAmb = TpcnTipoAmbiente::taHomologacao;
         p.verAplic = "SP_NFCE_PL_009_V400";
         p.dhRecbto = TDateTime::Encode(2026, 12, 12, 10, 31, 5);
-        p.nProt = "135260000000001";
+        p.nProt = std::string(kProtocolo);
         p.digVal = digest;
         p.cStat = 100;
         p.xMotivo = "Autorizado o uso da NF-e";
@@ -280,8 +258,6 @@ protected:
         p.xMsg = xMsg;
         return p;
     }
-
-    std::string assinada, chave, digest;
 };
 
 TEST_F(ProcNFeWAssinada, EveryModeWritesADocumentTheSchemaAcceptsAndTheVerifierTrusts) {

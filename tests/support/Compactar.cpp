@@ -6,8 +6,6 @@
 #include <stdexcept>
 
 namespace quiravel::test {
-namespace {
-
 void Escrever16(std::string& s, std::uint16_t v) {
     s += static_cast<char>(v & 0xFF);
     s += static_cast<char>(v >> 8);
@@ -16,8 +14,6 @@ void Escrever32(std::string& s, std::uint32_t v) {
     Escrever16(s, static_cast<std::uint16_t>(v & 0xFFFF));
     Escrever16(s, static_cast<std::uint16_t>(v >> 16));
 }
-
-}  // namespace
 
 std::string Compactar(std::string_view dados, Moldura moldura) {
     const int janela = moldura == Moldura::GZip ? 16 + 15 : moldura == Moldura::ZLib ? 15 : -15;

@@ -33,6 +33,8 @@ namespace {
 
 using quiravel::test::Compactar;
 using quiravel::test::Moldura;
+using quiravel::test::Escrever16;
+using quiravel::test::Escrever32;
 using quiravel::test::ZipDeUmArquivo;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -48,15 +50,6 @@ std::string Desfecho(const std::function<std::string()>& executar) {
     } catch (const EZORiException& e) {
         return std::string("erro: ") + e.what();
     }
-}
-
-void Escrever16(std::string& s, std::uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-void Escrever32(std::string& s, std::uint32_t v) {
-    Escrever16(s, static_cast<std::uint16_t>(v & 0xFFFF));
-    Escrever16(s, static_cast<std::uint16_t>(v >> 16));
 }
 
 // A zip archive whose one deflated entry defers its CRC-32 and sizes to a data descriptor

@@ -21,33 +21,9 @@ namespace {
 
 constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr std::string_view kNameSpace = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
-constexpr std::string_view kProtocolo = "135260000000001";
 
-class ProcDFe : public teste::ColecaoNFCe {
+class ProcDFe : public teste::NFCeAssinadaComProtocolo {
 protected:
-    ProcDFe() {
-        notas.LoadFromString(test::NfceDeTeste(1));
-        notas[0].NFe().signature.Clear();
-        notas[0].Assinar();
-        assinada = notas[0].XMLAssinado();
-        chave = notas[0].NumID();
-        digest = notas[0].NFe().signature.DigestValue;
-        TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzManual);
-        TimeZoneConfProcesso().SetTimeZone("-03:00");
-    }
-    ~ProcDFe() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
-
-    std::string Gravar(const std::string& nome, const std::string& texto) {
-        const auto caminho = pasta.Path() / nome;
-        std::ofstream(caminho, std::ios::binary) << texto;
-        return caminho.string();
-    }
-    std::string Protocolo(const std::string& deChave) const {
-        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" +
-               deChave + "</chNFe><dhRecbto>2026-12-12T10:31:05-03:00</dhRecbto><nProt>" + std::string(kProtocolo) +
-               "</nProt><digVal>" + digest +
-               "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
-    }
     // The holder a protocol-query reply makes, its document in a file.
     TProcDFe ComDocumento() {
         TProcDFe p("4.00", "NFe", kNameSpace);
@@ -63,8 +39,6 @@ protected:
         EXPECT_TRUE(GerarXMLProcNFe(proc)) << proc.Gerador.ListaDeAlertas.front();
         return proc.Gerador.ArquivoFormatoXML;
     }
-
-    std::string assinada, chave, digest;
 };
 
 TEST_F(ProcDFe, TheTextsGivenAreWrappedAsTheCollectionsWriterWrapsThemWithoutADeclaration) {
