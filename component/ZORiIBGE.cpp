@@ -12,7 +12,7 @@
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
 #include "platform/TiraAcentos.h"
-#include "platform/http/WideText.h"
+#include "platform/windows/internet/WideText.h"
 
 namespace zori {
 namespace {
