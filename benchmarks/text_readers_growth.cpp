@@ -16,11 +16,11 @@
 #include "platform/Base64.h"
 #include "platform/IniFile.h"
 #include "tests/support/Compactar.h"
-#include "webservices/ConsReciDFe.h"
-#include "webservices/RespostaSoap.h"
-#include "webservices/RetConsSitNFe.h"
-#include "webservices/RetDistDFeInt.h"
-#include "webservices/RetEventoNFe.h"
+#include "webservices/mensagens/ConsReciDFe.h"
+#include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/mensagens/RetConsSitNFe.h"
+#include "webservices/mensagens/RetDistDFeInt.h"
+#include "webservices/eventos/RetEventoNFe.h"
 
 namespace {
 

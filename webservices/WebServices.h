@@ -10,16 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "webservices/AdministrarCSCNFCe.h"
-#include "webservices/DistribuicaoDFe.h"
-#include "webservices/NFeConsulta.h"
-#include "webservices/NFeConsultaCadastro.h"
-#include "webservices/NFeEnvEvento.h"
-#include "webservices/NFeEnvioWebService.h"
-#include "webservices/NFeInutilizacao.h"
-#include "webservices/NFeRecepcao.h"
-#include "webservices/NFeRetRecepcao.h"
-#include "webservices/NFeStatusServico.h"
+#include "webservices/servicos/AdministrarCSCNFCe.h"
+#include "webservices/servicos/DistribuicaoDFe.h"
+#include "webservices/servicos/NFeConsulta.h"
+#include "webservices/servicos/NFeConsultaCadastro.h"
+#include "webservices/servicos/NFeEnvEvento.h"
+#include "webservices/servicos/NFeEnvioWebService.h"
+#include "webservices/servicos/NFeInutilizacao.h"
+#include "webservices/servicos/NFeRecepcao.h"
+#include "webservices/servicos/NFeRetRecepcao.h"
+#include "webservices/servicos/NFeStatusServico.h"
 
 namespace zori {
 

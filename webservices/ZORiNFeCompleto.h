@@ -20,8 +20,8 @@
 
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
-#include "webservices/EventoNFe.h"
-#include "webservices/InutNFe.h"
+#include "webservices/eventos/EventoNFe.h"
+#include "webservices/mensagens/InutNFe.h"
 #include "webservices/WebServices.h"
 
 namespace zori {

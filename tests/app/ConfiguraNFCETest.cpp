@@ -12,7 +12,7 @@
 #include "tests/app/CycleFixture.h"
 #include "tests/authority/DocumentosTeste.h"
 #include "tests/support/AutoridadeLocal.h"
-#include "webservices/NFeStatusServico.h"
+#include "webservices/servicos/NFeStatusServico.h"
 
 namespace quiravel::test {
 namespace {

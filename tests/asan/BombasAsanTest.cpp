@@ -13,7 +13,7 @@
 #include "platform/Descompactacao.h"
 #include "platform/xml/TextoExterno.h"
 #include "platform/xml/XmlSupport.h"
-#include "webservices/RespostaSoap.h"
+#include "webservices/mensagens/RespostaSoap.h"
 
 namespace zori {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/StrUtils.h"
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/AdministrarCSCNFCe.h"
+#include "webservices/servicos/AdministrarCSCNFCe.h"
 
 namespace zori {
 namespace {

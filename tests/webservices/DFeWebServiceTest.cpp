@@ -10,8 +10,8 @@
 #include "tests/support/TestPki.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "tests/webservices/IntegradorDeTeste.h"
-#include "webservices/NFeStatusServico.h"
-#include "webservices/RespostaSoap.h"
+#include "webservices/servicos/NFeStatusServico.h"
+#include "webservices/mensagens/RespostaSoap.h"
 
 namespace zori {
 namespace {

@@ -9,9 +9,9 @@
 #include "platform/Base64.h"
 #include "tests/support/Compactar.h"
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/DistribuicaoDFe.h"
-#include "webservices/NFeEnvEvento.h"
-#include "webservices/NFeEnvioWebService.h"
+#include "webservices/servicos/DistribuicaoDFe.h"
+#include "webservices/servicos/NFeEnvEvento.h"
+#include "webservices/servicos/NFeEnvioWebService.h"
 
 namespace zori {
 namespace {

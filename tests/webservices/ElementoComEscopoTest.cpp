@@ -10,7 +10,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/VerificadorXmlsec1.h"
-#include "webservices/ElementoComEscopo.h"
+#include "webservices/xml/ElementoComEscopo.h"
 
 namespace zori {
 namespace {

@@ -23,10 +23,10 @@
 #include "tests/support/Compactar.h"
 #include "tests/support/ServidorHttpLocal.h"
 #include "tests/support/TempFolder.h"
-#include "webservices/RespostaSoap.h"
-#include "webservices/RetDistDFeInt.h"
-#include "webservices/RetEventoNFe.h"
-#include "webservices/ZORiXmlDocument.h"
+#include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/mensagens/RetDistDFeInt.h"
+#include "webservices/eventos/RetEventoNFe.h"
+#include "webservices/xml/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {

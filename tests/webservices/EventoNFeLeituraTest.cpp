@@ -8,7 +8,7 @@
 #include "platform/Exception.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ProcessoNoFuso.h"
-#include "webservices/EventoNFe.h"
+#include "webservices/eventos/EventoNFe.h"
 
 namespace zori {
 namespace {

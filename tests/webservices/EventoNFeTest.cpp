@@ -6,7 +6,7 @@
 
 #include "platform/TimeZoneConf.h"
 #include "tests/support/NfceFixture.h"
-#include "webservices/EventoNFe.h"
+#include "webservices/eventos/EventoNFe.h"
 
 namespace zori {
 namespace {

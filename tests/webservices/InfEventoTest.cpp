@@ -2,7 +2,7 @@
 // correction letter's conditions of use.
 #include <gtest/gtest.h>
 
-#include "webservices/InfEvento.h"
+#include "webservices/eventos/InfEvento.h"
 
 namespace zori {
 namespace {

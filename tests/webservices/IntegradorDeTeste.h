@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "webservices/ZORiIntegrador.h"
+#include "webservices/integrador/ZORiIntegrador.h"
 
 namespace zori::test {
 

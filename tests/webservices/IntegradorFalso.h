@@ -15,7 +15,7 @@
 
 #include "collection/Leitor.h"
 #include "tests/support/TempFolder.h"
-#include "webservices/RelogioIntegrador.h"
+#include "webservices/integrador/RelogioIntegrador.h"
 
 namespace zori::test {
 

@@ -7,8 +7,8 @@
 #include "platform/Base64.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "tests/webservices/IntegradorFalso.h"
-#include "webservices/NFeStatusServico.h"
-#include "webservices/ZORiIntegrador.h"
+#include "webservices/servicos/NFeStatusServico.h"
+#include "webservices/integrador/ZORiIntegrador.h"
 
 namespace zori {
 namespace {

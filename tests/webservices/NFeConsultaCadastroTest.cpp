@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/NFeConsultaCadastro.h"
+#include "webservices/servicos/NFeConsultaCadastro.h"
 
 namespace zori {
 namespace {

@@ -11,8 +11,8 @@
 #include "tests/support/AmostrasReais.h"
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/NFeConsulta.h"
-#include "webservices/NFeRecepcao.h"
+#include "webservices/servicos/NFeConsulta.h"
+#include "webservices/servicos/NFeRecepcao.h"
 
 namespace zori {
 namespace {

@@ -17,7 +17,7 @@
 #include "tests/support/AutoridadeLocal.h"
 #include "tests/support/NfceFixture.h"
 #include "tests/webservices/ComponenteDeTeste.h"
-#include "webservices/NFeEnvEvento.h"
+#include "webservices/servicos/NFeEnvEvento.h"
 
 namespace zori {
 namespace {

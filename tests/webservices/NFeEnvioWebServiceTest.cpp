@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/NFeEnvioWebService.h"
+#include "webservices/servicos/NFeEnvioWebService.h"
 
 namespace zori {
 namespace {

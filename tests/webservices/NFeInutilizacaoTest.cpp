@@ -7,7 +7,7 @@
 
 #include "platform/StrUtils.h"
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/NFeInutilizacao.h"
+#include "webservices/servicos/NFeInutilizacao.h"
 
 namespace zori {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/Descompactacao.h"
 #include "platform/StrUtils.h"
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/NFeRecepcao.h"
-#include "webservices/NFeRetRecepcao.h"
+#include "webservices/servicos/NFeRecepcao.h"
+#include "webservices/servicos/NFeRetRecepcao.h"
 
 namespace zori {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "tests/support/AmostrasReais.h"
 #include "tests/webservices/ServicosComAutoridade.h"
-#include "webservices/NFeRecepcao.h"
-#include "webservices/NFeRetRecepcao.h"
+#include "webservices/servicos/NFeRecepcao.h"
+#include "webservices/servicos/NFeRetRecepcao.h"
 
 namespace zori {
 namespace {

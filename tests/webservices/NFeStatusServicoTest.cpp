@@ -4,7 +4,7 @@
 #include "security/XmlSupport.h"
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/webservices/ComponenteDeTeste.h"
-#include "webservices/NFeStatusServico.h"
+#include "webservices/servicos/NFeStatusServico.h"
 
 namespace zori {
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/collection/ColecaoFixture.h"
 #include "tests/support/ConferenciaXml.h"
 #include "tests/webservices/ComponenteDeTeste.h"
-#include "webservices/RetConsSitNFe.h"
+#include "webservices/mensagens/RetConsSitNFe.h"
 
 namespace zori {
 namespace {

@@ -1,7 +1,7 @@
 // Taking the result out of a raw reply, and handing it to the reader unescaped once.
 #include <gtest/gtest.h>
 
-#include "webservices/RespostaSoap.h"
+#include "webservices/mensagens/RespostaSoap.h"
 
 namespace zori {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ProcessoNoFuso.h"
-#include "webservices/RetEventoNFe.h"
+#include "webservices/eventos/RetEventoNFe.h"
 
 namespace zori {
 namespace {

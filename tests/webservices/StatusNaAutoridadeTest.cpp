@@ -15,7 +15,7 @@
 #include "platform/Base64.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "tests/webservices/IntegradorDeTeste.h"
-#include "webservices/NFeStatusServico.h"
+#include "webservices/servicos/NFeStatusServico.h"
 
 namespace zori {
 namespace {

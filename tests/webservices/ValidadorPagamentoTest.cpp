@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "webservices/ValidadorPagamentoR.h"
-#include "webservices/ValidadorPagamentoW.h"
+#include "webservices/integrador/ValidadorPagamentoR.h"
+#include "webservices/integrador/ValidadorPagamentoW.h"
 
 namespace zori {
 namespace {

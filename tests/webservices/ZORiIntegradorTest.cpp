@@ -9,8 +9,8 @@
 #include "platform/Charset.h"
 #include "platform/Exception.h"
 #include "tests/webservices/IntegradorFalso.h"
-#include "webservices/IntegradorException.h"
-#include "webservices/ZORiIntegrador.h"
+#include "webservices/integrador/IntegradorException.h"
+#include "webservices/integrador/ZORiIntegrador.h"
 
 namespace zori {
 namespace {

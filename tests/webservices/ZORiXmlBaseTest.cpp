@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ProcessoNoFuso.h"
-#include "webservices/ZORiXmlBase.h"
-#include "webservices/ZORiXmlDocument.h"
+#include "webservices/xml/ZORiXmlBase.h"
+#include "webservices/xml/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/support/TempFolder.h"
-#include "webservices/ZORiXmlDocument.h"
+#include "webservices/xml/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {

@@ -5,7 +5,7 @@
 #include <libxml/parser.h>
 
 #include "security/XmlSupport.h"
-#include "webservices/ZORiXmlWriter.h"
+#include "webservices/xml/ZORiXmlWriter.h"
 
 namespace zori {
 namespace {
