@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "platform/crypto/NumeroSerie.h"
 #include "platform/crypto/SenhaEmClaro.h"
 #include "security/DFeSSL.h"
 
@@ -14,13 +15,6 @@
 namespace zori {
 
 namespace {
-
-std::string SemBrancos(std::string_view Value) {
-    std::string resultado;
-    for (char c : Value)
-        if (c != ' ' && c != '\t') resultado += c;
-    return resultado;
-}
 
 // Whether a source setting may skip a value equal to the stored one: only while the security
 // layer still holds that value. A source set later clears the others in the layer, so the
@@ -102,7 +96,7 @@ void TCertificadosConf::SetDadosPFX(std::string_view Value) {
 void TCertificadosConf::SetNumeroSerie(std::string_view Value) {
     TDFeSSL* ssl = FConfiguracoes.SSLEspelho();
     if (MesmoValorNaCamada(FNumeroSerie, Value, ssl, &TDFeSSL::NumeroSerie)) return;
-    FNumeroSerie = Trim(UpperCase(SemBrancos(Value)));
+    FNumeroSerie = NormalizarNumeroSerie(Value);
     if (ssl) ssl->SetNumeroSerie(FNumeroSerie);
 }
 

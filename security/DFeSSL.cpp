@@ -5,6 +5,7 @@
 #include "platform/HexText.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "platform/crypto/NumeroSerie.h"
 #include "platform/crypto/SenhaEmClaro.h"
 #include "platform/http/CertContextCache.h"
 #include "platform/ZORiDFeException.h"
@@ -85,13 +86,6 @@ std::string NovaChave() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
     return IntToStrZero(tm.tm_hour, 2) + IntToStrZero(tm.tm_min, 2) + IntToStrZero(tm.tm_sec, 2) +
            IntToStrZero(ms, 3);
-}
-
-std::string NormalizarNumeroSerie(std::string_view valor) {
-    std::string semBrancos;
-    for (char c : valor)
-        if (c != ' ') semBrancos += c;
-    return Trim(UpperCase(semBrancos));
 }
 
 std::size_t TamanhoDoBloco(TSSLDgst Digest) {

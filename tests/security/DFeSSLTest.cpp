@@ -60,6 +60,9 @@ TEST(DFeSSL, TheCertificateSourceSetLastWins) {
     TDFeSSL ssl;
     ssl.SetNumeroSerie("  1a2b 3c4d ");
     EXPECT_EQ(ssl.NumeroSerie(), "1A2B3C4D");
+    // The layer keeps the number by the same rule as the settings: a tab is a blank too.
+    ssl.SetNumeroSerie("1a2b\t3c4d");
+    EXPECT_EQ(ssl.NumeroSerie(), "1A2B3C4D");
 
     ssl.SetDadosPFX("pfx-bytes");
     EXPECT_EQ(ssl.NumeroSerie(), "");
