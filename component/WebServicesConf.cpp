@@ -100,27 +100,27 @@ void TWebServicesConf::SetUF(std::string_view Value) {
 int TWebServicesConf::AmbienteCodigo() const { return StrToIntDef(TpAmbToStr(Ambiente), 0); }
 
 void TWebServicesConf::SetProxyHost(std::string_view Value) {
-    if (Value == FProxyHost) return;
-    FProxyHost = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyHost(FProxyHost);
+    if (Value == FProxy.Host) return;
+    FProxy.Host = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyHost(FProxy.Host);
 }
 
 void TWebServicesConf::SetProxyPort(std::string_view Value) {
-    if (Value == FProxyPort) return;
-    FProxyPort = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPort(FProxyPort);
+    if (Value == FProxy.Port) return;
+    FProxy.Port = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPort(FProxy.Port);
 }
 
 void TWebServicesConf::SetProxyUser(std::string_view Value) {
-    if (Value == FProxyUser) return;
-    FProxyUser = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyUser(FProxyUser);
+    if (Value == FProxy.User) return;
+    FProxy.User = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyUser(FProxy.User);
 }
 
 void TWebServicesConf::SetProxyPass(std::string_view Value) {
-    if (Value == FProxyPass) return;
-    FProxyPass = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPass(FProxyPass);
+    if (Value == FProxy.Pass) return;
+    FProxy.Pass = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPass(FProxy.Pass);
 }
 
 void TWebServicesConf::SetTentativas(int Value) { FTentativas = Value <= 0 ? 5 : Value; }

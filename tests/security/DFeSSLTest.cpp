@@ -83,6 +83,17 @@ TEST(DFeSSL, TheCertificateSourceSetLastWins) {
     EXPECT_EQ(ssl.DadosPFX(), "other-bytes");
 }
 
+TEST(DFeSSL, TheProxyTravelsAsOneValueAndEachPartKeepsItsName) {
+    TDFeSSL ssl;
+    ssl.SetProxy({.Host = "proxy.loja", .Port = "3128", .User = "caixa", .Pass = "s3nh@"});
+    EXPECT_EQ(ssl.ProxyHost(), "proxy.loja");
+    EXPECT_EQ(ssl.ProxyPort(), "3128");
+    EXPECT_EQ(ssl.ProxyUser(), "caixa");
+    EXPECT_EQ(ssl.ProxyPass(), "s3nh@");
+    ssl.SetProxyPort("8080");
+    EXPECT_EQ(ssl.Proxy(), (TProxy{.Host = "proxy.loja", .Port = "8080", .User = "caixa", .Pass = "s3nh@"}));
+}
+
 TEST(DFeSSL, PasswordIsKeptScrambled) {
     TDFeSSL ssl;
     ssl.SetSenha("Sênha!123");
