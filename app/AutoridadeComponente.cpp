@@ -6,7 +6,7 @@
 #include "app/CopiasDoCupom.h"
 #include "app/DecisoesCupom.h"
 #include "app/TextosCupom.h"
-#include "component/Validador.h"
+#include "component/validador/Validador.h"
 #include "platform/ZORiDFeException.h"
 
 namespace quiravel {

@@ -1,7 +1,7 @@
 #include "app/PedidoCancelamento.h"
 
 #include "app/TextosCupom.h"
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "model/ConversaoGeral.h"
 #include "platform/StrUtils.h"
 

@@ -10,7 +10,7 @@
 #include "app/PermissoesDaInstalacao.h"
 #include "app/TransmissaoCupom.h"
 #include "app/UDM.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 
 #include <unistd.h>
 
