@@ -3,10 +3,7 @@
 #include <exception>
 
 #include "app/DecisoesCupom.h"
-#include "app/RegistroCupom.h"
 #include "app/TextosCupom.h"
-#include "app/UDM.h"
-#include "app/UPrincipal.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
@@ -27,15 +24,15 @@ void TConsultaCupom::Executar() {
         case TSituacaoConsulta::JaCancelado: JaCancelado(consulta); break;
         case TSituacaoConsulta::Desconhecido: Inutilizar(); break;
         case TSituacaoConsulta::Aguardar:
-            C.Frm.DoSaveLog("Consulta da chave " + chave + " sem resposta conclusiva: " +
-                            std::to_string(consulta.cStat) + " - " + consulta.xMotivo);
+            C.Ambiente.DoSaveLog("Consulta da chave " + chave + " sem resposta conclusiva: " +
+                                 std::to_string(consulta.cStat) + " - " + consulta.xMotivo);
             break;
     }
 }
 
 void TConsultaCupom::JaCancelado(const TRespostaConsulta& Consulta) {
     if (Consulta.Cancelamento.XML.empty()) {
-        GravarCancelado(C.DM);
+        C.Ambiente.GravarCancelado();
         return;
     }
     // The cancellation was accepted in an earlier cycle whose answer or record was lost:
@@ -44,26 +41,28 @@ void TConsultaCupom::JaCancelado(const TRespostaConsulta& Consulta) {
     try {
         C.RegistrarCancelamento(cupom, Consulta.Cancelamento, C.Coluna("MODELONOTAFISCAL"));
     } catch (const std::exception& e) {
-        C.Frm.DoSaveLog("Cupom " + cupom.Serie + "/" + std::to_string(cupom.Numero) + " cancelado (evento " +
-                        Consulta.Cancelamento.Id + ", chave " + ExtraiNumero(Consulta.Cancelamento.chNFe) +
-                        "), mas a gravação do cancelamento no banco falhou: " + e.what());
+        C.Ambiente.DoSaveLog("Cupom " + cupom.Serie + "/" + std::to_string(cupom.Numero) + " cancelado (evento " +
+                             Consulta.Cancelamento.Id + ", chave " + ExtraiNumero(Consulta.Cancelamento.chNFe) +
+                             "), mas a gravação do cancelamento no banco falhou: " + e.what());
     }
 }
 
 void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
     // The row's document gets the protocol only when the protocol's digest is its own.
     if (!Consulta.digVal.empty() && C.Documento().NFe().signature.DigestValue == Consulta.digVal)
-        GravarXMLNFe(C.DM, C.Documento().XMLOriginal());
+        C.Ambiente.GravarXMLNFe(C.Documento().XMLOriginal());
     const TCupomACancelar cupom = C.CupomACancelar();
     const TPedidoCancelamento pedido =
-        CancelamentoPorConsulta(cupom, C.Loja, Consulta.chNFe, Consulta.nProt, C.Frm.Agora());
+        CancelamentoPorConsulta(cupom, C.Loja, Consulta.chNFe, Consulta.nProt, C.Ambiente.Agora());
     const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
     switch (RespostaDoCancelamento(resposta.cStat)) {
         case TDecisaoCancelamento::CanceladoComRegistro:
             C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
             break;
-        case TDecisaoCancelamento::Cancelado: GravarCancelado(C.DM); break;
-        case TDecisaoCancelamento::RegistrarRejeicao: GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo); break;
+        case TDecisaoCancelamento::Cancelado: C.Ambiente.GravarCancelado(); break;
+        case TDecisaoCancelamento::RegistrarRejeicao:
+            C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+            break;
         case TDecisaoCancelamento::Aguardar: break;
     }
 }
@@ -72,26 +71,28 @@ void TConsultaCupom::Inutilizar() {
     TPedidoInutilizacao pedido;
     pedido.CNPJ = C.Loja.CNPJ;
     pedido.Justificativa = kJustificativaContingencia;
-    pedido.Ano = C.Frm.Agora().Decode().year;
+    pedido.Ano = C.Ambiente.Agora().Decode().year;
     pedido.Modelo = zori::StrToIntDef(C.Coluna("MODELONOTAFISCAL"), 0);
     pedido.Serie = zori::StrToIntDef(C.Coluna("SERIENOTAFISCAL"), 0);
     pedido.Numero = C.ColunaInteira("NUMERONOTAFISCAL");
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
     switch (RespostaDaInutilizacao(resposta.cStat)) {
         case TDecisaoInutilizacao::InutilizadoComRegistro:
-            GravarInutilizadoComRegistro(C.DM, {.Modelo = C.Coluna("MODELONOTAFISCAL"),
-                                                .Serie = C.Coluna("SERIENOTAFISCAL"),
-                                                .Numero = pedido.Numero,
-                                                .Chave = ExtraiNumero(resposta.ID),
-                                                .XML = resposta.XML});
+            C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                                                     .Serie = C.Coluna("SERIENOTAFISCAL"),
+                                                     .Numero = pedido.Numero,
+                                                     .Chave = ExtraiNumero(resposta.ID),
+                                                     .XML = resposta.XML});
             break;
-        case TDecisaoInutilizacao::Inutilizado: GravarInutilizado(C.DM); break;
-        case TDecisaoInutilizacao::RegistrarRejeicao: GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo); break;
+        case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(); break;
+        case TDecisaoInutilizacao::RegistrarRejeicao:
+            C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+            break;
         case TDecisaoInutilizacao::SomenteLog:
-            C.Frm.DoSaveLog(resposta.MensagemErro.empty()
-                                ? "Inutilização do cupom " + std::to_string(pedido.Numero) + " sem resposta: " +
-                                      std::to_string(resposta.cStat) + " - " + resposta.xMotivo
-                                : resposta.MensagemErro);
+            C.Ambiente.DoSaveLog(resposta.MensagemErro.empty()
+                                     ? "Inutilização do cupom " + std::to_string(pedido.Numero) + " sem resposta: " +
+                                           std::to_string(resposta.cStat) + " - " + resposta.xMotivo
+                                     : resposta.MensagemErro);
             break;
     }
 }

@@ -15,7 +15,7 @@ class TConsultaCupom {
 public:
     explicit TConsultaCupom(TContextoCupom& Contexto) : C(Contexto) {}
 
-    // Works the coupon row DM.TBNotasPendentes holds, with the collection empty.
+    // Works the coupon row the context holds, with the collection empty.
     void Executar();
 
 private:

@@ -1,30 +1,28 @@
 #pragma once
-// What every step of one coupon's work reaches: the data module with the coupon row open in
-// DM.TBNotasPendentes, the window logic (clock, log, contingency flag), the component's
-// document collection, the authority, and the store's settings as read for this coupon.
+// What every step of one coupon's work reaches: the store and the monitor through one
+// narrow interface (the clock, the log, the contingency flag, the coupon row, the store's
+// tables and the kept copies), the component's document collection, the authority, and the
+// store's settings as read for this coupon.
 #include <string>
 
 #include "app/AutoridadeNFCe.h"
 #include "app/DadosLoja.h"
 #include "app/PedidoCancelamento.h"
+#include "app/cupom/AmbienteDoCupom.h"
 #include "collection/NotasFiscais.h"
 
 namespace quiravel {
 
-class TDM;
-class TFrmQuiravel;
-
 struct TContextoCupom {
-    TDM& DM;
-    TFrmQuiravel& Frm;
+    IAmbienteDoCupom& Ambiente;
     zori::TNotasFiscais& Notas;
     IAutoridadeNFCe& Autoridade;
     TDadosLoja Loja;
     // SEQUENCIAL of the coupon row.
     int Sequencial = 0;
 
-    // The context of the row DM.TBNotasPendentes holds, with PADRAO read now.
-    static TContextoCupom DoCupomAtual(TDM& DM, TFrmQuiravel& Frm, zori::TNotasFiscais& Notas,
+    // The context of the coupon row Ambiente holds, with PADRAO read now.
+    static TContextoCupom DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                        IAutoridadeNFCe& Autoridade);
 
     // Column of the coupon row as it was last read.

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/database/TFDQuery.h"
-
 namespace quiravel {
 
 struct TDadosLoja {
@@ -15,9 +13,6 @@ struct TDadosLoja {
     std::string CNPJ;
     // INFORMARRESPTECNICA is "Y": every coupon carries the technical-responsible group.
     bool InformarRespTec = false;
-
-    // From the current row of the open PADRAO query.
-    static TDadosLoja Ler(zori::db::TFDQuery& TBPadrao);
 };
 
 // In SP and CE a coupon goes out as a normal issue dated the moment it is sent, and its row

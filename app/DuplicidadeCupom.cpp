@@ -4,12 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/CopiasDoCupom.h"
 #include "app/DecisoesCupom.h"
-#include "app/RegistroCupom.h"
 #include "app/TextosCupom.h"
-#include "app/UDM.h"
-#include "app/UPrincipal.h"
 
 namespace quiravel {
 namespace {
@@ -99,7 +95,7 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
     if (nota.NumID() == Chave && nota.NFe().signature.DigestValue == Consulta.digVal &&
         Contem(nota.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
         return TAutorizacaoEncontrada{Chave, Consulta.nProt, nota.XMLOriginal(), true};
-    const std::string enviado = EnviadoComDigest(C.DM.NFCE, Chave, Consulta.digVal);
+    const std::string enviado = C.Ambiente.EnviadoComDigest(Chave, Consulta.digVal);
     if (enviado.empty()) return std::nullopt;
     const std::string desteEnvio = nota.XMLAssinado();
     C.Notas.Clear();
@@ -156,25 +152,26 @@ TBusca BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa) {
 // renumbered to.
 TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada,
                                std::optional<int> Renumerado) {
-    if (!ReabrirCupom(C.DM, C.Sequencial)) return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
+    if (!C.Ambiente.ReabrirCupom(C.Sequencial))
+        return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
     TGravacaoAutorizacao gravacao;
     gravacao.Protocolo = Encontrada.Protocolo;
     gravacao.Chave = "NFe" + Encontrada.Chave;
     gravacao.XML = Encontrada.XML;
     if (Renumerado) {
         gravacao.Numero = *Renumerado;
-        gravacao.Data = C.Frm.Agora();
+        gravacao.Data = C.Ambiente.Agora();
     }
     TResultadoDuplicidade resultado;
-    resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
+    resultado.StatusGravado = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
     resultado.Resolvido = true;
-    DescartarEnviados(C.DM.NFCE, Encontrada.Chave);
+    C.Ambiente.DescartarEnviados(Encontrada.Chave);
     if (!Encontrada.DaColecao) return resultado;
     try {
         C.Documento().GravarXML();
     } catch (const std::exception& e) {
         // The row holds the document; only the copy beside the program is missing.
-        C.Frm.DoSaveLog(e.what());
+        C.Ambiente.DoSaveLog(e.what());
     }
     return resultado;
 }
@@ -196,7 +193,7 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
                                std::optional<int> Renumerado);
 
 TResultadoDuplicidade Renumerar(TContextoCupom& C) {
-    const int numero = MaiorNumeroDaSerie(C.DM, C.Coluna("SERIENOTAFISCAL")) + 1;
+    const int numero = C.Ambiente.MaiorNumeroDaSerie(C.Coluna("SERIENOTAFISCAL"), std::nullopt) + 1;
     zori::NotaFiscal& nota = C.Documento();
     nota.NFe().Ide.nNF = numero;
     nota.NFe().Ide.cNF = CodigoNumericoRenumerado(numero);
@@ -209,22 +206,22 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C) {
         gravacao.Chave = nota.NFe().infNFe.ID;
         gravacao.XML = nota.XMLOriginal();
         gravacao.Recibo = resposta.Recibo;
-        gravacao.Data = C.Frm.Agora();
+        gravacao.Data = C.Ambiente.Agora();
         gravacao.Numero = numero;
         if (!resposta.FalhaAposResposta.empty())
-            C.Frm.DoSaveLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
-                            gravacao.Protocolo + ", chave " + gravacao.Chave +
-                            "); falha local após a resposta: " + resposta.FalhaAposResposta);
+            C.Ambiente.DoSaveLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
+                                 gravacao.Protocolo + ", chave " + gravacao.Chave +
+                                 "); falha local após a resposta: " + resposta.FalhaAposResposta);
         TResultadoDuplicidade resultado;
         try {
-            resultado.StatusGravado = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
+            resultado.StatusGravado = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
         } catch (const std::exception& e) {
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
                          gravacao.Protocolo + ", chave " + gravacao.Chave + "), mas a gravação no banco falhou: " +
                          e.what());
         }
         resultado.Resolvido = true;
-        DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
+        C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));
         return resultado;
     }
     // The renumbered document may have been authorised by an earlier cycle whose answer or
@@ -252,11 +249,12 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
 int CodigoNumericoRenumerado(int Numero) { return Numero + kDeslocamentoLote; }
 
 TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaEnvio& Recusa) {
-    if (!ReabrirCupom(C.DM, C.Sequencial)) return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
+    if (!C.Ambiente.ReabrirCupom(C.Sequencial))
+        return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
     const std::string serie = C.Coluna("SERIENOTAFISCAL");
     const int numero = C.ColunaInteira("NUMERONOTAFISCAL");
     // An earlier row of the series holds a higher number: this coupon's number was reused.
-    const bool podeRenumerar = numero < MaiorNumeroDaSerie(C.DM, serie, C.Sequencial);
+    const bool podeRenumerar = numero < C.Ambiente.MaiorNumeroDaSerie(serie, C.Sequencial);
     return Resolver(C, Recusa, podeRenumerar, std::nullopt);
 }
 

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "model/NFeProduto.h"
-#include "platform/database/TFDQuery.h"
 
 namespace quiravel {
 
@@ -23,10 +22,6 @@ struct TProdutoCadastro {
 };
 
 using TBuscaProduto = std::function<TProdutoCadastro(std::string_view GTIN)>;
-
-// Runs the product query for GTIN on Query (its text is replaced; the GTIN goes as a
-// parameter) and returns its first row. Failures of the database reach the caller.
-TProdutoCadastro BuscarProduto(zori::db::TFDQuery& Query, std::string_view GTIN);
 
 // Repairs one item's GTIN, NCM and CEST. An item without GTIN is not looked up: it only gets
 // CEST "1300100" when it has none.

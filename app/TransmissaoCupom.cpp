@@ -2,22 +2,18 @@
 
 #include <exception>
 
-#include "app/CopiasDoCupom.h"
 #include "app/CorrecaoRejeicao.h"
 #include "app/DuplicidadeCupom.h"
 #include "app/PreparoCupom.h"
-#include "app/RegistroCupom.h"
 #include "app/TextosCupom.h"
-#include "app/UDM.h"
-#include "app/UPrincipal.h"
 
 namespace quiravel {
 
 void TTransmissaoCupom::Executar() {
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
     zori::TNFe& nfe = C.Documento().NFe();
-    PrepararDocumento(nfe, C.Loja, C.Frm.Agora(),
-                      [this](std::string_view gtin) { return BuscarProduto(C.DM.QExec, gtin); });
+    PrepararDocumento(nfe, C.Loja, C.Ambiente.Agora(),
+                      [this](std::string_view gtin) { return C.Ambiente.BuscarProduto(gtin); });
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
 
@@ -40,7 +36,7 @@ bool TTransmissaoCupom::ValidarAntesDoEnvio() {
         C.Notas.Validar();
         return true;
     } catch (const std::exception& e) {
-        GravarRejeicao(C.DM, 1, e.what());
+        C.Ambiente.GravarRejeicao(1, e.what());
         Log(e.what());
         return false;
     }
@@ -54,7 +50,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
     gravacao.XML = nota.XMLOriginal();
     gravacao.Recibo = Resposta.Recibo;
     if (EnvioComDataAtual(C.Loja.Estado)) {
-        gravacao.Data = C.Frm.Agora();
+        gravacao.Data = C.Ambiente.Agora();
         gravacao.TambemDataEmissao = true;
     }
     if (!Resposta.FalhaAposResposta.empty())
@@ -62,7 +58,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "); falha local após a resposta: " + Resposta.FalhaAposResposta);
     std::string status;
     try {
-        status = GravarAutorizacao(C.DM, C.Sequencial, gravacao);
+        status = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
     } catch (const std::exception& e) {
         // The authority holds the coupon authorised: the next cycle finds it again through
         // the duplicate-number consultation.
@@ -70,8 +66,8 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "), mas a gravação no banco falhou: " + e.what());
         return;
     }
-    DescartarEnviados(C.DM.NFCE, ExtraiNumero(gravacao.Chave));
-    C.Frm.AtivarDesativarContigencia(false);
+    C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));
+    C.Ambiente.AtivarDesativarContigencia(false);
     if (status == "*") CancelarImediatamente();
 }
 
@@ -81,7 +77,7 @@ void TTransmissaoCupom::CancelarImediatamente() {
     try {
         const TCupomACancelar cupom = C.CupomACancelar();
         const TPedidoCancelamento pedido =
-            CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Frm.Agora());
+            CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Ambiente.Agora());
         const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
         if (RespostaDoCancelamento(resposta.cStat) != TDecisaoCancelamento::CanceladoComRegistro) return;
         C.RegistrarCancelamento(cupom, resposta, "65");
@@ -98,21 +94,19 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
         return;
     }
     switch (tratamento) {
-        case TTratamentoFalha::CanceladoNaAutoridade: GravarCancelado(C.DM); break;
+        case TTratamentoFalha::CanceladoNaAutoridade: C.Ambiente.GravarCancelado(); break;
         case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
-        case TTratamentoFalha::RegistrarRejeicao: GravarRejeicao(C.DM, Resposta.cStat, Resposta.xMotivo); break;
+        case TTratamentoFalha::RegistrarRejeicao: C.Ambiente.GravarRejeicao(Resposta.cStat, Resposta.xMotivo); break;
         default: Log(Resposta.Mensagem); break;
     }
 }
 
 void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     zori::TNFe& nfe = C.Documento().NFe();
-    CorrigirDocumento(Correcao, nfe, C.Frm.Agora());
+    CorrigirDocumento(Correcao, nfe, C.Ambiente.Agora());
     if (Correcao == TTratamentoFalha::ReenviarComRespTec) {
         // Every later coupon of the store carries the group from now on.
-        C.DM.TBPadrao.Edit();
-        C.DM.TBPadrao.FieldByName("INFORMARRESPTECNICA").SetString("Y");
-        C.DM.TBPadrao.Post();
+        C.Ambiente.GravarInformarRespTec();
     }
     nfe.signature.Clear();
     GerarEAssinar();
@@ -125,9 +119,9 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     }
     if (!resposta.Falhou) return;
     if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
-        C.Frm.AtivarDesativarContigencia(true);
+        C.Ambiente.AtivarDesativarContigencia(true);
     if (EhRejeicaoRegistravel(resposta.cStat))
-        GravarRejeicao(C.DM, resposta.cStat, resposta.xMotivo);
+        C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
     else
         Log(resposta.Mensagem);
 }
@@ -137,20 +131,20 @@ void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
     const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
     if (resultado.Resolvido) {
         // The copies kept of the refused send (its key may differ from the one recorded).
-        DescartarEnviados(C.DM.NFCE, chaveEnviada);
+        C.Ambiente.DescartarEnviados(chaveEnviada);
         // A coupon the till asked to cancel is cancelled now, as after any authorisation.
         if (resultado.StatusGravado == "*") CancelarImediatamente();
         return;
     }
     if (!resultado.Mensagem.empty()) Log(resultado.Mensagem);
-    if (resultado.CStatARegistrar != 0) GravarRejeicao(C.DM, resultado.CStatARegistrar, resultado.Motivo);
+    if (resultado.CStatARegistrar != 0) C.Ambiente.GravarRejeicao(resultado.CStatARegistrar, resultado.Motivo);
 }
 
 void TTransmissaoCupom::AplicarContingencia(TContingencia Contingencia) {
-    if (Contingencia == TContingencia::Elevar) C.Frm.AtivarDesativarContigencia(true);
-    if (Contingencia == TContingencia::Baixar) C.Frm.AtivarDesativarContigencia(false);
+    if (Contingencia == TContingencia::Elevar) C.Ambiente.AtivarDesativarContigencia(true);
+    if (Contingencia == TContingencia::Baixar) C.Ambiente.AtivarDesativarContigencia(false);
 }
 
-void TTransmissaoCupom::Log(const std::string& Mensagem) { C.Frm.DoSaveLog(Mensagem); }
+void TTransmissaoCupom::Log(const std::string& Mensagem) { C.Ambiente.DoSaveLog(Mensagem); }
 
 }  // namespace quiravel

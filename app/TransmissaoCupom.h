@@ -17,7 +17,7 @@ class TTransmissaoCupom {
 public:
     explicit TTransmissaoCupom(TContextoCupom& Contexto) : C(Contexto) {}
 
-    // Works the coupon row DM.TBNotasPendentes holds, with the collection empty.
+    // Works the coupon row the context holds, with the collection empty.
     void Executar();
 
 private:

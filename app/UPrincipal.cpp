@@ -36,11 +36,11 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
     ConfiguraNFCE = [this] { quiravel::ConfiguraNFCE(dm_, *this, dm_.NFCE); };
     Autoridade = std::make_unique<TAutoridadeComponente>(dm_.NFCE);
     TransmitirCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), trocas_);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), trocas_);
         TTransmissaoCupom(contexto).Executar();
     };
     ConsultarCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), trocas_);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), trocas_);
         TConsultaCupom(contexto).Executar();
     };
     zori::wincrypt::DefinirAvisoDoRepositorio([this](const std::string& aviso) { DoSaveLog(aviso); });
