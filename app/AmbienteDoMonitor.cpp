@@ -1,11 +1,11 @@
 #include "app/AmbienteDoMonitor.h"
 
 #include "app/CadastroProduto.h"
-#include "app/CopiasDoCupom.h"
 #include "app/RegistroCupom.h"
-#include "app/TextosCupom.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
+#include "app/cupom/CopiasDoCupom.h"
+#include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/AutoridadeComponente.h"
 #include "app/ConfiguraNFCE.h"
-#include "app/ConsultaCupom.h"
-#include "app/ContextoCupom.h"
 #include "app/PermissoesDaInstalacao.h"
-#include "app/TransmissaoCupom.h"
 #include "app/UDM.h"
+#include "app/cupom/AutoridadeComponente.h"
+#include "app/cupom/ConsultaCupom.h"
+#include "app/cupom/ContextoCupom.h"
+#include "app/cupom/TransmissaoCupom.h"
 #include "platform/wincrypt/CertStoreFolder.h"
 
 #include <unistd.h>

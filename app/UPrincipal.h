@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "app/AmbienteDoMonitor.h"
-#include "app/AutoridadeNFCe.h"
 #include "app/MonitorView.h"
 #include "app/MonthlyLog.h"
-#include "app/TrocasDoCupom.h"
+#include "app/cupom/AutoridadeNFCe.h"
+#include "app/cupom/TrocasDoCupom.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 

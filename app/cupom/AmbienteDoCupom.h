@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/DadosLoja.h"
-#include "app/ReparoItens.h"
+#include "app/cupom/DadosLoja.h"
 #include "app/cupom/GravacoesDoCupom.h"
+#include "app/cupom/ReparoItens.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 

@@ -1,11 +1,11 @@
-#include "app/DuplicidadeCupom.h"
+#include "app/cupom/DuplicidadeCupom.h"
 
 #include <exception>
 #include <optional>
 #include <vector>
 
-#include "app/DecisoesCupom.h"
-#include "app/TextosCupom.h"
+#include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/TextosCupom.h"
 
 namespace quiravel {
 namespace {

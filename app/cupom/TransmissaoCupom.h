@@ -8,8 +8,8 @@
 //
 // Failures of loading, generating and signing reach the caller (the cycle logs them and the
 // row stays as it was). Every other outcome ends here, with the row written or one log line.
-#include "app/ContextoCupom.h"
-#include "app/DecisoesCupom.h"
+#include "app/cupom/ContextoCupom.h"
+#include "app/cupom/DecisoesCupom.h"
 
 namespace quiravel {
 

@@ -1,6 +1,6 @@
-#include "app/PedidoCancelamento.h"
+#include "app/cupom/PedidoCancelamento.h"
 
-#include "app/TextosCupom.h"
+#include "app/cupom/TextosCupom.h"
 #include "component/ChaveAcesso.h"
 #include "model/ConversaoGeral.h"
 #include "platform/StrUtils.h"

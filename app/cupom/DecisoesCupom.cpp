@@ -1,10 +1,10 @@
-#include "app/DecisoesCupom.h"
+#include "app/cupom/DecisoesCupom.h"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 
-#include "app/TextosCupom.h"
+#include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {

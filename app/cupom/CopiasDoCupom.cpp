@@ -1,4 +1,4 @@
-#include "app/CopiasDoCupom.h"
+#include "app/cupom/CopiasDoCupom.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/PrivateFiles.h"

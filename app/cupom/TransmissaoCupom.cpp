@@ -1,11 +1,11 @@
-#include "app/TransmissaoCupom.h"
+#include "app/cupom/TransmissaoCupom.h"
 
 #include <exception>
 
-#include "app/CorrecaoRejeicao.h"
-#include "app/DuplicidadeCupom.h"
-#include "app/PreparoCupom.h"
-#include "app/TextosCupom.h"
+#include "app/cupom/CorrecaoRejeicao.h"
+#include "app/cupom/DuplicidadeCupom.h"
+#include "app/cupom/PreparoCupom.h"
+#include "app/cupom/TextosCupom.h"
 
 namespace quiravel {
 

@@ -1,7 +1,7 @@
-#include "app/CorrecaoRejeicao.h"
+#include "app/cupom/CorrecaoRejeicao.h"
 
-#include "app/PreparoCupom.h"
-#include "app/TextosCupom.h"
+#include "app/cupom/PreparoCupom.h"
+#include "app/cupom/TextosCupom.h"
 
 namespace quiravel {
 namespace {

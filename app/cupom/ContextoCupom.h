@@ -5,10 +5,10 @@
 // store's settings as read for this coupon.
 #include <string>
 
-#include "app/AutoridadeNFCe.h"
-#include "app/DadosLoja.h"
-#include "app/PedidoCancelamento.h"
 #include "app/cupom/AmbienteDoCupom.h"
+#include "app/cupom/AutoridadeNFCe.h"
+#include "app/cupom/DadosLoja.h"
+#include "app/cupom/PedidoCancelamento.h"
 #include "collection/NotasFiscais.h"
 
 namespace quiravel {

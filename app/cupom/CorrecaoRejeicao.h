@@ -1,7 +1,7 @@
 #pragma once
 // The corrections of a refused coupon that are sent again at once: each changes only what
 // its rejection names.
-#include "app/DecisoesCupom.h"
+#include "app/cupom/DecisoesCupom.h"
 #include "model/NFe.h"
 #include "platform/DateTime.h"
 

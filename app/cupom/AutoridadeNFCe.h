@@ -5,7 +5,7 @@
 // the outcome of each exchange, so each of its rules is written over these results.
 #include <string>
 
-#include "app/PedidoCancelamento.h"
+#include "app/cupom/PedidoCancelamento.h"
 
 namespace quiravel {
 

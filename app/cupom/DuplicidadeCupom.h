@@ -9,7 +9,7 @@
 // coupon gets the refusal recorded, with both keys in the log.
 #include <string>
 
-#include "app/ContextoCupom.h"
+#include "app/cupom/ContextoCupom.h"
 
 namespace quiravel {
 

@@ -1,9 +1,9 @@
-#include "app/ConsultaCupom.h"
+#include "app/cupom/ConsultaCupom.h"
 
 #include <exception>
 
-#include "app/DecisoesCupom.h"
-#include "app/TextosCupom.h"
+#include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {

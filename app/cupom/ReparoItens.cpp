@@ -1,7 +1,7 @@
-#include "app/ReparoItens.h"
+#include "app/cupom/ReparoItens.h"
 
-#include "app/TextosCupom.h"
-#include "app/ValidaEAN.h"
+#include "app/cupom/TextosCupom.h"
+#include "app/cupom/ValidaEAN.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {

@@ -1,11 +1,11 @@
-#include "app/AutoridadeComponente.h"
+#include "app/cupom/AutoridadeComponente.h"
 
 #include <cstdint>
 #include <exception>
 
-#include "app/CopiasDoCupom.h"
-#include "app/DecisoesCupom.h"
-#include "app/TextosCupom.h"
+#include "app/cupom/CopiasDoCupom.h"
+#include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/TextosCupom.h"
 #include "component/Validador.h"
 #include "platform/ZORiDFeException.h"
 

@@ -1,4 +1,4 @@
-#include "app/PreparoCupom.h"
+#include "app/cupom/PreparoCupom.h"
 
 namespace quiravel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/PontosDoTrabalho.h"
+#include "app/cupom/PontosDoTrabalho.h"
 
 namespace quiravel {
 

@@ -1,4 +1,4 @@
-#include "app/TrocasDoCupom.h"
+#include "app/cupom/TrocasDoCupom.h"
 
 namespace quiravel {
 

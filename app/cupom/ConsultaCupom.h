@@ -7,7 +7,7 @@
 //
 // Failures of loading, of the consultation and of the event reach the caller (the cycle logs
 // them; the coupon is tried again at the next cycle). The contingency flag is not touched.
-#include "app/ContextoCupom.h"
+#include "app/cupom/ContextoCupom.h"
 
 namespace quiravel {
 

@@ -4,7 +4,7 @@
 // query, the event service over the component's event batch, and the voiding. Every result
 // is read from the service right after its own exchange, so no answer of an earlier coupon
 // is ever taken for this one's.
-#include "app/AutoridadeNFCe.h"
+#include "app/cupom/AutoridadeNFCe.h"
 #include "webservices/ZORiNFeCompleto.h"
 
 namespace quiravel {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/AutoridadeNFCe.h"
+#include "app/cupom/AutoridadeNFCe.h"
 
 namespace quiravel {
 

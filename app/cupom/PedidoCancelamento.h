@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/DadosLoja.h"
+#include "app/cupom/DadosLoja.h"
 #include "model/ConversaoEventos.h"
 #include "platform/DateTime.h"
 

@@ -3,8 +3,8 @@
 // again for the authority: the emission type, the technical-responsible group, the dates in
 // the states that send with the current time, the items repaired from the product tables,
 // and the ICMS totals made the sums of the items.
-#include "app/DadosLoja.h"
-#include "app/ReparoItens.h"
+#include "app/cupom/DadosLoja.h"
+#include "app/cupom/ReparoItens.h"
 #include "model/NFe.h"
 #include "platform/DateTime.h"
 

@@ -1,4 +1,4 @@
-#include "app/DadosLoja.h"
+#include "app/cupom/DadosLoja.h"
 
 #include "model/ConversaoGeral.h"
 

@@ -1,6 +1,6 @@
-#include "app/ContextoCupom.h"
+#include "app/cupom/ContextoCupom.h"
 
-#include "app/TextosCupom.h"
+#include "app/cupom/TextosCupom.h"
 
 namespace quiravel {
 

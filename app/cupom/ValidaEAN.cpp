@@ -1,4 +1,4 @@
-#include "app/ValidaEAN.h"
+#include "app/cupom/ValidaEAN.h"
 
 #include <string>
 
