@@ -10,7 +10,7 @@
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
 #include "app/cupom/TransmissaoCupom.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 
 #include <unistd.h>
 

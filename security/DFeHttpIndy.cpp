@@ -2,7 +2,7 @@
 
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/http/WideText.h"
+#include "platform/windows/internet/WideText.h"
 #include "platform/http/WinNetError.h"
 #include "security/DFeSSL.h"
 

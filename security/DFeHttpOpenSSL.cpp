@@ -1,7 +1,7 @@
 #include "security/DFeHttpOpenSSL.h"
 
 #include "platform/ZORiDFeException.h"
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
 

@@ -6,7 +6,7 @@
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
 #include "platform/crypto/SenhaEmClaro.h"
-#include "platform/http/CertContextCache.h"
+#include "platform/crypto/CertContextCache.h"
 #include "platform/ZORiDFeException.h"
 #include "security/DFeCapicom.h"
 #include "security/DFeHttpIndy.h"

@@ -1,8 +1,8 @@
 #include "security/ZORiWinHTTPReqResp.h"
 
 #include "platform/StrUtils.h"
-#include "platform/http/WideText.h"
-#include "platform/http/WinHttp.h"
+#include "platform/windows/internet/WideText.h"
+#include "platform/windows/internet/WinHttp.h"
 
 #include <array>
 #include <utility>

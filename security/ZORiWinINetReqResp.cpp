@@ -1,8 +1,8 @@
 #include "security/ZORiWinINetReqResp.h"
 
 #include "platform/StrUtils.h"
-#include "platform/http/WideText.h"
-#include "platform/http/WinInet.h"
+#include "platform/windows/internet/WideText.h"
+#include "platform/windows/internet/WinInet.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "platform/StrUtils.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/http/UrlParts.h"
-#include "platform/http/WinHttp.h"
-#include "platform/http/WideText.h"
+#include "platform/windows/internet/WinHttp.h"
+#include "platform/windows/internet/WideText.h"
 #include "platform/http/WinNetError.h"
 
 #include <chrono>

@@ -14,7 +14,7 @@
 // runs, which then fails at its next step ("Conexão foi abortada" or the cancel code of
 // the platform call in progress). The object carries later exchanges as before.
 #include "platform/Exception.h"
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "security/SSLTypes.h"
 
 #include <atomic>

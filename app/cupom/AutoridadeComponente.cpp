@@ -6,7 +6,7 @@
 #include "app/cupom/CopiasDoCupom.h"
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/TextosCupom.h"
-#include "component/Validador.h"
+#include "component/validador/Validador.h"
 #include "platform/ZORiDFeException.h"
 
 namespace quiravel {

@@ -1,7 +1,7 @@
 #include "app/cupom/PedidoCancelamento.h"
 
 #include "app/cupom/TextosCupom.h"
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "model/ConversaoGeral.h"
 #include "platform/StrUtils.h"
 

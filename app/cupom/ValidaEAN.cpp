@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "component/Validador.h"
+#include "component/validador/Validador.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {

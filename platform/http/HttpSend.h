@@ -8,7 +8,7 @@
 // Failures are reported as Windows internet codes with their texts (WinNetError.h), as
 // the other transports report them. Redirections are not followed. The proxy environment
 // variables are never read.
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/OpenSSLBinding.h"
 
