@@ -5,7 +5,6 @@
 #include "platform/Base64.h"
 #include "platform/DateTime.h"
 #include "platform/StrCrypt.h"
-#include "platform/StrUtils.h"
 #include "platform/crypto/NumeroSerie.h"
 #include "platform/crypto/SenhaEmClaro.h"
 #include "security/DFeSSL.h"

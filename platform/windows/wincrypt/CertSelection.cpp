@@ -1,7 +1,6 @@
 #include "platform/windows/wincrypt/CertSelection.h"
 
 #include "platform/Charset.h"
-#include "platform/StrUtils.h"
 #include "platform/crypto/NumeroSerie.h"
 #include "platform/windows/wincrypt/CertDecode.h"
 #include "platform/windows/wincrypt/CertStore.h"
