@@ -72,10 +72,7 @@ void TDFeHttpOpenSSL::ConfigConnection() {
     TDFeSSL& ssl = DFeSSL();
     FHTTP.Clear();
     FLastErrorMsg.clear();
-    FHTTP.ProxyHost = ssl.ProxyHost();
-    FHTTP.ProxyPort = ssl.ProxyPort();
-    FHTTP.ProxyUser = ssl.ProxyUser();
-    FHTTP.ProxyPass = ssl.ProxyPass();
+    FHTTP.Proxy = ssl.Proxy();
     FHTTP.MimeType = MimeType();
     FHTTP.UserAgent = kUserAgent;
     FHTTP.Protocol = "1.1";

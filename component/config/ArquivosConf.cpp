@@ -1,6 +1,6 @@
 #include "component/config/ArquivosConf.h"
 
-#include "component/config/ConfIni.h"
+#include "component/config/CamposConf.h"
 #include "component/config/Configuracoes.h"
 #include "component/ZORiDFe.h"
 #include "platform/Charset.h"
@@ -62,6 +62,47 @@ std::string LetrasEDigitos(std::string_view Texto) {
     }
     return resultado;
 }
+
+}  // namespace
+
+namespace {
+
+using confini::TSecaoConf;
+
+// The file settings in the order the INI form holds them (OrdenacaoPath is not stored). The
+// folders are written as their getters give them and read with those as defaults; month and
+// day go through their setters, which keep the two consistent.
+constexpr std::array kCamposArquivos{
+    confini::Texto<&TArquivosConf::PathSalvar, &TArquivosConf::SetPathSalvar>(TSecaoConf::Documento, "PathSalvar"),
+    confini::Texto<&TArquivosConf::PathSchemas, &TArquivosConf::SetPathSchemas>(TSecaoConf::Documento, "PathSchemas"),
+    confini::Texto<&TArquivosConf::IniServicos, &TArquivosConf::SetIniServicos>(TSecaoConf::Documento, "IniServicos"),
+    confini::Logico<&TArquivosConf::Salvar>(TSecaoConf::Documento, "SalvarArq"),
+    confini::Logico<&TArquivosConf::AdicionarLiteral>(TSecaoConf::Documento, "AdicionarLiteral"),
+    confini::Logico<&TArquivosConf::SepararPorCNPJ>(TSecaoConf::Documento, "SepararPorCNPJ"),
+    confini::Logico<&TArquivosConf::SepararPorIE>(TSecaoConf::Documento, "SepararPorIE"),
+    confini::Logico<&TArquivosConf::SepararPorModelo>(TSecaoConf::Documento, "SepararPorModelo"),
+    confini::Logico<&TArquivosConf::SepararPorAno>(TSecaoConf::Documento, "SepararPorAno"),
+    confini::Logico<&TArquivosConf::SepararPorMes, &TArquivosConf::SetSepararPorMes>(TSecaoConf::Documento,
+                                                                                   "SepararPorMes"),
+    confini::Logico<&TArquivosConf::SepararPorDia, &TArquivosConf::SetSepararPorDia>(TSecaoConf::Documento,
+                                                                                   "SepararPorDia"),
+    confini::Texto<&TArquivosConf::DownloadDFe, &TDownloadConf::PathDownload>(TSecaoConf::Documento,
+                                                                              "Download.PathDownload"),
+    confini::Logico<&TArquivosConf::DownloadDFe, &TDownloadConf::SepararPorNome>(TSecaoConf::Documento,
+                                                                                 "Download.SepararPorNome"),
+};
+
+constexpr std::array kCamposArquivosNFe{
+    confini::Logico<&TArquivosConfNFe::SalvarEvento>(TSecaoConf::DocumentoNFe, "SalvarEvento"),
+    confini::Logico<&TArquivosConfNFe::SalvarApenasNFeProcessadas>(TSecaoConf::DocumentoNFe,
+                                                                   "SalvarApenasNFeProcessadas"),
+    confini::Logico<&TArquivosConfNFe::EmissaoPathNFe>(TSecaoConf::DocumentoNFe, "EmissaoPathNFe"),
+    confini::Logico<&TArquivosConfNFe::NormatizarMunicipios>(TSecaoConf::DocumentoNFe, "NormatizarMunicipios"),
+    confini::Texto<&TArquivosConfNFe::PathNFe>(TSecaoConf::DocumentoNFe, "PathNFe"),
+    confini::Texto<&TArquivosConfNFe::PathInu>(TSecaoConf::DocumentoNFe, "PathInu"),
+    confini::Texto<&TArquivosConfNFe::PathEvento>(TSecaoConf::DocumentoNFe, "PathEvento"),
+    confini::Texto<&TArquivosConfNFe::PathArquivoMunicipios>(TSecaoConf::DocumentoNFe, "PathArquivoMunicipios"),
+};
 
 }  // namespace
 
@@ -186,59 +227,17 @@ std::string TArquivosConf::GetPathDownloadEvento(TpcnTpEvento tipoEvento, std::s
 
 void TArquivosConf::Assign(const TArquivosConf& Source) {
     if (&Source == this) return;
-    FPathSalvar = Source.PathSalvar();
-    FPathSchemas = Source.PathSchemas();
-    FIniServicos = Source.IniServicos();
-    Salvar = Source.Salvar;
-    AdicionarLiteral = Source.AdicionarLiteral;
-    SepararPorCNPJ = Source.SepararPorCNPJ;
-    SepararPorIE = Source.SepararPorIE;
-    SepararPorModelo = Source.SepararPorModelo;
-    SepararPorAno = Source.SepararPorAno;
-    SetSepararPorMes(Source.SepararPorMes());
-    SetSepararPorDia(Source.SepararPorDia());
-    DownloadDFe.Assign(Source.DownloadDFe);
+    confini::CopiarCampos(*this, Source, kCamposArquivos);
     OrdenacaoPath.Clear();
     for (std::size_t i = 0; i < Source.OrdenacaoPath.Count(); ++i)
         OrdenacaoPath.Add() = Source.OrdenacaoPath.Items(i);
 }
 
 void TArquivosConf::GravarIni(TMemIniFile& AIni) const {
-    using namespace confini;
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    AIni.WriteString(secao, "PathSalvar", PathSalvar());
-    AIni.WriteString(secao, "PathSchemas", PathSchemas());
-    AIni.WriteString(secao, "IniServicos", IniServicos());
-    WriteBool(AIni, secao, "SalvarArq", Salvar);
-    WriteBool(AIni, secao, "AdicionarLiteral", AdicionarLiteral);
-    WriteBool(AIni, secao, "SepararPorCNPJ", SepararPorCNPJ);
-    WriteBool(AIni, secao, "SepararPorIE", SepararPorIE);
-    WriteBool(AIni, secao, "SepararPorModelo", SepararPorModelo);
-    WriteBool(AIni, secao, "SepararPorAno", SepararPorAno);
-    WriteBool(AIni, secao, "SepararPorMes", FSepararPorMes);
-    WriteBool(AIni, secao, "SepararPorDia", FSepararPorDia);
-    AIni.WriteString(secao, "Download.PathDownload", DownloadDFe.PathDownload);
-    WriteBool(AIni, secao, "Download.SepararPorNome", DownloadDFe.SepararPorNome);
+    confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposArquivos);
 }
 
-void TArquivosConf::LerIni(const TMemIniFile& AIni) {
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    FPathSalvar = AIni.ReadString(secao, "PathSalvar", PathSalvar());
-    FPathSchemas = AIni.ReadString(secao, "PathSchemas", PathSchemas());
-    FIniServicos = AIni.ReadString(secao, "IniServicos", IniServicos());
-    Salvar = AIni.ReadBool(secao, "SalvarArq", Salvar);
-    AdicionarLiteral = AIni.ReadBool(secao, "AdicionarLiteral", AdicionarLiteral);
-    SepararPorCNPJ = AIni.ReadBool(secao, "SepararPorCNPJ", SepararPorCNPJ);
-    SepararPorIE = AIni.ReadBool(secao, "SepararPorIE", SepararPorIE);
-    SepararPorModelo = AIni.ReadBool(secao, "SepararPorModelo", SepararPorModelo);
-    SepararPorAno = AIni.ReadBool(secao, "SepararPorAno", SepararPorAno);
-    SetSepararPorMes(AIni.ReadBool(secao, "SepararPorMes", FSepararPorMes));
-    SetSepararPorDia(AIni.ReadBool(secao, "SepararPorDia", FSepararPorDia));
-    DownloadDFe.PathDownload = AIni.ReadString(secao, "Download.PathDownload", DownloadDFe.PathDownload);
-    DownloadDFe.SepararPorNome = AIni.ReadBool(secao, "Download.SepararPorNome", DownloadDFe.SepararPorNome);
-}
+void TArquivosConf::LerIni(const TMemIniFile& AIni) { confini::LerCampos(AIni, FConfiguracoes, *this, kCamposArquivos); }
 
 // ---- NF-e additions ---------------------------------------------------------------------------
 
@@ -266,41 +265,17 @@ void TArquivosConfNFe::Assign(const TArquivosConf& Source) {
     TArquivosConf::Assign(Source);
     const auto* nfe = dynamic_cast<const TArquivosConfNFe*>(&Source);
     if (nfe == nullptr || nfe == this) return;
-    EmissaoPathNFe = nfe->EmissaoPathNFe;
-    SalvarEvento = nfe->SalvarEvento;
-    SalvarApenasNFeProcessadas = nfe->SalvarApenasNFeProcessadas;
-    NormatizarMunicipios = nfe->NormatizarMunicipios;
-    PathNFe = nfe->PathNFe;
-    PathInu = nfe->PathInu;
-    PathEvento = nfe->PathEvento;
-    PathArquivoMunicipios = nfe->PathArquivoMunicipios;
+    confini::CopiarCampos(*this, *nfe, kCamposArquivosNFe);
 }
 
 void TArquivosConfNFe::GravarIni(TMemIniFile& AIni) const {
-    using namespace confini;
     TArquivosConf::GravarIni(AIni);
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    WriteBool(AIni, secao, "SalvarEvento", SalvarEvento);
-    WriteBool(AIni, secao, "SalvarApenasNFeProcessadas", SalvarApenasNFeProcessadas);
-    WriteBool(AIni, secao, "EmissaoPathNFe", EmissaoPathNFe);
-    WriteBool(AIni, secao, "NormatizarMunicipios", NormatizarMunicipios);
-    AIni.WriteString(secao, "PathNFe", PathNFe);
-    AIni.WriteString(secao, "PathInu", PathInu);
-    AIni.WriteString(secao, "PathEvento", PathEvento);
-    AIni.WriteString(secao, "PathArquivoMunicipios", PathArquivoMunicipios);
+    confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposArquivosNFe);
 }
 
 void TArquivosConfNFe::LerIni(const TMemIniFile& AIni) {
     TArquivosConf::LerIni(AIni);
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    SalvarEvento = AIni.ReadBool(secao, "SalvarEvento", SalvarEvento);
-    SalvarApenasNFeProcessadas = AIni.ReadBool(secao, "SalvarApenasNFeProcessadas", SalvarApenasNFeProcessadas);
-    EmissaoPathNFe = AIni.ReadBool(secao, "EmissaoPathNFe", EmissaoPathNFe);
-    NormatizarMunicipios = AIni.ReadBool(secao, "NormatizarMunicipios", NormatizarMunicipios);
-    PathNFe = AIni.ReadString(secao, "PathNFe", PathNFe);
-    PathInu = AIni.ReadString(secao, "PathInu", PathInu);
-    PathEvento = AIni.ReadString(secao, "PathEvento", PathEvento);
-    PathArquivoMunicipios = AIni.ReadString(secao, "PathArquivoMunicipios", PathArquivoMunicipios);
+    confini::LerCampos(AIni, FConfiguracoes, *this, kCamposArquivosNFe);
 }
 
 }  // namespace zori

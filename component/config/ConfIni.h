@@ -1,7 +1,8 @@
 #pragma once
 // How the configuration tree stores its settings in an INI file: integers and enumerations
 // as numbers (the member's ordinal), Booleans as "1" and "0", texts as they are. Every read
-// takes the current value as its default.
+// takes the current value as its default. The rows of CamposConf.h write and read through
+// these forms.
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
 
@@ -11,21 +12,22 @@
 
 namespace zori::confini {
 
-inline void WriteInteger(TMemIniFile& Ini, std::string_view Section, std::string_view Key, long long Value) {
-    Ini.WriteString(Section, Key, std::to_string(Value));
-}
+inline std::string IntegerText(long long Value) { return std::to_string(Value); }
 
-inline void WriteBool(TMemIniFile& Ini, std::string_view Section, std::string_view Key, bool Value) {
-    Ini.WriteString(Section, Key, Value ? "1" : "0");
-}
+inline std::string BoolText(bool Value) { return Value ? "1" : "0"; }
 
 inline long long ReadInteger(const TMemIniFile& Ini, std::string_view Section, std::string_view Key, long long Atual) {
     return StrToInt64Def(Ini.ReadString(Section, Key, ""), Atual);
 }
 
 template <class E>
-void WriteEnum(TMemIniFile& Ini, std::string_view Section, std::string_view Key, E Value) {
-    WriteInteger(Ini, Section, Key, static_cast<long long>(static_cast<std::underlying_type_t<E>>(Value)));
+constexpr long long Ordinal(E Value) {
+    return static_cast<long long>(static_cast<std::underlying_type_t<E>>(Value));
+}
+
+template <class E>
+std::string EnumText(E Value) {
+    return IntegerText(Ordinal(Value));
 }
 
 // An ordinal outside the enumeration (a hand-edited file) keeps the current value rather

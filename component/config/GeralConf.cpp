@@ -1,6 +1,6 @@
 #include "component/config/GeralConf.h"
 
-#include "component/config/ConfIni.h"
+#include "component/config/CamposConf.h"
 #include "component/config/Configuracoes.h"
 #include "platform/StrUtils.h"
 #include "security/DFeSSL.h"
@@ -30,12 +30,51 @@ constexpr std::array<TPresetSSL, 5> kPresets{{
 
 constexpr std::array<std::string_view, 5> kMarcadoresAlerta{"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"};
 
-constexpr std::string_view kSecaoDFe = "DFe";
-
 template <class E>
-E UltimoMembro() {
+constexpr E UltimoMembro() {
     return static_cast<E>(EnumCount<E>() - 1);
 }
+
+}  // namespace
+
+namespace {
+
+using confini::TSecaoConf;
+
+// The general settings in the order the INI form holds them. The back ends go through their
+// setters, which mirror them into the security layer.
+constexpr std::array kCamposGeral{
+    confini::Enumeracao<&TGeralConf::SSLCryptLib, &TGeralConf::SetSSLCryptLib>(TSecaoConf::DFe, "SSLCryptLib",
+                                                                             UltimoMembro<TSSLCryptLib>()),
+    confini::Enumeracao<&TGeralConf::SSLHttpLib, &TGeralConf::SetSSLHttpLib>(TSecaoConf::DFe, "SSLHttpLib",
+                                                                           UltimoMembro<TSSLHttpLib>()),
+    confini::Enumeracao<&TGeralConf::SSLXmlSignLib, &TGeralConf::SetSSLXmlSignLib>(
+        TSecaoConf::DFe, "SSLXmlSignLib", UltimoMembro<TSSLXmlSignLib>()),
+    confini::Enumeracao<&TGeralConf::FormaEmissao>(TSecaoConf::Documento, "FormaEmissao", TpcnTipoEmissao::teOffLine),
+    confini::Logico<&TGeralConf::Salvar>(TSecaoConf::Documento, "SalvarGer"),
+    confini::Logico<&TGeralConf::ExibirErroSchema>(TSecaoConf::Documento, "ExibirErroSchema"),
+    confini::Texto<&TGeralConf::FormatoAlerta, &TGeralConf::SetFormatoAlerta>(TSecaoConf::Documento, "FormatoAlerta"),
+    confini::Logico<&TGeralConf::RetirarAcentos>(TSecaoConf::Documento, "RetirarAcentos"),
+    confini::Logico<&TGeralConf::RetirarEspacos>(TSecaoConf::Documento, "RetirarEspacos"),
+    confini::Logico<&TGeralConf::IdentarXML>(TSecaoConf::Documento, "IdentarXML"),
+    confini::Logico<&TGeralConf::ValidarDigest>(TSecaoConf::Documento, "ValidarDigest"),
+};
+
+constexpr std::array kCamposGeralNFe{
+    confini::Texto<&TGeralConfNFe::IdCSC, &TGeralConfNFe::SetIdCSC>(TSecaoConf::DocumentoNFe, "IdCSC"),
+    confini::Texto<&TGeralConfNFe::CSC, &TGeralConfNFe::SetCSC>(TSecaoConf::DocumentoNFe, "CSC"),
+    confini::Enumeracao<&TGeralConfNFe::ModeloDF>(TSecaoConf::DocumentoNFe, "ModeloDF", TpcnModeloDF::moNFCe),
+    confini::Enumeracao<&TGeralConfNFe::VersaoDF>(TSecaoConf::DocumentoNFe, "VersaoDF", TpcnVersaoDF::ve400),
+    confini::Logico<&TGeralConfNFe::AtualizarXMLCancelado>(TSecaoConf::DocumentoNFe, "AtualizarXMLCancelado"),
+    confini::Enumeracao<&TGeralConfNFe::VersaoQRCode>(TSecaoConf::DocumentoNFe, "VersaoQRCode",
+                                                      TpcnVersaoQrCode::veqr200),
+    confini::Logico<&TGeralConfNFe::CamposFatObrigatorios>(TSecaoConf::DocumentoNFe, "CamposFatObrigatorios"),
+    confini::Enumeracao<&TGeralConfNFe::ForcarGerarTagRejeicao938>(TSecaoConf::DocumentoNFe, "TagNT2018005",
+                                                                   TForcarGeracaoTag::fgtSempre),
+    confini::Enumeracao<&TGeralConfNFe::ForcarGerarTagRejeicao906>(TSecaoConf::DocumentoNFe,
+                                                                   "ForcarGerarTagRejeicao906",
+                                                                   TForcarGeracaoTag::fgtSempre),
+};
 
 }  // namespace
 
@@ -93,53 +132,14 @@ std::string TGeralConf::FormatoAlerta() const {
 
 void TGeralConf::Assign(const TGeralConf& Source) {
     if (&Source == this) return;
+    // The preset first, then the three back ends, so that a custom combination arrives exactly.
     SetSSLLib(Source.SSLLib());
-    SetSSLCryptLib(Source.SSLCryptLib());
-    SetSSLHttpLib(Source.SSLHttpLib());
-    SetSSLXmlSignLib(Source.SSLXmlSignLib());
-    FormaEmissao = Source.FormaEmissao;
-    Salvar = Source.Salvar;
-    ExibirErroSchema = Source.ExibirErroSchema;
-    SetFormatoAlerta(Source.FormatoAlerta());
-    RetirarAcentos = Source.RetirarAcentos;
-    RetirarEspacos = Source.RetirarEspacos;
-    IdentarXML = Source.IdentarXML;
-    ValidarDigest = Source.ValidarDigest;
+    confini::CopiarCampos(*this, Source, kCamposGeral);
 }
 
-void TGeralConf::GravarIni(TMemIniFile& AIni) const {
-    using namespace confini;
-    WriteEnum(AIni, kSecaoDFe, "SSLCryptLib", FSSLCryptLib);
-    WriteEnum(AIni, kSecaoDFe, "SSLHttpLib", FSSLHttpLib);
-    WriteEnum(AIni, kSecaoDFe, "SSLXmlSignLib", FSSLXmlSignLib);
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    WriteEnum(AIni, secao, "FormaEmissao", FormaEmissao);
-    WriteBool(AIni, secao, "SalvarGer", Salvar);
-    WriteBool(AIni, secao, "ExibirErroSchema", ExibirErroSchema);
-    AIni.WriteString(secao, "FormatoAlerta", FormatoAlerta());
-    WriteBool(AIni, secao, "RetirarAcentos", RetirarAcentos);
-    WriteBool(AIni, secao, "RetirarEspacos", RetirarEspacos);
-    WriteBool(AIni, secao, "IdentarXML", IdentarXML);
-    WriteBool(AIni, secao, "ValidarDigest", ValidarDigest);
-}
+void TGeralConf::GravarIni(TMemIniFile& AIni) const { confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposGeral); }
 
-void TGeralConf::LerIni(const TMemIniFile& AIni) {
-    using namespace confini;
-    SetSSLCryptLib(ReadEnum(AIni, kSecaoDFe, "SSLCryptLib", FSSLCryptLib, UltimoMembro<TSSLCryptLib>()));
-    SetSSLHttpLib(ReadEnum(AIni, kSecaoDFe, "SSLHttpLib", FSSLHttpLib, UltimoMembro<TSSLHttpLib>()));
-    SetSSLXmlSignLib(ReadEnum(AIni, kSecaoDFe, "SSLXmlSignLib", FSSLXmlSignLib, UltimoMembro<TSSLXmlSignLib>()));
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    FormaEmissao = ReadEnum(AIni, secao, "FormaEmissao", FormaEmissao, TpcnTipoEmissao::teOffLine);
-    Salvar = AIni.ReadBool(secao, "SalvarGer", Salvar);
-    ExibirErroSchema = AIni.ReadBool(secao, "ExibirErroSchema", ExibirErroSchema);
-    FFormatoAlerta = AIni.ReadString(secao, "FormatoAlerta", FFormatoAlerta);
-    RetirarAcentos = AIni.ReadBool(secao, "RetirarAcentos", RetirarAcentos);
-    RetirarEspacos = AIni.ReadBool(secao, "RetirarEspacos", RetirarEspacos);
-    IdentarXML = AIni.ReadBool(secao, "IdentarXML", IdentarXML);
-    ValidarDigest = AIni.ReadBool(secao, "ValidarDigest", ValidarDigest);
-}
+void TGeralConf::LerIni(const TMemIniFile& AIni) { confini::LerCampos(AIni, FConfiguracoes, *this, kCamposGeral); }
 
 // ---- NF-e additions ---------------------------------------------------------------------------
 
@@ -162,47 +162,17 @@ void TGeralConfNFe::Assign(const TGeralConf& Source) {
     TGeralConf::Assign(Source);
     const auto* nfe = dynamic_cast<const TGeralConfNFe*>(&Source);
     if (nfe == nullptr || nfe == this) return;
-    ModeloDF = nfe->ModeloDF;
-    VersaoDF = nfe->VersaoDF;
-    AtualizarXMLCancelado = nfe->AtualizarXMLCancelado;
-    SetIdCSC(nfe->IdCSC());
-    SetCSC(nfe->CSC());
-    VersaoQRCode = nfe->VersaoQRCode;
-    CamposFatObrigatorios = nfe->CamposFatObrigatorios;
-    ForcarGerarTagRejeicao938 = nfe->ForcarGerarTagRejeicao938;
-    ForcarGerarTagRejeicao906 = nfe->ForcarGerarTagRejeicao906;
+    confini::CopiarCampos(*this, *nfe, kCamposGeralNFe);
 }
 
 void TGeralConfNFe::GravarIni(TMemIniFile& AIni) const {
-    using namespace confini;
     TGeralConf::GravarIni(AIni);
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    AIni.WriteString(secao, "IdCSC", FIdCSC);
-    AIni.WriteString(secao, "CSC", FCSC);
-    WriteEnum(AIni, secao, "ModeloDF", ModeloDF);
-    WriteEnum(AIni, secao, "VersaoDF", VersaoDF);
-    WriteBool(AIni, secao, "AtualizarXMLCancelado", AtualizarXMLCancelado);
-    WriteEnum(AIni, secao, "VersaoQRCode", VersaoQRCode);
-    WriteBool(AIni, secao, "CamposFatObrigatorios", CamposFatObrigatorios);
-    WriteEnum(AIni, secao, "TagNT2018005", ForcarGerarTagRejeicao938);
-    WriteEnum(AIni, secao, "ForcarGerarTagRejeicao906", ForcarGerarTagRejeicao906);
+    confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposGeralNFe);
 }
 
 void TGeralConfNFe::LerIni(const TMemIniFile& AIni) {
-    using namespace confini;
     TGeralConf::LerIni(AIni);
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    SetIdCSC(AIni.ReadString(secao, "IdCSC", FIdCSC));
-    SetCSC(AIni.ReadString(secao, "CSC", FCSC));
-    ModeloDF = ReadEnum(AIni, secao, "ModeloDF", ModeloDF, TpcnModeloDF::moNFCe);
-    VersaoDF = ReadEnum(AIni, secao, "VersaoDF", VersaoDF, TpcnVersaoDF::ve400);
-    AtualizarXMLCancelado = AIni.ReadBool(secao, "AtualizarXMLCancelado", AtualizarXMLCancelado);
-    VersaoQRCode = ReadEnum(AIni, secao, "VersaoQRCode", VersaoQRCode, TpcnVersaoQrCode::veqr200);
-    CamposFatObrigatorios = AIni.ReadBool(secao, "CamposFatObrigatorios", CamposFatObrigatorios);
-    ForcarGerarTagRejeicao938 =
-        ReadEnum(AIni, secao, "TagNT2018005", ForcarGerarTagRejeicao938, TForcarGeracaoTag::fgtSempre);
-    ForcarGerarTagRejeicao906 =
-        ReadEnum(AIni, secao, "ForcarGerarTagRejeicao906", ForcarGerarTagRejeicao906, TForcarGeracaoTag::fgtSempre);
+    confini::LerCampos(AIni, FConfiguracoes, *this, kCamposGeralNFe);
 }
 
 }  // namespace zori

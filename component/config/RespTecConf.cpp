@@ -1,27 +1,28 @@
 #include "component/config/RespTecConf.h"
 
-#include "component/config/ConfIni.h"
-#include "component/config/Configuracoes.h"
+#include "component/config/CamposConf.h"
+
+#include <array>
 
 namespace zori {
 
-void TRespTecConf::Assign(const TRespTecConf& Source) {
-    IdCSRT = Source.IdCSRT;
-    CSRT = Source.CSRT;
-}
+namespace {
+
+using confini::TSecaoConf;
+
+constexpr std::array kCamposRespTec{
+    confini::Inteiro<&TRespTecConf::IdCSRT>(TSecaoConf::Documento, "IdCSRT"),
+    confini::Texto<&TRespTecConf::CSRT>(TSecaoConf::Documento, "CSRT"),
+};
+
+}  // namespace
+
+void TRespTecConf::Assign(const TRespTecConf& Source) { confini::CopiarCampos(*this, Source, kCamposRespTec); }
 
 void TRespTecConf::GravarIni(TMemIniFile& AIni) const {
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    confini::WriteInteger(AIni, secao, "IdCSRT", IdCSRT);
-    AIni.WriteString(secao, "CSRT", CSRT);
+    confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposRespTec);
 }
 
-void TRespTecConf::LerIni(const TMemIniFile& AIni) {
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    IdCSRT = static_cast<int>(confini::ReadInteger(AIni, secao, "IdCSRT", IdCSRT));
-    CSRT = AIni.ReadString(secao, "CSRT", CSRT);
-}
+void TRespTecConf::LerIni(const TMemIniFile& AIni) { confini::LerCampos(AIni, FConfiguracoes, *this, kCamposRespTec); }
 
 }  // namespace zori

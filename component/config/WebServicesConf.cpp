@@ -1,6 +1,6 @@
 #include "component/config/WebServicesConf.h"
 
-#include "component/config/ConfIni.h"
+#include "component/config/CamposConf.h"
 #include "component/config/Configuracoes.h"
 #include "component/config/RecursosEmbutidos.h"
 #include "platform/Base64.h"
@@ -11,14 +11,80 @@
 #include "security/DFeSSL.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 namespace zori {
 
 namespace {
 
-constexpr std::string_view kSecaoDFe = "DFe";
-constexpr std::string_view kSecaoProxy = "Proxy";
+// The proxy password is scrambled under the INI key, or under the proxy host when no key
+// is set, so a copied file does not show it in clear.
+std::string ChaveSenhaProxy(const TConfiguracoes& Root, const std::string& ProxyHost) {
+    return Trim(Root.ChaveCryptINI).empty() ? ProxyHost : Root.ChaveCryptINI;
+}
+
+std::string EscreverSenhaProxy(const TWebServicesConf& Grupo, const TConfiguracoes& Raiz) {
+    return EncodeBase64(StrCrypt(Grupo.ProxyPass(), ChaveSenhaProxy(Raiz, Grupo.ProxyHost())));
+}
+
+// The host is read before the password, so the key is the one it was written under; an
+// absent key reads as no password.
+void LerSenhaProxy(TWebServicesConf& Grupo, const TConfiguracoes& Raiz, const TMemIniFile& Ini,
+                   std::string_view Secao, const confini::TCampoConf<TWebServicesConf>& Campo) {
+    const auto senha = DecodeBase64(Ini.ReadString(Secao, Campo.Chave, ""));
+    Grupo.SetProxyPass(senha ? StrCrypt(*senha, ChaveSenhaProxy(Raiz, Grupo.ProxyHost())) : std::string());
+}
+
+std::string EscreverModoFuso(const TWebServicesConf& Grupo, const TConfiguracoes&) {
+    return confini::EnumText(Grupo.TimeZoneConf.Modo());
+}
+
+void LerModoFuso(TWebServicesConf& Grupo, const TConfiguracoes&, const TMemIniFile& Ini, std::string_view Secao,
+                 const confini::TCampoConf<TWebServicesConf>& Campo) {
+    Grupo.TimeZoneConf.SetModo(
+        confini::ReadEnum(Ini, Secao, Campo.Chave, Grupo.TimeZoneConf.Modo(), TTimeZoneModoDeteccao::tzManual));
+}
+
+std::string EscreverFuso(const TWebServicesConf& Grupo, const TConfiguracoes&) { return Grupo.TimeZoneConf.TimeZone(); }
+
+void LerFuso(TWebServicesConf& Grupo, const TConfiguracoes&, const TMemIniFile& Ini, std::string_view Secao,
+             const confini::TCampoConf<TWebServicesConf>& Campo) {
+    try {
+        Grupo.TimeZoneConf.SetTimeZone(Ini.ReadString(Secao, Campo.Chave, Grupo.TimeZoneConf.TimeZone()));
+    } catch (const EZORiException&) {
+        // An offset that is no offset keeps the one in force, like every unreadable setting.
+    }
+}
+
+using confini::TSecaoConf;
+using W = TWebServicesConf;
+
+// The web-service settings in the order the INI form holds them (ResourceName and Params are
+// not stored). Assign copies the time-zone setting whole, so its rows copy nothing.
+constexpr std::array kCamposWebServices{
+    confini::Texto<&W::UF, &W::SetUF>(TSecaoConf::DFe, "UF"),
+    confini::TCampoConf<W>{TSecaoConf::DFe, "TimeZone.Modo", &EscreverModoFuso, &LerModoFuso},
+    confini::TCampoConf<W>{TSecaoConf::DFe, "TimeZone.Str", &EscreverFuso, &LerFuso},
+    confini::Texto<&W::ProxyHost, &W::SetProxyHost>(TSecaoConf::Proxy, "Servidor"),
+    confini::Texto<&W::ProxyPort, &W::SetProxyPort>(TSecaoConf::Proxy, "Porta"),
+    confini::Texto<&W::ProxyUser, &W::SetProxyUser>(TSecaoConf::Proxy, "Usuario"),
+    confini::TCampoConf<W>{TSecaoConf::Proxy, "Senha", &EscreverSenhaProxy, &LerSenhaProxy,
+                           &confini::TAcesso<&W::ProxyPass, &W::SetProxyPass>::Copiar},
+    confini::Enumeracao<&W::Ambiente>(TSecaoConf::Documento, "Ambiente", TpcnTipoAmbiente::taHomologacao),
+    confini::Logico<&W::Salvar>(TSecaoConf::Documento, "SalvarWS"),
+    confini::Inteiro<&W::TimeOut, &W::SetTimeOut>(TSecaoConf::Documento, "Timeout"),
+    confini::Logico<&W::TimeOutPorThread, &W::SetTimeOutPorThread>(TSecaoConf::Documento, "TimeoutPorThread"),
+    confini::Logico<&W::Visualizar>(TSecaoConf::Documento, "Visualizar"),
+    confini::Logico<&W::AjustaAguardaConsultaRet>(TSecaoConf::Documento, "AjustaAguardaConsultaRet"),
+    confini::Inteiro<&W::AguardarConsultaRet>(TSecaoConf::Documento, "AguardarConsultaRet"),
+    confini::Inteiro<&W::IntervaloTentativas, &W::SetIntervaloTentativas>(TSecaoConf::Documento,
+                                                                          "IntervaloTentativas"),
+    confini::Inteiro<&W::Tentativas, &W::SetTentativas>(TSecaoConf::Documento, "Tentativas"),
+    confini::Enumeracao<&W::SSLType, &W::SetSSLType>(TSecaoConf::Documento, "SSLType",
+                                                     static_cast<TSSLType>(EnumCount<TSSLType>() - 1)),
+    confini::Texto<&W::QuebradeLinha>(TSecaoConf::Documento, "QuebradeLinha"),
+};
 
 }  // namespace
 
@@ -34,27 +100,27 @@ void TWebServicesConf::SetUF(std::string_view Value) {
 int TWebServicesConf::AmbienteCodigo() const { return StrToIntDef(TpAmbToStr(Ambiente), 0); }
 
 void TWebServicesConf::SetProxyHost(std::string_view Value) {
-    if (Value == FProxyHost) return;
-    FProxyHost = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyHost(FProxyHost);
+    if (Value == FProxy.Host) return;
+    FProxy.Host = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyHost(FProxy.Host);
 }
 
 void TWebServicesConf::SetProxyPort(std::string_view Value) {
-    if (Value == FProxyPort) return;
-    FProxyPort = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPort(FProxyPort);
+    if (Value == FProxy.Port) return;
+    FProxy.Port = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPort(FProxy.Port);
 }
 
 void TWebServicesConf::SetProxyUser(std::string_view Value) {
-    if (Value == FProxyUser) return;
-    FProxyUser = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyUser(FProxyUser);
+    if (Value == FProxy.User) return;
+    FProxy.User = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyUser(FProxy.User);
 }
 
 void TWebServicesConf::SetProxyPass(std::string_view Value) {
-    if (Value == FProxyPass) return;
-    FProxyPass = Value;
-    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPass(FProxyPass);
+    if (Value == FProxy.Pass) return;
+    FProxy.Pass = Value;
+    if (TDFeSSL* ssl = FConfiguracoes.SSLEspelho()) ssl->SetProxyPass(FProxy.Pass);
 }
 
 void TWebServicesConf::SetTentativas(int Value) { FTentativas = Value <= 0 ? 5 : Value; }
@@ -97,91 +163,17 @@ std::string TWebServicesConf::LerParamsInterno() const { return std::string(LerR
 void TWebServicesConf::Assign(const TWebServicesConf& Source) {
     if (&Source == this) return;
     ResourceName = Source.ResourceName;
-    Visualizar = Source.Visualizar;
-    SetUF(Source.UF());
-    Ambiente = Source.Ambiente;
-    SetProxyHost(Source.ProxyHost());
-    SetProxyPort(Source.ProxyPort());
-    SetProxyUser(Source.ProxyUser());
-    SetProxyPass(Source.ProxyPass());
-    AguardarConsultaRet = Source.AguardarConsultaRet;
-    SetTentativas(Source.Tentativas());
-    SetIntervaloTentativas(Source.IntervaloTentativas());
-    AjustaAguardaConsultaRet = Source.AjustaAguardaConsultaRet;
-    Salvar = Source.Salvar;
-    QuebradeLinha = Source.QuebradeLinha;
-    SetSSLType(Source.SSLType());
-    SetTimeOut(Source.TimeOut());
-    SetTimeOutPorThread(Source.TimeOutPorThread());
+    confini::CopiarCampos(*this, Source, kCamposWebServices);
     Params = Source.Params;
     TimeZoneConf.Assign(Source.TimeZoneConf);
 }
 
-namespace {
-
-// The proxy password is scrambled under the INI key, or under the proxy host when no key
-// is set, so a copied file does not show it in clear.
-std::string ChaveSenhaProxy(const TConfiguracoes& Root, const std::string& ProxyHost) {
-    return Trim(Root.ChaveCryptINI).empty() ? ProxyHost : Root.ChaveCryptINI;
-}
-
-}  // namespace
-
 void TWebServicesConf::GravarIni(TMemIniFile& AIni) const {
-    using namespace confini;
-    AIni.WriteString(kSecaoDFe, "UF", FUF);
-    WriteEnum(AIni, kSecaoDFe, "TimeZone.Modo", TimeZoneConf.Modo());
-    AIni.WriteString(kSecaoDFe, "TimeZone.Str", TimeZoneConf.TimeZone());
-    AIni.WriteString(kSecaoProxy, "Servidor", FProxyHost);
-    AIni.WriteString(kSecaoProxy, "Porta", FProxyPort);
-    AIni.WriteString(kSecaoProxy, "Usuario", FProxyUser);
-    AIni.WriteString(kSecaoProxy, "Senha",
-                     EncodeBase64(StrCrypt(FProxyPass, ChaveSenhaProxy(FConfiguracoes, FProxyHost))));
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    WriteEnum(AIni, secao, "Ambiente", Ambiente);
-    WriteBool(AIni, secao, "SalvarWS", Salvar);
-    WriteInteger(AIni, secao, "Timeout", FTimeOut);
-    WriteBool(AIni, secao, "TimeoutPorThread", FTimeOutPorThread);
-    WriteBool(AIni, secao, "Visualizar", Visualizar);
-    WriteBool(AIni, secao, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
-    WriteInteger(AIni, secao, "AguardarConsultaRet", AguardarConsultaRet);
-    WriteInteger(AIni, secao, "IntervaloTentativas", FIntervaloTentativas);
-    WriteInteger(AIni, secao, "Tentativas", FTentativas);
-    WriteEnum(AIni, secao, "SSLType", FSSLType);
-    AIni.WriteString(secao, "QuebradeLinha", QuebradeLinha);
+    confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposWebServices);
 }
 
 void TWebServicesConf::LerIni(const TMemIniFile& AIni) {
-    using namespace confini;
-    SetUF(AIni.ReadString(kSecaoDFe, "UF", FUF));
-    TimeZoneConf.SetModo(
-        ReadEnum(AIni, kSecaoDFe, "TimeZone.Modo", TimeZoneConf.Modo(), TTimeZoneModoDeteccao::tzManual));
-    try {
-        TimeZoneConf.SetTimeZone(AIni.ReadString(kSecaoDFe, "TimeZone.Str", TimeZoneConf.TimeZone()));
-    } catch (const EZORiException&) {
-        // An offset that is no offset keeps the one in force, like every unreadable setting.
-    }
-    SetProxyHost(AIni.ReadString(kSecaoProxy, "Servidor", FProxyHost));
-    SetProxyPort(AIni.ReadString(kSecaoProxy, "Porta", FProxyPort));
-    SetProxyUser(AIni.ReadString(kSecaoProxy, "Usuario", FProxyUser));
-    const auto senha = DecodeBase64(AIni.ReadString(kSecaoProxy, "Senha", ""));
-    SetProxyPass(senha ? StrCrypt(*senha, ChaveSenhaProxy(FConfiguracoes, FProxyHost)) : std::string());
-    const std::string& secao = FConfiguracoes.SessaoIni;
-    if (secao.empty()) return;
-    Ambiente = ReadEnum(AIni, secao, "Ambiente", Ambiente, TpcnTipoAmbiente::taHomologacao);
-    Salvar = AIni.ReadBool(secao, "SalvarWS", Salvar);
-    SetTimeOut(static_cast<int>(ReadInteger(AIni, secao, "Timeout", FTimeOut)));
-    SetTimeOutPorThread(AIni.ReadBool(secao, "TimeoutPorThread", FTimeOutPorThread));
-    Visualizar = AIni.ReadBool(secao, "Visualizar", Visualizar);
-    AjustaAguardaConsultaRet = AIni.ReadBool(secao, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
-    AguardarConsultaRet = static_cast<unsigned>(
-        std::max<long long>(ReadInteger(AIni, secao, "AguardarConsultaRet", AguardarConsultaRet), 0));
-    SetIntervaloTentativas(static_cast<unsigned>(
-        std::max<long long>(ReadInteger(AIni, secao, "IntervaloTentativas", FIntervaloTentativas), 0)));
-    SetTentativas(static_cast<int>(ReadInteger(AIni, secao, "Tentativas", FTentativas)));
-    SetSSLType(ReadEnum(AIni, secao, "SSLType", FSSLType, static_cast<TSSLType>(EnumCount<TSSLType>() - 1)));
-    QuebradeLinha = AIni.ReadString(secao, "QuebradeLinha", QuebradeLinha);
+    confini::LerCampos(AIni, FConfiguracoes, *this, kCamposWebServices);
 }
 
 }  // namespace zori

@@ -5,6 +5,7 @@
 #include "model/ConversaoGeral.h"
 #include "platform/IniFile.h"
 #include "platform/TimeZoneConf.h"
+#include "platform/http/Proxy.h"
 #include "security/SSLTypes.h"
 
 #include <string>
@@ -34,13 +35,15 @@ public:
     // Log lines the service asks to show are also shown to the user.
     bool Visualizar = false;
 
-    const std::string& ProxyHost() const { return FProxyHost; }
+    // The four proxy settings together.
+    const TProxy& Proxy() const { return FProxy; }
+    const std::string& ProxyHost() const { return FProxy.Host; }
     void SetProxyHost(std::string_view Value);
-    const std::string& ProxyPort() const { return FProxyPort; }
+    const std::string& ProxyPort() const { return FProxy.Port; }
     void SetProxyPort(std::string_view Value);
-    const std::string& ProxyUser() const { return FProxyUser; }
+    const std::string& ProxyUser() const { return FProxy.User; }
     void SetProxyUser(std::string_view Value);
-    const std::string& ProxyPass() const { return FProxyPass; }
+    const std::string& ProxyPass() const { return FProxy.Pass; }
     void SetProxyPass(std::string_view Value);
 
     // Milliseconds to wait before the batch-receipt query.
@@ -91,7 +94,7 @@ private:
     TConfiguracoes& FConfiguracoes;
     std::string FUF = "SP";
     int FUFCodigo = 35;
-    std::string FProxyHost, FProxyPort, FProxyUser, FProxyPass;
+    TProxy FProxy;
     int FTentativas = 5;
     unsigned FIntervaloTentativas = 1000;
     int FTimeOut = 5000;

@@ -25,7 +25,7 @@ constexpr int kPopulacaoMunicipio = 29171;
 
 // Runs a reader over the parsed reply, turning the JSON library's complaints into the
 // lookup's own error.
-void LerResposta(std::string_view texto, const std::function<void(const json&)>& leitor) {
+void LerListaJson(std::string_view texto, const std::function<void(const json&)>& leitor) {
     try {
         const json resposta = json::parse(texto);
         if (!resposta.is_array()) throw EZORiIBGEException("Resposta do IBGE inválida: a resposta não é uma lista");
@@ -140,7 +140,7 @@ void TZORiIBGEUFs::SortNome() {
 
 void TZORiIBGEUFs::AddFromJSonStr(std::string_view AJSonStr) {
     TZORiIBGEUFs lidos(IBGE());
-    LerResposta(AJSonStr, [&](const json& resposta) {
+    LerListaJson(AJSonStr, [&](const json& resposta) {
         for (const auto& item : resposta) {
             TZORiIBGEUF& uf = lidos.New();
             uf.CodUF = InteiroJson(item.at("id"), "id");
@@ -156,7 +156,7 @@ void TZORiIBGEUFs::AddFromJSonStr(std::string_view AJSonStr) {
 }
 
 void TZORiIBGEUFs::ParseJSonStat(std::string_view AJSonStr) {
-    LerResposta(AJSonStr, [&](const json& resposta) {
+    LerListaJson(AJSonStr, [&](const json& resposta) {
         ParaCadaIndicador(resposta, [&](int indicador, long long localidade, double valor) {
             if (indicador != kAreaUF && indicador != kPopulacaoUF) return;
             if (localidade < std::numeric_limits<int>::min() || localidade > std::numeric_limits<int>::max()) return;
@@ -201,7 +201,7 @@ TZORiIBGECidade& TZORiIBGECidades::Copy(const TZORiIBGECidade& Obj) {
 
 void TZORiIBGECidades::AddFromJSonStr(std::string_view AJSonStr) {
     TZORiIBGECidades lidas(IBGE());
-    LerResposta(AJSonStr, [&](const json& resposta) {
+    LerListaJson(AJSonStr, [&](const json& resposta) {
         for (const auto& item : resposta) {
             TZORiIBGECidade& cidade = lidas.New();
             cidade.CodMunicipio = InteiroJson(item.at("id"), "id");
@@ -220,7 +220,7 @@ void TZORiIBGECidades::AddFromJSonStr(std::string_view AJSonStr) {
 }
 
 void TZORiIBGECidades::ParseJSonStat(std::string_view AJSonStr) {
-    LerResposta(AJSonStr, [&](const json& resposta) {
+    LerListaJson(AJSonStr, [&](const json& resposta) {
         ParaCadaIndicador(resposta, [&](int indicador, long long localidade, double valor) {
             if (indicador != kAreaMunicipio && indicador != kPopulacaoMunicipio) return;
             // A municipality code has seven digits: a locality past them names none.

@@ -11,6 +11,7 @@
 #include "platform/crypto/CertContext.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/OpenSSLBinding.h"
+#include "platform/http/Proxy.h"
 
 #include <memory>
 #include <mutex>
@@ -71,7 +72,7 @@ public:
     // request.
     void Clear();
 
-    std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+    TProxy Proxy;
     std::string MimeType;
     std::string UserAgent;
     std::string Protocol = "1.1";

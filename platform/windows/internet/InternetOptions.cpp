@@ -89,7 +89,7 @@ DWORD ConsultarResposta(const TRequisicaoInternet& Req, DWORD NivelInfo, void* B
     return ERROR_HTTP_HEADER_NOT_FOUND;
 }
 
-DWORD LerResposta(TRequisicaoInternet& Req, void* Buffer, DWORD Tamanho, DWORD* Lidos) {
+DWORD LerCorpoResposta(TRequisicaoInternet& Req, void* Buffer, DWORD Tamanho, DWORD* Lidos) {
     if (Lidos) *Lidos = 0;
     DWORD erro = 0;
     const long n = Req.Ler(static_cast<char*>(Buffer), Tamanho, erro);

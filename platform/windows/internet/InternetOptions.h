@@ -28,6 +28,6 @@ std::string ListaDeExcecoes(std::string_view Lista);
 // text, and the raw header block (22) as UTF-16 text; the code of the answer.
 DWORD ConsultarResposta(const TRequisicaoInternet& Req, DWORD NivelInfo, void* Buffer, DWORD* Tamanho);
 // Reads the next body bytes; the code of the answer.
-DWORD LerResposta(TRequisicaoInternet& Req, void* Buffer, DWORD Tamanho, DWORD* Lidos);
+DWORD LerCorpoResposta(TRequisicaoInternet& Req, void* Buffer, DWORD Tamanho, DWORD* Lidos);
 
 }  // namespace zori::winnet

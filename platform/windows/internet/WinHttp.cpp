@@ -189,7 +189,7 @@ BOOL WinHttpReadData(HINTERNET hRequest, void* lpBuffer, DWORD dwNumberOfBytesTo
     if (lpdwNumberOfBytesRead) *lpdwNumberOfBytesRead = 0;
     auto req = Objeto<TRequisicaoInternet>(hRequest);
     if (!req) return FALSE;
-    return Resultado(LerResposta(*req, lpBuffer, dwNumberOfBytesToRead, lpdwNumberOfBytesRead));
+    return Resultado(LerCorpoResposta(*req, lpBuffer, dwNumberOfBytesToRead, lpdwNumberOfBytesRead));
 }
 
 BOOL WinHttpCloseHandle(HINTERNET hInternet) {

@@ -151,7 +151,7 @@ BOOL InternetReadFile(HINTERNET hFile, void* lpBuffer, DWORD dwNumberOfBytesToRe
     if (lpdwNumberOfBytesRead) *lpdwNumberOfBytesRead = 0;
     auto req = BuscarHandle<TRequisicaoInternet>(hFile);
     if (!req) return FALSE;
-    return Resultado(LerResposta(*req, lpBuffer, dwNumberOfBytesToRead, lpdwNumberOfBytesRead));
+    return Resultado(LerCorpoResposta(*req, lpBuffer, dwNumberOfBytesToRead, lpdwNumberOfBytesRead));
 }
 
 BOOL InternetCloseHandle(HINTERNET hInternet) {

@@ -2,6 +2,7 @@
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/crypto/NumeroSerie.h"
 #include "platform/windows/wincrypt/CertDecode.h"
 #include "platform/windows/wincrypt/CertStore.h"
 
@@ -15,16 +16,9 @@ namespace {
 std::mutex gLock;
 TSeletorCertificado gSeletor;
 
-std::string SemBrancosMaiusculo(std::string_view texto) {
-    std::string s;
-    for (char c : texto)
-        if (c != ' ' && c != '\t') s += c;
-    return UpperCase(s);
-}
-
 std::string PelaVariavelDeAmbiente(const std::vector<TCertificadoOferecido>& certificados) {
     const char* valor = std::getenv(kVariavelNumeroSerie);
-    const std::string pedido = SemBrancosMaiusculo(valor ? valor : "");
+    const std::string pedido = NormalizarNumeroSerie(valor ? valor : "");
     if (pedido.empty()) return {};
     for (const TCertificadoOferecido& c : certificados)
         if (c.NumeroSerie == pedido) return c.NumeroSerie;
@@ -46,7 +40,7 @@ std::string EscolherCertificado(const std::vector<TCertificadoOferecido>& Certif
         seletor = gSeletor;
     }
     const std::string escolhido =
-        SemBrancosMaiusculo(seletor ? seletor(Certificados, Titulo, Prompt) : PelaVariavelDeAmbiente(Certificados));
+        NormalizarNumeroSerie(seletor ? seletor(Certificados, Titulo, Prompt) : PelaVariavelDeAmbiente(Certificados));
     for (const TCertificadoOferecido& c : Certificados)
         if (!escolhido.empty() && c.NumeroSerie == escolhido) return escolhido;
     return {};
