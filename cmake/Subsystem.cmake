@@ -27,6 +27,8 @@ function(quiravel_test_program name folder)
   # gtest_discover_tests splits a list value into separate properties, so only one variable
   # goes through the environment; the shared and source folders reach the tests as the
   # compile definitions QUIRAVEL_TEST_SHARED_DIR and QUIRAVEL_TEST_SOURCE_DIR.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Every parameterised suite names its cases, so a CTest name is the GoogleTest name as it
+  # stands (NO_PRETTY_VALUES: the printed parameter, a byte dump for most structs, is left out).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QUIRAVEL_SCHEMA_DIR=${QUIRAVEL_SCHEMA_DIR}")
 endfunction()

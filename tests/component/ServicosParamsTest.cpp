@@ -2,6 +2,7 @@
 // lookup rules (versions, redirections, SOAP names) and the replacement file.
 #include "component/ZORiNFe.h"
 #include "platform/ProgramFolder.h"
+#include "tests/support/MensagemDe.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -181,12 +182,7 @@ protected:
         return url;
     }
     std::string MensagemDe(std::string_view uf, std::string_view servico, double versao = 4.00) {
-        try {
-            Url(uf, servico, versao);
-        } catch (const EZORiDFeException& e) {
-            return e.what();
-        }
-        return "(no exception)";
+        return test::MensagemDe<EZORiDFeException>([&] { Url(uf, servico, versao); });
     }
     TZORiDFe dfe;  // no schema lookup: the base component names no schema
 };

@@ -8,6 +8,7 @@
 
 #include "platform/Charset.h"
 #include "tests/component/ServicoIBGELocal.h"
+#include "tests/support/MensagemDe.h"
 #include "tests/support/TempFolder.h"
 
 namespace zori {
@@ -177,9 +178,15 @@ TEST_P(ZORiIBGECorpoTest, RepliesAreReadWhateverTheirCompression) {
     EXPECT_DOUBLE_EQ(ibge->ListaCidades()[static_cast<std::size_t>(ibge->ListaCidades().Find(3304557))].Area, 557.25);
 }
 
+std::string NomeDoCorpo(const ::testing::TestParamInfo<ServicoIBGELocal::Corpo>& info) {
+    static const char* const kCorpos[] = {"Plano", "GZip", "ZLib", "DeflateCru"};
+    return kCorpos[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpos, ZORiIBGECorpoTest,
                          ::testing::Values(ServicoIBGELocal::Corpo::Plano, ServicoIBGELocal::Corpo::GZip,
-                                           ServicoIBGELocal::Corpo::ZLib, ServicoIBGELocal::Corpo::DeflateCru));
+                                           ServicoIBGELocal::Corpo::ZLib, ServicoIBGELocal::Corpo::DeflateCru),
+                         NomeDoCorpo);
 
 TEST_F(ZORiIBGETest, ACacheOlderThanItsLimitIsDeletedAndFetchedAgain) {
     NovoLookup()->BuscarPorUF("SP");
@@ -255,14 +262,7 @@ TEST_F(ZORiIBGETest, StatisticsOfAStateGoTwentyFiveCodesARequestAndAreCachedOnce
 
 TEST_F(ZORiIBGETest, ChecksRaiseTheirMessages) {
     auto ibge = NovoLookup();
-    const auto mensagem = [&](const std::function<void()>& acao) -> std::string {
-        try {
-            acao();
-        } catch (const EZORiIBGEException& e) {
-            return e.what();
-        }
-        return "(nada)";
-    };
+    const auto mensagem = &test::MensagemDe<EZORiIBGEException>;
     EXPECT_EQ(mensagem([&] { ibge->SalvarCache(); }), "Tabelas de UF não está na memória");
     EXPECT_EQ(mensagem([&] { ibge->BuscarPorCodigo(0); }), "Código do Município deve ser informado");
     EXPECT_EQ(mensagem([&] { ibge->BuscarPorCodigo(9999999); }), "Código da UF: 99 inválido");

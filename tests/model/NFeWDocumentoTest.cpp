@@ -26,6 +26,14 @@ TEST_P(NFCeCompletaNoSchema, ValidaSemAlertas) {
     EXPECT_EQ(Texto(xml, "hashCSRT").size(), 28u);
 }
 
+// "CRT1_tpAmb2_indFinal1_938Nunca_906Sempre"
+std::string NomeDaMatriz(const testing::TestParamInfo<Matriz>& info) {
+    static const char* const kForcar[] = {"Nunca", "SomenteProducao", "SomenteHomologacao", "Sempre"};
+    const auto [CRT, tpAmb, indFinal, f938, f906] = info.param;
+    return "CRT" + CRTToStr(CRT) + "_tpAmb" + TpAmbToStr(tpAmb) + "_indFinal" + ConsumidorFinalToStr(indFinal) +
+           "_938" + kForcar[static_cast<int>(f938)] + "_906" + kForcar[static_cast<int>(f906)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MatrizDeOpcoes, NFCeCompletaNoSchema,
     testing::Combine(testing::Values(TpcnCRT::crtSimplesNacional, TpcnCRT::crtRegimeNormal),
@@ -33,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(TpcnConsumidorFinal::cfConsumidorFinal, TpcnConsumidorFinal::cfNao),
                      testing::Values(TForcarGeracaoTag::fgtNunca, TForcarGeracaoTag::fgtSempre,
                                      TForcarGeracaoTag::fgtSomenteProducao),
-                     testing::Values(TForcarGeracaoTag::fgtNunca, TForcarGeracaoTag::fgtSempre)));
+                     testing::Values(TForcarGeracaoTag::fgtNunca, TForcarGeracaoTag::fgtSempre)),
+    NomeDaMatriz);
 
 TEST(NFCeCompleta, GruposNaOrdemDoLeiauteComPagamentoETroco) {
     const auto documento = NFCeCompleta();

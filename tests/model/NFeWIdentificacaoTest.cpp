@@ -62,7 +62,11 @@ const Nomes kIde200 = {"cUF",    "cNF",   "natOp",  "indPag", "mod",     "serie"
 INSTANTIATE_TEST_SUITE_P(Tabela, IdePorVersaoEModelo,
                          testing::Values(CasoIde{4.0, 65, kIde400NFCe}, CasoIde{4.0, 55, kIde400NFe},
                                          CasoIde{3.1, 65, kIde310NFCe}, CasoIde{3.1, 55, kIde310NFe},
-                                         CasoIde{2.0, 65, kIde200}, CasoIde{2.0, 55, kIde200}));
+                                         CasoIde{2.0, 65, kIde200}, CasoIde{2.0, 55, kIde200}),
+                         [](const testing::TestParamInfo<CasoIde>& info) {
+                             return "v" + std::to_string(static_cast<int>(info.param.versao * 100 + 0.5)) + "_mod" +
+                                    std::to_string(info.param.modelo);
+                         });
 
 TEST(NFeWIde, DatasComEsemFuso) {
     TDocumento documento;

@@ -68,6 +68,13 @@ TEST_P(PISPorCST, GruposDoPISEDoCOFINS) {
     EXPECT_EQ(Texto(xml, "CST", 1), CST);
 }
 
+// "mod65_CST99_SoAliqProd"
+std::string NomeDoCaso(const testing::TestParamInfo<CasoContribuicao>& info) {
+    static const char* const kValores[] = {"Zerados", "SoAliqProd", "BaseAliquotaEQuantidade"};
+    return "mod" + std::to_string(info.param.modelo) + "_CST" + CSTPISToStr(info.param.CST) + "_" +
+           kValores[info.param.valores];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tabela, PISPorCST,
     testing::Values(CasoContribuicao{65, TpcnCstPis::pis01, 0, {}}, CasoContribuicao{55, TpcnCstPis::pis01, 0, {"PISAliq"}},
@@ -77,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoContribuicao{65, TpcnCstPis::pis49, 0, {"PISOutr"}},
                     CasoContribuicao{65, TpcnCstPis::pis99, 0, {"PISOutr"}},
                     CasoContribuicao{65, TpcnCstPis::pis50, 0, {}},
-                    CasoContribuicao{65, TpcnCstPis::pis99, 2, {"PISOutr"}}));
+                    CasoContribuicao{65, TpcnCstPis::pis99, 2, {"PISOutr"}}),
+    NomeDoCaso);
 
 TEST(NFeWPIS, OutrasOperacoesPorValorOuQuantidade) {
     TDocumento doc;

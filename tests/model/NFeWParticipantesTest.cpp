@@ -70,13 +70,22 @@ TEST_P(DestinatarioDaNFCe, CamposEscritos) {
     }
 }
 
+// "CPF_tpAmb2_indIEDest9"
+std::string NomeDoCaso(const testing::TestParamInfo<CasoDest>& info) {
+    static const char* const kDocumentos[] = {"CPF", "CNPJ", "Estrangeiro", "Nenhum"};
+    const auto [documento, tpAmb, indIEDest] = info.param;
+    return std::string(kDocumentos[static_cast<int>(documento)]) + "_tpAmb" + TpAmbToStr(tpAmb) + "_indIEDest" +
+           indIEDestToStr(indIEDest);
+}
+
 INSTANTIATE_TEST_SUITE_P(Matriz, DestinatarioDaNFCe,
                          testing::Combine(testing::Values(Documento::CPF, Documento::CNPJ, Documento::Estrangeiro,
                                                           Documento::Nenhum),
                                           testing::Values(TpcnTipoAmbiente::taHomologacao,
                                                           TpcnTipoAmbiente::taProducao),
                                           testing::Values(TpcnindIEDest::inContribuinte, TpcnindIEDest::inIsento,
-                                                          TpcnindIEDest::inNaoContribuinte)));
+                                                          TpcnindIEDest::inNaoContribuinte)),
+                         NomeDoCaso);
 
 TEST(NFeWDest, NomeVazioEmProducaoNFCeOmiteNFeAlerta) {
     for (const int modelo : {65, 55}) {

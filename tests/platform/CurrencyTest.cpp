@@ -30,7 +30,17 @@ INSTANTIATE_TEST_SUITE_P(Table, CurrencyFormat, ::testing::Values(
     FormatCase{"1234567.8901", 4, "1234567.8901"},
     FormatCase{"0.5", 0, "1"},
     FormatCase{"-0.004", 2, "0.00"},
-    FormatCase{" 7.1 ", 3, "7.100"}));
+    FormatCase{" 7.1 ", 3, "7.100"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) {
+        // "-2.345" to 2 places: "Minus2_345To2"
+        std::string name;
+        for (const char* c = info.param.input; *c != '\0'; ++c) {
+            if (*c == '-') name += "Minus";
+            else if (*c == '.') name += '_';
+            else if (*c != ' ') name += *c;
+        }
+        return name + "To" + std::to_string(info.param.decimals);
+    });
 
 TEST(Currency, RejectsTextThatIsNotANumber) {
     for (const char* text : {"", "abc", "1,5", "1.2.3", "-", "."})

@@ -1,9 +1,7 @@
 #include "platform/DateTime.h"
+#include "tests/support/ProcessoNoFuso.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace zori {
 namespace {
@@ -41,24 +39,8 @@ TEST(TDateTime, DateOnlyAndAdding) {
     EXPECT_EQ(TDateTime::Encode(2024, 3, 1).AddDays(-5), TDateTime::Encode(2024, 2, 25));
 }
 
-class TimeZoneGuard {
-public:
-    explicit TimeZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZoneGuard() {
-        if (had_) setenv("TZ", saved_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
 TEST(TDateTime, UtcOffsetFollowsTheRulesOfThatInstant) {
-    TimeZoneGuard zone("America/Sao_Paulo");
+    quiravel::test::ProcessoNoFuso zone("America/Sao_Paulo");
     EXPECT_EQ(TDateTime::Encode(2018, 1, 15, 12).UtcOffsetMinutes(), -120);  // summer time then
     EXPECT_EQ(TDateTime::Encode(2024, 1, 15, 12).UtcOffsetMinutes(), -180);  // abolished in 2019
     const TDateTime local = TDateTime::Encode(2024, 1, 15, 12, 0, 0);

@@ -48,7 +48,14 @@ TEST_P(IniBoolean, ReadsNumbersAndWordsElseDefault) {
 INSTANTIATE_TEST_SUITE_P(Table, IniBoolean, ::testing::Values(
     BoolCase{"1", false, true}, BoolCase{"-1", false, true}, BoolCase{"2", false, true},
     BoolCase{"0", true, false}, BoolCase{"TRUE", false, true}, BoolCase{"False", true, false},
-    BoolCase{"sim", true, true}, BoolCase{"sim", false, false}, BoolCase{"", true, true}));
+    BoolCase{"sim", true, true}, BoolCase{"sim", false, false}, BoolCase{"", true, true}),
+    [](const ::testing::TestParamInfo<BoolCase>& info) {
+        // "-1" with the default false: "Minus1_DefaultFalse"
+        std::string value = info.param.value;
+        if (value.empty()) value = "Empty";
+        if (value.starts_with('-')) value = "Minus" + value.substr(1);
+        return value + (info.param.fallback ? "_DefaultTrue" : "_DefaultFalse");
+    });
 
 TEST(TMemIniFile, IntegersFallBackOnGarbage) {
     TMemIniFile ini("[Caixa]\nIdCaixa=3\nOutro=abc\n");

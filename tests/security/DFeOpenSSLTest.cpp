@@ -4,6 +4,8 @@
 #include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 #include "tests/security/FakeSender.h"
+#include "tests/support/MensagemDe.h"
+#include "tests/support/ProcessoNoFuso.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VerificadorXmlsec1.h"
@@ -14,7 +16,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <utime.h>
@@ -30,14 +31,8 @@ using test::Pki;
 using test::TCertificadoTeste;
 using test::TOpcoesCertificado;
 
-std::string MensagemDe(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EZORiDFeException& e) {
-        return e.what();
-    }
-    return "";
-}
+// The component's errors; any other exception goes on to the test.
+const auto MensagemDe = &test::MensagemDe<EZORiDFeException>;
 
 void UsarCertificado(TDFeSSL& ssl, const TCertificadoTeste& c) {
     ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
@@ -46,23 +41,6 @@ void UsarCertificado(TDFeSSL& ssl, const TCertificadoTeste& c) {
 }
 
 using test::DerBase64DoPem;
-
-class FusoHorario {
-public:
-    explicit FusoHorario(const char* tz) {
-        if (const char* atual = std::getenv("TZ")) anterior_ = atual, tinha_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~FusoHorario() {
-        if (tinha_) setenv("TZ", anterior_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string anterior_;
-    bool tinha_ = false;
-};
 
 TEST(DFeOpenSSL, CompanyCertificateDataTable) {
     TDFeSSL ssl;
@@ -106,7 +84,7 @@ TEST(DFeOpenSSL, HolderNumberFromTheIcpBrasilOtherNames) {
 }
 
 TEST(DFeOpenSSL, ValidityDatesFollowRfc5280AndTheLocalZoneOfThatInstant) {
-    FusoHorario saoPaulo("America/Sao_Paulo");
+    quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     TOpcoesCertificado o;
     o.commonName = "DATAS";
     o.bits = 1024;

@@ -5,12 +5,12 @@
 #include "security/DFeSSLHttpClass.h"
 #include "security/DFeSSLXmlSignClass.h"
 #include "tests/security/FakeSender.h"
+#include "tests/support/MensagemDe.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace zori {
@@ -19,15 +19,8 @@ namespace {
 using test::TFakeSender;
 using test::TRoteiroEnvio;
 
-// The message of the EZORiDFeException the call raises ("" when it raises none).
-std::string MensagemDe(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EZORiDFeException& e) {
-        return e.what();
-    }
-    return "";
-}
+// The component's errors; any other exception goes on to the test.
+const auto MensagemDe = &test::MensagemDe<EZORiDFeException>;
 
 struct FacadeComFake {
     TDFeSSL ssl;

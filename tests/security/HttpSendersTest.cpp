@@ -11,6 +11,7 @@
 #include "security/ZORiWinHTTPReqResp.h"
 #include "security/ZORiWinINetReqResp.h"
 #include "tests/security/LocalHttpsServer.h"
+#include "tests/support/MensagemDe.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
 
@@ -67,14 +68,8 @@ const TSender kSenders[] = {
 
 std::string NomeDoSender(TSSLHttpLib lib) { return std::string(EnumName(lib)); }
 
-std::string MensagemDe(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EZORiDFeException& e) {
-        return e.what();
-    }
-    return "(nada foi levantado)";
-}
+// The component's errors; any other exception goes on to the test.
+const auto MensagemDe = &test::MensagemDe<EZORiDFeException>;
 
 std::string TextoEsperado(int codigo, int http, const std::string& url, const std::string& descricao,
                           const std::string& corpo) {
@@ -212,7 +207,7 @@ TEST_P(Senders, AbortFromAnotherThreadEndsTheRunningTransferAndTheSenderCarriesT
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     sender.Abortar();
     ASSERT_EQ(envio.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    EXPECT_NE(envio.get(), "(nada foi levantado)");
+    EXPECT_NE(envio.get(), "");
 
     EXPECT_EQ(ssl->Enviar(kCorpo, servidor.Url("/ws"), kSoapAction), "<ok/>");
 }

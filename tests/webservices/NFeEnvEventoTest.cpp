@@ -12,9 +12,9 @@
 #include <regex>
 
 #include "platform/http/ServerTrust.h"
-#include "security/XmlSupport.h"
 #include "tests/authority/server/Relogio.h"
 #include "tests/support/AutoridadeLocal.h"
+#include "tests/support/ConferenciaXml.h"
 #include "tests/support/NfceFixture.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "webservices/servicos/NFeEnvEvento.h"
@@ -24,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using enum TpcnTpEvento;
+using quiravel::test::ErrosDeSchema;
 using test::TAutoridadeLocal;
 using test::TFalha;
 using test::TServico;
@@ -35,17 +36,6 @@ constexpr const char* kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 std::string LerArquivo(const std::filesystem::path& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
     return {std::istreambuf_iterator<char>(entrada), {}};
-}
-
-// Empty when the text is valid against the official schema; the complaint otherwise.
-std::string ErroDeSchema(const std::string& xml, const std::string& schema) {
-    const xml::TSchemaCompilado compilado = xml::ObterSchema((test::PastaDeSchemas() / schema).string());
-    if (!compilado.schema) return "schema: " + compilado.erro.mensagem;
-    xml::TXmlErro erro;
-    const xml::TXmlDoc doc = xml::ParseSeguro(xml, erro);
-    if (!doc) return "parse: " + erro.mensagem;
-    bool contextoFalhou = false;
-    return xml::ValidarContraSchema(doc.get(), compilado.schema.get(), erro, contextoFalhou) ? "" : erro.mensagem;
 }
 
 std::size_t Ocorrencias(const std::string& texto, std::string_view parte) {
@@ -177,7 +167,7 @@ TEST_F(EventoComAutoridade, ACancellationIsStoredAsAProcessedEventThatValidatesV
 
     // The request: valid against the official cancellation schema, each event's signature
     // verified by xmlsec1, the "&" escaped once on its way to the authority.
-    EXPECT_EQ(ErroDeSchema(servico.DadosMsg(), "envEventoCancNFe_v1.00.xsd"), "");
+    EXPECT_EQ(ErrosDeSchema(servico.DadosMsg(), "envEventoCancNFe_v1.00.xsd"), "");
     for (const std::string& evento : Eventos(servico.DadosMsg())) EXPECT_EQ(VerificarComXmlsec1(evento), "");
     const std::string corpo = autoridade_->CorpoDoPedido(autoridade_->Pedidos().back().numero);
     EXPECT_EQ(Ocorrencias(corpo, "Troca &amp; devolucao"), 1u) << corpo;
@@ -197,7 +187,7 @@ TEST_F(EventoComAutoridade, ACancellationIsStoredAsAProcessedEventThatValidatesV
     const std::string& proc = resposta.XML;
     EXPECT_TRUE(proc.starts_with(kDeclaracao)) << proc;
     EXPECT_EQ(Ocorrencias(proc, "<?xml"), 1u);
-    EXPECT_EQ(ErroDeSchema(proc, "procEventoCancNFe_v1.00.xsd"), "") << proc;
+    EXPECT_EQ(ErrosDeSchema(proc, "procEventoCancNFe_v1.00.xsd"), "") << proc;
     EXPECT_EQ(VerificarComXmlsec1(proc), "");
     std::string adulterado = proc;
     adulterado.replace(adulterado.find("Troca"), 5, "Troka");
@@ -251,8 +241,8 @@ TEST_F(EventoComAutoridade, EventsOnOneKeyEachGetTheirOwnAnswerAndDetailSchema) 
                                       lote.Evento[2].RetInfEvento.cStat};
     EXPECT_EQ(codigos, (std::vector<int>{135, 135, 420}));
     EXPECT_NE(lote.Evento[0].RetInfEvento.nProt, lote.Evento[1].RetInfEvento.nProt);
-    EXPECT_EQ(ErroDeSchema(lote.Evento[1].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");
-    EXPECT_EQ(ErroDeSchema(lote.Evento[0].RetInfEvento.XML, "procCCeNFe_v1.00.xsd"), "");
+    EXPECT_EQ(ErrosDeSchema(lote.Evento[1].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");
+    EXPECT_EQ(ErrosDeSchema(lote.Evento[0].RetInfEvento.XML, "procCCeNFe_v1.00.xsd"), "");
     EXPECT_EQ(VerificarComXmlsec1(lote.Evento[0].RetInfEvento.XML), "");
     EXPECT_EQ(lote.Evento[2].RetInfEvento.XML, "");
     for (const TInfEventoCollectionItem& item : lote.Evento) EXPECT_EQ(item.RetInfEvento.NomeArquivo, "");
@@ -266,7 +256,7 @@ TEST_F(EventoComAutoridade, ALateCancellationIsRegisteredAndStoredToo) {
     Cancelar(nota).dhEvento = TDateTime::Now().AddSeconds(25 * 3600);
     ASSERT_TRUE(servico.Executar()) << servico.Msg();
     EXPECT_EQ(lote.Evento[0].RetInfEvento.cStat, 155);
-    EXPECT_EQ(ErroDeSchema(lote.Evento[0].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");
+    EXPECT_EQ(ErrosDeSchema(lote.Evento[0].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");
 }
 
 TEST_F(EventoComAutoridade, EveryFormOfTheResultElementIsReadAlike) {
@@ -278,7 +268,7 @@ TEST_F(EventoComAutoridade, EveryFormOfTheResultElementIsReadAlike) {
         autoridade_->Injetar({.servico = TServico::Evento, .tipo = forma});
         ASSERT_TRUE(servico.Executar()) << numero << " " << servico.Msg();
         EXPECT_EQ(lote.Evento[0].RetInfEvento.cStat, 135) << numero;
-        EXPECT_EQ(ErroDeSchema(lote.Evento[0].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "") << numero;
+        EXPECT_EQ(ErrosDeSchema(lote.Evento[0].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "") << numero;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Charset.h"
 #include "platform/Exception.h"
+#include "tests/support/MensagemDe.h"
 #include "tests/webservices/IntegradorFalso.h"
 #include "webservices/integrador/IntegradorException.h"
 #include "webservices/integrador/ZORiIntegrador.h"
@@ -49,17 +50,6 @@ protected:
         for (const auto& item : fs::directory_iterator(pasta)) nomes.push_back(item.path().filename().string());
         std::sort(nomes.begin(), nomes.end());
         return nomes;
-    }
-
-    // Runs f and returns the message of the exception of type E it raises ("" when none).
-    template <class E, class F>
-    static std::string ErroDe(F&& f) {
-        try {
-            f();
-        } catch (const E& e) {
-            return e.what();
-        }
-        return {};
     }
 };
 
@@ -168,13 +158,13 @@ TEST_F(ZORiIntegradorTest, AnErrorAnswerOrNoMethodIsRaisedAndLogged) {
     ResponderCom("<Erro><Codigo>9</Codigo><Mensagem>Recusado</Mensagem></Erro>");
     integrador.NomeMetodo = "M";
     const std::string grupo = "<Erro><Codigo>9</Codigo><Mensagem>Recusado</Mensagem></Erro>";
-    EXPECT_EQ(ErroDe<EIntegradorException>([&] { integrador.Enviar(true); }), grupo);
+    EXPECT_EQ(test::MensagemDe<EIntegradorException>([&] { integrador.Enviar(true); }), grupo);
     EXPECT_EQ(integrador.ErroResposta(), grupo);
     EXPECT_TRUE(integrador.Respostas.empty());
     EXPECT_TRUE(Registrado("EIntegradorException: " + grupo));
 
     integrador.Clear();
-    EXPECT_EQ(ErroDe<EIntegradorException>([&] { integrador.Enviar(true); }), "NomeMetodo não definido");
+    EXPECT_EQ(test::MensagemDe<EIntegradorException>([&] { integrador.Enviar(true); }), "NomeMetodo não definido");
     EXPECT_TRUE(Registrado("EIntegradorException: NomeMetodo não definido"));
     EXPECT_TRUE(falso.vistos.size() == 1u) << "nothing is written without a method";
 }
@@ -197,7 +187,7 @@ TEST_F(ZORiIntegradorTest, AStoppedIntegratorGetsTheCommandAgainEveryFiveSeconds
         std::vector<std::string> linhas;
         cliente.OnGravarLog = [&](const std::string& linha, bool&) { linhas.push_back(linha); };
 
-        const std::string erro = ErroDe<EComandoIntegradorException>(
+        const std::string erro = test::MensagemDe<EComandoIntegradorException>(
             [&] { cliente.ComandoIntegrador().EnviaComando(7, "Cmd", caso.timeoutComando, "<x/>"); });
         EXPECT_EQ(erro, "Sem Resposta do Integrador");
         EXPECT_TRUE(cliente.ErroTimeout());
@@ -261,14 +251,14 @@ TEST_F(ZORiIntegradorTest, TheCommandFileStepsReportTheirFailures) {
     // A missing input folder: the file cannot even be created.
     integrador.SetPastaInput((falso.pasta.Path() / "sem-pasta").string());
     const std::string semPasta =
-        ErroDe<EZORiException>([&] { integrador.ComandoIntegrador().EnviaComando(7, "Cmd", 0, "<x/>"); });
+        test::MensagemDe<EZORiException>([&] { integrador.ComandoIntegrador().EnviaComando(7, "Cmd", 0, "<x/>"); });
     EXPECT_NE(semPasta.find("sem-pasta/cmd-7.tmp"), std::string::npos) << semPasta;
 
     // A folder in the way of the final name: the rename fails and the partial file stays a ".tmp".
     integrador.SetPastaInput(falso.entrada.string());
     fs::create_directory(falso.entrada / "cmd-7.xml");
     const std::string esperado = "Erro ao renomear o arquivo: " + Entrada("cmd-7.tmp") + " para: " + Entrada("cmd-7.xml");
-    EXPECT_EQ(ErroDe<EComandoIntegradorException>(
+    EXPECT_EQ(test::MensagemDe<EComandoIntegradorException>(
                   [&] { integrador.ComandoIntegrador().EnviaComando(7, "Cmd", 0, "<x/>"); }),
               esperado);
     EXPECT_TRUE(Registrado("EComandoIntegradorException: " + esperado));

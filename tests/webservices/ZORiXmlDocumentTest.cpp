@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/MensagemDe.h"
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/support/TempFolder.h"
 #include "webservices/xml/ZORiXmlDocument.h"
@@ -27,15 +28,8 @@ struct Carregado {
     std::string Xml() const { return doc.Xml(); }
 };
 
-template <class F>
-std::string MensagemDe(F&& acao) {
-    try {
-        acao();
-    } catch (const EZORiXmlException& e) {
-        return e.what();
-    }
-    return "(nada lançado)";
-}
+// The object model's errors; any other exception goes on to the test.
+const auto MensagemDe = &test::MensagemDe<EZORiXmlException>;
 
 TEST(ZORiXmlDocument, ADocumentWithoutNameHasNoRootAndClearingItDoesNothing) {
     TZORiXmlDocument doc;
@@ -260,7 +254,6 @@ TEST(ZORiXmlDocument, TextThatDoesNotParseRaisesAndLeavesTheTreeAsItWas) {
     Carregado c("<a><b>1</b></a>");
     for (std::string_view ruim : {"<a><b></a>", "", "texto solto", "<?xml version=\"1.0\"?>"}) {
         const std::string mensagem = MensagemDe([&] { c.doc.LoadFromXml(ruim); });
-        EXPECT_NE(mensagem, "(nada lançado)") << ruim;
         EXPECT_FALSE(mensagem.empty()) << ruim;
         EXPECT_EQ(c.Xml(), "<a><b>1</b></a>\n") << ruim;
     }

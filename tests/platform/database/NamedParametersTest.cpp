@@ -9,6 +9,7 @@ namespace zori::db {
 namespace {
 
 struct ParameterCase {
+    const char* name;
     std::string sql;
     std::string expectedSql;
     std::vector<std::string> expectedNames;
@@ -26,17 +27,18 @@ TEST_P(NamedParametersTest, ReplacesOnlyRealParameters) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NamedParametersTest,
     ::testing::Values(
-        ParameterCase{"SELECT * FROM T WHERE A = :SEQUENCIAL", "SELECT * FROM T WHERE A = ?", {"SEQUENCIAL"}},
+        ParameterCase{"OneParameter", "SELECT * FROM T WHERE A = :SEQUENCIAL", "SELECT * FROM T WHERE A = ?", {"SEQUENCIAL"}},
         // The same name twice gives two positions of one parameter; names are upper-cased.
-        ParameterCase{"WHERE X BETWEEN :faixa AND :Faixa + 1", "WHERE X BETWEEN ? AND ? + 1", {"FAIXA", "FAIXA"}},
-        ParameterCase{"AND ((S = :SERIE) OR (D <= CURRENT_DATE - 5))", "AND ((S = ?) OR (D <= CURRENT_DATE - 5))", {"SERIE"}},
+        ParameterCase{"SameNameTwice", "WHERE X BETWEEN :faixa AND :Faixa + 1", "WHERE X BETWEEN ? AND ? + 1", {"FAIXA", "FAIXA"}},
+        ParameterCase{"InsideParentheses", "AND ((S = :SERIE) OR (D <= CURRENT_DATE - 5))", "AND ((S = ?) OR (D <= CURRENT_DATE - 5))", {"SERIE"}},
         // Quoted text, quoted identifiers, comments and "::" hold no parameters.
-        ParameterCase{"SELECT '10:30', 'it''s :X' FROM T WHERE A = :A", "SELECT '10:30', 'it''s :X' FROM T WHERE A = ?", {"A"}},
-        ParameterCase{"SELECT \"COL:X\" FROM T", "SELECT \"COL:X\" FROM T", {}},
-        ParameterCase{"SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = :B_2", "SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = ?", {"B_2"}},
-        ParameterCase{"SELECT A::INTEGER, :1 FROM T", "SELECT A::INTEGER, :1 FROM T", {}},
+        ParameterCase{"QuotedText", "SELECT '10:30', 'it''s :X' FROM T WHERE A = :A", "SELECT '10:30', 'it''s :X' FROM T WHERE A = ?", {"A"}},
+        ParameterCase{"QuotedIdentifier", "SELECT \"COL:X\" FROM T", "SELECT \"COL:X\" FROM T", {}},
+        ParameterCase{"Comments", "SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = :B_2", "SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = ?", {"B_2"}},
+        ParameterCase{"CastAndNumber", "SELECT A::INTEGER, :1 FROM T", "SELECT A::INTEGER, :1 FROM T", {}},
         // An unterminated quote keeps the rest as text.
-        ParameterCase{"SELECT 'open :X", "SELECT 'open :X", {}}));
+        ParameterCase{"UnterminatedQuote", "SELECT 'open :X", "SELECT 'open :X", {}}),
+    [](const ::testing::TestParamInfo<ParameterCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zori::db

@@ -3,6 +3,7 @@
 // presented by a TLS client.
 #include "platform/Exception.h"
 #include "platform/crypto/CertContextCache.h"
+#include "tests/support/MensagemDe.h"
 #include "tests/support/TestPki.h"
 
 #include <gtest/gtest.h>
@@ -87,14 +88,7 @@ TEST(CertContext, ACertificateWithoutItsKeyIsNeverPresentedByAClient) {
     EXPECT_EQ(publico->Chave(), nullptr);
     EXPECT_FALSE(TCertContext::DoDER("not a certificate"));
 
-    const auto mensagem = [](auto&& chamada) -> std::string {
-        try {
-            chamada();
-        } catch (const EZORiException& e) {
-            return e.what();
-        }
-        return "(nada foi levantado)";
-    };
+    const auto mensagem = &test::MensagemDe<EZORiException>;
     EXPECT_EQ(mensagem([&] { TCertContext::ParaCliente(publico); }),
               "Certificado de cliente inválido\r\ncertificado ou chave ausente");
     EXPECT_EQ(mensagem([&] { TCertContext::ParaCliente(nullptr, "motivo do OpenSSL"); }),
