@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ struct TPedidoRecebido {
     std::string falha;
     std::string soapAction;
     std::string contentType;
+    // The connection the request came on (the double numbers them from 1) and the
+    // microseconds the double took to make the reply.
+    std::uint64_t conexao = 0;
+    long long microssegundosServidor = 0;
 };
 
 class TAutoridadeLocal {

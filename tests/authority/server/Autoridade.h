@@ -11,6 +11,7 @@
 #include "tests/authority/server/Schemas.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,8 @@ struct TPedidoHttp {
     std::string corpo;
     // The CNPJ (or CPF) the client's certificate names; empty when it names none.
     std::string cnpjTransmissor;
+    // The number of the connection the request came on (0: not known).
+    std::uint64_t conexao = 0;
 };
 
 // How the front delivers the reply.
@@ -36,6 +39,7 @@ enum class TEntrega {
     Mudo,    // hold the connection without answering for ms
     Lento,   // answer after ms
     Cortar,  // send half of the reply and drop the connection
+    Fechar,  // drop the connection without a byte of the reply
 };
 
 struct TRespostaHttp {
@@ -78,7 +82,9 @@ public:
 
     // One line per authorised document, event and voided range.
     std::string Situacao();
-    // One line per request received: number, service, HTTP status, fault, SOAP action.
+    // One line per request received: number, service, HTTP status, fault, SOAP action,
+    // content type, the connection it came on and the microseconds the double took on it
+    // (from the request read to the reply made).
     std::string Diario();
     // The body of request n (from 1), as received.
     std::optional<std::string> CorpoDoPedido(std::size_t n);
@@ -91,6 +97,8 @@ private:
         std::string corpo;
         int status = 0;
         std::string falha;
+        std::uint64_t conexao = 0;
+        long long microssegundos = 0;
     };
 
     TRespostaHttp Servir(const TPedidoHttp& pedido, TServico servico, const std::optional<TFalha>& falha);
