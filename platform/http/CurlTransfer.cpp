@@ -162,6 +162,10 @@ struct TTransferencia::TEstado {
     DWORD Conduzir(const std::function<bool()>& pronto, int limiteMs);
     void LerMensagens();
     void Configurar();
+    // Starts the request on the channel; the code of the sending step.
+    DWORD Partir(std::unique_ptr<TCanalCurl> novo);
+    // Forgets a start whose handshake failed before anything of the request went out.
+    void Recomecar();
     bool PrepararTls(SSL_CTX* ctx);
 };
 
@@ -426,16 +430,42 @@ DWORD TTransferencia::Enviar(std::string Corpo) {
     s.corpo = std::move(Corpo);
     s.raizes = RepositorioConfianca();
     s.termos = {ServidorDoEndereco(s.config.Url), AjustesDaConexao(s.config), s.config.CertificadoCliente, s.raizes};
-    s.TrocarCanal(TomarCanal(s.termos));
-    if (!s.Easy() || !s.Multi()) return s.Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
-    s.Configurar();
-    if (curl_multi_add_handle(s.Multi(), s.Easy()) != CURLM_OK)
-        return s.Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
-    s.naMulti = true;
-    s.Atividade();
-    return s.Conduzir(
-        [&s] { return (s.cabecalhoEnviado && s.bytesEnviados >= s.corpo.size()) || s.cabecalhoCompleto; },
-        s.config.TempoEnvioMs);
+    std::unique_ptr<TCanalCurl> canal = TomarCanal(s.termos);
+    const bool usado = canal && canal->usado;
+    DWORD codigo = s.Partir(std::move(canal));
+    // A server may answer the offer to resume a TLS session with a failed handshake (one
+    // that asks for client certificates and names no session context does). Nothing of
+    // the request went out, so it goes once more on a new channel, which offers none.
+    if (codigo == winnet::ERROR_INTERNET_SECURITY_CHANNEL_ERROR && usado && !s.cabecalhoEnviado && !s.abortada) {
+        s.Recomecar();
+        codigo = s.Partir(NovoCanal());
+    }
+    return codigo;
+}
+
+DWORD TTransferencia::TEstado::Partir(std::unique_ptr<TCanalCurl> novo) {
+    TrocarCanal(std::move(novo));
+    if (!Easy() || !Multi()) return Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
+    Configurar();
+    if (curl_multi_add_handle(Multi(), Easy()) != CURLM_OK) return Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
+    naMulti = true;
+    Atividade();
+    return Conduzir([this] { return (cabecalhoEnviado && bytesEnviados >= corpo.size()) || cabecalhoCompleto; },
+                    config.TempoEnvioMs);
+}
+
+void TTransferencia::TEstado::Recomecar() {
+    falha = 0;
+    terminada = false;
+    resultado = CURLE_OK;
+    conectado = false;
+    certificadoPedido = std::make_shared<std::atomic<bool>>(false);
+    recusouSemCertificado = false;
+    envios = 0;
+    reenvioRecusado = false;
+    bytesEnviados = 0;
+    ulVisto = dlVisto = 0;
+    erroCurl[0] = '\0';
 }
 
 DWORD TTransferencia::ReceberCabecalho() {

@@ -56,8 +56,11 @@ std::unique_ptr<TCanalCurl> TomarCanal(const TTermosConexao& Termos) {
             gGuardados.erase(std::next(it).base());
         }
     }
-    if (canal) return canal;
-    canal = std::make_unique<TCanalCurl>();
+    return canal ? std::move(canal) : NovoCanal();
+}
+
+std::unique_ptr<TCanalCurl> NovoCanal() {
+    auto canal = std::make_unique<TCanalCurl>();
     canal->easy.reset(curl_easy_init());
     canal->multi.reset(curl_multi_init());
     return canal;
@@ -65,6 +68,7 @@ std::unique_ptr<TCanalCurl> TomarCanal(const TTermosConexao& Termos) {
 
 void DevolverCanal(const TTermosConexao& Termos, std::unique_ptr<TCanalCurl> Canal) {
     if (!Canal || !Canal->easy || !Canal->multi) return;
+    Canal->usado = true;
     std::list<TCanalGuardado> fechar;
     std::lock_guard guard(gLock);
     gGuardados.push_back({Termos, std::move(Canal)});

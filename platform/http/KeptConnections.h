@@ -41,6 +41,8 @@ struct TCanalCurl {
     };
     std::unique_ptr<CURL, TEasyFree> easy;
     std::unique_ptr<CURLM, TMultiFree> multi;
+    // Served a request before, so it may hold a TLS session to offer.
+    bool usado = false;
 };
 
 // The "scheme://host:port" part of an address, in lower case.
@@ -48,6 +50,8 @@ std::string ServidorDoEndereco(const std::string& Url);
 
 // A channel kept on these terms, or a new one (null handles when libcurl has no memory).
 std::unique_ptr<TCanalCurl> TomarCanal(const TTermosConexao& Termos);
+// A new channel, whatever is kept.
+std::unique_ptr<TCanalCurl> NovoCanal();
 // Keeps the channel of a request that ended well for the next request on the same terms.
 void DevolverCanal(const TTermosConexao& Termos, std::unique_ptr<TCanalCurl> Canal);
 // Closes every kept connection.

@@ -167,6 +167,7 @@ TEST_F(Falhas, ARefusalAndAClosedConnectionEndTheConnectionsKeptOpen) {
     // The request the double closed on went again on a new connection, which stays.
     EXPECT_EQ(pedidos[2].conexao, pedidos[1].conexao);
     EXPECT_NE(pedidos[3].conexao, pedidos[2].conexao);
+    EXPECT_TRUE(pedidos[3].sessaoRetomada) << "the double lets the new connection resume the TLS session";
     EXPECT_EQ(pedidos[4].conexao, pedidos[3].conexao);
 }
 

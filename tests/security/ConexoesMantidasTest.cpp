@@ -106,7 +106,10 @@ protected:
 };
 
 TEST_P(ConexoesMantidas, TwoSendsShareAConnectionAndEachChangeOfTermsOpensANewOne) {
-    const test::TCertificadoTeste semCnpj = test::Pki().Emitir({.commonName = "SEM DOCUMENTO", .serialHex = "5E"});
+    test::TOpcoesCertificado opcoes;
+    opcoes.commonName = "SEM DOCUMENTO";
+    opcoes.serialHex = "5E";
+    const test::TCertificadoTeste semCnpj = test::Pki().Emitir(opcoes);
     struct TCaso {
         const char* mudanca;
         bool aplica;
@@ -210,6 +213,7 @@ TEST_P(ConexoesMantidas, AKeptConnectionClosedByTheServerIsTriedOnceMoreOnlyForR
         if (c.repetivel) {
             EXPECT_EQ(pedidos[antes + 1].falha, "-");
             EXPECT_NE(pedidos[antes + 1].conexao, pedidos[antes].conexao);
+            EXPECT_TRUE(pedidos[antes + 1].sessaoRetomada) << "the new connection resumes the TLS session";
         }
     }
 }

@@ -57,10 +57,12 @@ struct TPedidoRecebido {
     std::string falha;
     std::string soapAction;
     std::string contentType;
-    // The connection the request came on (the double numbers them from 1) and the
-    // microseconds the double took to make the reply.
+    // The connection the request came on (the double numbers them from 1), the
+    // microseconds the double took to make the reply, and whether the connection resumed a
+    // TLS session of an earlier one.
     std::uint64_t conexao = 0;
     long long microssegundosServidor = 0;
+    bool sessaoRetomada = false;
 };
 
 class TAutoridadeLocal {

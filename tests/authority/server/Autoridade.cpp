@@ -110,6 +110,7 @@ TRespostaHttp TAutoridade::Atender(const TPedidoHttp& pedido) {
     const auto inicio = std::chrono::steady_clock::now();
     TRegistro registro;
     registro.conexao = pedido.conexao;
+    registro.sessaoRetomada = pedido.sessaoRetomada;
     registro.soapAction = AcaoDoPedido(pedido.soapAction, pedido.contentType);
     registro.contentType = pedido.contentType;
     registro.corpo = pedido.corpo;
@@ -285,7 +286,8 @@ std::string TAutoridade::Diario() {
         const TRegistro& r = diario_[i];
         texto += std::to_string(i + 1) + "\t" + r.servico + "\t" + std::to_string(r.status) + "\t" +
                  (r.falha.empty() ? "-" : r.falha) + "\t" + (r.soapAction.empty() ? "-" : r.soapAction) + "\t" +
-                 r.contentType + "\t" + std::to_string(r.conexao) + "\t" + std::to_string(r.microssegundos) + "\n";
+                 r.contentType + "\t" + std::to_string(r.conexao) + "\t" + std::to_string(r.microssegundos) + "\t" +
+                 (r.sessaoRetomada ? "1" : "0") + "\n";
     }
     return texto;
 }

@@ -69,6 +69,7 @@ bool PrepararTls(SSL_CTX& contexto, const TMaterialTls& material) {
 TPedidoHttp PedidoDe(const httplib::Request& req, const void* ouvinte) {
     TPedidoHttp pedido;
     pedido.conexao = NumeroDaConexao(req.ssl, ouvinte);
+    pedido.sessaoRetomada = req.ssl != nullptr && SSL_session_reused(req.ssl) == 1;
     pedido.metodo = req.method;
     pedido.caminho = req.path;
     pedido.contentType = req.get_header_value("Content-Type");
@@ -139,8 +140,12 @@ std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
                 return;
             case TEntrega::Cortar: EntregarPelaMetade(res, resposta); return;
             case TEntrega::Fechar:
-                // Not even the status line goes out.
-                if (req.ssl) shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+                // Not even the status line goes out; the TLS session ends in good order, as
+                // a server ends a kept connection, so that the client may resume it.
+                if (req.ssl) {
+                    SSL_shutdown(const_cast<SSL*>(req.ssl));
+                    shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+                }
                 res.set_content_provider(1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
                 return;
             case TEntrega::Lento: Esperar(resposta.ms); break;
