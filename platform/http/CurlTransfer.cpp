@@ -412,6 +412,10 @@ TTransferencia::TTransferencia(TConfigTransferencia Config) : F(std::make_unique
 TTransferencia::~TTransferencia() {
     TEstado& s = *F;
     if (!s.naMulti) return;
+    // Asked while the request is still on the channel: the socket its connection stays on.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (s.TerminouBem() && curl_easy_getinfo(s.Easy(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK)
+        s.canal->socket = socket;
     curl_multi_remove_handle(s.Multi(), s.Easy());
     // Only a connection whose exchange ended well serves another request.
     if (s.TerminouBem()) {

@@ -2,6 +2,9 @@
 
 #include "platform/StrUtils.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <list>
 #include <mutex>
@@ -13,6 +16,19 @@ namespace {
 // Kept channels per server and in all, the oldest closed first past either.
 constexpr std::size_t kCanaisPorServidor = 4;
 constexpr std::size_t kCanaisAoTodo = 16;
+// A kept connection idle for longer is not used again: servers end idle connections after a
+// while, and one ended just as a request goes out loses that request.
+constexpr std::chrono::seconds kOciosidadeMaxima{4};
+
+// Whether the kept channel's connection may carry a request: not idle for too long, and
+// nothing waiting on its socket (an idle connection has nothing to say; a server that ended
+// it has sent its TLS closing alert or closed the socket).
+bool Utilizavel(const TCanalCurl& canal) {
+    if (std::chrono::steady_clock::now() - canal.guardadoEm > kOciosidadeMaxima) return false;
+    if (canal.socket == CURL_SOCKET_BAD) return true;  // no connection open: the channel opens one
+    pollfd p{canal.socket, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+}
 
 struct TCanalGuardado {
     TTermosConexao termos;
@@ -22,6 +38,18 @@ struct TCanalGuardado {
 std::mutex gLock;
 // Newest last.
 std::list<TCanalGuardado> gGuardados;
+// The process the kept channels belong to.
+pid_t gDono = getpid();
+
+// A child process made by fork inherits the parent's channels, whose sockets and TLS states
+// the parent goes on using: the child neither uses nor closes them (closing would send on
+// the parent's connections), it only lets them go.
+void DeixarOsDoPai() {
+    if (gDono == getpid()) return;
+    for (TCanalGuardado& g : gGuardados) static_cast<void>(g.canal.release());
+    gGuardados.clear();
+    gDono = getpid();
+}
 
 // Removes the entries that match from the list into `fechar`, so that they close outside
 // the lock.
@@ -48,7 +76,10 @@ std::unique_ptr<TCanalCurl> TomarCanal(const TTermosConexao& Termos) {
     std::unique_ptr<TCanalCurl> canal;
     {
         std::lock_guard guard(gLock);
-        Retirar(fechar, [&](const TCanalGuardado& g) { return g.termos.servidor == Termos.servidor && !(g.termos == Termos); });
+        DeixarOsDoPai();
+        Retirar(fechar, [&](const TCanalGuardado& g) {
+            return g.termos.servidor == Termos.servidor && (!(g.termos == Termos) || !Utilizavel(*g.canal));
+        });
         const auto it = std::find_if(gGuardados.rbegin(), gGuardados.rend(),
                                      [&](const TCanalGuardado& g) { return g.termos == Termos; });
         if (it != gGuardados.rend()) {
@@ -69,8 +100,11 @@ std::unique_ptr<TCanalCurl> NovoCanal() {
 void DevolverCanal(const TTermosConexao& Termos, std::unique_ptr<TCanalCurl> Canal) {
     if (!Canal || !Canal->easy || !Canal->multi) return;
     Canal->usado = true;
+    Canal->guardadoEm = std::chrono::steady_clock::now();
+
     std::list<TCanalGuardado> fechar;
     std::lock_guard guard(gLock);
+    DeixarOsDoPai();
     gGuardados.push_back({Termos, std::move(Canal)});
     const auto doServidor = [&] {
         return static_cast<std::size_t>(std::count_if(gGuardados.begin(), gGuardados.end(), [&](const TCanalGuardado& g) {
@@ -89,6 +123,7 @@ void DevolverCanal(const TTermosConexao& Termos, std::unique_ptr<TCanalCurl> Can
 void FecharConexoesMantidas() {
     std::list<TCanalGuardado> fechar;
     std::lock_guard guard(gLock);
+    DeixarOsDoPai();
     fechar.swap(gGuardados);
 }
 

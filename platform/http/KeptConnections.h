@@ -4,12 +4,14 @@
 // checks, proxy), or a new one; a channel whose request ended well goes back to be kept.
 // Taking a channel for a server closes the channels kept for it on other terms, so a new
 // certificate, trust file or TLS setting never rides an old connection; a channel whose
-// request failed is never given back. Safe to use from several threads.
+// request failed is never given back. Safe to use from several threads; a process made by
+// fork starts with none (it leaves its parent's alone).
 //
 // A channel is a libcurl multi handle, which holds the open connection, with the easy
 // handle that ran on it, which holds the TLS sessions it may resume.
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,9 @@ struct TCanalCurl {
     std::unique_ptr<CURLM, TMultiFree> multi;
     // Served a request before, so it may hold a TLS session to offer.
     bool usado = false;
+    // The socket of its open connection while it is kept, and since when.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    std::chrono::steady_clock::time_point guardadoEm{};
 };
 
 // The "scheme://host:port" part of an address, in lower case.
@@ -52,7 +57,8 @@ std::string ServidorDoEndereco(const std::string& Url);
 std::unique_ptr<TCanalCurl> TomarCanal(const TTermosConexao& Termos);
 // A new channel, whatever is kept.
 std::unique_ptr<TCanalCurl> NovoCanal();
-// Keeps the channel of a request that ended well for the next request on the same terms.
+// Keeps the channel of a request that ended well for the next request on the same terms
+// (its `socket` taken while the request was still on it).
 void DevolverCanal(const TTermosConexao& Termos, std::unique_ptr<TCanalCurl> Canal);
 // Closes every kept connection.
 void FecharConexoesMantidas();
