@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "app/AutoridadeNFCe.h"
 #include "app/ConfiguraNFCE.h"
 #include "app/MonitorView.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
+#include "app/cupom/AutoridadeNFCe.h"
 #include "benchmarks/RsaPuro.h"
 #include "platform/HexText.h"
 #include "platform/database/Database.h"

@@ -15,7 +15,7 @@
 // closed after the request went out on it, the request goes again on a new connection only
 // when it changes nothing (RepeatableRequests.h); otherwise the transfer fails with
 // ERROR_INTERNET_CONNECTION_ABORTED and the caller decides.
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "platform/http/WinNetError.h"
 
 #include <cstddef>
