@@ -1,7 +1,9 @@
 #include "platform/http/CurlTransfer.h"
 
-#include "platform/http/ServerTrust.h"
 #include "platform/StrUtils.h"
+#include "platform/http/KeptConnections.h"
+#include "platform/http/RepeatableRequests.h"
+#include "platform/http/TrustStore.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -55,12 +57,6 @@ constexpr std::array<std::pair<CURLcode, DWORD>, 24> kCodigosCurl{{
     {CURLE_ABORTED_BY_CALLBACK, winnet::ERROR_INTERNET_OPERATION_CANCELLED},
 }};
 
-struct TEasyFree {
-    void operator()(CURL* p) const { curl_easy_cleanup(p); }
-};
-struct TMultiFree {
-    void operator()(CURLM* p) const { curl_multi_cleanup(p); }
-};
 struct TSlistFree {
     void operator()(curl_slist* p) const { curl_slist_free_all(p); }
 };
@@ -73,9 +69,26 @@ bool TemCabecalho(const std::vector<std::string>& linhas, std::string_view nome)
     return std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) { return ComecaComNome(l, nome); });
 }
 
-int IndiceDoEstado() {
-    static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+// Whether the server asked for a client certificate in a handshake. A TLS context lives as
+// long as its connection, which may outlive the request that opened it, so it holds its
+// own share of the flag.
+using TPedidoDeCertificado = std::shared_ptr<std::atomic<bool>>;
+
+int IndiceDoPedidoDeCertificado() {
+    static const int indice = SSL_CTX_get_ex_new_index(
+        0, nullptr, nullptr, nullptr, [](void*, void* dado, CRYPTO_EX_DATA*, int, long, void*) {
+            delete static_cast<TPedidoDeCertificado*>(dado);
+        });
     return indice;
+}
+
+// The terms a connection is made on, apart from its server: a kept connection serves a
+// later request only on the same terms.
+std::string AjustesDaConexao(const TConfigTransferencia& c) {
+    return c.Proxy + '\n' + c.ProxyExcecoes + '\n' + c.ProxyUsuario + '\n' + c.ProxySenha + '\n' +
+           std::to_string(ProtocolosOferecidos(c.Protocolos)) + '\n' + std::to_string(c.VerificarCadeia) +
+           std::to_string(c.VerificarNome) + std::to_string(c.VerificarValidade) +
+           std::to_string(c.FalharSemCertificadoPedido);
 }
 
 }  // namespace
@@ -97,8 +110,11 @@ DWORD CodigoDoCurl(int CurlCode) {
 
 struct TTransferencia::TEstado {
     TConfigTransferencia config;
-    std::unique_ptr<CURLM, TMultiFree> multi;
-    std::unique_ptr<CURL, TEasyFree> easy;
+    TTermosConexao termos;
+    std::shared_ptr<X509_STORE> raizes;
+    std::unique_ptr<TCanalCurl> canal;
+    // Guards the channel's coming and going against Abortar from another thread.
+    std::mutex canalLock;
     std::unique_ptr<curl_slist, TSlistFree> cabecalhos;
     std::string corpo;
     char erroCurl[CURL_ERROR_SIZE] = "";
@@ -118,45 +134,68 @@ struct TTransferencia::TEstado {
     bool corpoExcedido = false;
     bool terminada = false;
     CURLcode resultado = CURLE_OK;
-    bool certificadoPedido = false;
+    TPedidoDeCertificado certificadoPedido = std::make_shared<std::atomic<bool>>(false);
     bool recusouSemCertificado = false;
+    // Times the request went out; a second time only on a fresh connection after a kept one
+    // died, and only for a request that changes nothing.
+    int envios = 0;
+    int enviosPermitidos = 1;
+    bool reenvioRecusado = false;
     Relogio::time_point ultimaAtividade = Relogio::now();
     curl_off_t ulVisto = 0, dlVisto = 0;
     DWORD falha = 0;  // once set, every later step reports it
     std::atomic<bool> abortada{false};
 
+    CURL* Easy() const { return canal ? canal->easy.get() : nullptr; }
+    CURLM* Multi() const { return canal ? canal->multi.get() : nullptr; }
+    void TrocarCanal(std::unique_ptr<TCanalCurl> novo) {
+        std::unique_ptr<TCanalCurl> velho;
+        std::lock_guard guard(canalLock);
+        velho = std::exchange(canal, std::move(novo));
+    }
+    // Closing a request's handle after its reply came whole (which aborts it) leaves its
+    // connection sound; an abort in the middle fails the step running, which sets `falha`.
+    bool TerminouBem() const { return terminada && resultado == CURLE_OK && falha == 0; }
     void Atividade() { ultimaAtividade = Relogio::now(); }
     DWORD Falhar(DWORD codigo);
     DWORD CodigoDoResultado() const;
     DWORD Conduzir(const std::function<bool()>& pronto, int limiteMs);
     void LerMensagens();
     void Configurar();
+    // Starts the request on the channel; the code of the sending step.
+    DWORD Partir(std::unique_ptr<TCanalCurl> novo);
+    // Forgets a start whose handshake failed before anything of the request went out.
+    void Recomecar();
     bool PrepararTls(SSL_CTX* ctx);
 };
 
 DWORD TTransferencia::TEstado::Falhar(DWORD codigo) {
     if (falha == 0) falha = codigo;
-    // Leaving the multi handle closes the connection, so the server sees the end at once.
+    // The channel closes with its connection, so the server sees the end at once; a failed
+    // connection is never kept.
     if (naMulti) {
-        curl_multi_remove_handle(multi.get(), easy.get());
+        curl_multi_remove_handle(Multi(), Easy());
         naMulti = false;
     }
+    TrocarCanal(nullptr);
     return falha;
 }
 
 DWORD TTransferencia::TEstado::CodigoDoResultado() const {
     // A server that asks for a client certificate and gets none ends the handshake in a
     // way that reads like any TLS failure; name the real cause.
-    if (recusouSemCertificado || (certificadoPedido && !config.CertificadoCliente))
+    if (recusouSemCertificado || (*certificadoPedido && !config.CertificadoCliente))
         return winnet::ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED;
+    // A kept connection died after the request went out on it: the request is not sent again.
+    if (reenvioRecusado) return winnet::ERROR_INTERNET_CONNECTION_ABORTED;
     if (corpoExcedido) return winnet::ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW;
     return CodigoDoCurl(resultado);
 }
 
 void TTransferencia::TEstado::LerMensagens() {
     int restantes = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &restantes))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
+    while (CURLMsg* msg = curl_multi_info_read(Multi(), &restantes))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == Easy()) {
             terminada = true;
             resultado = msg->data.result;
         }
@@ -172,7 +211,7 @@ DWORD TTransferencia::TEstado::Conduzir(const std::function<bool()>& pronto, int
             return Falhar(winnet::ERROR_HTTP_INVALID_SERVER_RESPONSE);
         }
         int rodando = 0;
-        if (curl_multi_perform(multi.get(), &rodando) != CURLM_OK)
+        if (curl_multi_perform(Multi(), &rodando) != CURLM_OK)
             return Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
         LerMensagens();
         if (pronto() || terminada || abortada) continue;
@@ -184,14 +223,16 @@ DWORD TTransferencia::TEstado::Conduzir(const std::function<bool()>& pronto, int
             if (parado >= limiteMs) return Falhar(winnet::ERROR_INTERNET_TIMEOUT);
             espera = static_cast<int>(std::min<long long>(espera, limiteMs - parado));
         }
-        curl_multi_poll(multi.get(), nullptr, 0, espera, nullptr);
+        curl_multi_poll(Multi(), nullptr, 0, espera, nullptr);
     }
 }
 
 bool TTransferencia::TEstado::PrepararTls(SSL_CTX* ctx) {
-    X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-    AdicionarRaizesExtras(store);
-    if (!config.VerificarValidade) X509_STORE_set_flags(store, X509_V_FLAG_NO_CHECK_TIME);
+    // The process's one store of trusted roots; the request's own relaxation goes on the
+    // context, never on the shared store.
+    if (!raizes) return false;
+    SSL_CTX_set1_cert_store(ctx, raizes.get());
+    if (!config.VerificarValidade) X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(ctx), X509_V_FLAG_NO_CHECK_TIME);
 
     static constexpr std::array<std::pair<unsigned, int>, 2> kVersoes{
         {{tlsV1_2, TLS1_2_VERSION}, {tlsV1_3, TLS1_3_VERSION}}};
@@ -209,17 +250,20 @@ bool TTransferencia::TEstado::PrepararTls(SSL_CTX* ctx) {
     SSL_CTX_set_options(ctx, SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1);
 
     if (config.CertificadoCliente) return config.CertificadoCliente->Aplicar(ctx);
-    SSL_CTX_set_ex_data(ctx, IndiceDoEstado(), this);
+    SSL_CTX_set_ex_data(ctx, IndiceDoPedidoDeCertificado(), new TPedidoDeCertificado(certificadoPedido));
     SSL_CTX_set_client_cert_cb(ctx, [](SSL* ssl, X509**, EVP_PKEY**) -> int {
-        auto* estado = static_cast<TEstado*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceDoEstado()));
-        if (estado) estado->certificadoPedido = true;
+        auto* pedido = static_cast<TPedidoDeCertificado*>(
+            SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceDoPedidoDeCertificado()));
+        if (pedido) **pedido = true;
         return 0;  // no certificate to give
     });
     return true;
 }
 
 void TTransferencia::TEstado::Configurar() {
-    CURL* e = easy.get();
+    CURL* e = Easy();
+    // A kept channel forgets the last request's options, not its connection or TLS sessions.
+    curl_easy_reset(e);
     curl_easy_setopt(e, CURLOPT_URL, config.Url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -267,6 +311,9 @@ void TTransferencia::TEstado::Configurar() {
 
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, config.VerificarCadeia ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, config.VerificarNome ? 2L : 0L);
+    // The roots come from the shared store (PrepararTls), not from files read per connection.
+    curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* ctx, void* dados) -> CURLcode {
@@ -279,9 +326,15 @@ void TTransferencia::TEstado::Configurar() {
         auto* estado = static_cast<TEstado*>(dados);
         estado->conectado = true;
         estado->Atividade();
-        if (estado->config.FalharSemCertificadoPedido && estado->certificadoPedido &&
+        if (estado->config.FalharSemCertificadoPedido && *estado->certificadoPedido &&
             !estado->config.CertificadoCliente) {
             estado->recusouSemCertificado = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        // libcurl sends a request again on a fresh connection when a kept one died before
+        // any reply came; only a request that changes nothing may go twice, and only once.
+        if (++estado->envios > estado->enviosPermitidos) {
+            estado->reenvioRecusado = true;
             return CURL_PREREQFUNC_ABORT;
         }
         return CURL_PREREQFUNC_OK;
@@ -353,33 +406,70 @@ void TTransferencia::TEstado::Configurar() {
 TTransferencia::TTransferencia(TConfigTransferencia Config) : F(std::make_unique<TEstado>()) {
     IniciarCurl();
     F->config = std::move(Config);
-    F->multi.reset(curl_multi_init());
-    F->easy.reset(curl_easy_init());
+    F->enviosPermitidos = PedidoRepetivel(F->config.Metodo, F->config.Cabecalhos) ? 2 : 1;
 }
 
 TTransferencia::~TTransferencia() {
-    if (F->naMulti) curl_multi_remove_handle(F->multi.get(), F->easy.get());
-    F->easy.reset();
-    F->multi.reset();
+    TEstado& s = *F;
+    if (!s.naMulti) return;
+    // Asked while the request is still on the channel: the socket its connection stays on.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (s.TerminouBem() && curl_easy_getinfo(s.Easy(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK)
+        s.canal->socket = socket;
+    curl_multi_remove_handle(s.Multi(), s.Easy());
+    // Only a connection whose exchange ended well serves another request.
+    if (s.TerminouBem()) {
+        std::lock_guard guard(s.canalLock);
+        DevolverCanal(s.termos, std::move(s.canal));
+    }
 }
 
 DWORD TTransferencia::Enviar(std::string Corpo) {
     TEstado& s = *F;
     if (s.iniciada) return s.Falhar(winnet::ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     s.iniciada = true;
-    if (!s.multi || !s.easy) return s.Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
     // No TLS version left to offer (SSL 2 and 3 never are): the secure channel cannot form.
     if (StartsText("https:", s.config.Url) && ProtocolosOferecidos(s.config.Protocolos) == 0)
         return s.Falhar(winnet::ERROR_INTERNET_SECURITY_CHANNEL_ERROR);
     s.corpo = std::move(Corpo);
-    s.Configurar();
-    if (curl_multi_add_handle(s.multi.get(), s.easy.get()) != CURLM_OK)
-        return s.Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
-    s.naMulti = true;
-    s.Atividade();
-    return s.Conduzir(
-        [&s] { return (s.cabecalhoEnviado && s.bytesEnviados >= s.corpo.size()) || s.cabecalhoCompleto; },
-        s.config.TempoEnvioMs);
+    s.raizes = RepositorioConfianca();
+    s.termos = {ServidorDoEndereco(s.config.Url), AjustesDaConexao(s.config), s.config.CertificadoCliente, s.raizes};
+    std::unique_ptr<TCanalCurl> canal = TomarCanal(s.termos);
+    const bool usado = canal && canal->usado;
+    DWORD codigo = s.Partir(std::move(canal));
+    // A server may answer the offer to resume a TLS session with a failed handshake (one
+    // that asks for client certificates and names no session context does). Nothing of
+    // the request went out, so it goes once more on a new channel, which offers none.
+    if (codigo == winnet::ERROR_INTERNET_SECURITY_CHANNEL_ERROR && usado && !s.cabecalhoEnviado && !s.abortada) {
+        s.Recomecar();
+        codigo = s.Partir(NovoCanal());
+    }
+    return codigo;
+}
+
+DWORD TTransferencia::TEstado::Partir(std::unique_ptr<TCanalCurl> novo) {
+    TrocarCanal(std::move(novo));
+    if (!Easy() || !Multi()) return Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
+    Configurar();
+    if (curl_multi_add_handle(Multi(), Easy()) != CURLM_OK) return Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
+    naMulti = true;
+    Atividade();
+    return Conduzir([this] { return (cabecalhoEnviado && bytesEnviados >= corpo.size()) || cabecalhoCompleto; },
+                    config.TempoEnvioMs);
+}
+
+void TTransferencia::TEstado::Recomecar() {
+    falha = 0;
+    terminada = false;
+    resultado = CURLE_OK;
+    conectado = false;
+    certificadoPedido = std::make_shared<std::atomic<bool>>(false);
+    recusouSemCertificado = false;
+    envios = 0;
+    reenvioRecusado = false;
+    bytesEnviados = 0;
+    ulVisto = dlVisto = 0;
+    erroCurl[0] = '\0';
 }
 
 DWORD TTransferencia::ReceberCabecalho() {
@@ -419,7 +509,8 @@ long TTransferencia::Ler(char* Destino, std::size_t Tamanho, DWORD& Erro) {
 
 void TTransferencia::Abortar() {
     F->abortada = true;
-    if (F->multi) curl_multi_wakeup(F->multi.get());
+    std::lock_guard guard(F->canalLock);
+    if (CURLM* multi = F->Multi()) curl_multi_wakeup(multi);
 }
 
 int TTransferencia::Status() const { return F->status; }

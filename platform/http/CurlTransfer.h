@@ -8,6 +8,13 @@
 // of ServerTrust.h unless the request relaxes them; SSL 2 and 3, TLS 1.0 and 1.1 are never
 // offered (ProtocolosOferecidos); HTTP/1.1 only. The client certificate goes to OpenSSL in memory. The environment's proxy variables
 // are never read: a proxy is used only when one is given.
+//
+// Connections: the roots are the process's one store (TrustStore.h), and a transfer runs on
+// a channel kept per server and terms (KeptConnections.h), so the connection and the TLS
+// session of a request that ended well serve the next one. When a kept connection turns out
+// closed after the request went out on it, the request goes again on a new connection only
+// when it changes nothing (RepeatableRequests.h); otherwise the transfer fails with
+// ERROR_INTERNET_CONNECTION_ABORTED and the caller decides.
 #include "platform/crypto/CertContext.h"
 #include "platform/http/WinNetError.h"
 

@@ -19,9 +19,6 @@ size_t Juntar(char* dados, size_t tamanho, size_t quantos, void* destino) {
     return tamanho * quantos;
 }
 
-struct TLiberaCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct TLiberaLista {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -52,30 +49,40 @@ std::string PastaSchemas() {
 }  // namespace
 
 TRespostaSoap TClienteSoap::Enviar(TEnvioSoap envio) const {
-    std::unique_ptr<CURL, TLiberaCurl> curl(curl_easy_init());
+    const std::unique_ptr<CURL, TLiberaCurl> curl(curl_easy_init());
+    return Executar(curl.get(), envio);
+}
+
+TRespostaSoap TClienteSoap::EnviarNaConexaoMantida(TEnvioSoap envio) {
+    if (!mantida_) mantida_.reset(curl_easy_init());
+    curl_easy_reset(mantida_.get());
+    return Executar(mantida_.get(), envio);
+}
+
+TRespostaSoap TClienteSoap::Executar(CURL* curl, const TEnvioSoap& envio) const {
     const std::string url = "https://127.0.0.1:" + std::to_string(autoridade_.Porta()) + envio.caminho;
     std::unique_ptr<curl_slist, TLiberaLista> cabecalhos(
         curl_slist_append(nullptr, ("Content-Type: " + envio.contentType).c_str()));
     if (!envio.soapAction.empty())
         cabecalhos.reset(curl_slist_append(cabecalhos.release(), ("SOAPAction: \"" + envio.soapAction + "\"").c_str()));
     TRespostaSoap resposta;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, envio.corpo.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(envio.corpo.size()));
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, envio.timeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Juntar);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &resposta.corpo);
-    curl_easy_setopt(curl.get(), CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    Blob(curl.get(), CURLOPT_CAINFO_BLOB, autoridade_.CaPem());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, envio.corpo.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(envio.corpo.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, envio.timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Juntar);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &resposta.corpo);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    Blob(curl, CURLOPT_CAINFO_BLOB, autoridade_.CaPem());
     if (!envio.certificadoPem.empty()) {
-        Blob(curl.get(), CURLOPT_SSLCERT_BLOB, envio.certificadoPem);
-        Blob(curl.get(), CURLOPT_SSLKEY_BLOB, envio.chavePem);
+        Blob(curl, CURLOPT_SSLCERT_BLOB, envio.certificadoPem);
+        Blob(curl, CURLOPT_SSLKEY_BLOB, envio.chavePem);
     }
-    resposta.erro = curl_easy_perform(curl.get());
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &resposta.status);
+    resposta.erro = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &resposta.status);
     const char* tipo = nullptr;
-    curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &tipo);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &tipo);
     if (tipo != nullptr) resposta.contentType = tipo;
     return resposta;
 }

@@ -40,13 +40,23 @@ class TClienteSoap {
 public:
     explicit TClienteSoap(const TAutoridadeLocal& autoridade) : autoridade_(autoridade) {}
 
-    // Posts to the double with the company's certificate, unless the request says otherwise.
+    // Posts to the double with the company's certificate, unless the request says otherwise,
+    // on a connection of its own.
     TRespostaSoap Enviar(TEnvioSoap envio) const;
+    // The same on the connection this client keeps between such requests (libcurl opens a
+    // new one when the double has closed it).
+    TRespostaSoap EnviarNaConexaoMantida(TEnvioSoap envio);
     // The message in an envelope without header, to the service's address and namespace.
     TRespostaSoap Enviar(autoridade::TServico servico, std::string_view mensagem) const;
 
 private:
+    struct TLiberaCurl {
+        void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    };
+    TRespostaSoap Executar(CURL* curl, const TEnvioSoap& envio) const;
+
     const TAutoridadeLocal& autoridade_;
+    std::unique_ptr<CURL, TLiberaCurl> mantida_;
 };
 
 // "<soap12:Envelope ...><soap12:Body><elemento xmlns="namespace">conteudo</elemento>..."

@@ -20,14 +20,17 @@ bool BemFormado(const std::string& xml) { return autoridade::LerXml(xml) != null
 
 class Falhas : public ComAutoridade {
 protected:
-    TRespostaSoap Status(long timeoutMs = 20000) const {
+    TEnvioSoap EnvioStatus(long timeoutMs = 20000) const {
         TEnvioSoap envio;
         envio.caminho = std::string(autoridade::Descricao(TServico::Status).caminho);
         envio.corpo = Envelope(autoridade::Descricao(TServico::Status).namespaceWsdl, ConsStatServ());
         envio.certificadoPem = autoridade_->Certificado().certPem;
         envio.chavePem = autoridade_->Certificado().chavePem;
         envio.timeoutMs = timeoutMs;
-        return cliente_.Enviar(envio);
+        return envio;
+    }
+    TRespostaSoap Status(long timeoutMs = 20000) const {
+        return cliente_.Enviar(EnvioStatus(timeoutMs));
     }
     static std::string CStat(const TRespostaSoap& r) {
         const std::optional<std::string> ret = ResultadoDaResposta(r.corpo);
@@ -51,6 +54,11 @@ TEST_F(Falhas, EachKindAsTheClientMeetsItThenTheServiceAnswersAgain) {
              EXPECT_EQ(r.erro, CURLE_PARTIAL_FILE);
              EXPECT_FALSE(r.corpo.empty());
              EXPECT_FALSE(BemFormado(r.corpo));
+         }},
+        {TTipoFalha::Fechar, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_EQ(r.erro, CURLE_GOT_NOTHING);
+             EXPECT_EQ(r.status, 0);
          }},
         {TTipoFalha::Http503, 0, 20000, [](const TRespostaSoap& r) { EXPECT_EQ(r.status, 503); }},
         {TTipoFalha::Http500, 0, 20000,
@@ -138,6 +146,29 @@ TEST_F(Falhas, ARefusalAfterSomeAnswersAndARefusalThatEndsByItself) {
         erro = Status().erro;
     }
     EXPECT_EQ(erro, CURLE_OK);
+}
+
+// A server that refuses connections serves none of those it kept open either; a connection
+// the double closed without an answer is not used again.
+TEST_F(Falhas, ARefusalAndAClosedConnectionEndTheConnectionsKeptOpen) {
+    TClienteSoap mantido(*autoridade_);
+    EXPECT_EQ(CStat(mantido.EnviarNaConexaoMantida(EnvioStatus())), "107");
+    autoridade_->Injetar({.tipo = TTipoFalha::Recusar});
+    EXPECT_EQ(mantido.EnviarNaConexaoMantida(EnvioStatus()).erro, CURLE_COULDNT_CONNECT);
+    autoridade_->LimparFalhas();
+    EXPECT_EQ(CStat(mantido.EnviarNaConexaoMantida(EnvioStatus())), "107");
+
+    autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::Fechar});
+    EXPECT_EQ(CStat(mantido.EnviarNaConexaoMantida(EnvioStatus())), "107");
+    EXPECT_EQ(CStat(mantido.EnviarNaConexaoMantida(EnvioStatus())), "107");
+    const std::vector<TPedidoRecebido> pedidos = autoridade_->Pedidos();
+    ASSERT_EQ(pedidos.size(), 5u);
+    EXPECT_EQ(pedidos[2].falha, "status fechar vezes=1 apos=0");
+    // The request the double closed on went again on a new connection, which stays.
+    EXPECT_EQ(pedidos[2].conexao, pedidos[1].conexao);
+    EXPECT_NE(pedidos[3].conexao, pedidos[2].conexao);
+    EXPECT_TRUE(pedidos[3].sessaoRetomada) << "the double lets the new connection resume the TLS session";
+    EXPECT_EQ(pedidos[4].conexao, pedidos[3].conexao);
 }
 
 // A lost answer does not undo the work: the document was authorised all the same, and sending

@@ -169,6 +169,21 @@ TEST_F(Frente, AnEnvelopeThatIsNotStrictSoap12GetsASoapFault) {
     }
 }
 
+// The double keeps a connection between requests, as real servers do, and its journal tells
+// which connection each request came on and how long the double took to answer it.
+TEST_F(Frente, AKeptConnectionCarriesSeveralRequestsAndTheJournalTellsWhich) {
+    TClienteSoap mantido(*autoridade_);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(mantido.EnviarNaConexaoMantida(EnvioStatus()).status, 200);
+    EXPECT_EQ(cliente_.Enviar(EnvioStatus()).status, 200);
+    const std::vector<TPedidoRecebido> pedidos = autoridade_->Pedidos();
+    ASSERT_EQ(pedidos.size(), 4u);
+    EXPECT_NE(pedidos[0].conexao, 0u);
+    EXPECT_EQ(pedidos[1].conexao, pedidos[0].conexao);
+    EXPECT_EQ(pedidos[2].conexao, pedidos[0].conexao);
+    EXPECT_NE(pedidos[3].conexao, pedidos[0].conexao);
+    for (const TPedidoRecebido& p : pedidos) EXPECT_GT(p.microssegundosServidor, 0) << p.numero;
+}
+
 TEST_F(Frente, UnknownAddressesAndOtherMethodsAreRefused) {
     TEnvioSoap envio = EnvioStatus();
     envio.caminho = "/ws/NFeServicoInexistente4.asmx";

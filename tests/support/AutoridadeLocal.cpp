@@ -213,8 +213,9 @@ std::vector<TPedidoRecebido> TAutoridadeLocal::Pedidos() const {
     std::vector<TPedidoRecebido> pedidos;
     for (const std::string& linha : Campos(Controlar("GET", "/pedidos"), '\n')) {
         const std::vector<std::string> c = Campos(linha, '\t');
-        if (c.size() < 6) continue;
-        pedidos.push_back({std::stoi(c[0]), c[1], std::stoi(c[2]), c[3], c[4], c[5]});
+        if (c.size() < 9) continue;
+        pedidos.push_back(
+            {std::stoi(c[0]), c[1], std::stoi(c[2]), c[3], c[4], c[5], std::stoull(c[6]), std::stoll(c[7]), c[8] == "1"});
     }
     return pedidos;
 }

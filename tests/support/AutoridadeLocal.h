@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -56,6 +57,12 @@ struct TPedidoRecebido {
     std::string falha;
     std::string soapAction;
     std::string contentType;
+    // The connection the request came on (the double numbers them from 1), the
+    // microseconds the double took to make the reply, and whether the connection resumed a
+    // TLS session of an earlier one.
+    std::uint64_t conexao = 0;
+    long long microssegundosServidor = 0;
+    bool sessaoRetomada = false;
 };
 
 class TAutoridadeLocal {

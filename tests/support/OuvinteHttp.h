@@ -5,6 +5,8 @@
 // once it starts, waits for connections forever. So the constructor returns only once the
 // loop runs, and a stop from then on always ends it: a test that makes no request and ends
 // at once still stops its server. (Programs that include this link cpp-httplib.)
+#include "platform/http/KeptConnections.h"
+
 #include <httplib.h>
 
 #include <atomic>
@@ -36,6 +38,9 @@ public:
     // Ends the loop and waits for its thread; a second call does nothing.
     void Parar() {
         if (!thread_.joinable()) return;
+        // The connections this process keeps go first: the loop waits for each connection
+        // it serves to close or to stay idle past its keep-alive limit.
+        zori::http::FecharConexoesMantidas();
         servidor_.stop();
         thread_.join();
     }

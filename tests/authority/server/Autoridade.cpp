@@ -6,7 +6,9 @@
 #include "tests/authority/server/Xml.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <chrono>
 #include <iostream>
 
 namespace zori::autoridade {
@@ -105,7 +107,10 @@ TAutoridade::~TAutoridade() = default;
 
 TRespostaHttp TAutoridade::Atender(const TPedidoHttp& pedido) {
     std::lock_guard guarda(lock_);
+    const auto inicio = std::chrono::steady_clock::now();
     TRegistro registro;
+    registro.conexao = pedido.conexao;
+    registro.sessaoRetomada = pedido.sessaoRetomada;
     registro.soapAction = AcaoDoPedido(pedido.soapAction, pedido.contentType);
     registro.contentType = pedido.contentType;
     registro.corpo = pedido.corpo;
@@ -130,6 +135,8 @@ TRespostaHttp TAutoridade::Atender(const TPedidoHttp& pedido) {
         resposta.recusarDepois = falhas.recusarDepois;
     }
     registro.status = resposta.status;
+    registro.microssegundos =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio).count();
     diario_.push_back(std::move(registro));
     return resposta;
 }
@@ -168,10 +175,17 @@ TRespostaHttp TAutoridade::Servir(const TPedidoHttp& pedido, TServico servico, c
     else
         r.corpo = EnvelopeResposta(
             CorpoResultado(descricao, resultado, mensagem, falha && tipo == TTipoFalha::ResultadoPrefixado));
-    if (falha && (tipo == TTipoFalha::Mudo || tipo == TTipoFalha::Lento || tipo == TTipoFalha::Cortar)) {
-        r.entrega = tipo == TTipoFalha::Mudo ? TEntrega::Mudo : tipo == TTipoFalha::Lento ? TEntrega::Lento : TEntrega::Cortar;
-        r.ms = tipo == TTipoFalha::Mudo && falha->ms == 0 ? kMudoPadraoMs : falha->ms;
-    }
+    static constexpr std::array<std::pair<TTipoFalha, TEntrega>, 4> kEntregas{{
+        {TTipoFalha::Mudo, TEntrega::Mudo},
+        {TTipoFalha::Lento, TEntrega::Lento},
+        {TTipoFalha::Cortar, TEntrega::Cortar},
+        {TTipoFalha::Fechar, TEntrega::Fechar},
+    }};
+    for (const auto& [tipoDaFalha, entrega] : kEntregas)
+        if (falha && tipo == tipoDaFalha) {
+            r.entrega = entrega;
+            r.ms = tipo == TTipoFalha::Mudo && falha->ms == 0 ? kMudoPadraoMs : falha->ms;
+        }
     return r;
 }
 
@@ -272,7 +286,8 @@ std::string TAutoridade::Diario() {
         const TRegistro& r = diario_[i];
         texto += std::to_string(i + 1) + "\t" + r.servico + "\t" + std::to_string(r.status) + "\t" +
                  (r.falha.empty() ? "-" : r.falha) + "\t" + (r.soapAction.empty() ? "-" : r.soapAction) + "\t" +
-                 r.contentType + "\n";
+                 r.contentType + "\t" + std::to_string(r.conexao) + "\t" + std::to_string(r.microssegundos) + "\t" +
+                 (r.sessaoRetomada ? "1" : "0") + "\n";
     }
     return texto;
 }

@@ -11,6 +11,7 @@
 #include "tests/authority/server/Schemas.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,10 @@ struct TPedidoHttp {
     std::string corpo;
     // The CNPJ (or CPF) the client's certificate names; empty when it names none.
     std::string cnpjTransmissor;
+    // The number of the connection the request came on (0: not known), and whether its TLS
+    // session was one resumed from an earlier connection.
+    std::uint64_t conexao = 0;
+    bool sessaoRetomada = false;
 };
 
 // How the front delivers the reply.
@@ -36,6 +41,7 @@ enum class TEntrega {
     Mudo,    // hold the connection without answering for ms
     Lento,   // answer after ms
     Cortar,  // send half of the reply and drop the connection
+    Fechar,  // drop the connection without a byte of the reply
 };
 
 struct TRespostaHttp {
@@ -78,7 +84,9 @@ public:
 
     // One line per authorised document, event and voided range.
     std::string Situacao();
-    // One line per request received: number, service, HTTP status, fault, SOAP action.
+    // One line per request received: number, service, HTTP status, fault, SOAP action,
+    // content type, the connection it came on, the microseconds the double took on it (from
+    // the request read to the reply made) and 1 when the connection resumed a TLS session.
     std::string Diario();
     // The body of request n (from 1), as received.
     std::optional<std::string> CorpoDoPedido(std::size_t n);
@@ -91,6 +99,9 @@ private:
         std::string corpo;
         int status = 0;
         std::string falha;
+        std::uint64_t conexao = 0;
+        long long microssegundos = 0;
+        bool sessaoRetomada = false;
     };
 
     TRespostaHttp Servir(const TPedidoHttp& pedido, TServico servico, const std::optional<TFalha>& falha);

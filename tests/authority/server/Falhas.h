@@ -30,6 +30,8 @@ enum class TTipoFalha {
     Mudo,               // request read, never answered (held T ms, 10 minutes by default)
     Lento,              // answered normally after T ms
     Cortar,             // connection dropped half-way through the reply
+    Fechar,             // request read, connection closed without a byte of answer (as a
+                        // server closes a kept connection it has given up on)
     Http503,            // "Service Unavailable"
     Http500,            // SOAP 1.2 Fault
     Vazio,              // 200 with an empty body
@@ -48,11 +50,12 @@ struct TNomeFalha {
     std::string_view nome;
 };
 
-inline constexpr std::array<TNomeFalha, 15> kNomesFalhas{{
+inline constexpr std::array<TNomeFalha, 16> kNomesFalhas{{
     {TTipoFalha::Recusar, "recusar"},
     {TTipoFalha::Mudo, "mudo"},
     {TTipoFalha::Lento, "lento"},
     {TTipoFalha::Cortar, "cortar"},
+    {TTipoFalha::Fechar, "fechar"},
     {TTipoFalha::Http503, "http503"},
     {TTipoFalha::Http500, "http500"},
     {TTipoFalha::Vazio, "vazio"},

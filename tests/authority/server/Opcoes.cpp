@@ -43,7 +43,7 @@ A porta de controle aceita (por exemplo com curl):
   POST /falhas  "<serviço|*> <falha> [vezes=N] [apos=K] [cstat=C] [ms=T] [xmotivo=texto]"
       serviços: status autorizacao retautorizacao consulta inutilizacao evento cadastro csc
                 distribuicao
-      falhas:   recusar mudo lento cortar http503 http500 vazio sem-resultado xml-quebrado
+      falhas:   recusar mudo lento cortar fechar http503 http500 vazio sem-resultado xml-quebrado
                 resultado-escapado resultado-prefixado cstat cstat-item doczip-quebrado
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
   "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",

@@ -1,10 +1,13 @@
 #include "tests/authority/server/ServidorHttps.h"
 
 #include "tests/authority/server/Assinaturas.h"
+#include "tests/authority/server/ConexoesHttps.h"
 
 #include <httplib.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+
+#include <sys/socket.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -21,6 +24,9 @@ namespace {
 // Each connection takes a thread while it is served; held connections keep theirs.
 constexpr std::size_t kLinhasDeAtendimento = 32;
 constexpr std::size_t kMaiorPedido = 8 * 1024 * 1024;
+// Requests one kept connection may carry, and how long it may stay idle, as real servers do.
+constexpr std::size_t kPedidosPorConexao = 1000;
+constexpr time_t kConexaoOciosaS = 5;
 // Names the sessions this server makes, so that a client may resume one on its next
 // connection: with a client certificate required, OpenSSL refuses to resume a session of a
 // server that names none. A resumed session keeps the client certificate it was made with.
@@ -60,8 +66,10 @@ bool PrepararTls(SSL_CTX& contexto, const TMaterialTls& material) {
     return lidas;
 }
 
-TPedidoHttp PedidoDe(const httplib::Request& req) {
+TPedidoHttp PedidoDe(const httplib::Request& req, const void* ouvinte) {
     TPedidoHttp pedido;
+    pedido.conexao = NumeroDaConexao(req.ssl, ouvinte);
+    pedido.sessaoRetomada = req.ssl != nullptr && SSL_session_reused(req.ssl) == 1;
     pedido.metodo = req.method;
     pedido.caminho = req.path;
     pedido.contentType = req.get_header_value("Content-Type");
@@ -112,11 +120,18 @@ std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
     httplib::SSLServer& s = *ouvinte->servidor;
     if (!s.is_valid()) throw std::runtime_error("o certificado ou a chave do servidor não puderam ser lidos");
     s.new_task_queue = [] { return new httplib::ThreadPool(kLinhasDeAtendimento); };
-    s.set_keep_alive_max_count(1);
+    s.set_keep_alive_max_count(kPedidosPorConexao);
+    s.set_keep_alive_timeout(kConexaoOciosaS);
+    // Without it a reply on a kept connection waits for the client's delayed acknowledgement.
+    s.set_tcp_nodelay(true);
     s.set_payload_max_length(kMaiorPedido);
-    const auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {
-        const TRespostaHttp resposta = atendente_(PedidoDe(req));
-        if (resposta.recusarDepois) Recusar(std::chrono::milliseconds(resposta.recusarDepois->ms));
+    const auto manipulador = [this, ouvinte = ouvinte.get()](const httplib::Request& req, httplib::Response& res) {
+        const TRespostaHttp resposta = atendente_(PedidoDe(req, ouvinte));
+        if (resposta.recusarDepois) {
+            // The client keeps no connection to a server about to refuse it.
+            res.set_header("Connection", "close");
+            Recusar(std::chrono::milliseconds(resposta.recusarDepois->ms), req.ssl);
+        }
         switch (resposta.entrega) {
             case TEntrega::Mudo:
                 Esperar(resposta.ms);
@@ -124,6 +139,15 @@ std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
                 res.set_content_provider(1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
                 return;
             case TEntrega::Cortar: EntregarPelaMetade(res, resposta); return;
+            case TEntrega::Fechar:
+                // Not even the status line goes out; the TLS session ends in good order, as
+                // a server ends a kept connection, so that the client may resume it.
+                if (req.ssl) {
+                    SSL_shutdown(const_cast<SSL*>(req.ssl));
+                    shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+                }
+                res.set_content_provider(1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+                return;
             case TEntrega::Lento: Esperar(resposta.ms); break;
             case TEntrega::Normal: break;
         }
@@ -147,11 +171,12 @@ int TServidorHttps::Iniciar(int porta) {
     return porta_;
 }
 
-void TServidorHttps::Recusar(std::chrono::milliseconds duracao) {
+void TServidorHttps::Recusar(std::chrono::milliseconds duracao, const SSL* emAtendimento) {
     {
         std::lock_guard guarda(lock_);
         if (ouvinte_) {
             ouvinte_->servidor->stop();
+            EncerrarConexoes(ouvinte_.get(), emAtendimento);
             parados_.push_back(std::move(ouvinte_));
         }
         reabrirAgendado_ = duracao.count() > 0;

@@ -2,7 +2,8 @@
 // The double's HTTPS front over cpp-httplib: TLS on 127.0.0.1 with the server certificate
 // given, a client certificate required and checked against the authorities given (a
 // connection without one, or with one of another authority, ends in the handshake), HTTP/1.1
-// one request per connection. It hands each request to the dispatcher and delivers the reply
+// with connections kept between requests (closed after 5 idle seconds) and TCP_NODELAY set.
+// Closing the listening socket also closes the kept connections. It hands each request to the dispatcher and delivers the reply
 // as told: at once, late, never, or cut half-way. The listening socket can be closed so that
 // connections are refused, and opened again on the same port.
 #include "tests/authority/server/Autoridade.h"
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+typedef struct ssl_st SSL;
 
 namespace httplib {
 class SSLServer;
@@ -43,7 +46,7 @@ public:
     int Iniciar(int porta);
     // Closes the listening socket: new connections are refused until Reabrir, or, for a
     // duration above zero, until it has passed. Safe from a request's own thread.
-    void Recusar(std::chrono::milliseconds duracao);
+    void Recusar(std::chrono::milliseconds duracao) { Recusar(duracao, nullptr); }
     void Reabrir();
     // Ends the wait of every connection held without an answer.
     void LiberarMudos();
@@ -52,6 +55,8 @@ private:
     struct TOuvinte;
 
     std::unique_ptr<TOuvinte> Abrir(int porta);
+    // Spares the connection of the request being answered until its reply is out.
+    void Recusar(std::chrono::milliseconds duracao, const SSL* emAtendimento);
     // Waits ms or until the held connections are released or the server stops.
     void Esperar(int ms);
     void Vigiar();
