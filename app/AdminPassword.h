@@ -1,4 +1,6 @@
 #pragma once
+// The administrator's password: the one secret that closes the monitor, shared with the store
+// database, and the check of what the operator types against it.
 #include <string_view>
 
 namespace quiravel {

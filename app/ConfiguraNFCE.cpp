@@ -8,7 +8,7 @@
 #include "platform/StrUtils.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/ServerTrust.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 #include "security/DFeHttpOpenSSL.h"
 #include "security/SSLTypes.h"
 

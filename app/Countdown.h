@@ -1,4 +1,6 @@
 #pragma once
+// The text of the countdown the monitor shows until its next check ("Próxima verificação em:
+// 04:59"): seconds as minutes and seconds, two digits each.
 #include <string>
 
 namespace quiravel {

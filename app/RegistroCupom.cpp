@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "app/PontosDoTrabalho.h"
 #include "app/UDM.h"
+#include "app/cupom/PontosDoTrabalho.h"
 
 namespace quiravel {
 namespace {

@@ -10,8 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Currency.h"
-#include "platform/DateTime.h"
+#include "app/cupom/GravacoesDoCupom.h"
 
 namespace quiravel {
 
@@ -22,21 +21,6 @@ std::string CorrigirCDATA(std::string_view XML);
 
 // Re-reads the coupon row by its key into DM.TBNotasPendentes; false when it is gone.
 bool ReabrirCupom(TDM& DM, int Sequencial);
-
-// An authorisation of the coupon, found by a send or by a consultation.
-struct TGravacaoAutorizacao {
-    std::string Protocolo;
-    std::string Chave;  // "NFe" followed by the key, as the document's Id
-    std::string XML;    // the processed document; stored with CorrigirCDATA
-    // The batch's receipt; a consultation has none and leaves the column as it was.
-    std::optional<std::string> Recibo;
-    // The day written into DATA (renumbering; SP and CE), and into DATAEMISSAO too with
-    // TambemDataEmissao (SP and CE).
-    std::optional<zori::TDateTime> Data;
-    bool TambemDataEmissao = false;
-    // The coupon's new number after a renumbering.
-    std::optional<int> Numero;
-};
 
 // Writes the authorisation into the row. The status is decided by the row's value at the
 // moment of the write, in the statement itself: "G" (and an "E" another till already wrote)
@@ -53,15 +37,6 @@ void GravarRejeicao(TDM& DM, int CStat, std::string_view Motivo);
 // XMLNFE alone, with CorrigirCDATA.
 void GravarXMLNFe(TDM& DM, std::string_view XML);
 
-struct TRegistroCancelamento {
-    std::string Modelo;
-    std::string Serie;
-    int Numero = 0;
-    std::string Chave;      // the digits of the event's Id
-    std::string ChaveCanc;  // the key of the cancelled coupon
-    zori::Currency Valor;
-    std::string XML;        // the processed event
-};
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro);
 // The coupon cancelled at the authority with its processed event kept, as one transaction:
 // the row first ("E", CANCELADO "Y"; a till working the same row at the same moment waits
@@ -69,13 +44,6 @@ void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro)
 // the commit. A failure writes neither. Returns whether a record was inserted.
 bool GravarCanceladoComRegistro(TDM& DM, const TRegistroCancelamento& Registro);
 
-struct TRegistroInutilizacao {
-    std::string Modelo;
-    std::string Serie;
-    int Numero = 0;    // first and last number of the range
-    std::string Chave; // the digits of the voiding's Id
-    std::string XML;   // the processed voiding
-};
 void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro);
 // The coupon's number voided with its processed voiding kept, as one transaction: the row
 // first ("I", CANCELADO "Y"), then the record, unless one covering the number of that model

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/AutoridadeComponente.h"
 #include "app/ConfiguraNFCE.h"
-#include "app/ConsultaCupom.h"
-#include "app/ContextoCupom.h"
 #include "app/PermissoesDaInstalacao.h"
-#include "app/TransmissaoCupom.h"
 #include "app/UDM.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "app/cupom/AutoridadeComponente.h"
+#include "app/cupom/ConsultaCupom.h"
+#include "app/cupom/ContextoCupom.h"
+#include "app/cupom/TransmissaoCupom.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 
 #include <unistd.h>
 
@@ -36,11 +36,11 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
     ConfiguraNFCE = [this] { quiravel::ConfiguraNFCE(dm_, *this, dm_.NFCE); };
     Autoridade = std::make_unique<TAutoridadeComponente>(dm_.NFCE);
     TransmitirCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), trocas_);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), trocas_);
         TTransmissaoCupom(contexto).Executar();
     };
     ConsultarCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(dm_, *this, dm_.NFCE.NotasFiscais(), trocas_);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), trocas_);
         TConsultaCupom(contexto).Executar();
     };
     zori::wincrypt::DefinirAvisoDoRepositorio([this](const std::string& aviso) { DoSaveLog(aviso); });

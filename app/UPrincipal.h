@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/AutoridadeNFCe.h"
+#include "app/AmbienteDoMonitor.h"
 #include "app/MonitorView.h"
 #include "app/MonthlyLog.h"
-#include "app/TrocasDoCupom.h"
+#include "app/cupom/AutoridadeNFCe.h"
+#include "app/cupom/TrocasDoCupom.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 
@@ -111,6 +112,8 @@ private:
     // The coupon being worked, as log entries name it; empty between coupons.
     std::string cupomEmTrabalho_;
     TTrocasDoCupom trocas_{Autoridade};
+    // What the coupon work reaches of this form and of the data module.
+    TAmbienteDoMonitor ambiente_{dm_, *this};
 };
 
 }  // namespace quiravel

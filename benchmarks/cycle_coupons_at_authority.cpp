@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoridadeNFCe.h"
 #include "app/ConfiguraNFCE.h"
 #include "app/MonitorView.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
+#include "app/cupom/AutoridadeNFCe.h"
 #include "benchmarks/RsaPuro.h"
 #include "benchmarks/SondaFirebird.h"
 #include "platform/HexText.h"

@@ -5,7 +5,9 @@
 #   cmake -DSOURCE_DIR=<root> -DLAYERS=platform,model,... -P CheckLayerOrder.cmake
 #
 # LAYERS lists the library folders from the bottom of the stack up (commas, so that the list
-# survives a test's command line).
+# survives a test's command line). A layer may be a folder inside another one ("app/cupom"
+# below "app"): its files belong to it rather than to the outer folder, and it may include
+# nothing of the outer folder outside itself.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR OR NOT LAYERS)
@@ -16,12 +18,28 @@ list(LENGTH layers layer_count)
 
 set(faults "")
 
+# Sets `out` to the layer that owns `path` (relative to the root): the innermost listed
+# folder it lies in, or empty.
+function(owning_layer path out)
+  set(owner "")
+  foreach(layer IN LISTS layers)
+    string(FIND "${path}" "${layer}/" position)
+    string(LENGTH "${layer}" length)
+    string(LENGTH "${owner}" owner_length)
+    if(position EQUAL 0 AND length GREATER owner_length)
+      set(owner "${layer}")
+    endif()
+  endforeach()
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
+
 # Appends to `faults` every include in `file` of a folder listed in `above`.
 function(check_includes file above)
   file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][A-Za-z0-9_]+/")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([A-Za-z0-9_]+)/.*$" "\\1" folder "${line}")
-    if(folder IN_LIST above)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" path "${line}")
+    owning_layer("${path}" folder)
+    if(NOT folder STREQUAL "" AND folder IN_LIST above)
       string(STRIP "${line}" line)
       file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
       list(APPEND faults "${name}: ${line}")
@@ -57,10 +75,19 @@ foreach(layer IN LISTS layers)
   endif()
   file(GLOB_RECURSE sources LIST_DIRECTORIES false
        "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.hpp" "${SOURCE_DIR}/${layer}/*.cpp")
+  file(GLOB_RECURSE cmake_files LIST_DIRECTORIES false "${SOURCE_DIR}/${layer}/CMakeLists.txt")
+  # A file inside a layer nested in this one is checked as that layer's.
+  foreach(file IN LISTS sources cmake_files)
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+    owning_layer("${name}" owner)
+    if(NOT owner STREQUAL layer)
+      list(REMOVE_ITEM sources "${file}")
+      list(REMOVE_ITEM cmake_files "${file}")
+    endif()
+  endforeach()
   foreach(source IN LISTS sources)
     check_includes("${source}" "${above}")
   endforeach()
-  file(GLOB_RECURSE cmake_files LIST_DIRECTORIES false "${SOURCE_DIR}/${layer}/CMakeLists.txt")
   foreach(cmake_file IN LISTS cmake_files)
     check_links("${cmake_file}" "${above}")
   endforeach()

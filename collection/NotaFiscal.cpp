@@ -4,12 +4,12 @@
 
 #include "collection/NotasFiscais.h"
 #include "platform/TextoXMLDocumento.h"
-#include "component/XmlDFe.h"
+#include "component/utilitarios/XmlDFe.h"
 #include "component/ZORiNFe.h"
 #include "model/NFeW.h"
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"
-#include "component/NFeWUtilitariosDFe.h"
+#include "component/utilitarios/NFeWUtilitariosDFe.h"
 
 namespace zori {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "collection/RegrasNegocioVerificacao.h"
-#include "component/CamposLayout.h"
-#include "component/ChaveAcesso.h"
+#include "component/validador/CamposLayout.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "platform/StrUtils.h"
 
 namespace zori {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "collection/RegrasNegocioVerificacao.h"
-#include "component/CamposLayout.h"
+#include "component/validador/CamposLayout.h"
 #include "platform/StrUtils.h"
 
 namespace zori::regras {

@@ -63,10 +63,7 @@ void TZORiDFe::CopiarConfiguracaoParaSSL() {
     FSSL->SetNumeroSerie(certificados.NumeroSerie());
     const TSenhaEmClaro senha(certificados.Senha());  // the clear copy lives for this call only
     FSSL->SetSenha(senha.Texto());
-    FSSL->SetProxyHost(webServices.ProxyHost());
-    FSSL->SetProxyPass(webServices.ProxyPass());
-    FSSL->SetProxyPort(webServices.ProxyPort());
-    FSSL->SetProxyUser(webServices.ProxyUser());
+    FSSL->SetProxy(webServices.Proxy());
     FSSL->SetTimeOut(webServices.TimeOut());
     FSSL->SetTimeOutPorThread(webServices.TimeOutPorThread());
     FSSL->SetSSLType(webServices.SSLType());

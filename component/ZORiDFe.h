@@ -4,7 +4,7 @@
 // files, and gives the rest of the system its three common services: saving an XML text as
 // a file (Gravar), the error convention (GerarException with its log hook), and sending an
 // e-mail through a linked mail sender.
-#include "component/Configuracoes.h"
+#include "component/config/Configuracoes.h"
 #include "component/GerarException.h"
 #include "component/ZORiMail.h"
 #include "model/ConversaoGeral.h"

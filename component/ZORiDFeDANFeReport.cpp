@@ -1,6 +1,6 @@
 #include "component/ZORiDFeDANFeReport.h"
 
-#include "component/FormatacaoDocumento.h"
+#include "component/validador/FormatacaoDocumento.h"
 #include "platform/ZORiDFeException.h"
 #include "component/ZORiNFe.h"
 #include "model/ConversaoReferencia.h"

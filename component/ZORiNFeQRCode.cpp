@@ -1,6 +1,6 @@
 // The NFC-e QR-code text and consultation address of the NF-e component.
 
-#include "component/Sha1Windows1252.h"
+#include "component/utilitarios/Sha1Windows1252.h"
 #include "component/ZORiNFe.h"
 #include "model/VerificacaoChave.h"
 #include "platform/Charset.h"

@@ -5,7 +5,7 @@
 //
 // Those live in the component, which sits above this library; the writer is handed an
 // implementation when it is created (the component's own is
-// component/NFeWUtilitariosDFe.h), so the document model never links the component.
+// component/utilitarios/NFeWUtilitariosDFe.h), so the document model never links the component.
 // Every check returns its verdict and never records an alert: the writer turns a false
 // result into its own alert.
 #include <string>

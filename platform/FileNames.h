@@ -1,4 +1,6 @@
 #pragma once
+// Finding a file whose name came from Windows (settings, certificate store) on a file system
+// where case matters.
 #include <filesystem>
 #include <string_view>
 

@@ -1,4 +1,6 @@
 #pragma once
+// Where the program lives: the folder its settings, logs, schemas and saved documents are
+// found relative to.
 #include <filesystem>
 
 namespace zori {

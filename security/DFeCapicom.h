@@ -7,7 +7,7 @@
 // Sources: a serial number in the configured store, or a PFX file. PFX bytes load the
 // CryptoAPI context only, so reading the certificate's data then fails with "Certificado
 // Digital não Carregado!" (the other back ends take PFX bytes).
-#include "platform/capicom/CapicomStore.h"
+#include "platform/windows/capicom/CapicomStore.h"
 #include "security/DFeWinCrypt.h"
 
 namespace zori {

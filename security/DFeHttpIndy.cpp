@@ -2,7 +2,7 @@
 
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/http/WideText.h"
+#include "platform/windows/internet/WideText.h"
 #include "platform/http/WinNetError.h"
 #include "security/DFeSSL.h"
 
@@ -41,7 +41,7 @@ void TDFeHttpIndy::ConfigConnection() {
     soaphttp::THTTPReqResp& transporte = *Transporte();
     // The proxy's credentials go to the proxy only (OnBeforePost), never to the server as
     // the transport's user and password.
-    if (!ssl.ProxyHost().empty()) transporte.Proxy = ssl.ProxyHost() + ":" + ssl.ProxyPort();
+    if (const TProxy proxy = ssl.Proxy(); !proxy.Host.empty()) transporte.Proxy = proxy.Host + ":" + proxy.Port;
     transporte.URL = URL();
     transporte.UseUTF8InHeader = true;
     FMimeType = MimeType();
@@ -61,12 +61,11 @@ void TDFeHttpIndy::OnBeforePost(soaphttp::THTTPReqResp&, wininet::HINTERNET Clie
                                          wininet::CERT_CONTEXT_SIZE))
             FalhaDeOpcao("INTERNET_OPTION_CLIENT_CERT_CONTEXT");
     }
-    const std::string usuario = ssl.ProxyUser();
-    if (!Trim(usuario).empty()) {
-        DefinirTexto(Client, wininet::INTERNET_OPTION_PROXY_USERNAME, usuario, "INTERNET_OPTION_PROXY_USERNAME");
-        const std::string senha = ssl.ProxyPass();
-        if (!Trim(senha).empty())
-            DefinirTexto(Client, wininet::INTERNET_OPTION_PROXY_PASSWORD, senha, "INTERNET_OPTION_PROXY_PASSWORD");
+    const TProxy proxy = ssl.Proxy();
+    if (!Trim(proxy.User).empty()) {
+        DefinirTexto(Client, wininet::INTERNET_OPTION_PROXY_USERNAME, proxy.User, "INTERNET_OPTION_PROXY_USERNAME");
+        if (!Trim(proxy.Pass).empty())
+            DefinirTexto(Client, wininet::INTERNET_OPTION_PROXY_PASSWORD, proxy.Pass, "INTERNET_OPTION_PROXY_PASSWORD");
     }
     if (!FMimeType.empty()) {
         const std::u16string linha = winnet::Utf8ToUtf16("Content-Type: " + FMimeType);

@@ -1,13 +1,13 @@
 #pragma once
 // TDFeHttpIndy: the facade's HTTP sender for the selector httpIndy, over the platform's
-// SOAP HTTP transport (platform/http/SoapHttpTransport.h). The client certificate, the
+// SOAP HTTP transport (platform/windows/internet/SoapHttpTransport.h). The client certificate, the
 // proxy credentials and the content type are set on the request from the transport's
 // before-post event.
 //
 // HTTPResultCode is the reply's real status (a SOAP fault's 500 or a 403 page is no
 // success), and a transport failure is described by its code's text, as with the Windows
 // senders, so the monitor's contingency rule reads every sender alike.
-#include "platform/http/SoapHttpTransport.h"
+#include "platform/windows/internet/SoapHttpTransport.h"
 #include "security/DFeSSLHttpClass.h"
 #include "security/HttpCertContext.h"
 

@@ -1,7 +1,7 @@
 #include "security/DFeHttpOpenSSL.h"
 
 #include "platform/ZORiDFeException.h"
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "security/DFeSSL.h"
 #include "security/DFeSSLCryptClass.h"
 
@@ -72,10 +72,7 @@ void TDFeHttpOpenSSL::ConfigConnection() {
     TDFeSSL& ssl = DFeSSL();
     FHTTP.Clear();
     FLastErrorMsg.clear();
-    FHTTP.ProxyHost = ssl.ProxyHost();
-    FHTTP.ProxyPort = ssl.ProxyPort();
-    FHTTP.ProxyUser = ssl.ProxyUser();
-    FHTTP.ProxyPass = ssl.ProxyPass();
+    FHTTP.Proxy = ssl.Proxy();
     FHTTP.MimeType = MimeType();
     FHTTP.UserAgent = kUserAgent;
     FHTTP.Protocol = "1.1";

@@ -30,10 +30,7 @@ void TDFeHttpWinHttp::ConfigConnection() {
     TZORiWinReqResp& rr = *FWinHTTPReqResp;
     TDFeSSL& ssl = DFeSSL();
     rr.Clear();
-    rr.ProxyHost = ssl.ProxyHost();
-    rr.ProxyPort = ssl.ProxyPort();
-    rr.ProxyUser = ssl.ProxyUser();
-    rr.ProxyPass = ssl.ProxyPass();
+    rr.Proxy = ssl.Proxy();
     rr.SetURL(URL());
     rr.SetMethod(Method());
     rr.MimeType = MimeType();

@@ -5,7 +5,7 @@
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
 #include "platform/crypto/OpenSSLHandles.h"
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "security/DFeSSL.h"
 
 #include <openssl/asn1.h>

@@ -5,8 +5,9 @@
 #include "platform/HexText.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "platform/crypto/NumeroSerie.h"
 #include "platform/crypto/SenhaEmClaro.h"
-#include "platform/http/CertContextCache.h"
+#include "platform/crypto/CertContextCache.h"
 #include "platform/ZORiDFeException.h"
 #include "security/DFeCapicom.h"
 #include "security/DFeHttpIndy.h"
@@ -87,13 +88,6 @@ std::string NovaChave() {
            IntToStrZero(ms, 3);
 }
 
-std::string NormalizarNumeroSerie(std::string_view valor) {
-    std::string semBrancos;
-    for (char c : valor)
-        if (c != ' ') semBrancos += c;
-    return Trim(UpperCase(semBrancos));
-}
-
 std::size_t TamanhoDoBloco(TSSLDgst Digest) {
     switch (Digest) {
         case TSSLDgst::dgstMD2:
@@ -147,10 +141,7 @@ void TDFeSSL::Clear() {
         FNumeroSerie.clear();
         FSenha.clear();
         FK.clear();
-        FProxyHost.clear();
-        FProxyPort.clear();
-        FProxyUser.clear();
-        FProxyPass.clear();
+        FProxy = {};
         FNameSpaceURI.clear();
         FTimeOut = 5000;
         FTimeOutPorThread = false;
@@ -291,10 +282,30 @@ void TDFeSSL::SetSenha(std::string_view Value) {
     }
 
 ZORI_CONFIG_TEXTO(NameSpaceURI)
-ZORI_CONFIG_TEXTO(ProxyHost)
-ZORI_CONFIG_TEXTO(ProxyPort)
-ZORI_CONFIG_TEXTO(ProxyUser)
-ZORI_CONFIG_TEXTO(ProxyPass)
+#define ZORI_CONFIG_PROXY(Nome, Campo)                   \
+    std::string TDFeSSL::Nome() const {                  \
+        std::lock_guard lock(FConfig);                   \
+        return FProxy.Campo;                             \
+    }                                                    \
+    void TDFeSSL::Set##Nome(std::string_view Value) {    \
+        std::lock_guard lock(FConfig);                   \
+        FProxy.Campo = Value;                            \
+    }
+
+ZORI_CONFIG_PROXY(ProxyHost, Host)
+ZORI_CONFIG_PROXY(ProxyPort, Port)
+ZORI_CONFIG_PROXY(ProxyUser, User)
+ZORI_CONFIG_PROXY(ProxyPass, Pass)
+
+TProxy TDFeSSL::Proxy() const {
+    std::lock_guard lock(FConfig);
+    return FProxy;
+}
+
+void TDFeSSL::SetProxy(const TProxy& Value) {
+    std::lock_guard lock(FConfig);
+    FProxy = Value;
+}
 ZORI_CONFIG_TEXTO(StoreName)
 ZORI_CONFIG_VALOR(TSSLType, SSLType)
 ZORI_CONFIG_VALOR(TSSLStoreLocation, StoreLocation)

@@ -10,6 +10,7 @@
 // runs on a worker thread; the settings a sender reads are guarded, so a worker may read
 // them while the caller changes them.
 #include "platform/DateTime.h"
+#include "platform/http/Proxy.h"
 #include "security/DadosCertificado.h"
 #include "security/SSLTypes.h"
 
@@ -73,6 +74,9 @@ public:
     // --- Settings.
     std::string NameSpaceURI() const;
     void SetNameSpaceURI(std::string_view Value);
+    // The four proxy settings together, read or written in one step.
+    TProxy Proxy() const;
+    void SetProxy(const TProxy& Value);
     std::string ProxyHost() const;
     void SetProxyHost(std::string_view Value);
     std::string ProxyPort() const;
@@ -206,7 +210,7 @@ private:
     std::string FSenha;  // scrambled under FK
     std::string FK;
     std::string FNameSpaceURI;
-    std::string FProxyHost, FProxyPort, FProxyUser, FProxyPass;
+    TProxy FProxy;
     TSSLType FSSLType = TSSLType::LT_TLSv1_2;
     TSSLStoreLocation FStoreLocation = TSSLStoreLocation::slCurrentUser;
     std::string FStoreName;

@@ -3,7 +3,7 @@
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/wincrypt/PFX.h"
+#include "platform/windows/wincrypt/PFX.h"
 #include "security/DFeSSL.h"
 #include "security/DFeWinCrypt.h"
 #include "security/SignatureTemplate.h"

@@ -8,7 +8,7 @@
 // Line breaks are removed before signing, so nothing signed changes afterwards; the text
 // passes through the system's 8-bit code page (Windows-1252) first, as the documents are
 // written in it. MSXML's own failures propagate as com::EOleException.
-#include "platform/msxml/DigitalSignature.h"
+#include "platform/windows/msxml/DigitalSignature.h"
 #include "security/DFeSSLXmlSignClass.h"
 
 #include <memory>

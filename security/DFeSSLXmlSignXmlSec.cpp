@@ -3,7 +3,7 @@
 #include "platform/Base64.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "platform/xml/XmlSec.h"
 #include "platform/xml/XmlSupport.h"
 #include "security/DFeSSL.h"

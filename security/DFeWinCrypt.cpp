@@ -4,7 +4,7 @@
 #include "platform/Charset.h"
 #include "platform/ZORiDFeException.h"
 #include "platform/crypto/SenhaEmClaro.h"
-#include "platform/wincrypt/CertSelection.h"
+#include "platform/windows/wincrypt/CertSelection.h"
 #include "security/DFeSSL.h"
 #include "security/WinCryptCertificado.h"
 

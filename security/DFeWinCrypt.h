@@ -7,7 +7,7 @@
 // key as its PIN (once per serial number and process), gives the Windows-style senders the
 // certificate, exports PFX bytes for whoever needs them, hashes and signs a stream through
 // the key's provider and checks digests and signatures.
-#include "platform/wincrypt/WinCryptHandles.h"
+#include "platform/windows/wincrypt/WinCryptHandles.h"
 #include "security/DFeSSLCryptClass.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // end holds itself (a certificate of a store), else the one the facade opened from the PFX
 // bytes the back end hands out (TDFeSSL::CertContextPFX), borrowed for as long as the sender
 // may use it.
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
 #include "platform/crypto/SenhaEmClaro.h"
-#include "platform/wincrypt/PFX.h"
+#include "platform/windows/wincrypt/PFX.h"
 
 #include <openssl/crypto.h>
 

@@ -10,9 +10,9 @@
 // exported) with the texts quoted below; error codes appear in them as 8 upper-case
 // hexadecimal digits, a code of 0 standing for the thread's last error of the platform.
 #include "platform/DateTime.h"
-#include "platform/http/CertContext.h"
-#include "platform/wincrypt/CertDecode.h"
-#include "platform/wincrypt/WinCryptHandles.h"
+#include "platform/crypto/CertContext.h"
+#include "platform/windows/wincrypt/CertDecode.h"
+#include "platform/windows/wincrypt/WinCryptHandles.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "security/ZORiWinHTTPReqResp.h"
 
 #include "platform/StrUtils.h"
-#include "platform/http/WideText.h"
-#include "platform/http/WinHttp.h"
+#include "platform/windows/internet/WideText.h"
+#include "platform/windows/internet/WinHttp.h"
 
 #include <array>
 #include <utility>
@@ -62,7 +62,7 @@ int TZORiWinHTTPReqResp::GetLastHttpResultCode() {
 bool TZORiWinHTTPReqResp::InternalOpenSession() {
     if (!TZORiWinReqResp::InternalOpenSession()) return false;
     HINTERNET sessao = nullptr;
-    if (!ProxyHost.empty()) {
+    if (!Proxy.Host.empty()) {
         const std::u16string proxy = Utf8ToUtf16(ProxyHostAndPort());
         sessao = WinHttpOpen(kAgente, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(), u"localhost", 0);
     } else {
@@ -166,12 +166,12 @@ bool TZORiWinHTTPReqResp::SetConnectionSecurityFlags() {
 
 bool TZORiWinHTTPReqResp::SetProxyUser() {
     if (!TZORiWinReqResp::SetProxyUser()) return false;
-    if (Trim(ProxyUser).empty()) return true;
-    const std::u16string usuario = Utf8ToUtf16(ProxyUser);
+    if (Trim(Proxy.User).empty()) return true;
+    const std::u16string usuario = Utf8ToUtf16(Proxy.User);
     if (!WinHttpSetOption(Request(), WINHTTP_OPTION_PROXY_USERNAME, usuario.c_str(), static_cast<DWORD>(usuario.size())))
         return FalhaDaPlataforma();
-    if (Trim(ProxyPass).empty()) return true;
-    const std::u16string senha = Utf8ToUtf16(ProxyPass);
+    if (Trim(Proxy.Pass).empty()) return true;
+    const std::u16string senha = Utf8ToUtf16(Proxy.Pass);
     if (!WinHttpSetOption(Request(), WINHTTP_OPTION_PROXY_PASSWORD, senha.c_str(), static_cast<DWORD>(senha.size())))
         return FalhaDaPlataforma();
     return true;

@@ -1,8 +1,8 @@
 #include "security/ZORiWinINetReqResp.h"
 
 #include "platform/StrUtils.h"
-#include "platform/http/WideText.h"
-#include "platform/http/WinInet.h"
+#include "platform/windows/internet/WideText.h"
+#include "platform/windows/internet/WinInet.h"
 
 #include <vector>
 
@@ -49,7 +49,7 @@ int TZORiWinINetReqResp::GetLastHttpResultCode() {
 bool TZORiWinINetReqResp::InternalOpenSession() {
     if (!TZORiWinReqResp::InternalOpenSession()) return false;
     const std::u16string proxy = Utf8ToUtf16(ProxyHostAndPort());
-    HINTERNET sessao = InternetOpenW(kAgente, ProxyHost.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
+    HINTERNET sessao = InternetOpenW(kAgente, Proxy.Host.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
                                      proxy.c_str(), nullptr, 0);
     if (sessao == nullptr) return FalhaDaPlataforma();
     SetSession(sessao);
@@ -149,12 +149,12 @@ bool TZORiWinINetReqResp::SetConnectionSecurityFlags() {
 
 bool TZORiWinINetReqResp::SetProxyUser() {
     if (!TZORiWinReqResp::SetProxyUser()) return false;
-    if (Trim(ProxyUser).empty()) return true;
-    const std::u16string usuario = Utf8ToUtf16(ProxyUser);
+    if (Trim(Proxy.User).empty()) return true;
+    const std::u16string usuario = Utf8ToUtf16(Proxy.User);
     if (!InternetSetOptionW(Request(), INTERNET_OPTION_PROXY_USERNAME, usuario.c_str(), static_cast<DWORD>(usuario.size())))
         return FalhaDaPlataforma();
-    if (Trim(ProxyPass).empty()) return true;
-    const std::u16string senha = Utf8ToUtf16(ProxyPass);
+    if (Trim(Proxy.Pass).empty()) return true;
+    const std::u16string senha = Utf8ToUtf16(Proxy.Pass);
     if (!InternetSetOptionW(Request(), INTERNET_OPTION_PROXY_PASSWORD, senha.c_str(), static_cast<DWORD>(senha.size())))
         return FalhaDaPlataforma();
     return true;

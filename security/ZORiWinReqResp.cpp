@@ -5,8 +5,8 @@
 #include "platform/StrUtils.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/http/UrlParts.h"
-#include "platform/http/WinHttp.h"
-#include "platform/http/WideText.h"
+#include "platform/windows/internet/WinHttp.h"
+#include "platform/windows/internet/WideText.h"
 #include "platform/http/WinNetError.h"
 
 #include <chrono>
@@ -83,7 +83,7 @@ std::uint16_t TZORiWinReqResp::PortNumber() const {
 }
 
 std::string TZORiWinReqResp::ProxyHostAndPort() const {
-    return StrToIntDef(ProxyPort, 0) != 0 ? ProxyHost + ":" + ProxyPort : ProxyHost;
+    return StrToIntDef(Proxy.Port, 0) != 0 ? Proxy.Host + ":" + Proxy.Port : Proxy.Host;
 }
 
 bool TZORiWinReqResp::UseSSL() const { return UpperCase(FProt) == "HTTPS"; }
@@ -163,7 +163,7 @@ bool TZORiWinReqResp::SetConnectionSecurityFlags() {
 }
 
 bool TZORiWinReqResp::SetProxyUser() {
-    DoLog("  SetProxyUser, User: " + ProxyUser);
+    DoLog("  SetProxyUser, User: " + Proxy.User);
     CheckNotAborted();
     return Request() != nullptr;
 }
@@ -241,7 +241,7 @@ void TZORiWinReqResp::OpenSession() {
 }
 
 void TZORiWinReqResp::CheckProxyParams() {
-    if (ProxyHost.empty()) FindIEProxy();
+    if (Proxy.Host.empty()) FindIEProxy();
     DoLog("  CheckProxyParams: " + ProxyHostAndPort());
 }
 
@@ -252,10 +252,10 @@ void TZORiWinReqResp::FindIEProxy() {
     DoLog("  FindIEProxy: " + proxy);
     const std::size_t doisPontos = proxy.find(':');
     if (doisPontos == std::string::npos) {
-        ProxyHost = proxy;
+        Proxy.Host = proxy;
     } else {
-        ProxyHost = proxy.substr(0, doisPontos);
-        ProxyPort = proxy.substr(doisPontos + 1);
+        Proxy.Host = proxy.substr(0, doisPontos);
+        Proxy.Port = proxy.substr(doisPontos + 1);
     }
 }
 

@@ -14,7 +14,8 @@
 // runs, which then fails at its next step ("Conexão foi abortada" or the cancel code of
 // the platform call in progress). The object carries later exchanges as before.
 #include "platform/Exception.h"
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
+#include "platform/http/Proxy.h"
 #include "security/SSLTypes.h"
 
 #include <atomic>
@@ -72,8 +73,8 @@ public:
     std::string MimeType;
     std::string Charsets;
     std::string Data;
-    // Empty ProxyHost: the user's Internet proxy setting is looked up.
-    std::string ProxyHost, ProxyPass, ProxyPort, ProxyUser;
+    // Empty Proxy.Host: the user's Internet proxy setting is looked up.
+    TProxy Proxy;
     TSSLType SSLType = TSSLType::LT_all;
     // Milliseconds for each phase; 0 or less: the stack's defaults.
     int TimeOut = 10000;
@@ -87,7 +88,7 @@ public:
 
     // Port as a number; 443 (HTTPS) or 80 when 0 or unreadable.
     std::uint16_t PortNumber() const;
-    // ProxyHost, with ":" and ProxyPort when the port reads as a non-zero number.
+    // Proxy.Host, with ":" and Proxy.Port when the port reads as a non-zero number.
     std::string ProxyHostAndPort() const;
     bool UseSSL() const;
     bool UseCertificate() const { return UseSSL() && CertContext != nullptr; }

@@ -1,20 +1,10 @@
 #include "webservices/AdministrarCSCNFCe.h"
 
 #include "platform/StrUtils.h"
+#include "webservices/FilhosXml.h"
 #include "webservices/RespostaSoap.h"
-#include "webservices/ZORiXmlBase.h"
-#include "webservices/ZORiXmlDocument.h"
 
 namespace zori {
-namespace {
-
-using enum TZORiTipoCampo;
-
-TConteudoTag Filho(const TZORiXmlNode& pai, std::string_view nome, TZORiTipoCampo tipo = tcStr) {
-    return ObterConteudoTag(pai.Childrens().FindAnyNs(nome), tipo);
-}
-
-}  // namespace
 
 // ---- Request -------------------------------------------------------------------------------
 
@@ -35,25 +25,21 @@ std::string TAdmCSCNFCe::ObterNomeArquivo() const { return TDateTime::Now().Form
 // ---- Reply ---------------------------------------------------------------------------------
 
 bool TRetAdmCSCNFCe::LerXml() {
-    if (XmlRetorno.empty()) return false;
-    try {
-        TZORiXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TZORiXmlNode* raiz = documento.Root();
-        if (raiz == nullptr) return true;
-        versao = ObterConteudoTag(raiz->Attributes().GetItem("versao"));
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode& raiz) {
+        const TFilhosXml ler(raiz);
+        versao = ler.Atributo("versao");
+        tpAmb = ler.Ambiente();
         bool ok = false;
-        tpAmb = StrToTpAmb(ok, Filho(*raiz, "tpAmb").Texto());
-        indOP = StrToIndOperacao(ok, Filho(*raiz, "indOp").Texto());
-        cStat = Filho(*raiz, "cStat", tcInt).Inteiro();
-        xMotivo = Filho(*raiz, "xMotivo").Texto();
+        indOP = StrToIndOperacao(ok, ler.Texto("indOp"));
+        cStat = ler.Inteiro("cStat");
+        xMotivo = ler.Texto("xMotivo");
         dadosCsc.clear();
-        for (const TZORiXmlNode* dados : raiz->Childrens().FindAllAnyNs("dadosCsc"))
-            dadosCsc.push_back({Filho(*dados, "idCsc", tcInt).Inteiro(), Filho(*dados, "codigoCsc").Texto()});
+        for (const TZORiXmlNode* dados : raiz.Childrens().FindAllAnyNs("dadosCsc")) {
+            const TFilhosXml csc(*dados);
+            dadosCsc.push_back({csc.Inteiro("idCsc"), csc.Texto("codigoCsc")});
+        }
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 // ---- Service -------------------------------------------------------------------------------

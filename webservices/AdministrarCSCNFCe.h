@@ -56,8 +56,13 @@ public:
     std::string xMotivo;
     TRetdadosCscCollection dadosCsc;
 
-    // False for an empty text or one that cannot be read; true otherwise.
+    // False for an empty text or one that cannot be read, with the reason in Erro; true
+    // otherwise.
     bool LerXml();
+    const std::string& Erro() const { return FErro; }
+
+private:
+    std::string FErro;
 };
 
 class TAdministrarCSCNFCe : public TNFeWebService {

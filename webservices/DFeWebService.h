@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "component/Configuracoes.h"
+#include "component/config/Configuracoes.h"
 #include "component/ZORiDFe.h"
 #include "model/Gerador.h"
 

@@ -35,11 +35,10 @@ std::string CNPJouCPF(const TFilhosXml& ler) {
 // ---- Answer ---------------------------------------------------------------------------------
 
 bool TRetInutNFe::LerXml() {
-    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode* raiz) {
-        if (raiz == nullptr) return true;
-        versao = TFilhosXml(*raiz).Atributo("versao");
-        const TZORiXmlNode* resposta = raiz->Childrens().FindAnyNs("retInutNFe");
-        const TZORiXmlNode* inf = InfInut(resposta != nullptr ? resposta : raiz);
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode& raiz) {
+        versao = TFilhosXml(raiz).Atributo("versao");
+        const TZORiXmlNode* resposta = raiz.Childrens().FindAnyNs("retInutNFe");
+        const TZORiXmlNode* inf = InfInut(resposta != nullptr ? resposta : &raiz);
         if (inf == nullptr) return true;
         const TFilhosXml ler(*inf);
         Id = ler.Atributo("Id");

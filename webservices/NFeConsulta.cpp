@@ -1,6 +1,6 @@
 #include "webservices/NFeConsulta.h"
 
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "component/VersaoTexto.h"
 #include "model/ConversaoEventos.h"
 #include "model/EscaparXML.h"

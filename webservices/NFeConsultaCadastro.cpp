@@ -1,15 +1,12 @@
 #include "webservices/NFeConsultaCadastro.h"
 
 #include "platform/StrUtils.h"
+#include "webservices/FilhosXml.h"
 #include "webservices/RespostaSoap.h"
 #include "webservices/ZORiIntegrador.h"
-#include "webservices/ZORiXmlBase.h"
-#include "webservices/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {
-
-using enum TZORiTipoCampo;
 
 constexpr std::string_view kMatoGrosso = "MT";
 
@@ -19,22 +16,8 @@ std::string ComZeros(std::string numero, std::size_t digitos) {
     return numero;
 }
 
-// Reads the children of one element by local name.
-class TFilhos {
-public:
-    explicit TFilhos(const TZORiXmlNode& elemento) : FElemento(elemento) {}
-    const TZORiXmlNode* No(std::string_view nome) const { return FElemento.Childrens().FindAnyNs(nome); }
-    std::string Texto(std::string_view nome) const { return ObterConteudoTag(No(nome), tcStr).Texto(); }
-    int Inteiro(std::string_view nome) const { return ObterConteudoTag(No(nome), tcInt).Inteiro(); }
-    TDateTime Data(std::string_view nome) const { return ObterConteudoTag(No(nome), tcDat).DataHora(); }
-    TDateTime DataHora(std::string_view nome) const { return ObterConteudoTag(No(nome), tcDatHor).DataHora(); }
-
-private:
-    const TZORiXmlNode& FElemento;
-};
-
 TInfCadCollectionItem LerInfCad(const TZORiXmlNode& infCad) {
-    const TFilhos c(infCad);
+    const TFilhosXml c(infCad);
     TInfCadCollectionItem item;
     item.IE = c.Texto("IE");
     item.CNPJ = ComZeros(c.Texto("CNPJ"), 14);
@@ -53,7 +36,7 @@ TInfCadCollectionItem LerInfCad(const TZORiXmlNode& infCad) {
     item.IEUnica = c.Texto("IEUnica");
     item.IEAtual = c.Texto("IEAtual");
     if (const TZORiXmlNode* ender = c.No("ender")) {
-        const TFilhos e(*ender);
+        const TFilhosXml e(*ender);
         item.xLgr = e.Texto("xLgr");
         item.nro = e.Texto("nro");
         item.xCpl = e.Texto("xCpl");
@@ -85,16 +68,11 @@ std::string TConsCad::GerarXML() const {
 // ---- Reply ---------------------------------------------------------------------------------
 
 bool TRetConsCad::LerXML() {
-    if (XmlRetorno.empty()) return false;
-    try {
-        TZORiXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TZORiXmlNode* raiz = documento.Root();
-        if (raiz == nullptr) return true;
-        versao = ObterConteudoTag(raiz->Attributes().GetItem("versao"));
-        const TZORiXmlNode* infCons = raiz->Childrens().FindAnyNs("infCons");
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode& raiz) {
+        versao = TFilhosXml(raiz).Atributo("versao");
+        const TZORiXmlNode* infCons = raiz.Childrens().FindAnyNs("infCons");
         if (infCons == nullptr) return true;
-        const TFilhos c(*infCons);
+        const TFilhosXml c(*infCons);
         CNPJ = ComZeros(c.Texto("CNPJ"), 14);
         CPF = ComZeros(c.Texto("CPF"), 11);
         verAplic = c.Texto("verAplic");
@@ -107,9 +85,7 @@ bool TRetConsCad::LerXML() {
         InfCad.clear();
         for (const TZORiXmlNode* infCad : infCons->Childrens().FindAllAnyNs("infCad")) InfCad.push_back(LerInfCad(*infCad));
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 // ---- Service -------------------------------------------------------------------------------

@@ -83,9 +83,14 @@ public:
     int cUF = 0;
     TInfCadCollection InfCad;
 
-    // False for an empty text or one that cannot be read (the fields then keep what they
-    // had); true otherwise, also when the root or "infCons" is missing.
+    // False for an empty text or one that cannot be read, with the reason in Erro (the
+    // fields then keep what they had, or what was read before the fault); true otherwise,
+    // also when "infCons" is missing.
     bool LerXML();
+    const std::string& Erro() const { return FErro; }
+
+private:
+    std::string FErro;
 };
 
 class TNFeConsultaCadastro : public TNFeWebService {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "collection/Leitor.h"
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "component/VersaoTexto.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"

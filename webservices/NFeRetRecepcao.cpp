@@ -75,7 +75,7 @@ void TNFeConsultaRecibo::DefinirDadosIntegrador() {
                               FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
 }
 
-void TNFeConsultaRecibo::LerResposta() {
+void TNFeConsultaRecibo::LerRetConsReci() {
     FPRetWS = SepararResultado(FPRetornoWS, {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult",
                                              "nfeResultMsg", "nfeRetRecepcao2Result"});
     VerificarSemResposta();
@@ -153,7 +153,7 @@ bool TNFeRetRecepcao::Executar() {
 }
 
 bool TNFeRetRecepcao::TratarResposta() {
-    LerResposta();
+    LerRetConsReci();
     return FcStat == 105;
 }
 
@@ -218,7 +218,7 @@ void TNFeRecibo::Clear() {
 }
 
 bool TNFeRecibo::TratarResposta() {
-    LerResposta();
+    LerRetConsReci();
     return FcStat == 104;
 }
 

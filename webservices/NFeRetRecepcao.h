@@ -46,7 +46,7 @@ protected:
     void DefinirDadosMsg() override;
     void DefinirDadosIntegrador() override;
     // Takes the answer out of the reply and reads it into NFeRetorno and the outputs.
-    void LerResposta();
+    void LerRetConsReci();
     // The log lines both services write ("Versão Layout" to "UF").
     TLinhasDeLog LinhasComuns() const;
 

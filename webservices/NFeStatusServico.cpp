@@ -4,14 +4,12 @@
 
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"
+#include "webservices/FilhosXml.h"
 #include "webservices/RespostaSoap.h"
 #include "webservices/ZORiIntegrador.h"
-#include "webservices/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {
-
-using enum TZORiTipoCampo;
 
 std::string DataHoraOuVazio(TDateTime d) { return d.IsEmpty() ? std::string() : d.Format("DD/MM/YYYY hh:nn:ss"); }
 
@@ -37,35 +35,20 @@ std::string TConsStatServ::ObterNomeArquivo() const { return TDateTime::Now().Fo
 // ---- Reply ---------------------------------------------------------------------------------
 
 bool TRetConsStatServ::LerXml() {
-    FErro.clear();
-    if (XmlRetorno.empty()) {
-        FErro = "Resposta vazia";
-        return false;
-    }
-    try {
-        TZORiXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TZORiXmlNode& raiz = *documento.Root();
-        const TZORiXMLNodeList& filhos = raiz.Childrens();
-        const auto ler = [&filhos](std::string_view nome, TZORiTipoCampo tipo) {
-            return ObterConteudoTag(filhos.FindAnyNs(nome), tipo);
-        };
-        versao = ObterConteudoTag(raiz.Attributes().GetItem("versao"));
-        bool ok = false;
-        tpAmb = StrToTipoAmbiente(ok, ler("tpAmb", tcStr).Texto());
-        verAplic = ler("verAplic", tcStr).Texto();
-        cStat = ler("cStat", tcInt).Inteiro();
-        xMotivo = ler("xMotivo", tcStr).Texto();
-        cUF = ler("cUF", tcInt).Inteiro();
-        dhRecbto = ler("dhRecbto", tcDatHor).DataHora();
-        tMed = ler("tMed", tcInt).Inteiro();
-        dhRetorno = ler("dhRetorno", tcDatHor).DataHora();
-        xObs = ler("xObs", tcStr).Texto();
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode& raiz) {
+        const TFilhosXml ler(raiz);
+        versao = ler.Atributo("versao");
+        tpAmb = ler.Ambiente();
+        verAplic = ler.Texto("verAplic");
+        cStat = ler.Inteiro("cStat");
+        xMotivo = ler.Texto("xMotivo");
+        cUF = ler.Inteiro("cUF");
+        dhRecbto = ler.DataHora("dhRecbto");
+        tMed = ler.Inteiro("tMed");
+        dhRetorno = ler.DataHora("dhRetorno");
+        xObs = ler.Texto("xObs");
         return true;
-    } catch (const std::exception& e) {
-        FErro = e.what();
-        return false;
-    }
+    });
 }
 
 // ---- Service -------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "platform/StrUtils.h"
 #include "webservices/ZORiIntegrador.h"
 

@@ -120,12 +120,8 @@ TRetConsSitNFe::TRetConsSitNFe(std::string_view AVersao)
     : protNFe(AVersao, "NFe", "xmlns=\"http://www.portalfiscal.inf.br/nfe\"") {}
 
 bool TRetConsSitNFe::LerXml() {
-    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode* raiz) {
-        if (raiz == nullptr) {
-            FErro = "Resposta sem elemento raiz";
-            return false;
-        }
-        const TFilhosXml ler(*raiz);
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode& raiz) {
+        const TFilhosXml ler(raiz);
         versao = ler.Atributo("versao");
         verAplic = ler.Texto("verAplic");
         tpAmb = ler.Ambiente();
@@ -146,7 +142,7 @@ bool TRetConsSitNFe::LerXml() {
         if (const TZORiXmlNode* infCanc = ler.No("infCanc"); infCanc != nullptr && Contem(kCancelada, cStat))
             LerCancelamento(*infCanc, retCancNFe);
         procEventoNFe.Clear();
-        for (const TZORiXmlNode* evento : raiz->Childrens().FindAllAnyNs("procEventoNFe")) {
+        for (const TZORiXmlNode* evento : raiz.Childrens().FindAllAnyNs("procEventoNFe")) {
             TRetEventoNFe& lido = procEventoNFe.New().RetEventoNFe;
             lido.XmlRetorno = evento->OuterXml();
             lido.XML = lido.XmlRetorno;

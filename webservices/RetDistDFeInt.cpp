@@ -154,7 +154,7 @@ void LerDetalheEvento(TCampos c, TprocEvento_DetEvento& d) {
     }
 }
 
-void LerRespostaEvento(TCampos c, std::string_view familia, TprocEvento_RetInfEvento& r) {
+void LerRetInfEvento(TCampos c, std::string_view familia, TprocEvento_RetInfEvento& r) {
     if (c.l.rExtrai(2, "retEvento").empty() && c.l.rExtrai(2, "retEvento" + std::string(familia)).empty()) return;
     r.Id = c.l.rAtributo("Id");
     r.tpAmb = c.Ambiente();
@@ -182,7 +182,7 @@ void LerEventoProcessado(TCampos c, std::string_view familia, TprocEvento& p) {
     p.nSeqEvento = c.Inteiro("nSeqEvento");
     p.verEvento = c.Texto("verEvento");
     LerDetalheEvento(c, p.detEvento);
-    LerRespostaEvento(c, familia, p.RetinfEvento);
+    LerRetInfEvento(c, familia, p.RetinfEvento);
 }
 
 }  // namespace

@@ -1,27 +1,26 @@
 #include "webservices/RetEventoNFe.h"
 
+#include "webservices/FilhosXml.h"
 #include "webservices/ZORiXmlBase.h"
-#include "webservices/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {
 
 using enum TZORiTipoCampo;
 
+// The child elements of one element, read through the shared reader (the detail table's
+// rows are given the element and the tag).
 TConteudoTag Ler(const TZORiXmlNode& pai, std::string_view nome, TZORiTipoCampo tipo) {
-    return ObterConteudoTag(pai.Childrens().FindAnyNs(nome), tipo);
+    return TFilhosXml(pai).Ler(nome, tipo);
 }
-std::string Texto(const TZORiXmlNode& pai, std::string_view nome) { return Ler(pai, nome, tcStr).Texto(); }
-int Inteiro(const TZORiXmlNode& pai, std::string_view nome) { return Ler(pai, nome, tcInt).Inteiro(); }
-TDateTime Momento(const TZORiXmlNode& pai, std::string_view nome) { return Ler(pai, nome, tcDatHor).DataHora(); }
+std::string Texto(const TZORiXmlNode& pai, std::string_view nome) { return TFilhosXml(pai).Texto(nome); }
+int Inteiro(const TZORiXmlNode& pai, std::string_view nome) { return TFilhosXml(pai).Inteiro(nome); }
+TDateTime Momento(const TZORiXmlNode& pai, std::string_view nome) { return TFilhosXml(pai).DataHora(nome); }
 Currency Dinheiro(const TZORiXmlNode& pai, std::string_view nome) {
     return Currency::FromDouble(Ler(pai, nome, tcDe2).Decimal());
 }
 
-TpcnTipoAmbiente Ambiente(const TZORiXmlNode& pai) {
-    bool ok = false;
-    return StrToTpAmb(ok, Texto(pai, "tpAmb"));
-}
+TpcnTipoAmbiente Ambiente(const TZORiXmlNode& pai) { return TFilhosXml(pai).Ambiente(); }
 TpcnTpEvento TipoDeEvento(const TZORiXmlNode& pai) {
     bool ok = false;
     return StrToTpEventoNFe(ok, Texto(pai, "tpEvento"));
@@ -107,7 +106,7 @@ constexpr TCampoDetalhe cCamposDetalhe[] = {
 };
 
 // One answer, from its infEvento element.
-void LerResposta(const TZORiXmlNode& inf, TRetInfEvento& r) {
+void LerRetInfEvento(const TZORiXmlNode& inf, TRetInfEvento& r) {
     r.XML = inf.OuterXml();
     r.Id = ObterConteudoTag(inf.Attributes().GetItem("Id"));
     r.tpAmb = Ambiente(inf);
@@ -133,29 +132,22 @@ void LerResposta(const TZORiXmlNode& inf, TRetInfEvento& r) {
 }  // namespace
 
 bool TRetEventoNFe::LerXml() {
-    if (XmlRetorno.empty()) return false;
-    try {
-        TZORiXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TZORiXmlNode* raiz = documento.Root();
-        if (raiz == nullptr) return true;
-        const std::string nome = raiz->LocalName();
+    return LerResposta(XmlRetorno, FErro, [this](const TZORiXmlNode& raiz) {
+        const std::string nome = raiz.LocalName();
         if (nome == "procEventoNFe" || nome == "envEvento") {
-            versao = ObterConteudoTag(raiz->Attributes().GetItem("versao"));
-            const TZORiXmlNode* evento = raiz->Childrens().FindAnyNs("evento");
+            versao = TFilhosXml(raiz).Atributo("versao");
+            const TZORiXmlNode* evento = raiz.Childrens().FindAnyNs("evento");
             if (evento == nullptr) return false;
             const TZORiXmlNode* inf = evento->Childrens().FindAnyNs("infEvento");
             if (inf == nullptr) return false;
             LerEvento(*inf);
-            LerLote(*raiz);
+            LerLote(raiz);
         } else if (nome == "retEnvEvento") {
-            LerLote(*raiz);
+            LerLote(raiz);
         }
-        LerSignature(raiz->Childrens().Find("Signature"), signature);
+        LerSignature(raiz.Childrens().Find("Signature"), signature);
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 void TRetEventoNFe::LerLote(const TZORiXmlNode& Raiz) {
@@ -168,7 +160,7 @@ void TRetEventoNFe::LerLote(const TZORiXmlNode& Raiz) {
     xMotivo = Texto(Raiz, "xMotivo");
     for (const TZORiXmlNode* resposta : Raiz.Childrens().FindAllAnyNs("retEvento")) {
         const TZORiXmlNode* inf = resposta->Childrens().FindAnyNs("infEvento");
-        if (inf != nullptr) LerResposta(*inf, retEvento.New().RetInfEvento);
+        if (inf != nullptr) LerRetInfEvento(*inf, retEvento.New().RetInfEvento);
     }
 }
 

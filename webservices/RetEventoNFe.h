@@ -61,11 +61,13 @@ public:
     // Reads XmlRetorno into the fields above (which start from whatever they held, so read
     // each text with a new reader). False for an empty text, a text that is no XML, or a
     // procEventoNFe or envEvento without an "evento" element; what was read before the
-    // failure stays. A text without a root element, or whose root is none of the three
-    // forms, reads nothing and gives true.
+    // failure stays. A text whose root is none of the three forms reads nothing and gives
+    // true. Erro holds the reason when the text is empty or cannot be read.
     bool LerXml();
+    const std::string& Erro() const { return FErro; }
 
 private:
+    std::string FErro;
     void LerLote(const TZORiXmlNode& Raiz);
     void LerEvento(const TZORiXmlNode& InfEventoNode);
 };

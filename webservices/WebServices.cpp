@@ -1,6 +1,6 @@
 #include "webservices/WebServices.h"
 
-#include "component/CamposLayout.h"
+#include "component/validador/CamposLayout.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
 

@@ -1,6 +1,6 @@
 #include "webservices/ZORiNFeCompleto.h"
 
-#include "component/ChaveContingencia.h"
+#include "component/utilitarios/ChaveContingencia.h"
 #include "component/DataHoraTimeZone.h"
 #include "platform/StrUtils.h"
 

@@ -8,7 +8,7 @@
 // of ServerTrust.h unless the request relaxes them; SSL 2 and 3, TLS 1.0 and 1.1 are never
 // offered (ProtocolosOferecidos); HTTP/1.1 only. The client certificate goes to OpenSSL in memory. The environment's proxy variables
 // are never read: a proxy is used only when one is given.
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "platform/http/WinNetError.h"
 
 #include <cstddef>

@@ -69,10 +69,10 @@ bool THTTPSend::HTTPMethod(const std::string& Method, const std::string& URL) {
     if (!MimeType.empty()) c.Cabecalhos.push_back("Content-Type: " + MimeType);
     c.Cabecalhos.insert(c.Cabecalhos.end(), Headers.begin(), Headers.end());
     c.AgenteUsuario = UserAgent;
-    if (!ProxyHost.empty()) {
-        c.Proxy = ProxyHost + ":" + (ProxyPort.empty() ? std::string("8080") : ProxyPort);
-        c.ProxyUsuario = ProxyUser;
-        c.ProxySenha = ProxyPass;
+    if (!Proxy.Host.empty()) {
+        c.Proxy = Proxy.Host + ":" + (Proxy.Port.empty() ? std::string("8080") : Proxy.Port);
+        c.ProxyUsuario = Proxy.User;
+        c.ProxySenha = Proxy.Pass;
     }
     if (!partes.User.empty()) {
         c.Usuario = partes.User;

@@ -8,9 +8,10 @@
 // Failures are reported as Windows internet codes with their texts (WinNetError.h), as
 // the other transports report them. Redirections are not followed. The proxy environment
 // variables are never read.
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/OpenSSLBinding.h"
+#include "platform/http/Proxy.h"
 
 #include <memory>
 #include <mutex>
@@ -71,7 +72,7 @@ public:
     // request.
     void Clear();
 
-    std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+    TProxy Proxy;
     std::string MimeType;
     std::string UserAgent;
     std::string Protocol = "1.1";

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/HexText.h"
-#include "platform/wincrypt/CertStore.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "platform/windows/wincrypt/CertStore.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 #include "tests/app/CycleFixture.h"
 #include "tests/support/TestPki.h"
 

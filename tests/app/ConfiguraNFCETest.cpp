@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "platform/http/ServerTrust.h"
-#include "platform/wincrypt/CertStore.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "platform/windows/wincrypt/CertStore.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 #include "tests/app/CycleFixture.h"
 #include "tests/authority/DocumentosTeste.h"
 #include "tests/support/AutoridadeLocal.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/wincrypt/CertStore.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "platform/windows/wincrypt/CertStore.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/VerificadorXmlsec1.h"
 

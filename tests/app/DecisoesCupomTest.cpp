@@ -1,14 +1,14 @@
 // The coupon work's rules over the authority's answers, as tables: the failure of a send,
 // the contingency flag, the answer to a cancellation, the situation a consultation reports,
 // the answer to a voiding, and the barcode check the item repair relies on.
-#include "app/DecisoesCupom.h"
+#include "app/cupom/DecisoesCupom.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/ValidaEAN.h"
+#include "app/cupom/ValidaEAN.h"
 
 namespace quiravel::test {
 namespace {

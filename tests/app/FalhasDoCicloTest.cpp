@@ -22,8 +22,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/DecisoesCupom.h"
-#include "app/PontosDoTrabalho.h"
+#include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/PontosDoTrabalho.h"
 #include "platform/database/Database.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"

@@ -1,6 +1,6 @@
 // The cancellation event of a coupon as the coupon work fills it: which type and
 // justification each status gets, the substitute key, the organ codes of the 27 states.
-#include "app/PedidoCancelamento.h"
+#include "app/cupom/PedidoCancelamento.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The patches of a coupon's document before it is sent, on a document read from a till's
 // XML: emission type and dates by state, the technical-responsible group, the ICMS totals,
 // the taxable quantities, and the signature cleared.
-#include "app/PreparoCupom.h"
+#include "app/cupom/PreparoCupom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The repair of a coupon's items from the store's product tables, against the real store
 // database: the barcode check, a product found or not, the NCM and CEST rules.
-#include "app/ReparoItens.h"
+#include "app/CadastroProduto.h"
+#include "app/cupom/ReparoItens.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@
 #include "collection/Leitor.h"
 #include "collection/NFeR.h"
 #include "collection/ProcNFeW.h"
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "model/NFeW.h"
 #include "platform/Exception.h"
 #include "platform/StrUtils.h"

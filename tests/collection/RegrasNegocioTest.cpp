@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "platform/StrUtils.h"
 #include "tests/collection/ColecaoFixture.h"
 

@@ -1,4 +1,4 @@
-#include "component/CamposLayout.h"
+#include "component/validador/CamposLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "component/ChaveContingencia.h"
+#include "component/utilitarios/ChaveContingencia.h"
 
 #include <gtest/gtest.h>
 

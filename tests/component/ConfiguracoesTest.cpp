@@ -402,5 +402,165 @@ TEST(Configuracoes, ABaseRootWithoutSectionWritesOnlyTheSharedSections) {
     EXPECT_EQ(secoes, (std::vector<std::string>{"DFe", "Proxy"}));
 }
 
+// Every (section, key, value) of an INI text, in the order written.
+using TEntradaIni = std::tuple<std::string, std::string, std::string>;
+std::vector<TEntradaIni> EntradasDe(const TMemIniFile& ini) {
+    std::vector<TEntradaIni> entradas;
+    for (const std::string& secao : ini.ReadSections())
+        for (const std::string& chave : ini.ReadSection(secao))
+            entradas.emplace_back(secao, chave, ini.ReadString(secao, chave, ""));
+    return entradas;
+}
+
+std::vector<TEntradaIni> EntradasGravadas(const TConfiguracoes& conf) {
+    TMemIniFile ini;
+    conf.GravarIni(ini);
+    return EntradasDe(ini);
+}
+
+// The INI text is what a store keeps between versions: each key's name, section and value
+// form must stay as they are, which a round trip alone cannot show.
+TEST(Configuracoes, TheIniFormWritesEveryKeyUnderItsNameAndSection) {
+    TConfiguracoesNFe conf;
+    PreencherTudo(conf);
+    conf.Certificados().SetDadosPFX(std::string("\x30\x82PFX", 5));
+    conf.ChaveCryptINI = "chave-da-loja";
+    const std::vector<TEntradaIni> esperado{
+        {"DFe", "SSLCryptLib", "1"},
+        {"DFe", "SSLHttpLib", "2"},
+        {"DFe", "SSLXmlSignLib", "4"},
+        {"DFe", "UF", "RS"},
+        {"DFe", "TimeZone.Modo", "2"},
+        {"DFe", "TimeZone.Str", "-04:00"},
+        {"DFe", "URLPFX", "https://127.0.0.1/c.pfx"},
+        {"DFe", "ArquivoPFX", "/tmp/c.pfx"},
+        {"DFe", "DadosPFX", "MIJQRlg="},
+        {"DFe", "Senha", "nwwXEIY/hH8M"},
+        {"DFe", "NumeroSerie", "ABC"},
+        {"DFe", "VerificarValidade", "0"},
+        {"NFe", "FormaEmissao", "8"},
+        {"NFe", "SalvarGer", "0"},
+        {"NFe", "ExibirErroSchema", "0"},
+        {"NFe", "FormatoAlerta", "%MSG%!"},
+        {"NFe", "RetirarAcentos", "0"},
+        {"NFe", "RetirarEspacos", "0"},
+        {"NFe", "IdentarXML", "1"},
+        {"NFe", "ValidarDigest", "0"},
+        {"NFe", "IdCSC", "000007"},
+        {"NFe", "CSC", "TOKEN"},
+        {"NFe", "ModeloDF", "1"},
+        {"NFe", "VersaoDF", "2"},
+        {"NFe", "AtualizarXMLCancelado", "1"},
+        {"NFe", "VersaoQRCode", "1"},
+        {"NFe", "CamposFatObrigatorios", "0"},
+        {"NFe", "TagNT2018005", "3"},
+        {"NFe", "ForcarGerarTagRejeicao906", "1"},
+        {"NFe", "Ambiente", "0"},
+        {"NFe", "SalvarWS", "1"},
+        {"NFe", "Timeout", "20000"},
+        {"NFe", "TimeoutPorThread", "1"},
+        {"NFe", "Visualizar", "1"},
+        {"NFe", "AjustaAguardaConsultaRet", "1"},
+        {"NFe", "AguardarConsultaRet", "2500"},
+        {"NFe", "IntervaloTentativas", "4000"},
+        {"NFe", "Tentativas", "9"},
+        {"NFe", "SSLType", "6"},
+        {"NFe", "QuebradeLinha", ";"},
+        {"NFe", "PathSalvar", "/dados/salvar/"},
+        {"NFe", "PathSchemas", "/dados/schemas/"},
+        {"NFe", "IniServicos", "/dados/servicos.ini"},
+        {"NFe", "SalvarArq", "0"},
+        {"NFe", "AdicionarLiteral", "1"},
+        {"NFe", "SepararPorCNPJ", "1"},
+        {"NFe", "SepararPorIE", "1"},
+        {"NFe", "SepararPorModelo", "1"},
+        {"NFe", "SepararPorAno", "1"},
+        {"NFe", "SepararPorMes", "1"},
+        {"NFe", "SepararPorDia", "1"},
+        {"NFe", "Download.PathDownload", "/dados/down"},
+        {"NFe", "Download.SepararPorNome", "1"},
+        {"NFe", "SalvarEvento", "1"},
+        {"NFe", "SalvarApenasNFeProcessadas", "1"},
+        {"NFe", "EmissaoPathNFe", "1"},
+        {"NFe", "NormatizarMunicipios", "1"},
+        {"NFe", "PathNFe", "/dados/nfe"},
+        {"NFe", "PathInu", "/dados/inu"},
+        {"NFe", "PathEvento", "/dados/evento"},
+        {"NFe", "PathArquivoMunicipios", "/dados/mun.txt"},
+        {"NFe", "IdCSRT", "3"},
+        {"NFe", "CSRT", "CSRT123"},
+        {"Proxy", "Servidor", "proxy"},
+        {"Proxy", "Porta", "8080"},
+        {"Proxy", "Usuario", "u"},
+        {"Proxy", "Senha", "jCkWFw=="},
+    };
+    EXPECT_EQ(EntradasGravadas(conf), esperado);
+
+    // A base root, which has no section of its own, at its defaults.
+    const std::vector<TEntradaIni> esperadoBase{
+        {"DFe", "SSLCryptLib", "0"},    {"DFe", "SSLHttpLib", "0"},  {"DFe", "SSLXmlSignLib", "0"},
+        {"DFe", "UF", "SP"},            {"DFe", "TimeZone.Modo", "0"}, {"DFe", "TimeZone.Str", ""},
+        {"DFe", "URLPFX", ""},          {"DFe", "ArquivoPFX", ""},   {"DFe", "DadosPFX", ""},
+        {"DFe", "Senha", ""},           {"DFe", "NumeroSerie", ""},  {"DFe", "VerificarValidade", "1"},
+        {"Proxy", "Servidor", ""},      {"Proxy", "Porta", ""},      {"Proxy", "Usuario", ""},
+        {"Proxy", "Senha", ""},
+    };
+    EXPECT_EQ(EntradasGravadas(TConfiguracoes()), esperadoBase);
+}
+
+// Every key is read with the current value as its default, so a file that lacks it changes
+// nothing; only the secrets read as none when their key is absent.
+TEST(Configuracoes, KeysMissingFromTheIniLeaveEverySettingButTheSecrets) {
+    TConfiguracoesNFe conf;
+    PreencherTudo(conf);
+    conf.Certificados().SetDadosPFX("bytes");
+    auto esperado = EntradasGravadas(conf);
+    for (auto& [secao, chave, valor] : esperado)
+        if (chave == "Senha" || chave == "DadosPFX") valor.clear();
+
+    conf.LerIni(TMemIniFile());
+    EXPECT_EQ(EntradasGravadas(conf), esperado);
+    EXPECT_EQ(conf.Certificados().Senha(), "");
+    EXPECT_EQ(conf.WebServices().ProxyPass(), "");
+}
+
+// Each enumeration reads up to its last member; an ordinal past it, or no number at all,
+// keeps the value in force.
+TEST(Configuracoes, AnEnumerationReadsUpToItsLastMemberAndNoFurther) {
+    struct TCaso {
+        const char* secao;
+        const char* chave;
+        int ultimo;
+        int (*lido)(const TConfiguracoesNFe&);
+    };
+    const TCaso casos[] = {
+        {"DFe", "SSLCryptLib", 3, [](const TConfiguracoesNFe& c) { return int(c.Geral().SSLCryptLib()); }},
+        {"DFe", "SSLHttpLib", 4, [](const TConfiguracoesNFe& c) { return int(c.Geral().SSLHttpLib()); }},
+        {"DFe", "SSLXmlSignLib", 4, [](const TConfiguracoesNFe& c) { return int(c.Geral().SSLXmlSignLib()); }},
+        {"DFe", "TimeZone.Modo", 2, [](const TConfiguracoesNFe& c) { return int(c.WebServices().TimeZoneConf.Modo()); }},
+        {"NFe", "FormaEmissao", 8, [](const TConfiguracoesNFe& c) { return int(c.Geral().FormaEmissao); }},
+        {"NFe", "ModeloDF", 1, [](const TConfiguracoesNFe& c) { return int(c.Geral().ModeloDF); }},
+        {"NFe", "VersaoDF", 3, [](const TConfiguracoesNFe& c) { return int(c.Geral().VersaoDF); }},
+        {"NFe", "VersaoQRCode", 2, [](const TConfiguracoesNFe& c) { return int(c.Geral().VersaoQRCode); }},
+        {"NFe", "TagNT2018005", 3, [](const TConfiguracoesNFe& c) { return int(c.Geral().ForcarGerarTagRejeicao938); }},
+        {"NFe", "ForcarGerarTagRejeicao906", 3,
+         [](const TConfiguracoesNFe& c) { return int(c.Geral().ForcarGerarTagRejeicao906); }},
+        {"NFe", "Ambiente", 1, [](const TConfiguracoesNFe& c) { return int(c.WebServices().Ambiente); }},
+        {"NFe", "SSLType", 7, [](const TConfiguracoesNFe& c) { return int(c.WebServices().SSLType()); }},
+    };
+    for (const TCaso& caso : casos) {
+        TConfiguracoesNFe conf;
+        const std::string ultimo = std::to_string(caso.ultimo);
+        for (const auto& [texto, esperado] : {std::pair{std::string("0"), 0}, std::pair{ultimo, caso.ultimo},
+                                              std::pair{std::to_string(caso.ultimo + 1), caso.ultimo},
+                                              std::pair{std::string("x"), caso.ultimo}}) {
+            TMemIniFile ini;
+            ini.WriteString(caso.secao, caso.chave, texto);
+            conf.LerIni(ini);
+            EXPECT_EQ(caso.lido(conf), esperado) << caso.chave << "=" << texto;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zori

@@ -1,4 +1,4 @@
-#include "component/HashCSRT.h"
+#include "component/utilitarios/HashCSRT.h"
 
 #include <gtest/gtest.h>
 

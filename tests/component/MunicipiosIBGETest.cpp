@@ -1,8 +1,8 @@
-#include "component/MunicipiosIBGE.h"
+#include "component/ibge/MunicipiosIBGE.h"
 
 #include <gtest/gtest.h>
 
-#include "component/NFeWUtilitariosDFe.h"
+#include "component/utilitarios/NFeWUtilitariosDFe.h"
 #include "platform/ZORiDFeException.h"
 #include "tests/component/ServicoIBGELocal.h"
 #include "tests/support/TempFolder.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "component/Validador.h"
+#include "component/validador/Validador.h"
 
 namespace zori {
 namespace {

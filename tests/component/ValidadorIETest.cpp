@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "component/FormatacaoDocumento.h"
-#include "component/Validador.h"
+#include "component/validador/FormatacaoDocumento.h"
+#include "component/validador/Validador.h"
 
 namespace zori {
 namespace {

@@ -1,9 +1,9 @@
-#include "component/Validador.h"
+#include "component/validador/Validador.h"
 
 #include <gtest/gtest.h>
 
-#include "component/CalculoDigito.h"
-#include "component/FormatacaoDocumento.h"
+#include "component/validador/CalculoDigito.h"
+#include "component/validador/FormatacaoDocumento.h"
 #include "platform/Exception.h"
 
 namespace zori {

@@ -1,4 +1,4 @@
-#include "component/XmlDFe.h"
+#include "component/utilitarios/XmlDFe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "component/ZORiIBGEListas.h"
-#include "component/ZORiIBGERegistros.h"
+#include "component/ibge/ZORiIBGEListas.h"
+#include "component/ibge/ZORiIBGERegistros.h"
 
 #include <gtest/gtest.h>
 
-#include "component/ZORiIBGEException.h"
+#include "component/ibge/ZORiIBGEException.h"
 
 namespace zori {
 namespace {

@@ -1,4 +1,4 @@
-#include "component/ZORiIBGE.h"
+#include "component/ibge/ZORiIBGE.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "component/NFeWUtilitariosDFe.h"
+#include "component/utilitarios/NFeWUtilitariosDFe.h"
 #include "model/NFeW.h"
 
 namespace zori::teste {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "NFeWFixture.h"
-#include "component/Validador.h"
+#include "component/validador/Validador.h"
 
 namespace zori::teste {
 namespace {

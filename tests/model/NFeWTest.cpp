@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "NFeWFixture.h"
-#include "component/ChaveAcesso.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "platform/StrUtils.h"
 
 namespace zori::teste {

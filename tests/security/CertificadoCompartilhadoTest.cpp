@@ -3,7 +3,7 @@
 // opens the file once, a new password opens it once more, and a new certificate between two
 // sends is the one the server sees.
 #include "platform/ZORiDFeException.h"
-#include "platform/http/CertContext.h"
+#include "platform/crypto/CertContext.h"
 #include "security/DFeSSL.h"
 #include "tests/security/LocalHttpsServer.h"
 #include "tests/support/NfceFixture.h"

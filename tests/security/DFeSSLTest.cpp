@@ -60,6 +60,9 @@ TEST(DFeSSL, TheCertificateSourceSetLastWins) {
     TDFeSSL ssl;
     ssl.SetNumeroSerie("  1a2b 3c4d ");
     EXPECT_EQ(ssl.NumeroSerie(), "1A2B3C4D");
+    // The layer keeps the number by the same rule as the settings: a tab is a blank too.
+    ssl.SetNumeroSerie("1a2b\t3c4d");
+    EXPECT_EQ(ssl.NumeroSerie(), "1A2B3C4D");
 
     ssl.SetDadosPFX("pfx-bytes");
     EXPECT_EQ(ssl.NumeroSerie(), "");
@@ -78,6 +81,17 @@ TEST(DFeSSL, TheCertificateSourceSetLastWins) {
     // An empty value clears nothing.
     ssl.SetNumeroSerie("");
     EXPECT_EQ(ssl.DadosPFX(), "other-bytes");
+}
+
+TEST(DFeSSL, TheProxyTravelsAsOneValueAndEachPartKeepsItsName) {
+    TDFeSSL ssl;
+    ssl.SetProxy({.Host = "proxy.loja", .Port = "3128", .User = "caixa", .Pass = "s3nh@"});
+    EXPECT_EQ(ssl.ProxyHost(), "proxy.loja");
+    EXPECT_EQ(ssl.ProxyPort(), "3128");
+    EXPECT_EQ(ssl.ProxyUser(), "caixa");
+    EXPECT_EQ(ssl.ProxyPass(), "s3nh@");
+    ssl.SetProxyPort("8080");
+    EXPECT_EQ(ssl.Proxy(), (TProxy{.Host = "proxy.loja", .Port = "8080", .User = "caixa", .Pass = "s3nh@"}));
 }
 
 TEST(DFeSSL, PasswordIsKeptScrambled) {

@@ -3,7 +3,7 @@
 // (agreeing with the OpenSSL back end's for the same certificate), keys on cards with their
 // PIN, keys that may not be exported, providers without SHA-2, digests and signatures.
 #include "platform/ZORiDFeException.h"
-#include "platform/wincrypt/CertSelection.h"
+#include "platform/windows/wincrypt/CertSelection.h"
 #include "security/DFeCapicom.h"
 #include "security/DFeSSL.h"
 #include "security/DFeWinCrypt.h"

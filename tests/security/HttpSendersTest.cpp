@@ -3,7 +3,7 @@
 // the monitor's contingency rule looks for, and the proxy settings.
 #include "platform/ZORiDFeException.h"
 #include "platform/http/ServerTrust.h"
-#include "platform/http/WinHttp.h"
+#include "platform/windows/internet/WinHttp.h"
 #include "security/DFeHttpOpenSSL.h"
 #include "security/DFeHttpWinHttp.h"
 #include "security/DFeSSL.h"

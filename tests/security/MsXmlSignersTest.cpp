@@ -4,8 +4,8 @@
 // tried again as the RSA full provider; schema validation reports the first error.
 #include "platform/TextoXMLDocumento.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/com/Com.h"
-#include "platform/wincrypt/KeyContainers.h"
+#include "platform/windows/com/Com.h"
+#include "platform/windows/wincrypt/KeyContainers.h"
 #include "security/DFeSSL.h"
 #include "tests/support/MensagemDe.h"
 #include "tests/support/NfceFixture.h"

@@ -68,10 +68,10 @@ TEST(ZORiWinReqResp, SplitsTheAddressIntoItsParts) {
 
 TEST(ZORiWinReqResp, ProxyPortJoinsTheHostOnlyWhenItReadsAsANumber) {
     TZORiWinHTTPReqResp rr;
-    rr.ProxyHost = "proxy.loja";
+    rr.Proxy.Host = "proxy.loja";
     for (const auto& [porta, esperado] : std::vector<std::pair<std::string, std::string>>{
              {"3128", "proxy.loja:3128"}, {"0", "proxy.loja"}, {"abc", "proxy.loja"}, {"", "proxy.loja"}}) {
-        rr.ProxyPort = porta;
+        rr.Proxy.Port = porta;
         EXPECT_EQ(rr.ProxyHostAndPort(), esperado) << porta;
     }
 }
@@ -90,7 +90,7 @@ TEST(ZORiWinReqResp, ErrorTextsCarryTheCodeTheMonitorLooksFor) {
 TEST(ZORiWinReqResp, ClearRestoresTheDefaultsAndKeepsAddressAndProxy) {
     TZORiWinINetReqResp rr;
     rr.SetURL("https://host/ws");
-    rr.ProxyHost = "proxy";
+    rr.Proxy.Host = "proxy";
     rr.SetMethod("post");
     rr.MimeType = "text/xml";
     rr.SOAPAction = "acao";
@@ -108,7 +108,7 @@ TEST(ZORiWinReqResp, ClearRestoresTheDefaultsAndKeepsAddressAndProxy) {
     EXPECT_TRUE(rr.HeaderReq().empty());
     EXPECT_EQ(rr.SSLType, TSSLType::LT_all);
     EXPECT_EQ(rr.URL(), "https://host/ws");
-    EXPECT_EQ(rr.ProxyHost, "proxy");
+    EXPECT_EQ(rr.Proxy.Host, "proxy");
 }
 
 // --- Redirections ------------------------------------------------------------------------

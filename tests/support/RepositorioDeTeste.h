@@ -6,8 +6,8 @@
 //   zori::test::TRepositorioDeTeste repositorio;
 //   repositorio.Instalar("empresa", CertEmpresa());                     // CurrentUser/My
 //   repositorio.Instalar("token", cert, {.hardware = true, .pin = "1234"});
-#include "platform/wincrypt/CertStore.h"
-#include "platform/wincrypt/CertStoreFolder.h"
+#include "platform/windows/wincrypt/CertStore.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPki.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "collection/ProcNFeW.h"
-#include "component/ZORiIBGE.h"
+#include "component/ibge/ZORiIBGE.h"
 #include "platform/Base64.h"
 #include "platform/Descompactacao.h"
 #include "platform/http/CurlTransfer.h"

@@ -2,7 +2,7 @@
 // again only for other bytes or another password, and a context without its key is never
 // presented by a TLS client.
 #include "platform/Exception.h"
-#include "platform/http/CertContextCache.h"
+#include "platform/crypto/CertContextCache.h"
 #include "tests/support/TestPki.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,49 @@
+#pragma once
+// The coupon work's view of the monitor: the clock, the log and the contingency flag of the
+// window logic, and the coupon row (DM.TBNotasPendentes), the store's queries and the kept
+// copies of the data module.
+#include "app/cupom/AmbienteDoCupom.h"
+
+namespace quiravel {
+
+class TDM;
+class TFrmQuiravel;
+
+class TAmbienteDoMonitor : public IAmbienteDoCupom {
+public:
+    // Both must outlive this object.
+    TAmbienteDoMonitor(TDM& dm, TFrmQuiravel& frm) : dm_(dm), frm_(frm) {}
+
+    zori::TDateTime Agora() override;
+    void DoSaveLog(std::string_view Msg) noexcept override;
+    void AtivarDesativarContigencia(bool Ativar) override;
+
+    std::string Coluna(std::string_view Nome) override;
+    int ColunaInteira(std::string_view Nome) override;
+    zori::TDateTime ColunaData(std::string_view Nome) override;
+    zori::Currency ColunaValor(std::string_view Nome) override;
+    bool ReabrirCupom(int Sequencial) override;
+
+    std::string GravarAutorizacao(int Sequencial, const TGravacaoAutorizacao& Autorizacao) override;
+    void GravarCancelado() override;
+    void GravarInutilizado() override;
+    void GravarRejeicao(int CStat, std::string_view Motivo) override;
+    void GravarXMLNFe(std::string_view XML) override;
+    // The window handles its pending events first: the transaction may wait for another till.
+    bool GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) override;
+    bool GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) override;
+
+    TDadosLoja LerDadosLoja() override;
+    void GravarInformarRespTec() override;
+    TProdutoCadastro BuscarProduto(std::string_view GTIN) override;
+    int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) override;
+
+    void DescartarEnviados(const std::string& Chave) override;
+    std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) override;
+
+private:
+    TDM& dm_;
+    TFrmQuiravel& frm_;
+};
+
+}  // namespace quiravel

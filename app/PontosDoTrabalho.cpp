@@ -1,7 +1,0 @@
-#include "app/PontosDoTrabalho.h"
-
-namespace quiravel {
-
-TGanchoDoTrabalho GanchoDoTrabalho = nullptr;
-
-}  // namespace quiravel

@@ -1,0 +1,81 @@
+#pragma once
+// Everything the work on one coupon reaches beyond its document and the authority: the
+// clock, the log, the till's contingency flag, the coupon's row, the store's other tables
+// (each write in its own transaction) and the copies kept of what was sent. The coupon work
+// sees the store and the monitor only through this; the monitor hands it an adapter of its
+// data module and window logic.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/cupom/DadosLoja.h"
+#include "app/cupom/GravacoesDoCupom.h"
+#include "app/cupom/ReparoItens.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+
+namespace quiravel {
+
+class IAmbienteDoCupom {
+public:
+    virtual ~IAmbienteDoCupom() = default;
+
+    // The clock of the work and of its log.
+    virtual zori::TDateTime Agora() = 0;
+    // Appends one entry to the log, naming the coupon being worked. Never raises: a log that
+    // cannot be written never stops the work.
+    virtual void DoSaveLog(std::string_view Msg) noexcept = 0;
+    // Raises (the authority could not be reached, or answered a transient fault) or lowers
+    // the till's contingency flag.
+    virtual void AtivarDesativarContigencia(bool Ativar) = 0;
+
+    // The coupon row being worked, as it was last read. A column the row does not have
+    // raises the data layer's exception.
+    virtual std::string Coluna(std::string_view Nome) = 0;
+    virtual int ColunaInteira(std::string_view Nome) = 0;
+    virtual zori::TDateTime ColunaData(std::string_view Nome) = 0;
+    virtual zori::Currency ColunaValor(std::string_view Nome) = 0;
+    // Reads the coupon row of the key afresh; false when it is gone.
+    virtual bool ReabrirCupom(int Sequencial) = 0;
+
+    // The writes of the outcome. Each is committed at once, or raises the data layer's
+    // exception and writes nothing.
+    // The authorisation, into the row of the key. The status is decided by the row's value at
+    // the moment of the write: "G" (and an "E" another till already wrote) becomes "E";
+    // anything else "*", to be cancelled. Returns the status written, read afresh (empty
+    // when the row is gone).
+    virtual std::string GravarAutorizacao(int Sequencial, const TGravacaoAutorizacao& Autorizacao) = 0;
+    // STATUSNFE "E" and CANCELADO "Y": cancelled at the authority.
+    virtual void GravarCancelado() = 0;
+    // STATUSNFE "I" and CANCELADO "Y": the number is voided.
+    virtual void GravarInutilizado() = 0;
+    // CSTAT and MOTIVO (cut to the column).
+    virtual void GravarRejeicao(int CStat, std::string_view Motivo) = 0;
+    // XMLNFE alone.
+    virtual void GravarXMLNFe(std::string_view XML) = 0;
+    // The row cancelled and the cancellation's record, as one transaction; no second record
+    // for a key that has one. Returns whether a record was inserted.
+    virtual bool GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) = 0;
+    // The row voided and the voiding's record, as one transaction; no second record for a
+    // number that has one. Returns whether a record was inserted.
+    virtual bool GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) = 0;
+
+    // The store's settings row (PADRAO), read now.
+    virtual TDadosLoja LerDadosLoja() = 0;
+    // Every later coupon of the store carries the technical-responsible group
+    // (INFORMARRESPTECNICA "Y").
+    virtual void GravarInformarRespTec() = 0;
+    // The product of a GTIN; a product that is not found reads every column as empty.
+    virtual TProdutoCadastro BuscarProduto(std::string_view GTIN) = 0;
+    // The highest number of the series among the model-65 rows, only among the rows entered
+    // before AntesDoSequencial when given; 0 when there is none.
+    virtual int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) = 0;
+
+    // The copies kept of the documents sent: the ones of a key whose authorisation is
+    // recorded are forgotten; the one of a key whose digest is the protocol's is found again
+    // (empty when there is none).
+    virtual void DescartarEnviados(const std::string& Chave) = 0;
+    virtual std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) = 0;
+};
+
+}  // namespace quiravel

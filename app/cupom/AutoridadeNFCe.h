@@ -1,0 +1,97 @@
+#pragma once
+// The exchanges of the coupon work with the tax authority, as the work reads them: a send of
+// the coupon's document, the consultation of a key, a cancellation event and the voiding of
+// a number. The component does the work (AutoridadeComponente.h); the coupon work sees only
+// the outcome of each exchange, so each of its rules is written over these results.
+#include <string>
+
+#include "app/cupom/PedidoCancelamento.h"
+
+namespace quiravel {
+
+// The send of document 0 of the component's collection, synchronous, as a batch of one.
+struct TRespostaEnvio {
+    // The send raised; Mensagem is the failure's text.
+    bool Falhou = false;
+    std::string Mensagem;
+    // The authority authorised the document, but something local failed after its answer
+    // came (its reply could not be saved, say): the send counts as the authorisation it is,
+    // and this is the local failure's text, for the log.
+    std::string FalhaAposResposta;
+    // The batch service's result code (the document protocol's when there was one), its
+    // reason and receipt, as the service holds them after the send: 0 when no answer came.
+    int cStat = 0;
+    std::string xMotivo;
+    std::string Recibo;
+};
+
+// The answer to one cancellation event.
+struct TRespostaEvento {
+    int cStat = 0;
+    std::string xMotivo;
+    // The processed event (the signed event and its answer) for 135, 136 and 155; its Id
+    // and key as read back from it.
+    std::string XML;
+    std::string Id;
+    std::string chNFe;
+};
+
+// The consultation of one key.
+struct TRespostaConsulta {
+    // The situation code of the reply (101 for a cancelled document) and its reason.
+    int cStat = 0;
+    std::string xMotivo;
+    // The document's protocol in the reply (cStat 0 without one).
+    int cStatProtocolo = 0;
+    std::string nProt;
+    std::string chNFe;
+    // The digest of the document the protocol authorised.
+    std::string digVal;
+    // Set when the reply authorises the key but the collection's document is not the one the
+    // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
+    // form could not be made, and this is why.
+    std::string DocumentoDiferente;
+    // The cancellation the reply shows for the key: its first event of type 110111 or
+    // 110112 answered 135, 151 or 155, as a processed event (procEventoNFe) with its Id and
+    // key, and that answer's code. Empty XML when the reply carries none.
+    TRespostaEvento Cancelamento;
+};
+
+struct TPedidoInutilizacao {
+    std::string CNPJ;
+    std::string Justificativa;
+    int Ano = 0;
+    int Modelo = 0;
+    int Serie = 0;
+    int Numero = 0;  // first and last number of the range
+};
+
+// The answer to a voiding. A failed call is not raised: its message is kept, and the
+// result fields are those of this call only (empty when it ended before an answer).
+struct TRespostaInutilizacao {
+    std::string MensagemErro;
+    int cStat = 0;
+    std::string xMotivo;
+    std::string ID;
+    std::string XML;  // the processed voiding, for 102 and 563
+};
+
+class IAutoridadeNFCe {
+public:
+    virtual ~IAutoridadeNFCe() = default;
+    // Sends the collection's document 0 with its number as the batch number. Never raises:
+    // a failure comes back in the answer. On an authorisation the document holds its
+    // protocol and its XMLOriginal is the processed document.
+    virtual TRespostaEnvio Enviar() = 0;
+    // Asks for the situation of a key. A document of the collection with that key gets the
+    // protocol and becomes the processed document when the reply authorises it (else see
+    // DocumentoDiferente). Raises the component's exception for a key that is not valid and
+    // when the authority cannot be reached or its reply cannot be read.
+    virtual TRespostaConsulta Consultar(const std::string& Chave) = 0;
+    // Sends one cancellation event. Raises the component's exception when the event cannot
+    // be made or sent, or the answer is not the expected one.
+    virtual TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) = 0;
+    virtual TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) = 0;
+};
+
+}  // namespace quiravel

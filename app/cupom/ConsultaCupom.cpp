@@ -1,0 +1,100 @@
+#include "app/cupom/ConsultaCupom.h"
+
+#include <exception>
+
+#include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/TextosCupom.h"
+#include "platform/StrUtils.h"
+
+namespace quiravel {
+
+void TConsultaCupom::Executar() {
+    const std::string chave = ExtraiNumero(C.Coluna("CHAVENFE"));
+    if (chave.starts_with("00")) {
+        Inutilizar();
+        return;
+    }
+    C.Notas.LoadFromString(C.Coluna("XMLNFE"));
+    zori::TNFe& nfe = C.Documento().NFe();
+    if (ExtraiNumero(nfe.infNFe.ID).starts_with("00")) nfe.infNFe.ID = chave;
+
+    const TRespostaConsulta consulta = C.Autoridade.Consultar(chave);
+    switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
+        case TSituacaoConsulta::Autorizado: Cancelar(consulta); break;
+        case TSituacaoConsulta::JaCancelado: JaCancelado(consulta); break;
+        case TSituacaoConsulta::Desconhecido: Inutilizar(); break;
+        case TSituacaoConsulta::Aguardar:
+            C.Ambiente.DoSaveLog("Consulta da chave " + chave + " sem resposta conclusiva: " +
+                                 std::to_string(consulta.cStat) + " - " + consulta.xMotivo);
+            break;
+    }
+}
+
+void TConsultaCupom::JaCancelado(const TRespostaConsulta& Consulta) {
+    if (Consulta.Cancelamento.XML.empty()) {
+        C.Ambiente.GravarCancelado();
+        return;
+    }
+    // The cancellation was accepted in an earlier cycle whose answer or record was lost:
+    // the event the authority holds is the store's record of it.
+    const TCupomACancelar cupom = C.CupomACancelar();
+    try {
+        C.RegistrarCancelamento(cupom, Consulta.Cancelamento, C.Coluna("MODELONOTAFISCAL"));
+    } catch (const std::exception& e) {
+        C.Ambiente.DoSaveLog("Cupom " + cupom.Serie + "/" + std::to_string(cupom.Numero) + " cancelado (evento " +
+                             Consulta.Cancelamento.Id + ", chave " + ExtraiNumero(Consulta.Cancelamento.chNFe) +
+                             "), mas a gravação do cancelamento no banco falhou: " + e.what());
+    }
+}
+
+void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
+    // The row's document gets the protocol only when the protocol's digest is its own.
+    if (!Consulta.digVal.empty() && C.Documento().NFe().signature.DigestValue == Consulta.digVal)
+        C.Ambiente.GravarXMLNFe(C.Documento().XMLOriginal());
+    const TCupomACancelar cupom = C.CupomACancelar();
+    const TPedidoCancelamento pedido =
+        CancelamentoPorConsulta(cupom, C.Loja, Consulta.chNFe, Consulta.nProt, C.Ambiente.Agora());
+    const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
+    switch (RespostaDoCancelamento(resposta.cStat)) {
+        case TDecisaoCancelamento::CanceladoComRegistro:
+            C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
+            break;
+        case TDecisaoCancelamento::Cancelado: C.Ambiente.GravarCancelado(); break;
+        case TDecisaoCancelamento::RegistrarRejeicao:
+            C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+            break;
+        case TDecisaoCancelamento::Aguardar: break;
+    }
+}
+
+void TConsultaCupom::Inutilizar() {
+    TPedidoInutilizacao pedido;
+    pedido.CNPJ = C.Loja.CNPJ;
+    pedido.Justificativa = kJustificativaContingencia;
+    pedido.Ano = C.Ambiente.Agora().Decode().year;
+    pedido.Modelo = zori::StrToIntDef(C.Coluna("MODELONOTAFISCAL"), 0);
+    pedido.Serie = zori::StrToIntDef(C.Coluna("SERIENOTAFISCAL"), 0);
+    pedido.Numero = C.ColunaInteira("NUMERONOTAFISCAL");
+    const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
+    switch (RespostaDaInutilizacao(resposta.cStat)) {
+        case TDecisaoInutilizacao::InutilizadoComRegistro:
+            C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                                                     .Serie = C.Coluna("SERIENOTAFISCAL"),
+                                                     .Numero = pedido.Numero,
+                                                     .Chave = ExtraiNumero(resposta.ID),
+                                                     .XML = resposta.XML});
+            break;
+        case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(); break;
+        case TDecisaoInutilizacao::RegistrarRejeicao:
+            C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+            break;
+        case TDecisaoInutilizacao::SomenteLog:
+            C.Ambiente.DoSaveLog(resposta.MensagemErro.empty()
+                                     ? "Inutilização do cupom " + std::to_string(pedido.Numero) + " sem resposta: " +
+                                           std::to_string(resposta.cStat) + " - " + resposta.xMotivo
+                                     : resposta.MensagemErro);
+            break;
+    }
+}
+
+}  // namespace quiravel

@@ -1,0 +1,41 @@
+#include "app/cupom/ContextoCupom.h"
+
+#include "app/cupom/TextosCupom.h"
+
+namespace quiravel {
+
+TContextoCupom TContextoCupom::DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
+                                            IAutoridadeNFCe& Autoridade) {
+    TContextoCupom contexto{Ambiente, Notas, Autoridade, Ambiente.LerDadosLoja()};
+    contexto.Sequencial = Ambiente.ColunaInteira("SEQUENCIAL");
+    return contexto;
+}
+
+std::string TContextoCupom::Coluna(std::string_view Nome) const { return Ambiente.Coluna(Nome); }
+
+int TContextoCupom::ColunaInteira(std::string_view Nome) const { return Ambiente.ColunaInteira(Nome); }
+
+TCupomACancelar TContextoCupom::CupomACancelar() const {
+    TCupomACancelar cupom;
+    cupom.Status = Coluna("STATUSNFE");
+    cupom.Serie = Coluna("SERIENOTAFISCAL");
+    cupom.Numero = ColunaInteira("NUMERONOTAFISCAL");
+    cupom.DataEmissao = Ambiente.ColunaData("DATAEMISSAO");
+    cupom.Justificativa = Coluna("XML_CANCELAMENTO");
+    return cupom;
+}
+
+void TContextoCupom::RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
+                                           const std::string& Modelo) const {
+    Ambiente.GravarCanceladoComRegistro({.Modelo = Modelo,
+                                         .Serie = Cupom.Serie,
+                                         .Numero = Cupom.Numero,
+                                         .Chave = ExtraiNumero(Resposta.Id),
+                                         .ChaveCanc = ExtraiNumero(Resposta.chNFe),
+                                         .Valor = Ambiente.ColunaValor("TOTALGERALNOTA"),
+                                         .XML = Resposta.XML});
+}
+
+zori::NotaFiscal& TContextoCupom::Documento() const { return Notas.Items(0); }
+
+}  // namespace quiravel

@@ -1,0 +1,41 @@
+#pragma once
+// What every step of one coupon's work reaches: the store and the monitor through one
+// narrow interface (the clock, the log, the contingency flag, the coupon row, the store's
+// tables and the kept copies), the component's document collection, the authority, and the
+// store's settings as read for this coupon.
+#include <string>
+
+#include "app/cupom/AmbienteDoCupom.h"
+#include "app/cupom/AutoridadeNFCe.h"
+#include "app/cupom/DadosLoja.h"
+#include "app/cupom/PedidoCancelamento.h"
+#include "collection/NotasFiscais.h"
+
+namespace quiravel {
+
+struct TContextoCupom {
+    IAmbienteDoCupom& Ambiente;
+    zori::TNotasFiscais& Notas;
+    IAutoridadeNFCe& Autoridade;
+    TDadosLoja Loja;
+    // SEQUENCIAL of the coupon row.
+    int Sequencial = 0;
+
+    // The context of the coupon row Ambiente holds, with PADRAO read now.
+    static TContextoCupom DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
+                                       IAutoridadeNFCe& Autoridade);
+
+    // Column of the coupon row as it was last read.
+    std::string Coluna(std::string_view Nome) const;
+    int ColunaInteira(std::string_view Nome) const;
+    // What a cancellation of this coupon takes from its row.
+    TCupomACancelar CupomACancelar() const;
+    // Records the cancellation the authority accepted with Resposta (the XML_CANCELAMENTO
+    // row under Modelo) and marks the coupon cancelled.
+    void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
+                               const std::string& Modelo) const;
+    // Document 0 of the collection; raises when the stored XML held no document.
+    zori::NotaFiscal& Documento() const;
+};
+
+}  // namespace quiravel

@@ -1,0 +1,35 @@
+#pragma once
+// The recovery of a coupon the authority refused as a duplicate. One rule for 204 and 539:
+// the key the refusal concerns is consulted (204: this key; 539: the key its reason names,
+// then this document under the other emission type); when the authority holds one of them
+// authorised and the protocol's digest is that of a document of this coupon (the one just
+// sent, or a kept send), that document is written into the row
+// with its protocol. Otherwise a coupon whose number lies below a number an earlier row of
+// its series holds is renumbered after the series' highest number and sent again; any other
+// coupon gets the refusal recorded, with both keys in the log.
+#include <string>
+
+#include "app/cupom/ContextoCupom.h"
+
+namespace quiravel {
+
+struct TResultadoDuplicidade {
+    // The row holds the authorisation, with this status ("*": the till asked to cancel it).
+    bool Resolvido = false;
+    std::string StatusGravado;
+    // When not resolved: the refusal to record in the row (0: nothing to record) and its
+    // reason, and a message for the log (empty: none).
+    int CStatARegistrar = 0;
+    std::string Motivo;
+    std::string Mensagem;
+};
+
+// Works the coupon of C (document 0 of the collection, as the refused send left it; Recusa
+// is that send). Failures of generating, signing, validating and of a consultation that
+// cannot reach the authority reach the caller.
+TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaEnvio& Recusa);
+
+// The numeric code of a coupon renumbered to Numero: the number plus 1974.
+int CodigoNumericoRenumerado(int Numero);
+
+}  // namespace quiravel

@@ -1,0 +1,150 @@
+#include "app/cupom/TransmissaoCupom.h"
+
+#include <exception>
+
+#include "app/cupom/CorrecaoRejeicao.h"
+#include "app/cupom/DuplicidadeCupom.h"
+#include "app/cupom/PreparoCupom.h"
+#include "app/cupom/TextosCupom.h"
+
+namespace quiravel {
+
+void TTransmissaoCupom::Executar() {
+    C.Notas.LoadFromString(C.Coluna("XMLNFE"));
+    zori::TNFe& nfe = C.Documento().NFe();
+    PrepararDocumento(nfe, C.Loja, C.Ambiente.Agora(),
+                      [this](std::string_view gtin) { return C.Ambiente.BuscarProduto(gtin); });
+    GerarEAssinar();
+    if (!ValidarAntesDoEnvio()) return;
+
+    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
+        Autorizado(resposta);
+    else if (resposta.Falhou)
+        TratarFalha(resposta);
+    // A reply the component accepts that is no authorisation writes nothing: the coupon is
+    // sent again at the next cycle.
+}
+
+void TTransmissaoCupom::GerarEAssinar() {
+    // Signing generates the document from its model first, so no separate generation runs.
+    C.Notas.Assinar();
+}
+
+bool TTransmissaoCupom::ValidarAntesDoEnvio() {
+    try {
+        C.Notas.Validar();
+        return true;
+    } catch (const std::exception& e) {
+        C.Ambiente.GravarRejeicao(1, e.what());
+        Log(e.what());
+        return false;
+    }
+}
+
+void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
+    zori::NotaFiscal& nota = C.Documento();
+    TGravacaoAutorizacao gravacao;
+    gravacao.Protocolo = nota.NFe().procNFe.nProt;
+    gravacao.Chave = nota.NFe().infNFe.ID;
+    gravacao.XML = nota.XMLOriginal();
+    gravacao.Recibo = Resposta.Recibo;
+    if (EnvioComDataAtual(C.Loja.Estado)) {
+        gravacao.Data = C.Ambiente.Agora();
+        gravacao.TambemDataEmissao = true;
+    }
+    if (!Resposta.FalhaAposResposta.empty())
+        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
+            "); falha local após a resposta: " + Resposta.FalhaAposResposta);
+    std::string status;
+    try {
+        status = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
+    } catch (const std::exception& e) {
+        // The authority holds the coupon authorised: the next cycle finds it again through
+        // the duplicate-number consultation.
+        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
+            "), mas a gravação no banco falhou: " + e.what());
+        return;
+    }
+    C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));
+    C.Ambiente.AtivarDesativarContigencia(false);
+    if (status == "*") CancelarImediatamente();
+}
+
+void TTransmissaoCupom::CancelarImediatamente() {
+    // A failure here is only logged: the row stays "*" and the consultation path cancels the
+    // coupon at a later cycle. No recovery of a send may run on an authorised sale.
+    try {
+        const TCupomACancelar cupom = C.CupomACancelar();
+        const TPedidoCancelamento pedido =
+            CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Ambiente.Agora());
+        const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
+        if (RespostaDoCancelamento(resposta.cStat) != TDecisaoCancelamento::CanceladoComRegistro) return;
+        C.RegistrarCancelamento(cupom, resposta, "65");
+    } catch (const std::exception& e) {
+        Log(e.what());
+    }
+}
+
+void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
+    const TTratamentoFalha tratamento = TratamentoDaFalha(Resposta.Mensagem, Resposta.xMotivo, Resposta.cStat);
+    AplicarContingencia(ContingenciaDaFalha(Resposta.Mensagem, Resposta.xMotivo, Resposta.cStat));
+    if (TemCorrecao(tratamento)) {
+        ReenviarCorrigido(tratamento);
+        return;
+    }
+    switch (tratamento) {
+        case TTratamentoFalha::CanceladoNaAutoridade: C.Ambiente.GravarCancelado(); break;
+        case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
+        case TTratamentoFalha::RegistrarRejeicao: C.Ambiente.GravarRejeicao(Resposta.cStat, Resposta.xMotivo); break;
+        default: Log(Resposta.Mensagem); break;
+    }
+}
+
+void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
+    zori::TNFe& nfe = C.Documento().NFe();
+    CorrigirDocumento(Correcao, nfe, C.Ambiente.Agora());
+    if (Correcao == TTratamentoFalha::ReenviarComRespTec) {
+        // Every later coupon of the store carries the group from now on.
+        C.Ambiente.GravarInformarRespTec();
+    }
+    nfe.signature.Clear();
+    GerarEAssinar();
+    C.Notas.Validar();
+
+    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
+        Autorizado(resposta);
+        return;
+    }
+    if (!resposta.Falhou) return;
+    if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
+        C.Ambiente.AtivarDesativarContigencia(true);
+    if (EhRejeicaoRegistravel(resposta.cStat))
+        C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+    else
+        Log(resposta.Mensagem);
+}
+
+void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
+    const std::string chaveEnviada = C.Documento().NumID();
+    const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
+    if (resultado.Resolvido) {
+        // The copies kept of the refused send (its key may differ from the one recorded).
+        C.Ambiente.DescartarEnviados(chaveEnviada);
+        // A coupon the till asked to cancel is cancelled now, as after any authorisation.
+        if (resultado.StatusGravado == "*") CancelarImediatamente();
+        return;
+    }
+    if (!resultado.Mensagem.empty()) Log(resultado.Mensagem);
+    if (resultado.CStatARegistrar != 0) C.Ambiente.GravarRejeicao(resultado.CStatARegistrar, resultado.Motivo);
+}
+
+void TTransmissaoCupom::AplicarContingencia(TContingencia Contingencia) {
+    if (Contingencia == TContingencia::Elevar) C.Ambiente.AtivarDesativarContigencia(true);
+    if (Contingencia == TContingencia::Baixar) C.Ambiente.AtivarDesativarContigencia(false);
+}
+
+void TTransmissaoCupom::Log(const std::string& Mensagem) { C.Ambiente.DoSaveLog(Mensagem); }
+
+}  // namespace quiravel

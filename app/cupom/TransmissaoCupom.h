@@ -1,0 +1,41 @@
+#pragma once
+// The transmission of a coupon of status "G" (to be authorised) or "C" (to be authorised and
+// then cancelled): the till's XML is loaded, patched, generated, signed, validated and sent
+// as a synchronous batch of one. An authorisation is written into the row and, for a coupon
+// the till asked to cancel, followed at once by its cancellation. A refusal is handled by
+// its code: the contingency flag, one corrected resend, the duplicate-number recovery, a
+// final status, a recorded rejection or a log line.
+//
+// Failures of loading, generating and signing reach the caller (the cycle logs them and the
+// row stays as it was). Every other outcome ends here, with the row written or one log line.
+#include "app/cupom/ContextoCupom.h"
+#include "app/cupom/DecisoesCupom.h"
+
+namespace quiravel {
+
+class TTransmissaoCupom {
+public:
+    explicit TTransmissaoCupom(TContextoCupom& Contexto) : C(Contexto) {}
+
+    // Works the coupon row the context holds, with the collection empty.
+    void Executar();
+
+private:
+    void GerarEAssinar();
+    // Validates before the send: a document the schema refuses is recorded with CSTAT 1 and
+    // its message, logged, and not sent.
+    bool ValidarAntesDoEnvio();
+    // An authorisation (100, 150): the row written, the flag lowered, and the cancellation
+    // asked for when the row then stands "*".
+    void Autorizado(const TRespostaEnvio& Resposta);
+    void CancelarImediatamente();
+    void TratarFalha(const TRespostaEnvio& Resposta);
+    void ReenviarCorrigido(TTratamentoFalha Correcao);
+    void RecuperarDuplicidade(const TRespostaEnvio& Resposta);
+    void AplicarContingencia(TContingencia Contingencia);
+    void Log(const std::string& Mensagem);
+
+    TContextoCupom& C;
+};
+
+}  // namespace quiravel
