@@ -145,4 +145,10 @@ inline constexpr std::string_view TBMsAut =
     "FROM MSAUT\n"
     "WHERE CAIXA = :CAIXA";
 
+// The till's contingency flag set to VALOR in one statement, written only where the stored
+// value differs (NULL included), so an unchanged flag costs no read before it.
+inline constexpr std::string_view QContingencia =
+    "UPDATE MSAUT SET EMITIRCONTIGENCIA = :VALOR\n"
+    "WHERE (CAIXA = :CAIXA) AND (EMITIRCONTIGENCIA IS DISTINCT FROM :VALOR)";
+
 }  // namespace quiravel::sql

@@ -58,6 +58,7 @@ TDM::TDM(TDMSettings settings)
       TBPesqNotasPendentes(Conntessaline, TransReadOnly, TransReadWrite),
       TBMsAut(Conntessaline, TransReadOnly, TransReadWrite),
       TBNumCupons(Conntessaline, TransReadOnly, TransReadWrite),
+      QContingencia(Conntessaline, TransReadWrite, TransReadWrite),
       settings_(std::move(settings)) {
     Conntessaline.LoginPrompt = false;
     AplicarConfiguracaoInicialNFCE(NFCE);
@@ -80,6 +81,7 @@ TDM::TDM(TDMSettings settings)
     TBMsAut.SQL = sql::TBMsAut;
     TBMsAut.KeyFields = {"CAIXA"};
     TBNumCupons.SQL = sql::TBNumCupons;
+    QContingencia.SQL = sql::QContingencia;
 
     Timer1.OnTimer = [this] { Timer1Timer(); };
     TimerContagemRegressiva.OnTimer = [this] { TimerContagemRegressivaTimer(); };
@@ -87,7 +89,7 @@ TDM::TDM(TDMSettings settings)
 
 std::vector<zori::db::TFDQuery*> TDM::Queries() {
     return {&TBTempNotasPendentes, &TBNotasPendentes, &TBPadrao, &QExec, &TBXMLCancelamento,
-            &TBXMLInutilizacao, &TBPesqNotasPendentes, &TBMsAut, &TBNumCupons};
+            &TBXMLInutilizacao, &TBPesqNotasPendentes, &TBMsAut, &TBNumCupons, &QContingencia};
 }
 
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }

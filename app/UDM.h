@@ -67,6 +67,7 @@ public:
     zori::db::TFDQuery TBPesqNotasPendentes;
     zori::db::TFDQuery TBMsAut;
     zori::db::TFDQuery TBNumCupons;
+    zori::db::TFDQuery QContingencia;
 
     // The fiscal component the cycle configures and works through: its document collection
     // holds one coupon's document at a time, and its services talk to the authority.

@@ -87,15 +87,15 @@ void TFrmQuiravel::AvisarFalhaDoLog(const char* Motivo) noexcept {
 
 void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {
     contingenciaDoCiclo_ = Ativar;
+    if (contingenciaGravada_ == Ativar) return;
+    auto& contingencia = dm_.QContingencia;
+    contingencia.ParamByName("VALOR").SetString(Ativar ? "Y" : "N");
+    contingencia.ParamByName("CAIXA").SetInteger(Caixa);
+    contingencia.ExecSQL();
+    contingenciaGravada_ = Ativar;
+    if (contingencia.RowsAffected() == 0) return;
+    // The till's row as it now stands.
     auto& msAut = dm_.TBMsAut;
-    msAut.Close();
-    msAut.ParamByName("CAIXA").SetInteger(Caixa);
-    msAut.Open();
-    const std::string desejado = Ativar ? "Y" : "N";
-    if (msAut.FieldByName("EMITIRCONTIGENCIA").AsString() == desejado) return;
-    msAut.Edit();
-    msAut.FieldByName("EMITIRCONTIGENCIA").SetString(desejado);
-    msAut.Post();
     msAut.Close();
     msAut.ParamByName("CAIXA").SetInteger(Caixa);
     msAut.Open();

@@ -67,12 +67,18 @@ public:
     // further coupon of this cycle is started, and the cycle ends as usual (disconnecting).
     void PedirEncerramento() { encerramentoPedido_ = true; }
 
-    // Raises ("Y") or lowers ("N") the till's contingency flag in MSAUT.
+    // Raises ("Y") or lowers ("N") the till's contingency flag in MSAUT, writing (and
+    // committing) only when the stored value differs; TBMsAut is then opened afresh. The
+    // cycle is the flag's only writer: a value already written or found stored since
+    // IniciarCiclo is not asked of the database again.
     void AtivarDesativarContigencia(bool Ativar);
     // The flag's last switch since IniciarCiclo: raised (the authority could not be reached
     // or answered a transient fault) or lowered; nothing when no send decided it.
     std::optional<bool> ContingenciaDoCiclo() const { return contingenciaDoCiclo_; }
-    void IniciarCiclo() { contingenciaDoCiclo_.reset(); }
+    void IniciarCiclo() {
+        contingenciaDoCiclo_.reset();
+        contingenciaGravada_.reset();
+    }
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
     void AtualizaNumeroCupons();
@@ -101,6 +107,8 @@ private:
     bool encerramentoPedido_ = false;
     bool falhaDoLogAvisada_ = false;
     std::optional<bool> contingenciaDoCiclo_;
+    // The flag's value in MSAUT as this cycle last wrote or found it.
+    std::optional<bool> contingenciaGravada_;
     // The coupon being worked, as log entries name it; empty between coupons.
     std::string cupomEmTrabalho_;
     TTrocasDoCupom trocas_{Autoridade};

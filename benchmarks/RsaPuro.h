@@ -41,25 +41,48 @@ inline void AssinarRsaPuro() {
 }
 
 // The ratio of a piece of work to one bare signature, with the floor measured beside the
-// work instead of once per run: every timed run of the work is followed by one timed bare
-// signature, so a burst of load on the machine slows both alike. The ratio divides the
+// work instead of once per run: every timed run of the work is followed by timed bare
+// signatures, so a burst of load on the machine slows both alike. The ratio divides the
 // median work time by the median signature time, so a few disturbed samples move neither.
+// The floor always rests on at least kAssinaturasDoPiso warm signatures: a benchmark with
+// few long runs (a whole cycle) takes more signatures after each run, and the floor is
+// topped up before it is read.
 class TRazaoRsa2048 {
 public:
-    // Runs `trabalho` once, then one bare signature, timing each; returns the seconds of
+    static constexpr std::size_t kAssinaturasDoPiso = 50;
+
+    // `assinaturasPorMedida` bare signatures are timed after each run of the work. One
+    // signature, untimed, warms the key and the library first.
+    explicit TRazaoRsa2048(int assinaturasPorMedida = 1) : FAssinaturasPorMedida(assinaturasPorMedida) {
+        AssinarRsaPuro();
+    }
+
+    // Runs `trabalho` once, then the bare signatures, timing each; returns the seconds of
     // `trabalho` (for benchmark::State::SetIterationTime).
     template <class Trabalho>
     double Medir(Trabalho&& trabalho) {
         const double segundos = Cronometrar(trabalho);
         FTrabalho.push_back(segundos);
-        FPiso.push_back(Cronometrar(AssinarRsaPuro));
+        for (int i = 0; i < FAssinaturasPorMedida; ++i) FPiso.push_back(Cronometrar(AssinarRsaPuro));
         return segundos;
     }
 
+    // The median seconds of one bare signature.
+    double SegundosPorAssinatura() {
+        while (FPiso.size() < kAssinaturasDoPiso) FPiso.push_back(Cronometrar(AssinarRsaPuro));
+        return Mediana(FPiso);
+    }
+
+    // `segundos` as a multiple of one bare signature.
+    double EmAssinaturas(double segundos) { return segundos / SegundosPorAssinatura(); }
+
+    // The median seconds of the work; 0 before the first Medir.
+    double SegundosDoTrabalho() const { return FTrabalho.empty() ? 0 : Mediana(FTrabalho); }
+
     // Median work time over median bare-signature time; 0 before the first Medir.
-    double Razao() const {
+    double Razao() {
         if (FTrabalho.empty()) return 0;
-        return Mediana(FTrabalho) / Mediana(FPiso);
+        return EmAssinaturas(SegundosDoTrabalho());
     }
 
 private:
@@ -79,6 +102,7 @@ private:
         return (*meio + *std::max_element(amostras.begin(), meio)) / 2;
     }
 
+    int FAssinaturasPorMedida;
     std::vector<double> FTrabalho;
     std::vector<double> FPiso;
 };

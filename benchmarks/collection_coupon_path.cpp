@@ -75,7 +75,8 @@ void BM_CaminhoLocalDoCupom(benchmark::State& state) {
     state.counters["x_rsa2048"] = razao.Razao();
 }
 BENCHMARK(BM_CaminhoLocalDoCupom)
-    ->ArgsProduct({{static_cast<int>(zori::TSSLXmlSignLib::xsLibXml2), static_cast<int>(zori::TSSLXmlSignLib::xsXmlSec)},
+    ->ArgsProduct({{static_cast<int>(zori::TSSLXmlSignLib::xsLibXml2), static_cast<int>(zori::TSSLXmlSignLib::xsXmlSec),
+                    static_cast<int>(zori::TSSLXmlSignLib::xsMsXml)},
                    {1, 10}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

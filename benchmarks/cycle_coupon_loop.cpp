@@ -1,7 +1,8 @@
 // The database side of the per-coupon path of a send cycle against the local Firebird
 // server (scripts/start-firebird): the snapshot, then for every coupon the fresh re-read by
 // key, the result-code gate and the two counters. The coupon work itself is empty here, so
-// what is measured is what the cycle adds around it.
+// what is measured is what the cycle adds around it. Reported beside the time: the Firebird
+// client calls and network round trips per coupon.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "app/MonitorView.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
+#include "benchmarks/SondaFirebird.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -45,9 +47,14 @@ void BM_CouponLoop(benchmark::State& state) {
         state.SkipWithError("cannot connect to the local Firebird server");
         return;
     }
+    const quiravel::bench::TTotaisFirebird antes = quiravel::bench::TotaisFirebird();
     for (auto _ : state) form.EnviaNotasPendentes();
+    const quiravel::bench::TTotaisFirebird depois = quiravel::bench::TotaisFirebird();
     dm.DesconectarBanco();
     state.SetItemsProcessed(state.iterations() * coupons);
+    const double vezes = static_cast<double>(state.iterations()) * coupons;
+    state.counters["chamadas"] = static_cast<double>(depois.Chamadas - antes.Chamadas) / vezes;
+    state.counters["idas_e_voltas"] = static_cast<double>(depois.IdasEVoltas - antes.IdasEVoltas) / vezes;
 }
 
 BENCHMARK(BM_CouponLoop)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

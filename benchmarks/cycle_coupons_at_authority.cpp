@@ -1,16 +1,26 @@
 // A whole send cycle of the monitor over 100 pending coupons, against the local double of
 // the tax authority on loopback and a store database of the local Firebird server: every
-// coupon prepared, signed, validated, sent, authorised and written back. Reported: coupons
-// per second, the share of the cycle spent outside the exchanges with the authority (the
-// local path: database, preparation, signing, validation), and the cycle's time as a
-// multiple of one bare RSA-2048 signature measured beside it.
+// coupon prepared, signed, validated, sent, authorised and written back. Reported:
+// - cupons_por_s: coupons per second of cycle;
+// - x_rsa2048: the median cycle as a multiple of one bare RSA-2048 signature (the median of
+//   at least 50 warm signatures timed in the same run), and cupom_x_rsa2048 per coupon;
+// - per coupon, as shares of its time: parte_trocas, the exchanges with the authority as the
+//   client sees them (transport and the double's work); parte_firebird, the time inside the
+//   Firebird client's calls (wire and server included); parte_dupla, the double's own
+//   handling time, and parte_cliente, all the rest (the client's own cost), when the
+//   double's journal records its handling time;
+// - firebird_x_rsa2048 and cliente_x_rsa2048: those costs per coupon in signatures, to set
+//   beside the local path's own ratio; firebird_chamadas and firebird_idas_e_voltas: the
+//   client calls and network round trips to the database per coupon.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ConfiguraNFCE.h"
 #include "app/MonitorView.h"
@@ -18,6 +28,7 @@
 #include "app/UPrincipal.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "benchmarks/RsaPuro.h"
+#include "benchmarks/SondaFirebird.h"
 #include "platform/HexText.h"
 #include "platform/database/Database.h"
 #include "tests/support/AutoridadeLocal.h"
@@ -30,6 +41,23 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 
 constexpr int kCupons = 100;
+// Bare signatures timed after each cycle: the floor rests on warm signatures of the same
+// run, however few cycles are timed.
+constexpr int kAssinaturasPorCiclo = 20;
+
+// The seconds the double spent making its replies, from its journal, when the journal
+// records them (the member is looked up at compile time, so this reads nothing from a
+// journal that does not).
+template <class Pedido>
+std::optional<double> SegundosDaDupla(const std::vector<Pedido>& pedidos) {
+    if constexpr (requires(const Pedido& p) { p.microssegundosServidor; }) {
+        double segundos = 0;
+        for (const Pedido& p : pedidos) segundos += static_cast<double>(p.microssegundosServidor) / 1e6;
+        return segundos;
+    } else {
+        return std::nullopt;
+    }
+}
 
 // The default authority, with the time spent in its exchanges added up.
 class TAutoridadeCronometrada : public quiravel::IAutoridadeNFCe {
@@ -134,26 +162,52 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     TAutoridadeCronometrada& trocas = *cronometrada;
     form.Autoridade = std::move(cronometrada);
 
-    quiravel::bench::TRazaoRsa2048 razao;
+    quiravel::bench::TRazaoRsa2048 razao(kAssinaturasPorCiclo);
+    quiravel::bench::TTotaisFirebird& firebird = quiravel::bench::TotaisFirebird();
     double segundosCiclos = 0;
+    double segundosFirebird = 0;
+    double chamadasFirebird = 0;
+    double idasEVoltasFirebird = 0;
+    double segundosTrocas = 0;
+    std::optional<double> segundosDupla = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         autoridade.Zerar();
         CuponsPendentes(db);
+        trocas.Segundos = 0;
+        const quiravel::bench::TTotaisFirebird firebirdAntes = firebird;
         state.ResumeTiming();
         const double segundos = razao.Medir([&] { dm.Timer1Timer(); });
         state.SetIterationTime(segundos);
         segundosCiclos += segundos;
+        segundosFirebird += firebird.Segundos - firebirdAntes.Segundos;
+        chamadasFirebird += static_cast<double>(firebird.Chamadas - firebirdAntes.Chamadas);
+        idasEVoltasFirebird += static_cast<double>(firebird.IdasEVoltas - firebirdAntes.IdasEVoltas);
+        segundosTrocas += trocas.Segundos;
+        const std::optional<double> dupla = SegundosDaDupla(autoridade.Pedidos());
+        segundosDupla = segundosDupla && dupla ? std::optional(*segundosDupla + *dupla) : std::nullopt;
         const int autorizados = Autorizados(db);
         if (autorizados != kCupons) {
             state.SkipWithError(("only " + std::to_string(autorizados) + " coupons authorised").c_str());
-            break;
+            return;
         }
     }
+    if (segundosCiclos <= 0) return;
     const double cupons = static_cast<double>(state.iterations()) * kCupons;
-    state.counters["cupons_por_s"] = segundosCiclos > 0 ? cupons / segundosCiclos : 0;
-    state.counters["parte_local"] = segundosCiclos > 0 ? 1 - trocas.Segundos / segundosCiclos : 0;
+    const auto porCupom = [&](double segundos) { return razao.EmAssinaturas(segundos / cupons); };
+    state.counters["cupons_por_s"] = cupons / segundosCiclos;
     state.counters["x_rsa2048"] = razao.Razao();
+    state.counters["cupom_x_rsa2048"] = porCupom(segundosCiclos);
+    state.counters["parte_trocas"] = segundosTrocas / segundosCiclos;
+    state.counters["parte_firebird"] = segundosFirebird / segundosCiclos;
+    state.counters["firebird_x_rsa2048"] = porCupom(segundosFirebird);
+    state.counters["firebird_chamadas"] = chamadasFirebird / cupons;
+    state.counters["firebird_idas_e_voltas"] = idasEVoltasFirebird / cupons;
+    if (segundosDupla) {
+        state.counters["parte_dupla"] = *segundosDupla / segundosCiclos;
+        state.counters["parte_cliente"] = 1 - *segundosDupla / segundosCiclos;
+        state.counters["cliente_x_rsa2048"] = porCupom(segundosCiclos - *segundosDupla);
+    }
 }
 BENCHMARK(BM_CicloDeCemCupons)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -27,7 +27,7 @@ void TTransmissaoCupom::Executar() {
 }
 
 void TTransmissaoCupom::GerarEAssinar() {
-    C.Notas.GerarNFe();
+    // Signing generates the document from its model first, so no separate generation runs.
     C.Notas.Assinar();
 }
 

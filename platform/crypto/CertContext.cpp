@@ -87,6 +87,11 @@ std::shared_ptr<const TCertContext> TCertContext::DoDER(std::string_view DER) {
     return std::shared_ptr<const TCertContext>(new TCertContext(std::move(cert), {}, {}));
 }
 
+std::shared_ptr<const TCertContext> TCertContext::DoX509(X509* Certificado) {
+    if (Certificado == nullptr || X509_up_ref(Certificado) != 1) return nullptr;
+    return std::shared_ptr<const TCertContext>(new TCertContext(openssl::TX509(Certificado), {}, {}));
+}
+
 bool TCertContext::Aplicar(SSL_CTX* Ctx) const {
     if (!FChave) return false;
     if (SSL_CTX_use_certificate(Ctx, FCert.get()) != 1) return false;

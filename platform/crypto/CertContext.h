@@ -45,6 +45,9 @@ public:
     // A public certificate alone, from DER bytes (Chave() is null); null when they are
     // not one.
     static std::shared_ptr<const TCertContext> DoDER(std::string_view DER);
+    // A public certificate alone (Chave() is null), sharing Certificado with its owner by
+    // OpenSSL's reference count instead of decoding it again; null for a null pointer.
+    static std::shared_ptr<const TCertContext> DoX509(X509* Certificado);
 
     // How many PKCS#12 files this process has tried to open. Opening one (the key
     // derivation of its password) costs more than signing a coupon, so the layers share one

@@ -263,15 +263,9 @@ std::string ReadBlob(const TWireContext& context, const ISC_QUAD& id) {
     isc_open_blob2(status.get(), context.attachment, context.transaction, blob.out(), &blobId, 0, nullptr);
     CheckStatus(status);
 
+    // No length is asked first: that is one more round trip to the server per BLOB, and the
+    // client library already brings the segments in batches.
     std::string content;
-    const char items[] = {isc_info_blob_total_length};
-    char info[32] = {};
-    isc_blob_info(status.get(), blob.ptr(), sizeof items, items, sizeof info, info);
-    if (!status.Failed() && info[0] == isc_info_blob_total_length) {
-        const auto length = isc_vax_integer(info + 1, 2);
-        content.reserve(static_cast<std::size_t>(isc_vax_integer(info + 3, static_cast<short>(length))));
-    }
-
     std::vector<char> segment(kReadSegment);
     for (;;) {
         unsigned short received = 0;

@@ -290,6 +290,29 @@ TEST_F(Cycle, ContingencyFlagIsWrittenOnlyWhenItChanges) {
     dm->DesconectarBanco();
 }
 
+TEST_F(Cycle, ContingencyFlagIsAskedOfTheDatabaseOncePerValueAndCycle) {
+    ASSERT_TRUE(dm->ConectarBanco());
+    form->IniciarCiclo();
+    form->AtivarDesativarContigencia(false);
+    db.Execute("UPDATE MSAUT SET EMITIRCONTIGENCIA = 'Y' WHERE CAIXA = 1;\n");
+    form->AtivarDesativarContigencia(false);  // this cycle wrote "N": no statement
+    EXPECT_EQ(Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"), "Y");
+    form->IniciarCiclo();
+    form->AtivarDesativarContigencia(false);  // a new cycle finds the stored value again
+    EXPECT_EQ(Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"), "N");
+    EXPECT_EQ(form->ContingenciaDoCiclo(), false);
+    dm->DesconectarBanco();
+}
+
+TEST_F(Cycle, ContingencyFlagOfATillWithoutItsRowWritesNothingAndRaisesNothing) {
+    db.Execute("DELETE FROM MSAUT;\nINSERT INTO MSAUT (CAIXA, EMITIRCONTIGENCIA) VALUES (2, 'N');\n");
+    ASSERT_TRUE(dm->ConectarBanco());
+    EXPECT_NO_THROW(form->AtivarDesativarContigencia(true));
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM MSAUT"), "1");
+    EXPECT_EQ(Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 2"), "N");  // another till's row
+    dm->DesconectarBanco();
+}
+
 TEST_F(Cycle, NewRecordsTakeTheNextGeneratorValueAndEditsKeepTheirKey) {
     db.Execute("SET GENERATOR GEN_XML_CANCELAMENTO_ID TO 41;\nSET GENERATOR GEN_XML_INUTILIZACAO_ID TO 6;\n");
     ASSERT_TRUE(dm->ConectarBanco());

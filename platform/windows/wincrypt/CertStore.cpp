@@ -166,8 +166,7 @@ PCCERT_CONTEXT CriarContexto(std::shared_ptr<const http::TCertContext> Certifica
 }
 
 PCCERT_CONTEXT ContextoPublico(X509* Certificado) {
-    const std::string der = I2d([&](unsigned char** p) { return i2d_X509(Certificado, p); });
-    return CriarContexto(http::TCertContext::DoDER(der), nullptr);
+    return CriarContexto(http::TCertContext::DoX509(Certificado), nullptr);
 }
 
 std::shared_ptr<const http::TCertContext> CertificadoDoContexto(PCCERT_CONTEXT pCertContext) {

@@ -59,8 +59,8 @@ BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT pCertContext, DWORD dwProp
 // (null for a certificate without key); hCertStore is the store it is added to first.
 PCCERT_CONTEXT CriarContexto(std::shared_ptr<const http::TCertContext> Certificado,
                              std::shared_ptr<TRecipienteChave> Recipiente);
-// A new context (one reference) of a copy of a certificate, without key; null when it
-// cannot be copied.
+// A new context (one reference) of a certificate, without key, holding its own reference
+// to Certificado (which the caller may free afterwards); null for a null pointer.
 PCCERT_CONTEXT ContextoPublico(X509* Certificado);
 // The opened certificate behind a context (null for null).
 std::shared_ptr<const http::TCertContext> CertificadoDoContexto(PCCERT_CONTEXT pCertContext);
