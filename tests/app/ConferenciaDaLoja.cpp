@@ -158,18 +158,22 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
         const bool naDupla = dupla.notas.count(linha.chave) > 0;
         // A final authorised or cancelled row holds a key the double holds.
         // (A row without a key is the till's own.)
-        if ((linha.status == "E" || linha.status == "*") && !linha.chave.empty()) EXPECT_TRUE(naDupla) << linha.chave;
+        if ((linha.status == "E" || linha.status == "*") && !linha.chave.empty()) {
+            EXPECT_TRUE(naDupla) << linha.chave;
+        }
         if (linha.status == "I") {
             EXPECT_EQ(linha.cancelado, "Y");
             EXPECT_TRUE(dupla.inutilizados.count(linha.numero)) << "voided row whose number the authority never voided";
         }
-        if (linha.cstat >= 200 && linha.cstat != 999)
-            for (const auto& [chave, nota] : dupla.notas)
+        if (linha.cstat >= 200 && linha.cstat != 999) {
+            for (const auto& [chave, nota] : dupla.notas) {
                 EXPECT_FALSE(NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&
                              std::count_if(linhas.begin(), linhas.end(),
                                            [&](const TLinha& l) { return l.chave == chave; }) == 0)
                     << "rejection " << linha.cstat << " recorded for a number the authority holds authorised: "
                     << chave;
+            }
+        }
     }
 
     const std::vector<TRegistro> cancelamentos = leitura.Registros("SELECT CHAVE_CANC, XML FROM XML_CANCELAMENTO");
