@@ -67,7 +67,8 @@ struct TComponenteDeTesteDe {
     }
 
     // Names of the files saved so far, sorted, each without its date-time prefix
-    // ("ped-sta.xml" for "20261212101500-ped-sta.xml").
+    // ("ped-sta.xml" for "20261212101500-ped-sta.xml"), once each: a name saved again in a
+    // later second is listed once.
     std::vector<std::string> Salvos() const {
         std::vector<std::string> nomes;
         const std::filesystem::path salvos = pasta.Path() / "salvos";
@@ -75,19 +76,23 @@ struct TComponenteDeTesteDe {
         for (const auto& arquivo : std::filesystem::directory_iterator(salvos))
             nomes.push_back(SemPrefixo(arquivo.path().filename().string()));
         std::sort(nomes.begin(), nomes.end());
+        nomes.erase(std::unique(nomes.begin(), nomes.end()), nomes.end());
         return nomes;
     }
 
-    // The content of the saved file of that name (without its prefix); empty when none.
+    // The content of the last saved file of that name (without its prefix); empty when none.
+    // The same name saved in two seconds gives two files: the later prefix is the later save.
     std::string LerSalvo(std::string_view nome) const {
         const std::filesystem::path salvos = pasta.Path() / "salvos";
         if (!std::filesystem::exists(salvos)) return {};
+        std::filesystem::path ultimo;
         for (const auto& arquivo : std::filesystem::directory_iterator(salvos)) {
             if (SemPrefixo(arquivo.path().filename().string()) != nome) continue;
-            std::ifstream entrada(arquivo.path(), std::ios::binary);
-            return {std::istreambuf_iterator<char>(entrada), {}};
+            if (ultimo.empty() || arquivo.path().filename() > ultimo.filename()) ultimo = arquivo.path();
         }
-        return {};
+        if (ultimo.empty()) return {};
+        std::ifstream entrada(ultimo, std::ios::binary);
+        return {std::istreambuf_iterator<char>(entrada), {}};
     }
 
     static std::string SemPrefixo(const std::string& nome) {
