@@ -4,8 +4,6 @@
 
 namespace quiravel {
 
-bool SenhaAdministradorConfere(std::string_view entrada) {
-    return zori::LowerCase(entrada) == kSenhaBanco;
-}
+bool SenhaAdministradorConfere(std::string_view entrada) { return zori::LowerCase(entrada) == kSenhaBanco; }
 
 }  // namespace quiravel

@@ -33,9 +33,7 @@ constexpr std::array<std::string_view, 4> kPastasDeGravacao{"NFCE_XML", "NFCE_IN
 constexpr std::string_view kSqlSSLTypeDeOutroCaixa =
     "SELECT SSLTYPE FROM MSAUT WHERE COALESCE(NULLIF(TRIM(SSLTYPE), ''), '') <> ''";
 
-std::string Texto(zori::db::TFDQuery& Query, std::string_view Coluna) {
-    return Query.FieldByName(Coluna).AsString();
-}
+std::string Texto(zori::db::TFDQuery& Query, std::string_view Coluna) { return Query.FieldByName(Coluna).AsString(); }
 
 // A folder name from the database may be written with Windows separators.
 std::string PastaRelativa(std::string_view Nome) {
@@ -185,8 +183,8 @@ void ConfiguraSSLNFE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     msAut.Open();
 
     auto& geral = NFCE.Configuracoes().Geral();
-    if (const auto crypt = BackEndPeloNome<zori::TSSLCryptLib>(Texto(msAut, "CRYPTLIB_NFCE"),
-                                                               zori::TSSLCryptLib::cryCapicom))
+    if (const auto crypt =
+            BackEndPeloNome<zori::TSSLCryptLib>(Texto(msAut, "CRYPTLIB_NFCE"), zori::TSSLCryptLib::cryCapicom))
         geral.SetSSLCryptLib(*crypt);
     if (const auto http =
             BackEndPeloNome<zori::TSSLHttpLib>(Texto(msAut, "HTTPLIB_NFCE"), zori::TSSLHttpLib::httpWinHttp))

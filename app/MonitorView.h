@@ -8,10 +8,10 @@ namespace quiravel {
 class IMonitorView {
 public:
     virtual ~IMonitorView() = default;
-    virtual void SetLblPendentes(const std::string& caption) = 0;  // "Cupons Pendentes: N"
-    virtual void SetLblErro(const std::string& caption) = 0;       // "Cupons com Erro: N"
-    virtual void SetLabel2(const std::string& caption) = 0;        // status or countdown line
-    virtual void SetPanel2Caption(const std::string& caption) = 0; // the red banner
+    virtual void SetLblPendentes(const std::string& caption) = 0;   // "Cupons Pendentes: N"
+    virtual void SetLblErro(const std::string& caption) = 0;        // "Cupons com Erro: N"
+    virtual void SetLabel2(const std::string& caption) = 0;         // status or countdown line
+    virtual void SetPanel2Caption(const std::string& caption) = 0;  // the red banner
     virtual void SetPanel2Visible(bool visible) = 0;
     virtual void SetGaugeMaxValue(int maxValue) = 0;
     virtual void SetGaugeProgress(int progress) = 0;

@@ -33,8 +33,7 @@ std::filesystem::path TMonthlyLog::FileFor(zori::TDateTime when) const {
 }
 
 void TMonthlyLog::Append(std::string_view message, zori::TDateTime when) const {
-    const std::string line = when.Format("DD/MM/YYYY HH:mm:ss") + " - " +
-                             WithWindowsLineEnds(message) + "\r\n";
+    const std::string line = when.Format("DD/MM/YYYY HH:mm:ss") + " - " + WithWindowsLineEnds(message) + "\r\n";
     const std::string bytes = zori::Utf8ToWindows1252(line);
     const std::filesystem::path file = FileFor(when);
     // One write of the whole entry in append mode keeps concurrent entries from interleaving;

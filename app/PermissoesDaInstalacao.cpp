@@ -44,8 +44,9 @@ void VerificarArquivo(const fs::path& Caminho, uid_t Usuario, std::vector<std::s
     const std::optional<struct stat> alvo = Estado(Caminho, true);
     if (!alvo) return;
     if ((alvo->st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        Avisos.push_back("Permissões: " + Caminho.string() + " pode ser alterado pelo grupo ou por outros usuários (modo " +
-                         Modo(alvo->st_mode) + "); só o dono deveria poder gravá-lo");
+        Avisos.push_back("Permissões: " + Caminho.string() +
+                         " pode ser alterado pelo grupo ou por outros usuários (modo " + Modo(alvo->st_mode) +
+                         "); só o dono deveria poder gravá-lo");
     VerificarDono(Caminho, *alvo, Usuario, Avisos);
     // A link is replaced by whoever owns the link, whatever its target.
     const std::optional<struct stat> link = Estado(Caminho, false);
@@ -57,8 +58,8 @@ void VerificarPasta(const fs::path& Pasta, uid_t Usuario, std::vector<std::strin
     if (!info) return;
     const std::string modo = " (modo " + Modo(info->st_mode) + ")";
     if ((info->st_mode & S_IWOTH) != 0)
-        Avisos.push_back("Permissões: a pasta do programa " + Pasta.string() + " pode ser alterada por outros usuários" +
-                         modo + "; os arquivos dela podem ser substituídos");
+        Avisos.push_back("Permissões: a pasta do programa " + Pasta.string() +
+                         " pode ser alterada por outros usuários" + modo + "; os arquivos dela podem ser substituídos");
     else if ((info->st_mode & S_IWGRP) != 0 && (info->st_mode & S_ISVTX) == 0)
         Avisos.push_back("Permissões: a pasta do programa " + Pasta.string() +
                          " pode ser alterada pelo grupo sem o bit sticky" + modo +
@@ -68,7 +69,8 @@ void VerificarPasta(const fs::path& Pasta, uid_t Usuario, std::vector<std::strin
 
 }  // namespace
 
-std::vector<std::string> AvisosDePermissao(const fs::path& Programa, const TArquivosConfiados& Arquivos, uid_t Usuario) {
+std::vector<std::string> AvisosDePermissao(const fs::path& Programa, const TArquivosConfiados& Arquivos,
+                                           uid_t Usuario) {
     std::vector<std::string> avisos;
     VerificarPasta(Programa, Usuario, avisos);
     VerificarArquivo(Programa / Arquivos.Confianca, Usuario, avisos);

@@ -21,7 +21,7 @@ namespace quiravel {
 // The files the check looks at, in the program's folder.
 struct TArquivosConfiados {
     std::string Confianca = "ICPBrasil.pem";
-    std::string Servicos;                 // the services table's file name; empty: none
+    std::string Servicos;                      // the services table's file name; empty: none
     std::string Configuracao = "Veldrix.ini";  // found without regard to case
 };
 

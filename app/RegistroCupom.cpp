@@ -33,7 +33,8 @@ std::string TextoGravacaoAutorizacao(const TGravacaoAutorizacao& a) {
     return sql + "\nWHERE SEQUENCIAL = :SEQUENCIAL";
 }
 
-void GravarCampos(zori::db::TFDQuery& cupom, std::initializer_list<std::pair<std::string_view, std::string_view>> campos) {
+void GravarCampos(zori::db::TFDQuery& cupom,
+                  std::initializer_list<std::pair<std::string_view, std::string_view>> campos) {
     cupom.Edit();
     for (const auto& [nome, valor] : campos) cupom.FieldByName(nome).SetString(valor);
     cupom.Post();
@@ -64,7 +65,8 @@ auto EmUmaTransacao(TDM& DM, F Corpo) {
 
 // Counts the rows of a record table that match, inside the write transaction, so that a
 // record inserted by this transaction or committed by another till before it is seen.
-int ContarNaTransacao(TDM& DM, std::string_view Sql, std::initializer_list<std::pair<std::string_view, std::string_view>> Textos,
+int ContarNaTransacao(TDM& DM, std::string_view Sql,
+                      std::initializer_list<std::pair<std::string_view, std::string_view>> Textos,
                       std::initializer_list<std::pair<std::string_view, int>> Inteiros) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadWrite, DM.TransReadWrite);
     consulta.SQL = Sql;

@@ -30,8 +30,8 @@ private:
 bool IsGeneratorName(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '$';
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
         if (!ok) return false;
     }
     return true;
@@ -88,8 +88,8 @@ TDM::TDM(TDMSettings settings)
 }
 
 std::vector<zori::db::TFDQuery*> TDM::Queries() {
-    return {&TBTempNotasPendentes, &TBNotasPendentes, &TBPadrao, &QExec, &TBXMLCancelamento,
-            &TBXMLInutilizacao, &TBPesqNotasPendentes, &TBMsAut, &TBNumCupons, &QContingencia};
+    return {&TBTempNotasPendentes, &TBNotasPendentes,     &TBPadrao, &QExec,       &TBXMLCancelamento,
+            &TBXMLInutilizacao,    &TBPesqNotasPendentes, &TBMsAut,  &TBNumCupons, &QContingencia};
 }
 
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }
@@ -222,8 +222,7 @@ void TDM::AvisarSemConfCaixa(const std::filesystem::path& arquivo) {
     std::error_code erro;
     if (std::filesystem::is_regular_file(arquivo, erro)) return;
     semConfCaixaAvisado_ = true;
-    FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() +
-                           " não encontrado: caixa 0");
+    FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
 }
 
 void TDM::Timer1Timer() {

@@ -19,9 +19,7 @@ namespace {
 
 // Result codes of the last attempt with which a coupon is still worked: never tried, and the
 // authority's transient faults.
-bool CodigoAindaTrabalhavel(int cstat) {
-    return cstat == 0 || cstat == 108 || cstat == 109 || cstat == 999;
-}
+bool CodigoAindaTrabalhavel(int cstat) { return cstat == 0 || cstat == 108 || cstat == 109 || cstat == 999; }
 
 bool StatusDeTransmissao(std::string_view status) { return status == "G" || status == "C"; }
 bool StatusDeConsulta(std::string_view status) { return status == "?" || status == "X" || status == "*"; }

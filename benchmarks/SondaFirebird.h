@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace quiravel::bench {
 
@@ -65,15 +65,16 @@ ISC_STATUS Chamar(F original, A... argumentos) {
 }  // namespace quiravel::bench
 
 // One forwarding definition per client entry point the database layer uses.
-#define QUIRAVEL_SONDA_FIREBIRD(nome, parametros, argumentos)                                        \
-    extern "C" ISC_STATUS nome parametros {                                                         \
-        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);       \
-        return quiravel::bench::sonda::Chamar(original, QUIRAVEL_SONDA_DESEMBRULHAR argumentos);    \
+#define QUIRAVEL_SONDA_FIREBIRD(nome, parametros, argumentos)                                    \
+    extern "C" ISC_STATUS nome parametros {                                                      \
+        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);   \
+        return quiravel::bench::sonda::Chamar(original, QUIRAVEL_SONDA_DESEMBRULHAR argumentos); \
     }
 #define QUIRAVEL_SONDA_DESEMBRULHAR(...) __VA_ARGS__
 
 QUIRAVEL_SONDA_FIREBIRD(isc_attach_database,
-                        (ISC_STATUS * s, short n, const ISC_SCHAR* nome, isc_db_handle* db, short l, const ISC_SCHAR* d),
+                        (ISC_STATUS * s, short n, const ISC_SCHAR* nome, isc_db_handle* db, short l,
+                         const ISC_SCHAR* d),
                         (s, n, nome, db, l, d))
 QUIRAVEL_SONDA_FIREBIRD(isc_detach_database, (ISC_STATUS * s, isc_db_handle* db), (s, db))
 QUIRAVEL_SONDA_FIREBIRD(isc_start_multiple, (ISC_STATUS * s, isc_tr_handle* t, short n, void* teb), (s, t, n, teb))
@@ -108,8 +109,8 @@ QUIRAVEL_SONDA_FIREBIRD(isc_open_blob2,
                          ISC_USHORT l, const ISC_UCHAR* bpb),
                         (s, db, t, b, id, l, bpb))
 QUIRAVEL_SONDA_FIREBIRD(isc_create_blob2,
-                        (ISC_STATUS * s, isc_db_handle* db, isc_tr_handle* t, isc_blob_handle* b, ISC_QUAD* id,
-                         short l, const ISC_SCHAR* bpb),
+                        (ISC_STATUS * s, isc_db_handle* db, isc_tr_handle* t, isc_blob_handle* b, ISC_QUAD* id, short l,
+                         const ISC_SCHAR* bpb),
                         (s, db, t, b, id, l, bpb))
 QUIRAVEL_SONDA_FIREBIRD(isc_blob_info,
                         (ISC_STATUS * s, isc_blob_handle* b, short l, const ISC_SCHAR* i, short bl, ISC_SCHAR* buf),

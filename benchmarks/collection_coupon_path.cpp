@@ -3,10 +3,10 @@
 // again and validate against the schema. The path signs once, so each row carries the
 // counter "x_rsa2048": its median time per coupon divided by the median time of one bare
 // RSA-2048 signature taken after each coupon.
+#include "benchmarks/RsaPuro.h"
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
 #include "tests/support/NfceFixture.h"
-#include "benchmarks/RsaPuro.h"
 #include "tests/support/TestPki.h"
 
 #include <benchmark/benchmark.h>

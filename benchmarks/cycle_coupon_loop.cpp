@@ -21,11 +21,11 @@ namespace {
 std::string CouponRows(int count) {
     std::string script;
     for (int i = 1; i <= count; ++i) {
-        script += "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
-                  "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, CSTAT, XMLNFE) VALUES (" +
-                  std::to_string(i) + ", CURRENT_DATE, '65', '1', " + std::to_string(i) + ", '" +
-                  (i % 5 == 0 ? "X" : "G") + "', 10, " + (i % 7 == 0 ? "539" : "NULL") + ", '" +
-                  std::string(4000, 'x') + "');\n";
+        script +=
+            "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
+            "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, CSTAT, XMLNFE) VALUES (" +
+            std::to_string(i) + ", CURRENT_DATE, '65', '1', " + std::to_string(i) + ", '" + (i % 5 == 0 ? "X" : "G") +
+            "', 10, " + (i % 7 == 0 ? "539" : "NULL") + ", '" + std::string(4000, 'x') + "');\n";
     }
     return script;
 }
@@ -34,8 +34,8 @@ void BM_CouponLoop(benchmark::State& state) {
     const int coupons = static_cast<int>(state.range(0));
     quiravel::test::TestDatabase db(CouponRows(coupons));
     quiravel::test::TempFolder program;
-    std::ofstream(program.Path() / "Veldrix.ini") << "[Veldrix]\nServidor=" << db.Server().host
-                                                 << "\nCaminho=" << db.Path() << "\n";
+    std::ofstream(program.Path() / "Veldrix.ini")
+        << "[Veldrix]\nServidor=" << db.Server().host << "\nCaminho=" << db.Path() << "\n";
     std::ofstream(program.Path() / "ConfCaixa.ini") << "[Caixa]\nIdCaixa=1\n";
     quiravel::TDMSettings settings;
     settings.ProgramFolder = program.Path();

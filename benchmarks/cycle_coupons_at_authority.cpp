@@ -108,9 +108,10 @@ void CuponsPendentes(const quiravel::test::TestDatabase& db) {
     zori::db::TFDTransaction leitura(conexao, true);
     zori::db::TFDTransaction escrita(conexao, false);
     zori::db::TFDQuery comando(conexao, leitura, escrita);
-    comando.SQL = "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATA, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
-                  "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, XMLNFE, CHAVENFE) VALUES (:SEQUENCIAL, CURRENT_DATE, "
-                  "CURRENT_DATE, '65', '1', :NUMERO, 'G', 30, :XMLNFE, :CHAVENFE)";
+    comando.SQL =
+        "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATA, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
+        "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, XMLNFE, CHAVENFE) VALUES (:SEQUENCIAL, CURRENT_DATE, "
+        "CURRENT_DATE, '65', '1', :NUMERO, 'G', 30, :XMLNFE, :CHAVENFE)";
     for (int i = 1; i <= kCupons; ++i) {
         const zori::test::TOpcoesNfce o = Cupom(i);
         comando.ParamByName("SEQUENCIAL").SetInteger(i);
@@ -145,12 +146,14 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
                                          << "\r\nNFCeHomologacao=1\r\n";
     std::ofstream(pasta / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
     const zori::test::TCertificadoTeste& certificado = autoridade.Certificado();
-    db.Execute("INSERT INTO PADRAO (CODIGO, ESTADO, CGC, CERTIFICADOA1, SENHACERTIFICADO, PASTASCHEMAS, "
-               "INFORMARRESPTECNICA) VALUES (1, 'SP', '11.222.333/0001-81', x'" +
-               zori::BytesToHex(certificado.pfx) + "', '" + certificado.senha + "', 'Schemas', 'N');\n"
-               "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, XMLSIGNLIB_NFCE, "
-               "SSLTYPE_NFCE, EMITIRCONTIGENCIA) VALUES (1, '000001', '0123456789ABCDEF0123456789ABCDEF', "
-               "'cryOpenSSL', 'httpOpenSSL', 'xsLibXml2', 'LT_TLSv1_2', 'N');\n");
+    db.Execute(
+        "INSERT INTO PADRAO (CODIGO, ESTADO, CGC, CERTIFICADOA1, SENHACERTIFICADO, PASTASCHEMAS, "
+        "INFORMARRESPTECNICA) VALUES (1, 'SP', '11.222.333/0001-81', x'" +
+        zori::BytesToHex(certificado.pfx) + "', '" + certificado.senha +
+        "', 'Schemas', 'N');\n"
+        "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, XMLSIGNLIB_NFCE, "
+        "SSLTYPE_NFCE, EMITIRCONTIGENCIA) VALUES (1, '000001', '0123456789ABCDEF0123456789ABCDEF', "
+        "'cryOpenSSL', 'httpOpenSSL', 'xsLibXml2', 'LT_TLSv1_2', 'N');\n");
 
     quiravel::TDMSettings settings;
     settings.ProgramFolder = pasta;

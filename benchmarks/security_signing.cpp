@@ -2,9 +2,9 @@
 // bare RSA-2048 signature measured beside it. Each signer row carries the counter
 // "x_rsa2048": its median time per document divided by the median time of one bare
 // signature taken after each document.
+#include "benchmarks/RsaPuro.h"
 #include "security/DFeSSL.h"
 #include "tests/support/NfceFixture.h"
-#include "benchmarks/RsaPuro.h"
 #include "tests/support/TestPki.h"
 
 #include <benchmark/benchmark.h>

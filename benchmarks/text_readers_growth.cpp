@@ -16,11 +16,11 @@
 #include "platform/Base64.h"
 #include "platform/IniFile.h"
 #include "tests/support/Compactar.h"
+#include "webservices/eventos/RetEventoNFe.h"
 #include "webservices/mensagens/ConsReciDFe.h"
 #include "webservices/mensagens/RespostaSoap.h"
 #include "webservices/mensagens/RetConsSitNFe.h"
 #include "webservices/mensagens/RetDistDFeInt.h"
-#include "webservices/eventos/RetEventoNFe.h"
 
 namespace {
 
@@ -54,8 +54,10 @@ void BM_LeitorComentarioDeMenores(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.rExtrai(1, "b"));
     });
 }
+// clang-format off
 BENCHMARK(BM_LeitorComentarioDeMenores)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // Comment and CDATA openers that are never closed, before the field.
 void BM_LeitorAberturasSemFecho(benchmark::State& state) {
@@ -70,8 +72,10 @@ void BM_LeitorAberturasSemFecho(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.rExtrai(1, "b"));
     });
 }
+// clang-format off
 BENCHMARK(BM_LeitorAberturasSemFecho)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // A text field made of "&" with no ";" anywhere.
 void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
@@ -83,8 +87,10 @@ void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.rCampo(zori::TpcnTipoCampo::tcStr, "x").Texto());
     });
 }
+// clang-format off
 BENCHMARK(BM_LeitorTextoDeEComerciais)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // The NF-e reader over a document with ever more repeated groups (authorised downloaders,
 // each product's NVE codes, the duplicates of its bill).
@@ -104,13 +110,16 @@ void BM_NFeRGruposRepetidos(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.LerXml());
     });
 }
+// clang-format off
 BENCHMARK(BM_NFeRGruposRepetidos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // The processed-document writer over a saved receipt-query reply made of protNFe elements
 // that are never closed.
 void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
-    const auto pasta = std::filesystem::temp_directory_path() / ("quiravel-crescimento-" + std::to_string(state.range(0)));
+    const auto pasta =
+        std::filesystem::temp_directory_path() / ("quiravel-crescimento-" + std::to_string(state.range(0)));
     std::filesystem::create_directories(pasta);
     const std::string nfe = (pasta / "nfe.xml").string();
     const std::string recibo = (pasta / "rec.xml").string();
@@ -129,8 +138,10 @@ void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
     });
     std::filesystem::remove_all(pasta);
 }
+// clang-format off
 BENCHMARK(BM_ProcessadoReciboDeProtocolosAbertos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // An INI text whose one section holds ever more keys.
 void BM_IniSecaoDeMuitasChaves(benchmark::State& state) {
@@ -142,8 +153,10 @@ void BM_IniSecaoDeMuitasChaves(benchmark::State& state) {
         benchmark::DoNotOptimize(ini.ReadString("secao", "chave0", ""));
     });
 }
+// clang-format off
 BENCHMARK(BM_IniSecaoDeMuitasChaves)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // ---- The authority's replies ------------------------------------------------------------
 
@@ -158,12 +171,12 @@ std::string EnvelopeHostil(std::size_t tamanho, const std::string& resultado) {
 
 void BM_SoapResultadoEmEnvelopeHostil(benchmark::State& state) {
     const std::string texto = EnvelopeHostil(static_cast<std::size_t>(state.range(0)), "<retConsStatServ/>");
-    Medir(state, texto.size(), [&] {
-        benchmark::DoNotOptimize(zori::SepararResultado(texto, {"nfeResultMsg"}));
-    });
+    Medir(state, texto.size(), [&] { benchmark::DoNotOptimize(zori::SepararResultado(texto, {"nfeResultMsg"})); });
 }
+// clang-format off
 BENCHMARK(BM_SoapResultadoEmEnvelopeHostil)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // The protocol query as its service reads it: the result taken out of a hostile envelope,
 // then read by the tree reader.
@@ -179,8 +192,10 @@ void BM_ConsultaProtocoloEmEnvelopeHostil(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.LerXml());
     });
 }
+// clang-format off
 BENCHMARK(BM_ConsultaProtocoloEmEnvelopeHostil)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // A receipt answer with ever more protocols.
 void BM_ReciboDeMuitosProtocolos(benchmark::State& state) {
@@ -195,8 +210,10 @@ void BM_ReciboDeMuitosProtocolos(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.LerXML());
     });
 }
+// clang-format off
 BENCHMARK(BM_ReciboDeMuitosProtocolos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // A distribution answer with ever more documents, each a small summary.
 void BM_DistribuicaoDeMuitosDocumentos(benchmark::State& state) {
@@ -213,13 +230,16 @@ void BM_DistribuicaoDeMuitosDocumentos(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.LerXml());
     });
 }
+// clang-format off
 BENCHMARK(BM_DistribuicaoDeMuitosDocumentos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 // An event batch answer with ever more answers.
 void BM_EventoDeMuitasRespostas(benchmark::State& state) {
-    std::string texto = "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
-                        "<tpAmb>2</tpAmb><cStat>128</cStat>";
+    std::string texto =
+        "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+        "<tpAmb>2</tpAmb><cStat>128</cStat>";
     for (int n = 0; texto.size() < static_cast<std::size_t>(state.range(0)); ++n)
         texto += "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><nProt>" + std::to_string(n) +
                  "</nProt></infEvento></retEvento>";
@@ -230,7 +250,9 @@ void BM_EventoDeMuitasRespostas(benchmark::State& state) {
         benchmark::DoNotOptimize(leitor.LerXml());
     });
 }
+// clang-format off
 BENCHMARK(BM_EventoDeMuitasRespostas)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// clang-format on
 
 }  // namespace

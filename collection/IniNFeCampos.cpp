@@ -38,9 +38,7 @@ int MaximoDoContador(int largura) {
     return maximo - 1;
 }
 
-int LerInteiro(std::string_view valor, std::string_view padrao) {
-    return StrToIntDef(valor, StrToIntDef(padrao, 0));
-}
+int LerInteiro(std::string_view valor, std::string_view padrao) { return StrToIntDef(valor, StrToIntDef(padrao, 0)); }
 
 int LerInteiroEstrito(std::string_view valor) {
     constexpr std::int64_t cNaoNumero = std::numeric_limits<std::int64_t>::min();

@@ -59,10 +59,10 @@ int MaximoDoContador(int largura);
 
 template <class G>
 struct TCampo {
-    std::string_view Chave;   // the name written; also the name read when Nomes is empty
-    std::string_view Nomes;   // the names read, in order of precedence, separated by "|"
-    std::string_view Padrao;  // what the reader converts when none of the names is present
-    std::string (*Escrever)(const G&) = nullptr;                             // null: only read
+    std::string_view Chave;                       // the name written; also the name read when Nomes is empty
+    std::string_view Nomes;                       // the names read, in order of precedence, separated by "|"
+    std::string_view Padrao;                      // what the reader converts when none of the names is present
+    std::string (*Escrever)(const G&) = nullptr;  // null: only read
     void (*Ler)(G&, std::string_view valor, std::string_view padrao) = nullptr;  // null: only written
     // The reader leaves the model's value (the document's default) unless a name is present
     // with a value that is not empty.
@@ -114,7 +114,7 @@ EConversaoLeitor CodigoDesconhecido(std::string_view valor);
 
 template <auto... Caminho>
 constexpr TCampo<GrupoDe<Caminho...>> Texto(std::string_view chave, std::string_view nomes = {},
-                                             std::string_view padrao = {}) {
+                                            std::string_view padrao = {}) {
     using G = GrupoDe<Caminho...>;
     return {chave, nomes, padrao, [](const G& g) { return EscreverTexto(Acessar<Caminho...>(g)); },
             [](G& g, std::string_view v, std::string_view) { Acessar<Caminho...>(g) = std::string(v); }};
@@ -122,7 +122,7 @@ constexpr TCampo<GrupoDe<Caminho...>> Texto(std::string_view chave, std::string_
 
 template <auto... Caminho>
 constexpr TCampo<GrupoDe<Caminho...>> Inteiro(std::string_view chave, std::string_view nomes = {},
-                                               std::string_view padrao = "0") {
+                                              std::string_view padrao = "0") {
     using G = GrupoDe<Caminho...>;
     return {chave, nomes, padrao, [](const G& g) { return std::to_string(Acessar<Caminho...>(g)); },
             [](G& g, std::string_view v, std::string_view p) { Acessar<Caminho...>(g) = LerInteiro(v, p); }};
@@ -130,16 +130,18 @@ constexpr TCampo<GrupoDe<Caminho...>> Inteiro(std::string_view chave, std::strin
 
 // An integer whose text must be one: anything else raises.
 template <auto... Caminho>
+// clang-format off
 constexpr TCampo<GrupoDe<Caminho...>> InteiroEstrito(std::string_view chave, std::string_view nomes = {}) {
     using G = GrupoDe<Caminho...>;
     return {chave, nomes, {}, [](const G& g) { return std::to_string(Acessar<Caminho...>(g)); },
             [](G& g, std::string_view v, std::string_view) { Acessar<Caminho...>(g) = LerInteiroEstrito(v); }};
 }
+// clang-format on
 
 // A fixed-point or floating-point decimal, by the field's type.
 template <auto... Caminho>
 constexpr TCampo<GrupoDe<Caminho...>> Decimal(std::string_view chave, std::string_view nomes = {},
-                                               std::string_view padrao = "0") {
+                                              std::string_view padrao = "0") {
     using G = GrupoDe<Caminho...>;
     using Valor = std::remove_cvref_t<decltype(Acessar<Caminho...>(std::declval<G&>()))>;
     return {chave, nomes, padrao, [](const G& g) { return EscreverDecimal(Acessar<Caminho...>(g)); },
@@ -169,7 +171,7 @@ constexpr TCampo<GrupoDe<Caminho...>> DataHora(std::string_view chave, std::stri
 // unknown code reads as the conversion's first member).
 template <auto ParaTexto, auto DeTexto, auto... Caminho>
 constexpr TCampo<GrupoDe<Caminho...>> Codigo(std::string_view chave, std::string_view nomes = {},
-                                              std::string_view padrao = {}) {
+                                             std::string_view padrao = {}) {
     using G = GrupoDe<Caminho...>;
     return {chave, nomes, padrao, [](const G& g) { return EscreverTexto(ParaTexto(Acessar<Caminho...>(g))); },
             [](G& g, std::string_view v, std::string_view) {
@@ -183,7 +185,7 @@ constexpr TCampo<GrupoDe<Caminho...>> Codigo(std::string_view chave, std::string
 // reader completes with the section and key.
 template <auto ParaTexto, auto DeTexto, auto... Caminho>
 constexpr TCampo<GrupoDe<Caminho...>> CodigoEstrito(std::string_view chave, std::string_view nomes = {},
-                                                     std::string_view padrao = {}) {
+                                                    std::string_view padrao = {}) {
     using G = GrupoDe<Caminho...>;
     return {chave, nomes, padrao, [](const G& g) { return EscreverTexto(ParaTexto(Acessar<Caminho...>(g))); },
             [](G& g, std::string_view v, std::string_view) {

@@ -1,10 +1,10 @@
 #include "collection/IniNFeEscrita.h"
 
 #include "collection/IniNFeSecoes.h"
-#include "platform/ZORiDFeException.h"
 #include "model/VerificacaoChave.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori {
 namespace {

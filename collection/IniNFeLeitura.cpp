@@ -99,7 +99,8 @@ private:
         LerCampos(ini_, emitente, nfe_.Emit.EnderEmit, cCamposEndereco);
         nfe_.Ide.cUF = LerInteiro(ini_.Ler(emitente, "cUF"), std::to_string(CodigoDaUF(nfe_.Emit.EnderEmit.UF)));
         if (nfe_.Ide.cMunFG == 0)
-            nfe_.Ide.cMunFG = LerInteiro(ini_.Ler(emitente, "cMunFG|CidadeCod"), std::to_string(nfe_.Emit.EnderEmit.cMun));
+            nfe_.Ide.cMunFG =
+                LerInteiro(ini_.Ler(emitente, "cMunFG|CidadeCod"), std::to_string(nfe_.Emit.EnderEmit.cMun));
 
         if (ini_.Preenchido("Avulsa", "CNPJ")) LerCampos(ini_, "Avulsa", nfe_.Avulsa, cCamposAvulsa);
 
@@ -189,8 +190,8 @@ private:
     // older layout by its batch; either keeps the list going, so none of them is lost.
     void LerMedicamentos(TProd& prod, int i) {
         for (int n = 1; n <= MaximoDoContador(3); ++n) {
-            const std::string secao = ini_.Secao(NomeNumerado("Medicamento", {{i, 3}, {n, 3}}),
-                                                 NomeNumerado("med", {{i, 3}, {n, 3}}));
+            const std::string secao =
+                ini_.Secao(NomeNumerado("Medicamento", {{i, 3}, {n, 3}}), NomeNumerado("med", {{i, 3}, {n, 3}}));
             if (!ini_.Preenchido(secao, "cProdANVISA") && !ini_.Preenchido(secao, "nLote")) break;
             TmedCollectionItem& med = prod.med.New();
             LerCampos(ini_, secao, med, cCamposMedicamento400);
@@ -329,7 +330,8 @@ private:
         // state: either one makes the group.
         if (ini_.Preenchido("exporta", "UFembarq") || ini_.Preenchido("exporta", "UFSaidaPais"))
             LerCampos(ini_, "exporta", nfe_.exporta, cCamposExporta);
-        if (ini_.Preenchido("compra", "xNEmp") || ini_.Preenchido("compra", "xPed") || ini_.Preenchido("compra", "xCont"))
+        if (ini_.Preenchido("compra", "xNEmp") || ini_.Preenchido("compra", "xPed") ||
+            ini_.Preenchido("compra", "xCont"))
             LerCampos(ini_, "compra", nfe_.compra, cCamposCompra);
         LerCampos(ini_, "cana", nfe_.cana, cCamposCana);
         LerLista(Numerada("forDia"), 3, "dia", nfe_.cana.fordia, cCamposForDia);

@@ -3,12 +3,12 @@
 #include <string.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <optional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "platform/Charset.h"
@@ -29,8 +29,7 @@ constexpr std::size_t npos = std::string::npos;
 std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inicio = 1) {
     if (inicio == 0 || inicio > texto.size() + 1) return 0;
     if (parte.empty()) return inicio;
-    const void* achado =
-        memmem(texto.data() + inicio - 1, texto.size() - (inicio - 1), parte.data(), parte.size());
+    const void* achado = memmem(texto.data() + inicio - 1, texto.size() - (inicio - 1), parte.data(), parte.size());
     return achado ? static_cast<const char*>(achado) - texto.data() + 1 : 0;
 }
 
@@ -146,9 +145,8 @@ std::string SemComentarios(std::string_view texto) {
         const std::size_t marca = texto.find("<!", i);
         if (marca == npos) break;
         const std::string_view resto = texto.substr(marca);
-        const std::size_t fimComentario = resto.starts_with(kInicioComentario)
-                                              ? fimDeComentario.APartirDe(marca + kInicioComentario.size())
-                                              : npos;
+        const std::size_t fimComentario =
+            resto.starts_with(kInicioComentario) ? fimDeComentario.APartirDe(marca + kInicioComentario.size()) : npos;
         const std::size_t fimCDATA =
             resto.starts_with(kInicioCDATA) ? fimDeCDATA.APartirDe(marca + kInicioCDATA.size()) : npos;
         if (fimComentario != npos) {
@@ -302,8 +300,7 @@ TValorLido ConverterDataHora(TpcnTipoCampo tipo, std::string_view c) {
 TValorLido ConverterDecimal(TpcnTipoCampo tipo, std::string_view conteudo, bool floatIsIntString) {
     if (floatIsIntString) {
         if (conteudo.empty()) return TValorLido();
-        if (!IsAllDigits(conteudo))
-            throw EConversaoLeitor("'" + std::string(conteudo) + "' não é um número válido");
+        if (!IsAllDigits(conteudo)) throw EConversaoLeitor("'" + std::string(conteudo) + "' não é um número válido");
         const double inteiro = static_cast<double>(LerInteiroDosDigitos(conteudo, false));
         return TValorLido(inteiro / std::pow(10.0, CasasDecimais(tipo)));
     }
@@ -477,8 +474,8 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     // only the whole text may still hold comments (and is copied only when it does).
     const bool copiar = nivel == 1 && TemComentario(Arquivo);
     const std::string semComentarios = copiar ? SemComentarios(Arquivo) : std::string();
-    std::string_view T = copiar ? std::string_view(semComentarios)
-                                : std::string_view(nivel == 1 ? Arquivo : FNivel[nivel - 1]);
+    std::string_view T =
+        copiar ? std::string_view(semComentarios) : std::string_view(nivel == 1 ? Arquivo : FNivel[nivel - 1]);
     for (int k = 1; k < item; ++k) {
         const std::size_t p = PosPrimeiraForma(T, fechamento, ">");
         if (p != 0) {
@@ -582,7 +579,8 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
             if (ultimo != npos) comeco = ultimo + 2;
         }
         const std::size_t fim = PosTag(FChaveFechamento);
-        if (fim > 0 && fim >= comeco) conteudo = TrimView(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
+        if (fim > 0 && fim >= comeco)
+            conteudo = TrimView(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
     }
 
     if (OnLeitorLerValorCampo) {
@@ -593,9 +591,7 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     }
 
     switch (Tipo) {
-        case TpcnTipoCampo::tcStr:
-            try {
-                return TValorLido(DecodificarTextoXML(conteudo));
+        case TpcnTipoCampo::tcStr: try { return TValorLido(DecodificarTextoXML(conteudo));
             } catch (const EConversaoLeitor&) {
                 ConteudoInvalido(tag, conteudo);
             }

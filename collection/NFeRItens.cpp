@@ -29,31 +29,32 @@ void LerDecimais(TLeitor& leitor, Grupo& grupo, const TCampoDecimal<Grupo> (&cam
 // The decimal fields of the ICMS group, whichever situation's variant holds them, in
 // reading order (the coded fields around them are read by LerICMS).
 constexpr TCampoDecimal<TICMS> cDecimaisICMS[] = {
-    {"pRedBC", tcDe2, &TICMS::pRedBC},           {"vBC", tcDe2, &TICMS::vBC},
-    {"pICMS", tcDe2, &TICMS::pICMS},             {"vICMSOp", tcDe2, &TICMS::vICMSOp},
-    {"pDif", tcDe4, &TICMS::pDif},               {"vICMSDif", tcDe2, &TICMS::vICMSDif},
-    {"vICMS", tcDe2, &TICMS::vICMS},             {"vBCFCP", tcDe2, &TICMS::vBCFCP},
-    {"pFCP", tcDe4, &TICMS::pFCP},               {"vFCP", tcDe2, &TICMS::vFCP},
+    {"pRedBC", tcDe2, &TICMS::pRedBC},   {"vBC", tcDe2, &TICMS::vBC},       {"pICMS", tcDe2, &TICMS::pICMS},
+    {"vICMSOp", tcDe2, &TICMS::vICMSOp}, {"pDif", tcDe4, &TICMS::pDif},     {"vICMSDif", tcDe2, &TICMS::vICMSDif},
+    {"vICMS", tcDe2, &TICMS::vICMS},     {"vBCFCP", tcDe2, &TICMS::vBCFCP}, {"pFCP", tcDe4, &TICMS::pFCP},
+    {"vFCP", tcDe2, &TICMS::vFCP},
 };
 constexpr TCampoDecimal<TICMS> cDecimaisICMSST[] = {
-    {"pMVAST", tcDe2, &TICMS::pMVAST},           {"pRedBCST", tcDe2, &TICMS::pRedBCST},
-    {"vBCST", tcDe2, &TICMS::vBCST},             {"pICMSST", tcDe2, &TICMS::pICMSST},
-    {"vICMSST", tcDe2, &TICMS::vICMSST},         {"vBCFCPST", tcDe2, &TICMS::vBCFCPST},
-    {"pFCPST", tcDe4, &TICMS::pFCPST},           {"vFCPST", tcDe2, &TICMS::vFCPST},
+    {"pMVAST", tcDe2, &TICMS::pMVAST},   {"pRedBCST", tcDe2, &TICMS::pRedBCST}, {"vBCST", tcDe2, &TICMS::vBCST},
+    {"pICMSST", tcDe2, &TICMS::pICMSST}, {"vICMSST", tcDe2, &TICMS::vICMSST},   {"vBCFCPST", tcDe2, &TICMS::vBCFCPST},
+    {"pFCPST", tcDe4, &TICMS::pFCPST},   {"vFCPST", tcDe2, &TICMS::vFCPST},
 };
+// clang-format off
 constexpr TCampoDecimal<TICMS> cDecimaisICMSRetido[] = {
     {"pBCOp", tcDe2, &TICMS::pBCOp},             {"vBCSTRet", tcDe2, &TICMS::vBCSTRet},
     {"vICMSSTRet", tcDe2, &TICMS::vICMSSTRet},   {"vICMSDeson", tcDe2, &TICMS::vICMSDeson},
     {"vBCFCPSTRet", tcDe2, &TICMS::vBCFCPSTRet}, {"pFCPSTRet", tcDe4, &TICMS::pFCPSTRet},
     {"vFCPSTRet", tcDe2, &TICMS::vFCPSTRet},     {"pST", tcDe4, &TICMS::pST},
 };
+// clang-format on
 constexpr TCampoDecimal<TICMS> cDecimaisICMSSimples[] = {
-    {"pCredSN", tcDe2, &TICMS::pCredSN},         {"vCredICMSSN", tcDe2, &TICMS::vCredICMSSN},
-    {"vBCSTDest", tcDe2, &TICMS::vBCSTDest},     {"vICMSSTDest", tcDe2, &TICMS::vICMSSTDest},
-    {"pRedBCEfet", tcDe4, &TICMS::pRedBCEfet},   {"vBCEfet", tcDe2, &TICMS::vBCEfet},
-    {"pICMSEfet", tcDe4, &TICMS::pICMSEfet},     {"vICMSEfet", tcDe2, &TICMS::vICMSEfet},
+    {"pCredSN", tcDe2, &TICMS::pCredSN},           {"vCredICMSSN", tcDe2, &TICMS::vCredICMSSN},
+    {"vBCSTDest", tcDe2, &TICMS::vBCSTDest},       {"vICMSSTDest", tcDe2, &TICMS::vICMSSTDest},
+    {"pRedBCEfet", tcDe4, &TICMS::pRedBCEfet},     {"vBCEfet", tcDe2, &TICMS::vBCEfet},
+    {"pICMSEfet", tcDe4, &TICMS::pICMSEfet},       {"vICMSEfet", tcDe2, &TICMS::vICMSEfet},
     {"vICMSSTDeson", tcDe2, &TICMS::vICMSSTDeson},
 };
+// clang-format off
 constexpr TCampoDecimal<TICMS> cDecimaisICMSMono[] = {
     {"pFCPDif", tcDe4, &TICMS::pFCPDif},           {"vFCPDif", tcDe2, &TICMS::vFCPDif},
     {"vFCPEfet", tcDe2, &TICMS::vFCPEfet},         {"adRemICMS", tcDe4, &TICMS::adRemICMS},
@@ -63,6 +64,7 @@ constexpr TCampoDecimal<TICMS> cDecimaisICMSMono[] = {
     {"qBCMono", tcDe4, &TICMS::qBCMono},           {"qBCMonoReten", tcDe4, &TICMS::qBCMonoReten},
     {"pRedAdRem", tcDe4, &TICMS::pRedAdRem},
 };
+// clang-format on
 constexpr TCampoDecimal<TICMS> cDecimaisICMSFinais[] = {
     {"qBCMonoRet", tcDe4, &TICMS::qBCMonoRet},
     {"vICMSMonoOp", tcDe2, &TICMS::vICMSMonoOp},
@@ -70,10 +72,10 @@ constexpr TCampoDecimal<TICMS> cDecimaisICMSFinais[] = {
 };
 
 constexpr TCampoDecimal<TICMSUFDest> cDecimaisICMSUFDest[] = {
-    {"vBCUFDest", tcDe2, &TICMSUFDest::vBCUFDest},     {"vBCFCPUFDest", tcDe2, &TICMSUFDest::vBCFCPUFDest},
-    {"pFCPUFDest", tcDe2, &TICMSUFDest::pFCPUFDest},   {"pICMSUFDest", tcDe2, &TICMSUFDest::pICMSUFDest},
-    {"pICMSInter", tcDe2, &TICMSUFDest::pICMSInter},   {"pICMSInterPart", tcDe2, &TICMSUFDest::pICMSInterPart},
-    {"vFCPUFDest", tcDe2, &TICMSUFDest::vFCPUFDest},   {"vICMSUFDest", tcDe2, &TICMSUFDest::vICMSUFDest},
+    {"vBCUFDest", tcDe2, &TICMSUFDest::vBCUFDest},       {"vBCFCPUFDest", tcDe2, &TICMSUFDest::vBCFCPUFDest},
+    {"pFCPUFDest", tcDe2, &TICMSUFDest::pFCPUFDest},     {"pICMSUFDest", tcDe2, &TICMSUFDest::pICMSUFDest},
+    {"pICMSInter", tcDe2, &TICMSUFDest::pICMSInter},     {"pICMSInterPart", tcDe2, &TICMSUFDest::pICMSInterPart},
+    {"vFCPUFDest", tcDe2, &TICMSUFDest::vFCPUFDest},     {"vICMSUFDest", tcDe2, &TICMSUFDest::vICMSUFDest},
     {"vICMSUFRemet", tcDe2, &TICMSUFDest::vICMSUFRemet},
 };
 

@@ -67,8 +67,8 @@ struct TCampoRetencao {
     Currency TretTrib::*campo;
 };
 constexpr TCampoRetencao cRetTrib[] = {
-    {"vRetPIS", &TretTrib::vRetPIS},       {"vRetCOFINS", &TretTrib::vRetCOFINS}, {"vRetCSLL", &TretTrib::vRetCSLL},
-    {"vBCIRRF", &TretTrib::vBCIRRF},       {"vIRRF", &TretTrib::vIRRF},           {"vBCRetPrev", &TretTrib::vBCRetPrev},
+    {"vRetPIS", &TretTrib::vRetPIS},   {"vRetCOFINS", &TretTrib::vRetCOFINS}, {"vRetCSLL", &TretTrib::vRetCSLL},
+    {"vBCIRRF", &TretTrib::vBCIRRF},   {"vIRRF", &TretTrib::vIRRF},           {"vBCRetPrev", &TretTrib::vBCRetPrev},
     {"vRetPrev", &TretTrib::vRetPrev},
 };
 

@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "collection/NotasFiscais.h"
-#include "platform/TextoXMLDocumento.h"
-#include "component/utilitarios/XmlDFe.h"
 #include "component/ZORiNFe.h"
+#include "component/utilitarios/NFeWUtilitariosDFe.h"
+#include "component/utilitarios/XmlDFe.h"
 #include "model/NFeW.h"
 #include "platform/StrUtils.h"
+#include "platform/TextoXMLDocumento.h"
 #include "platform/TimeZoneConf.h"
-#include "component/utilitarios/NFeWUtilitariosDFe.h"
 
 namespace zori {
 namespace {
@@ -172,8 +172,8 @@ void NotaFiscal::Assinar() {
     if (nfe.Ide.modelo == 65) {
         const std::string destinatario =
             !nfe.Dest.idEstrangeiro.empty() ? nfe.Dest.idEstrangeiro : Trim(OnlyNumber(nfe.Dest.CNPJCPF));
-        nfe.infNFeSupl.qrCode = componente.GetURLQRCode(nfe.Ide.cUF, nfe.Ide.tpAmb, NumID(), destinatario,
-                                                        nfe.Ide.dEmi, nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS,
+        nfe.infNFeSupl.qrCode = componente.GetURLQRCode(nfe.Ide.cUF, nfe.Ide.tpAmb, NumID(), destinatario, nfe.Ide.dEmi,
+                                                        nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS,
                                                         nfe.signature.DigestValue, nfe.infNFe.Versao);
         if (nfe.infNFe.Versao >= 4.0)
             nfe.infNFeSupl.urlChave = componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao);
@@ -201,8 +201,8 @@ void NotaFiscal::Validar() {
     bool ok = false;
     const TpcnVersaoDF versao = DblToVersaoDF(ok, nfe.infNFe.Versao);
     const TpcnModeloDF modelo = StrToModeloDF(ok, std::to_string(nfe.Ide.modelo));
-    const TLayOut layout = TZORiNFe::EhAutorizacao(versao, modelo, nfe.Ide.cUF) ? TLayOut::LayNfeAutorizacao
-                                                                                 : TLayOut::LayNfeRecepcao;
+    const TLayOut layout =
+        TZORiNFe::EhAutorizacao(versao, modelo, nfe.Ide.cUF) ? TLayOut::LayNfeAutorizacao : TLayOut::LayNfeRecepcao;
     const std::string texto = TextoNFeParaConferir();
     std::string erro;
     bool valido = false;
@@ -217,7 +217,8 @@ void NotaFiscal::Validar() {
         FErroValidacaoCompleto.clear();
         return;
     }
-    FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + std::string(kCRLF) + FAlertas;
+    FErroValidacao =
+        "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + std::string(kCRLF) + FAlertas;
     FErroValidacaoCompleto = FErroValidacao + std::string(kCRLF) + erro;
     throw EZORiNFeException(Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto : FErroValidacao);
 }
@@ -235,8 +236,8 @@ bool NotaFiscal::VerificarAssinatura() {
         FErroValidacaoCompleto.clear();
         return true;
     }
-    FErroValidacao = "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) +
-                     std::string(kCRLF) + erro;
+    FErroValidacao =
+        "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) + std::string(kCRLF) + erro;
     return false;
 }
 

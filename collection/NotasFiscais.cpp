@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "collection/Leitor.h"
-#include "platform/AtomicFile.h"
-#include "platform/TextoXMLDocumento.h"
 #include "component/ZORiNFe.h"
+#include "platform/AtomicFile.h"
 #include "platform/StrUtils.h"
+#include "platform/TextoXMLDocumento.h"
 
 namespace zori {
 namespace {
@@ -20,7 +20,8 @@ std::size_t FimDoPrimeiroDocumento(std::string_view s) {
     const std::size_t fimNFe = s.find("</NFe>");
     std::size_t inicioNFe = s.find("<NFe>");
     inicioNFe = std::min(inicioNFe, s.find("<NFe "));
-    for (const auto& [abertura, fechamento] : {std::pair{"<nfeProc", "</nfeProc>"}, std::pair{"<procNFe", "</procNFe>"}}) {
+    for (const auto& [abertura, fechamento] :
+         {std::pair{"<nfeProc", "</nfeProc>"}, std::pair{"<procNFe", "</procNFe>"}}) {
         const std::size_t inicio = s.find(abertura);
         if (inicio == npos || inicio > inicioNFe) continue;
         const std::size_t fim = s.find(fechamento, inicio);
@@ -43,8 +44,7 @@ NotaFiscal& TNotasFiscais::Add() {
 }
 
 NotaFiscal& TNotasFiscais::Insert(std::size_t Index) {
-    if (Index > FItens.size())
-        throw EZORiException("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
+    if (Index > FItens.size()) throw EZORiException("Índice fora dos limites da lista (" + std::to_string(Index) + ")");
     auto nova = std::make_unique<NotaFiscal>(*this);
     NotaFiscal& referencia = *nova;
     FItens.insert(FItens.begin() + static_cast<std::ptrdiff_t>(Index), std::move(nova));
@@ -139,9 +139,9 @@ bool TNotasFiscais::GravarTXT(std::string_view APathNomeArquivo) {
         std::string texto = nota->GerarTXT();
         if (!texto.empty()) entradas.push_back(std::move(texto));
     }
-    const std::string destino = APathNomeArquivo.empty()
-                                    ? (std::filesystem::path(Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT").string()
-                                    : std::string(APathNomeArquivo);
+    const std::string destino =
+        APathNomeArquivo.empty() ? (std::filesystem::path(Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT").string()
+                                 : std::string(APathNomeArquivo);
     std::string texto;
     for (const auto& entrada : entradas) texto += entrada + "\r\n";
     try {

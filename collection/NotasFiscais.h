@@ -6,8 +6,8 @@
 // order; an exception stops them and propagates.
 #include <cstddef>
 #include <istream>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>

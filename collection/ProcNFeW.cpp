@@ -6,8 +6,8 @@
 #include "collection/ProcessadoDFe.h"
 #include "model/ConversaoGeral.h"
 #include "model/EscaparXML.h"
-#include "platform/TextoXMLDocumento.h"
 #include "platform/StrUtils.h"
+#include "platform/TextoXMLDocumento.h"
 #include "platform/TimeZoneConf.h"
 #include "security/XmlSupport.h"
 

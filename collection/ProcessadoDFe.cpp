@@ -126,11 +126,12 @@ std::string ProtocoloDosCampos(const TCamposProtocolo& c, std::string_view TagGr
         uf = std::string(c.verAplic.substr(0, std::min<std::size_t>(2, c.verAplic.size())));
     std::string recebimento = c.dhRecbto.Format("YYYY-MM-DDTHH:nn:ss");
     if (c.Versao >= "3.10") recebimento += GetUTC(uf, c.dhRecbto);
-    const std::string id = c.nProt.find("ID") != std::string_view::npos ? std::string(c.nProt) : "ID" + std::string(c.nProt);
+    const std::string id =
+        c.nProt.find("ID") != std::string_view::npos ? std::string(c.nProt) : "ID" + std::string(c.nProt);
     return InicioDoProtocolo(TagGrupo, c.Versao, id) + Elemento("tpAmb", TpAmbToStr(c.tpAmb)) +
-           Elemento("verAplic", c.verAplic) + Elemento(Tag("ch", TagGrupo), c.Chave) + Elemento("dhRecbto", recebimento) +
-           Elemento("nProt", c.nProt) + Elemento("digVal", c.digVal) + Elemento("cStat", std::to_string(c.cStat)) +
-           Elemento("xMotivo", c.xMotivo) +
+           Elemento("verAplic", c.verAplic) + Elemento(Tag("ch", TagGrupo), c.Chave) +
+           Elemento("dhRecbto", recebimento) + Elemento("nProt", c.nProt) + Elemento("digVal", c.digVal) +
+           Elemento("cStat", std::to_string(c.cStat)) + Elemento("xMotivo", c.xMotivo) +
            ParDeMensagem(std::to_string(c.cMsg), auxiliar::EscaparTextoXML(c.xMsg)) + FimDoProtocolo(TagGrupo);
 }
 

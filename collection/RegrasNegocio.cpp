@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "collection/RegrasNegocioVerificacao.h"
-#include "component/validador/CamposLayout.h"
 #include "component/utilitarios/ChaveAcesso.h"
+#include "component/validador/CamposLayout.h"
 #include "platform/StrUtils.h"
 
 namespace zori {
@@ -44,8 +44,8 @@ bool MunicipioForaDaUF(const TLocalNFe& local) {
 }
 
 bool TransportadorInformado(const TTransporta& t) {
-    return !EmBranco(t.CNPJCPF) || !EmBranco(t.xNome) || !EmBranco(t.IE) || !EmBranco(t.xEnder) ||
-           !EmBranco(t.xMun) || !EmBranco(t.UF);
+    return !EmBranco(t.CNPJCPF) || !EmBranco(t.xNome) || !EmBranco(t.IE) || !EmBranco(t.xEnder) || !EmBranco(t.xMun) ||
+           !EmBranco(t.UF);
 }
 
 bool VeiculoInformado(const TveicTransp& veiculo) {
@@ -68,9 +68,7 @@ const TRegra cRegrasDoDocumento[] = {
     {"897-Rejeição: Código numérico em formato inválido ",
      [](V v) { return !dfeutil::ValidarCodigoDFe(v.nfe.Ide.cNF, v.nfe.Ide.nNF, 8); }},
     {"226-Rejeição: Código da UF do Emitente diverge da UF autorizadora",
-     [](V v) {
-         return std::to_string(v.nfe.Emit.EnderEmit.cMun).substr(0, 2) != std::to_string(v.contexto.UFCodigo);
-     }},
+     [](V v) { return std::to_string(v.nfe.Emit.EnderEmit.cMun).substr(0, 2) != std::to_string(v.contexto.UFCodigo); }},
     {"703-Rejeição: Data-Hora de Emissão posterior ao horário de recebimento",
      [](V v) { return v.nfe.Ide.dEmi > v.Agora; }},
     {"228-Rejeição: Data de Emissão muito atrasada", [](V v) { return Dias(v.Agora, v.nfe.Ide.dEmi) > 30.0; }},
@@ -80,9 +78,11 @@ const TRegra cRegrasDoDocumento[] = {
      [](V v) { return !ValidarMunicipio(v.nfe.Ide.cMunFG); }},
     {"271-Rejeição: Código Município do Fato Gerador: difere da UF do emitente",
      [](V v) { return DoisPrimeirosDigitos(v.nfe.Ide.cMunFG) != CodigoDaUF(v.nfe.Emit.EnderEmit.UF); }},
+    // clang-format off
     {"570-Rejeição: Tipo de Emissão 3, 6 ou 7 só é válido nas contingências SCAN/SVC",
      [](V v) { return Entre(v.nfe.Ide.tpEmis, {teSCAN, teSVCAN, teSVCRS}) && v.contexto.FormaEmissao == teNormal; }},
     {"571-Rejeição: Tipo de Emissão informado diferente de 3 para contingência SCAN",
+     // clang-format on
      [](V v) { return v.nfe.Ide.tpEmis != teSCAN && v.contexto.FormaEmissao == teSCAN; }},
     {"713-Rejeição: Tipo de Emissão diferente de 6 ou 7 para contingência da SVC acessada",
      [](V v) {
@@ -99,11 +99,11 @@ const TRegra cRegrasDoDocumento[] = {
                 v.nfe.Ide.tpEmis != teNormal;
      }},
     {"556-Justificativa de entrada em contingência não deve ser informada para tipo de emissão normal",
-     [](V v) {
-         return v.nfe.Ide.tpEmis == teNormal && (!v.nfe.Ide.xJust.empty() || !v.nfe.Ide.dhCont.IsEmpty());
-     }},
+     [](V v) { return v.nfe.Ide.tpEmis == teNormal && (!v.nfe.Ide.xJust.empty() || !v.nfe.Ide.dhCont.IsEmpty()); }},
     {"557-A Justificativa de entrada em contingência deve ser informada",
-     [](V v) { return Entre(v.nfe.Ide.tpEmis, {teContingencia, teFSDA, teOffLine}) && v.nfe.Ide.xJust.empty(); }},
+     [](V v) {
+         return Entre(v.nfe.Ide.tpEmis, {teContingencia, teFSDA, teOffLine}) && v.nfe.Ide.xJust.empty();
+     }},
     {"558-Rejeição: Data de entrada em contingência posterior a data de recebimento",
      [](V v) { return v.nfe.Ide.dhCont > v.Agora; }},
     {"569-Rejeição: Data de entrada em contingência muito atrasada",
@@ -159,6 +159,7 @@ static_assert(std::size(cRegrasDoDocumento) == 34);
 // The states where an NFC-e may not be delivered at home: none so far.
 constexpr std::string_view cUFsSemEntregaADomicilio[] = {"XX"};
 
+// clang-format off
 const TRegra cRegrasDaNFCe[] = {
     {"704-Rejeição: NFC-e com Data-Hora de emissão atrasada",
      [](V v) {
@@ -236,6 +237,7 @@ const TRegra cRegrasDaNFCe[] = {
          return !EmBranco(cana.safra) || !EmBranco(cana.ref) || !cana.fordia.Empty() || !cana.deduc.Empty();
      }},
 };
+// clang-format on
 
 const TRegra cRegrasDaNFe[] = {
     {"504-Rejeição: Data de Entrada/Saída posterior ao permitido",
@@ -342,8 +344,9 @@ void VerificarParcelas(TVerificacao& v) {
         if (parcela.dVenc < emissao)
             v.Adicionar("894-Rejeição: Data de vencimento da parcela não informada ou menor que Data de Emissão");
         if (parcela.dVenc < vencimentoAnterior)
-            v.Adicionar("867-Rejeição: Data de vencimento da parcela não informada ou menor que a Data de vencimento "
-                        "da parcela anterior");
+            v.Adicionar(
+                "867-Rejeição: Data de vencimento da parcela não informada ou menor que a Data de vencimento "
+                "da parcela anterior");
         vencimentoAnterior = parcela.dVenc;
     }
     const TFat& fat = cobr.Fat;

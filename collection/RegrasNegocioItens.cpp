@@ -39,11 +39,13 @@ bool Servico(I item) { return Trim(item.Prod.NCM) == "00" || !EmBranco(item.Impo
 const TRegraItem cRegrasDoItem[] = {
     {"777-Rejeição: Obrigatória a informação do NCM completo [nItem: ",
      [](V, I item) { return !Servico(item) && Trim(item.Prod.NCM).size() < 8; }},
+    // clang-format off
     {"383-Rejeição: NFC-e Item com CSOSN indevido [nItem: ",
      [](V v, I item) { return v.NFCe() && Em(item.Imposto.ICMS.CSOSN, {csosn101, csosn201, csosn202, csosn203}); }},
     {"766-Rejeição: NFC-e Item com CST indevido [nItem: ",
      [](V v, I item) { return v.NFCe() && Em(item.Imposto.ICMS.CST, {cst10, cst30, cst50, cst51, cst70}); }},
     {"725-Rejeição: NFC-e com CFOP inválido [nItem: ",
+     // clang-format on
      [](V v, I item) {
          const std::string cfop = OnlyNumber(item.Prod.CFOP);
          return v.NFCe() && (cfop.empty() || cCFOPsDaNFCe.find(cfop) == std::string_view::npos);
@@ -56,12 +58,15 @@ const TRegraItem cRegrasDoItem[] = {
      [](V v, I item) { return v.NFCe() && !item.Prod.med.Empty(); }},
     {"738-Rejeição: NFC-e com grupo de Armamentos [nItem: ",
      [](V v, I item) { return v.NFCe() && !item.Prod.arma.Empty(); }},
-    {"348-Rejeição: NFC-e com grupo RECOPI [nItem: ", [](V v, I item) { return v.NFCe() && !item.Prod.nRECOPI.empty(); }},
+    {"348-Rejeição: NFC-e com grupo RECOPI [nItem: ",
+     [](V v, I item) { return v.NFCe() && !item.Prod.nRECOPI.empty(); }},
     {"740-Rejeição: NFC-e com CST 51-Diferimento [nItem: ",
      [](V v, I item) { return v.NFCe() && item.Imposto.ICMS.CST == cst51; }},
+    // clang-format off
     {"741-Rejeição: NFC-e com Partilha de ICMS entre UF [nItem: ",
      [](V v, I item) { return v.NFCe() && Em(item.Imposto.ICMS.CST, {cstPart10, cstPart90}); }},
     {"742-Rejeição: NFC-e com grupo do IPI [nItem: ",
+     // clang-format on
      [](V v, I item) {
          const TIPI& ipi = item.Imposto.IPI;
          return v.NFCe() && (!ipi.cEnq.empty() || !ipi.vBC.IsZero() || !ipi.qUnid.IsZero() || !ipi.vUnid.IsZero() ||
@@ -117,9 +122,7 @@ const TRegraItem cRegrasDoItem[] = {
          return municipio > 0 && !dfeutil::ValidarMunicipio(municipio);
      }},
     {"611-Rejeição: GTIN (cEAN) inválido [nItem: ",
-     [](V v, I item) {
-         return v.Desde400() && ComGTIN(item.Prod.cEAN) && !dfeutil::ValidarGTIN(item.Prod.cEAN);
-     }},
+     [](V v, I item) { return v.Desde400() && ComGTIN(item.Prod.cEAN) && !dfeutil::ValidarGTIN(item.Prod.cEAN); }},
     {"882-Rejeição: GTIN (cEAN) com prefixo inválido [nItem: ",
      [](V v, I item) {
          return v.Desde400() && ComGTIN(item.Prod.cEAN) && !dfeutil::ValidarPrefixoGTIN(item.Prod.cEAN);
@@ -183,8 +186,8 @@ const TRegraItem cRegrasDoCombustivel[] = {
 
 // What the items add up to, and what they say about the document as a whole.
 struct TSomas {
-    Currency vBC, vICMS, vICMSDeson, vBCST, vST, vProd, vFrete, vSeg, vDesc, vII, vIPI, vPIS, vCOFINS, vOutro,
-        vPISST, vCOFINSST, vFCP, vFCPST, vFCPSTRet, vIPIDevol, vPISServico, vCOFINSServico, vTotTrib;
+    Currency vBC, vICMS, vICMSDeson, vBCST, vST, vProd, vFrete, vSeg, vDesc, vII, vIPI, vPIS, vCOFINS, vOutro, vPISST,
+        vCOFINSST, vFCP, vFCPST, vFCPSTRet, vIPIDevol, vPISServico, vCOFINSServico, vTotTrib;
     bool FaturamentoDireto = false;  // some item is a vehicle sold by direct invoicing
     bool NFImportacao = false;       // some item's CFOP is an import's
     bool UFCons = false;             // some item's fuel is consumed in another state
@@ -225,7 +228,8 @@ struct TSomas {
     // The total the document's vNF must match.
     Currency TotalDaNota(V v) const {
         const Currency vServ = v.nfe.Total.ISSQNtot.vServ;
-        const Currency comum = vProd + vFrete + vSeg + vOutro + vII + vIPI + vServ + vPISST + vCOFINSST - (vDesc + vICMSDeson);
+        const Currency comum =
+            vProd + vFrete + vSeg + vOutro + vII + vIPI + vServ + vPISST + vCOFINSST - (vDesc + vICMSDeson);
         return FaturamentoDireto ? comum : comum + vST + vFCPST + vIPIDevol;
     }
 };
@@ -271,9 +275,11 @@ const TRegraTotal cRegrasDosTotais[] = {
      [](V v, const TSomas& s) { return Difere(v.nfe.Total.ICMSTot.vBCST, s.vBCST); }},
     {"534-Rejeição: Total do ICMS-ST difere do somatório dos itens",
      [](V v, const TSomas& s) { return Difere(v.nfe.Total.ICMSTot.vST, s.vST); }},
+    // clang-format off
     {"564-Rejeição: Total do Produto / Serviço difere do somatório dos itens",
      [](V v, const TSomas& s) { return DiferemMaisQue(v.nfe.Total.ICMSTot.vProd.ToDouble(), s.vProd.ToDouble(), 0.009); }},
     {"535-Rejeição: Total do Frete difere do somatório dos itens",
+     // clang-format on
      [](V v, const TSomas& s) { return Difere(v.nfe.Total.ICMSTot.vFrete, s.vFrete); }},
     {"536-Rejeição: Total do Seguro difere do somatório dos itens",
      [](V v, const TSomas& s) { return Difere(v.nfe.Total.ICMSTot.vSeg, s.vSeg); }},
@@ -307,8 +313,7 @@ const TRegraTotal cRegrasDosTotais[] = {
      [](V v, const TSomas& s) {
          const Currency vNF = v.nfe.Total.ICMSTot.vNF;
          const Currency calculado = s.TotalDaNota(v);
-         return !s.NFImportacao && vNF != calculado &&
-                DiferemMaisQue(vNF.ToDouble(), calculado.ToDouble(), 0.009) &&
+         return !s.NFImportacao && vNF != calculado && DiferemMaisQue(vNF.ToDouble(), calculado.ToDouble(), 0.009) &&
                 DiferemMaisQue(vNF.ToDouble(), (calculado + s.vICMSDeson).ToDouble(), 0.009);
      }},
     {"685-Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens",
@@ -331,9 +336,11 @@ void VerificarPagamentos(TVerificacao& v) {
             v.Adicionar("899-Rejeição: Informado incorretamente o campo meio de pagamento");
         if (v.NFCe() && soma < vNF) v.Adicionar("865-Rejeição: Total dos pagamentos menor que o total da nota");
         if (pagamentos.vTroco.IsZero() && soma > vNF)
-            v.Adicionar("866-Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o "
-                        "total da nota");
-        if (pagamentos.vTroco > 0 && vNF != soma - pagamentos.vTroco) v.Adicionar("869-Rejeição: Valor do troco incorreto");
+            v.Adicionar(
+                "866-Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o "
+                "total da nota");
+        if (pagamentos.vTroco > 0 && vNF != soma - pagamentos.vTroco)
+            v.Adicionar("869-Rejeição: Valor do troco incorreto");
     } else if (finalidade == TpcnFinalidadeNFe::fnDevolucao) {
         for (const TpagCollectionItem& pagamento : pagamentos)
             if (!semPagamento(pagamento))

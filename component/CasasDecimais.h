@@ -15,9 +15,9 @@ public:
     std::string MaskAliquota = ",0.00";
 
     // Decimal places; a value set outside its range is clamped into it.
-    int qCom() const { return FqCom; }          // 0 to 4
+    int qCom() const { return FqCom; }  // 0 to 4
     void SetqCom(int Value);
-    int vUnCom() const { return FvUnCom; }      // 0 to 10
+    int vUnCom() const { return FvUnCom; }  // 0 to 10
     void SetvUnCom(int Value);
     int Aliquota() const { return FAliquota; }  // 0 to 4
     void SetAliquota(int Value);

@@ -4,9 +4,9 @@
 // files, and gives the rest of the system its three common services: saving an XML text as
 // a file (Gravar), the error convention (GerarException with its log hook), and sending an
 // e-mail through a linked mail sender.
-#include "component/config/Configuracoes.h"
 #include "component/GerarException.h"
 #include "component/ZORiMail.h"
+#include "component/config/Configuracoes.h"
 #include "model/ConversaoGeral.h"
 #include "platform/IniFile.h"
 #include "platform/ZORiDFeException.h"
@@ -24,10 +24,9 @@ namespace zori {
 class TZORiIntegrador;
 
 // Carries a web-service exchange in place of the security layer's sender.
-using TZORiDFeOnTransmit =
-    std::function<void(const std::string& Dados, const std::string& URL, const std::string& SoapAction,
-                       const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
-                       int& InternalErrorCode)>;
+using TZORiDFeOnTransmit = std::function<void(const std::string& Dados, const std::string& URL,
+                                              const std::string& SoapAction, const std::string& MimeType,
+                                              std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode)>;
 // Told of a failed exchange; may ask for a retry or declare the failure handled.
 using TZORiDFeOnTransmitError =
     std::function<void(int HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,

@@ -1,12 +1,12 @@
 #include "component/ZORiDFeDANFeReport.h"
 
-#include "component/validador/FormatacaoDocumento.h"
-#include "platform/ZORiDFeException.h"
 #include "component/ZORiNFe.h"
+#include "component/validador/FormatacaoDocumento.h"
 #include "model/ConversaoReferencia.h"
 #include "model/NFe.h"
 #include "platform/FormatFloat.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori {
 namespace {
@@ -128,7 +128,8 @@ std::string TZORiDFeDANFeReport::ManterUnidades(std::string_view sUCom, std::str
 }
 
 std::string TZORiDFeDANFeReport::ManterQuantidades(double dQCom, double dQTrib) const {
-    return FormatarQuantidade(dQCom, true) + (dQTrib > 0 ? std::string(kQuebra) + FormatarQuantidade(dQTrib, true) : "");
+    return FormatarQuantidade(dQCom, true) +
+           (dQTrib > 0 ? std::string(kQuebra) + FormatarQuantidade(dQTrib, true) : "");
 }
 
 std::string TZORiDFeDANFeReport::ManterValoresUnitarios(double dVCom, double dVTrib) const {
@@ -205,7 +206,8 @@ double TZORiDFeDANFeReport::CalcularValorDescontoTotal(const TNFe& ANFE) const {
 }
 
 double TZORiDFeDANFeReport::CalcularValorDescontoItem(const TNFe& ANFE, std::size_t ANItem) const {
-    return ItemValido(ANFE, ANItem) ? DescontoDoItem(ANFE.Det[ANItem], ExibeICMSDesoneradoComoDesconto).ToDouble() : 0.0;
+    return ItemValido(ANFE, ANItem) ? DescontoDoItem(ANFE.Det[ANItem], ExibeICMSDesoneradoComoDesconto).ToDouble()
+                                    : 0.0;
 }
 
 double TZORiDFeDANFeReport::CalcularValorLiquidoItem(const TNFe& ANFE, std::size_t ANItem,

@@ -18,7 +18,8 @@ std::string ComBarraFinal(std::string pasta) {
 }
 
 // The value by the mask, or by the number of places, as the report's setting chooses.
-std::string PelasCasasDecimais(const TCasasDecimais& casas, const std::string& mascara, int numeroDeCasas, double valor) {
+std::string PelasCasasDecimais(const TCasasDecimais& casas, const std::string& mascara, int numeroDeCasas,
+                               double valor) {
     const bool porMascara = casas.Formato == TDetFormato::tdetMascara;
     return FormatFloatBR(porMascara ? mascara : TCasasDecimais::MascaraDeCasas(numeroDeCasas), valor);
 }
@@ -62,7 +63,9 @@ void TZORiDFeReport::SetNumCopias(int Value) {
     if (Value >= 0) FNumCopias = Value;
 }
 
-std::string TZORiDFeReport::GetSeparadorPathPDF(std::string_view aInitialPath) const { return std::string(aInitialPath); }
+std::string TZORiDFeReport::GetSeparadorPathPDF(std::string_view aInitialPath) const {
+    return std::string(aInitialPath);
+}
 
 std::string TZORiDFeReport::FormatarQuantidade(double dValor, bool dForcarDecimais) const {
     if (!dForcarDecimais && !(dValor - std::trunc(dValor) > 0)) return FloatToStrBR(dValor);

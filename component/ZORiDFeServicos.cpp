@@ -64,8 +64,8 @@ std::string TZORiDFe::LerNomeSOAP(std::string_view Sessao, std::string_view Chav
 }
 
 void TZORiDFe::LerServicoDeParams(std::string_view ModeloDFe, std::string_view UF, TpcnTipoAmbiente TipoAmbiente,
-                                  std::string_view NomeServico, double& Versao, std::string& URL,
-                                  std::string& Servico, std::string& SoapAction) {
+                                  std::string_view NomeServico, double& Versao, std::string& URL, std::string& Servico,
+                                  std::string& SoapAction) {
     if (ModeloDFe.empty()) throw EZORiDFeException("ModeloDFe não pode ser vazio");
     if (UF.empty()) throw EZORiDFeException("UF não pode ser vazia");
     LerParamsIni(true);

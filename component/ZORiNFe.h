@@ -2,9 +2,9 @@
 // TZORiNFe: the NF-e / NFC-e component. This unit holds its configuration (the NF-e root),
 // its security layer, the services lookup by web-service layout and the schema names of
 // its messages; the document collection, web services and facade operations build on it.
-#include "component/config/Configuracoes.h"
 #include "component/ZORiDFe.h"
 #include "component/ZORiDFeDANFeReport.h"
+#include "component/config/Configuracoes.h"
 #include "model/ConversaoNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"

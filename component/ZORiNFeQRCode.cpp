@@ -1,7 +1,7 @@
 // The NFC-e QR-code text and consultation address of the NF-e component.
 
-#include "component/utilitarios/Sha1Windows1252.h"
 #include "component/ZORiNFe.h"
+#include "component/utilitarios/Sha1Windows1252.h"
 #include "model/VerificacaoChave.h"
 #include "platform/Charset.h"
 #include "platform/HexText.h"

@@ -8,7 +8,8 @@
 namespace zori::auxiliar {
 namespace {
 
-constexpr std::string_view kCodigosUF = ".12.27.16.13.29.23.53.32.52.21.51.50.31.15.25.41.26.22.33.24.43.11.14.42.35.28.17.90.91.";
+constexpr std::string_view kCodigosUF =
+    ".12.27.16.13.29.23.53.32.52.21.51.50.31.15.25.41.26.22.33.24.43.11.14.42.35.28.17.90.91.";
 
 }  // namespace
 

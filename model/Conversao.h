@@ -101,13 +101,11 @@ using EnumeradoDaTabela = typename std::remove_cvref_t<Tabela>::value_type::Enum
     ZORI_CONVERSAO_LEITURA(Leitura, Tabela)
 
 // Only one direction, for the codes the layout reads but never writes, or the reverse.
-#define ZORI_CONVERSAO_ESCRITA(Escrita, Tabela)                                                  \
-    std::string Escrita(::zori::EnumeradoDaTabela<decltype(Tabela)> t) {                         \
-        return std::string(::zori::EnumeradoToStr<::zori::EnumeradoDaTabela<decltype(Tabela)>>( \
-            t, Tabela));                                                                         \
+#define ZORI_CONVERSAO_ESCRITA(Escrita, Tabela)                                                             \
+    std::string Escrita(::zori::EnumeradoDaTabela<decltype(Tabela)> t) {                                    \
+        return std::string(::zori::EnumeradoToStr<::zori::EnumeradoDaTabela<decltype(Tabela)>>(t, Tabela)); \
     }
-#define ZORI_CONVERSAO_LEITURA(Leitura, Tabela)                                           \
-    ::zori::EnumeradoDaTabela<decltype(Tabela)> Leitura(bool& ok, std::string_view s) {   \
-        return ::zori::StrToEnumerado<::zori::EnumeradoDaTabela<decltype(Tabela)>>(ok, s, \
-                                                                                   Tabela); \
+#define ZORI_CONVERSAO_LEITURA(Leitura, Tabela)                                                    \
+    ::zori::EnumeradoDaTabela<decltype(Tabela)> Leitura(bool& ok, std::string_view s) {            \
+        return ::zori::StrToEnumerado<::zori::EnumeradoDaTabela<decltype(Tabela)>>(ok, s, Tabela); \
     }

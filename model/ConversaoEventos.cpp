@@ -43,6 +43,7 @@ std::string NomeSemPrefixo(std::string_view membro) {
 
 // ---- NF-e reading table: the rows in their own order (the first is the fallback), each
 // under the code its member writes.
+// clang-format off
 constexpr TpcnTpEvento cEventosDaNFe[] = {
     teNaoMapeado, teCCe, teCancelamento, teCancSubst, teEPECNFe, tePedProrrog1, tePedProrrog2,
     teCanPedProrrog1, teCanPedProrrog2, teManifDestConfirmacao, teManifDestCiencia,
@@ -52,6 +53,7 @@ constexpr TpcnTpEvento cEventosDaNFe[] = {
     teComprEntregaNFe, teCancComprEntregaNFe, teAtorInteressadoNFe, teComprEntregaCTe,
     teCancComprEntregaCTe, teCTeCancelado, teInsucessoEntregaNFe, teCancInsucessoEntregaNFe,
 };
+// clang-format on
 
 constexpr auto cTpEventoNFe = [] {
     std::array<TCodigoEnumerado<TpcnTpEvento>, std::size(cEventosDaNFe)> tabela{};
@@ -70,16 +72,20 @@ static_assert(cTpEventoNFe.size() == 31);
 static_assert(CodigosDistintos(cTpEventoNFe), "an NF-e event code must read as one member");
 
 // ---- Event detail codes.
+// clang-format off
 constexpr auto cTipoAutor = TabelaDeCodigos<TpcnTipoAutor>({
     {"1", taEmpresaEmitente}, {"2", taEmpresaDestinataria}, {"3", taEmpresa}, {"5", taFisco},
     {"6", taRFB}, {"9", taOutros},
 });
+// clang-format on
 
 constexpr auto cAutorizacao = TabelaDeCodigos<TAutorizacao>({{"0", taNaoPermite}, {"1", taPermite}});
 
+// clang-format off
 constexpr auto cTpMotivo = TabelaDeCodigos<TtpMotivo>({
     {"1", tmNaoEncontrado}, {"2", tmRecusa}, {"3", tmInexistente}, {"4", tmOutro},
 });
+// clang-format on
 
 // ---- Registry of family readers.
 std::string MaiusculasAscii(std::string_view texto) {
@@ -98,7 +104,8 @@ public:
     void Registrar(TStrToTpEvento leitor, std::string_view familia) {
         std::unique_lock trava(mutex_);
         const std::string nome = MaiusculasAscii(familia);
-        const bool presente = std::any_of(lista_.begin(), lista_.end(), [&](const auto& e) { return e.NomeDFe == nome; });
+        const bool presente =
+            std::any_of(lista_.begin(), lista_.end(), [&](const auto& e) { return e.NomeDFe == nome; });
         if (!presente) lista_.push_back({leitor, nome});
     }
 
@@ -124,9 +131,7 @@ TRegistroDeLeitores& StrToTpEventoDFeList() {
 
 }  // namespace
 
-std::string TpEventoToStr(TpcnTpEvento t) {
-    return std::string(EnumeradoToStr2<TpcnTpEvento>(t, TpcnTpEventoString));
-}
+std::string TpEventoToStr(TpcnTpEvento t) { return std::string(EnumeradoToStr2<TpcnTpEvento>(t, TpcnTpEventoString)); }
 
 std::string TpEventoToDescStr(TpcnTpEvento t) {
     const auto ordinal = static_cast<std::size_t>(t);

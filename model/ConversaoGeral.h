@@ -14,19 +14,25 @@ namespace zori {
 // tpAmb: "1" taProducao, "2" taHomologacao.
 enum class TpcnTipoAmbiente : std::uint8_t { taProducao, taHomologacao };
 // tpEmis: "1" to "9" in member order.
+// clang-format off
 enum class TpcnTipoEmissao : std::uint8_t {
     teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine
 };
+// clang-format on
 // indPag: "0", "1", "2", and the empty code for ipNenhum.
 enum class TpcnIndicadorPagamento : std::uint8_t { ipVista, ipPrazo, ipOutras, ipNenhum };
 // tpImp: "0" to "5" in member order.
+// clang-format off
 enum class TpcnTipoImpressao : std::uint8_t {
     tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica
 };
+// clang-format on
 // procEmi: "0" to "3" in member order.
+// clang-format off
 enum class TpcnProcessoEmissao : std::uint8_t {
     peAplicativoContribuinte, peAvulsaFisco, peAvulsaContribuinte, peContribuinteAplicativoFisco
 };
+// clang-format on
 // tpNF: "0" entrada, "1" saída.
 enum class TpcnTipoNFe : std::uint8_t { tnEntrada, tnSaida };
 // idDest: "1" to "3".
@@ -34,18 +40,18 @@ enum class TpcnDestinoOperacao : std::uint8_t { doInterna, doInterestadual, doEx
 // indFinal: "0", "1".
 enum class TpcnConsumidorFinal : std::uint8_t { cfNao, cfConsumidorFinal };
 // indPres: "0" to "5", and "9" for pcOutros.
+// clang-format off
 enum class TpcnPresencaComprador : std::uint8_t {
     pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio,
     pcPresencialForaEstabelecimento, pcOutros
 };
+// clang-format on
 // finNFe: "1" to "4".
 enum class TpcnFinalidadeNFe : std::uint8_t { fnNormal, fnComplementar, fnAjuste, fnDevolucao };
 // mod: "55" NF-e, "65" NFC-e.
 enum class TpcnModeloDF : std::uint8_t { moNFe, moNFCe };
 // indIntermed: empty (no operation), "0", "1".
-enum class TindIntermed : std::uint8_t {
-    iiSemOperacao, iiOperacaoSemIntermediador, iiOperacaoComIntermediador
-};
+enum class TindIntermed : std::uint8_t { iiSemOperacao, iiOperacaoSemIntermediador, iiOperacaoComIntermediador };
 // CRT: "1", "2", "3", "4"; the empty code also reads as crtRegimeNormal, which writes "3".
 enum class TpcnCRT : std::uint8_t { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal, crtMEI };
 // indIEDest: "1", "2", "9".
@@ -86,11 +92,11 @@ std::string ModeloDFToPrefixo(TpcnModeloDF t);
 
 // ---- States -------------------------------------------------------------------------------
 // The 27 federation units with their IBGE codes, in the order the configuration lists them.
-#define ZORI_UF_LIST(X)                                                                          \
-    X("AC", 12) X("AL", 27) X("AP", 16) X("AM", 13) X("BA", 29) X("CE", 23) X("DF", 53)          \
-    X("ES", 32) X("GO", 52) X("MA", 21) X("MT", 51) X("MS", 50) X("MG", 31) X("PA", 15)          \
-    X("PB", 25) X("PR", 41) X("PE", 26) X("PI", 22) X("RJ", 33) X("RN", 24) X("RS", 43)          \
-    X("RO", 11) X("RR", 14) X("SC", 42) X("SP", 35) X("SE", 28) X("TO", 17)
+#define ZORI_UF_LIST(X)                                                                                             \
+    X("AC", 12)                                                                                                     \
+    X("AL", 27) X("AP", 16) X("AM", 13) X("BA", 29) X("CE", 23) X("DF", 53) X("ES", 32) X("GO", 52) X("MA", 21)     \
+        X("MT", 51) X("MS", 50) X("MG", 31) X("PA", 15) X("PB", 25) X("PR", 41) X("PE", 26) X("PI", 22) X("RJ", 33) \
+            X("RN", 24) X("RS", 43) X("RO", 11) X("RR", 14) X("SC", 42) X("SP", 35) X("SE", 28) X("TO", 17)
 
 #define ZORI_UF_SIGLA(uf, codigo) std::string_view{uf},
 #define ZORI_UF_CODIGO(uf, codigo) codigo,
@@ -107,23 +113,21 @@ std::string CUFtoUF(int CUF);
 
 // ---- Enumerations without a code ----------------------------------------------------------
 // Field types of the XML and text generators.
+// clang-format off
 enum class TpcnTipoCampo : std::uint8_t {
     tcStr, tcInt, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8, tcDe10,
     tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr, tcInt64,
     tcDe1, tcDatBol
 };
+// clang-format on
 static_assert(static_cast<int>(TpcnTipoCampo::tcDatBol) == 23, "24 field types");
 // Decimal places of a decimal field type (tcDe1 to tcDe10); 0 for every other type. The
 // writer rounds to them and the reader scales implied decimals by them.
 int CasasDecimais(TpcnTipoCampo tipo);
 // When the writer emits the signature element.
-enum class TpcnTagAssinatura : std::uint8_t {
-    taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada
-};
+enum class TpcnTagAssinatura : std::uint8_t { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada };
 // When the writer forces a tag that some authorities demand (rejections 938 and 906).
-enum class TForcarGeracaoTag : std::uint8_t {
-    fgtNunca, fgtSomenteProducao, fgtSomenteHomologacao, fgtSempre
-};
+enum class TForcarGeracaoTag : std::uint8_t { fgtNunca, fgtSomenteProducao, fgtSomenteHomologacao, fgtSempre };
 // Decimal places of the document reports: a number of places or a mask.
 enum class TDetFormato : std::uint8_t { tdetInteger, tdetMascara };
 // indISSRet of the item's ISSQN group.

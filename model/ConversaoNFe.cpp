@@ -44,7 +44,8 @@ static_assert(cServico.size() == 17);
 static_assert(cSchemaDoLayout.size() == 20);
 
 // ---- Versions
-constexpr auto cVersaoDF = TabelaDeCodigos<TpcnVersaoDF>({{"2.00", ve200}, {"3.00", ve300}, {"3.10", ve310}, {"4.00", ve400}});
+constexpr auto cVersaoDF =
+    TabelaDeCodigos<TpcnVersaoDF>({{"2.00", ve200}, {"3.00", ve300}, {"3.10", ve310}, {"4.00", ve400}});
 constexpr std::array cVersaoDFNumero{2.0, 3.0, 3.1, 4.0};
 constexpr auto cVersaoQrCode = TabelaDeCodigos<TpcnVersaoQrCode>({{"0", veqr000}, {"1", veqr100}, {"2", veqr200}});
 constexpr std::array cVersaoQrCodeNumero{0.0, 1.0, 2.0};
@@ -56,16 +57,21 @@ double NumeroDoMembro(E t, const std::array<double, N>& numeros) {
 }
 
 // ---- Distribution and CSC administration
+// clang-format off
 constexpr auto cSituacaoDFe = TabelaDeCodigos<TSituacaoDFe>({
     {"1", snAutorizado}, {"2", snDenegado}, {"3", snCancelado}, {"4", snEncerrado},
 });
+// clang-format on
 
+// clang-format off
 constexpr auto cTpModal = TabelaDeCodigos<TpcteModal>({
     {"01", mdRodoviario}, {"02", mdAereo}, {"03", mdAquaviario}, {"04", mdFerroviario},
     {"05", mdDutoviario}, {"06", mdMultimodal},
 });
+// clang-format on
 
-constexpr auto cIndOperacao = TabelaDeCodigos<TpcnIndOperacao>({{"1", ioConsultaCSC}, {"2", ioNovoCSC}, {"3", ioRevogaCSC}});
+constexpr auto cIndOperacao =
+    TabelaDeCodigos<TpcnIndOperacao>({{"1", ioConsultaCSC}, {"2", ioNovoCSC}, {"3", ioRevogaCSC}});
 
 #define ZORI_LINHA_SCHEMA_DFE(nome) {"sch" #nome, TSchemaDFe::sch##nome},
 constexpr auto cSchemaDFe = TabelaDeCodigos<TSchemaDFe>({ZORI_SCHEMA_DFE_LIST(ZORI_LINHA_SCHEMA_DFE)});

@@ -16,19 +16,18 @@ namespace zori {
 // by it) and, for an event schema, the stem of its event detail schema ("e" and the event
 // code). The stem keeps the member's letter case, which is not always the file's: the schema
 // lookup compares file names without regard to case.
-#define ZORI_SCHEMA_NFE_LIST(X)                                                          \
-    X(Erro, "") X(Nfe, "") X(cancNFe, "e110111") X(InutNFe, "") X(EnvCCe, "e110110")     \
-    X(EnvEventoCancNFe, "") X(EnvConfRecebto, "") X(EnvEPEC, "e110140")                  \
-    X(consReciNFe, "") X(consSitNFe, "") X(consStatServ, "") X(consCad, "")              \
-    X(envEvento, "") X(consNFeDest, "") X(downloadNFe, "") X(retEnviNFe, "")             \
-    X(admCscNFCe, "") X(distDFeInt, "") X(eventoEPEC, "") X(CancSubst, "e110112")        \
-    X(PedProrrog1, "e111500") X(PedProrrog2, "e111501") X(CanPedProrrog1, "e111502")     \
-    X(CanPedProrrog2, "e111503") X(ManifDestConfirmacao, "e210200")                      \
-    X(ManifDestCiencia, "e210210") X(ManifDestDesconhecimento, "e210220")                \
-    X(ManifDestOperNaoRealizada, "e210240") X(CompEntrega, "e110130")                    \
-    X(CancCompEntrega, "e110131") X(AtorInteressadoNFe, "e110150")                       \
-    X(InsucessoEntregaNFe, "e110192") X(CancInsucessoEntregaNFe, "e110193")              \
-    X(ConcFinanceira, "e110750") X(CancConcFinanceira, "e110751")
+#define ZORI_SCHEMA_NFE_LIST(X)                                                                                        \
+    X(Erro, "")                                                                                                        \
+    X(Nfe, "") X(cancNFe, "e110111") X(InutNFe, "") X(EnvCCe, "e110110") X(EnvEventoCancNFe, "") X(EnvConfRecebto, "") \
+        X(EnvEPEC, "e110140") X(consReciNFe, "") X(consSitNFe, "") X(consStatServ, "") X(consCad, "") X(envEvento, "") \
+            X(consNFeDest, "") X(downloadNFe, "") X(retEnviNFe, "") X(admCscNFCe, "") X(distDFeInt, "")                \
+                X(eventoEPEC, "") X(CancSubst, "e110112") X(PedProrrog1, "e111500") X(PedProrrog2, "e111501")          \
+                    X(CanPedProrrog1, "e111502") X(CanPedProrrog2, "e111503") X(ManifDestConfirmacao, "e210200")       \
+                        X(ManifDestCiencia, "e210210") X(ManifDestDesconhecimento, "e210220")                          \
+                            X(ManifDestOperNaoRealizada, "e210240") X(CompEntrega, "e110130")                          \
+                                X(CancCompEntrega, "e110131") X(AtorInteressadoNFe, "e110150")                         \
+                                    X(InsucessoEntregaNFe, "e110192") X(CancInsucessoEntregaNFe, "e110193")            \
+                                        X(ConcFinanceira, "e110750") X(CancConcFinanceira, "e110751")
 
 #define ZORI_SCHEMA_NFE_MEMBRO(stem, evento) sch##stem,
 enum class TSchemaNFe : std::uint8_t { ZORI_SCHEMA_NFE_LIST(ZORI_SCHEMA_NFE_MEMBRO) };
@@ -44,23 +43,23 @@ std::string SchemaEventoToStr(TSchemaNFe t);
 // The services, one line each in declared order: member, service name (the key of the
 // services address table), schema of its messages. "RecepcaoEvento" is the service of
 // three layouts; it reads as the last of them, LayNFeEventoAN.
-#define ZORI_LAYOUT_SERVICO_LIST(X)                                       \
-    X(LayNfeRecepcao, "NfeRecepcao", schNfe)                              \
-    X(LayNfeRetRecepcao, "NfeRetRecepcao", schconsReciNFe)                \
-    X(LayNfeCancelamento, "NfeCancelamento", schcancNFe)                  \
-    X(LayNfeInutilizacao, "NfeInutilizacao", schInutNFe)                  \
-    X(LayNfeConsulta, "NfeConsultaProtocolo", schconsSitNFe)              \
-    X(LayNfeStatusServico, "NfeStatusServico", schconsStatServ)           \
-    X(LayNfeCadastro, "NfeConsultaCadastro", schconsCad)                  \
-    X(LayNFeCCe, "RecepcaoEvento", schenvEvento)                          \
-    X(LayNFeEvento, "RecepcaoEvento", schenvEvento)                       \
-    X(LayNFeEventoAN, "RecepcaoEvento", schenvEvento)                     \
-    X(LayNFeConsNFeDest, "NfeConsultaDest", schconsNFeDest)               \
-    X(LayNFeDownloadNFe, "NfeDownloadNF", schdownloadNFe)                 \
-    X(LayNfeAutorizacao, "NfeAutorizacao", schNfe)                        \
-    X(LayNfeRetAutorizacao, "NfeRetAutorizacao", schretEnviNFe)           \
-    X(LayAdministrarCSCNFCe, "AdministrarCSCNFCe", schadmCscNFCe)         \
-    X(LayDistDFeInt, "NFeDistribuicaoDFe", schdistDFeInt)                 \
+#define ZORI_LAYOUT_SERVICO_LIST(X)                               \
+    X(LayNfeRecepcao, "NfeRecepcao", schNfe)                      \
+    X(LayNfeRetRecepcao, "NfeRetRecepcao", schconsReciNFe)        \
+    X(LayNfeCancelamento, "NfeCancelamento", schcancNFe)          \
+    X(LayNfeInutilizacao, "NfeInutilizacao", schInutNFe)          \
+    X(LayNfeConsulta, "NfeConsultaProtocolo", schconsSitNFe)      \
+    X(LayNfeStatusServico, "NfeStatusServico", schconsStatServ)   \
+    X(LayNfeCadastro, "NfeConsultaCadastro", schconsCad)          \
+    X(LayNFeCCe, "RecepcaoEvento", schenvEvento)                  \
+    X(LayNFeEvento, "RecepcaoEvento", schenvEvento)               \
+    X(LayNFeEventoAN, "RecepcaoEvento", schenvEvento)             \
+    X(LayNFeConsNFeDest, "NfeConsultaDest", schconsNFeDest)       \
+    X(LayNFeDownloadNFe, "NfeDownloadNF", schdownloadNFe)         \
+    X(LayNfeAutorizacao, "NfeAutorizacao", schNfe)                \
+    X(LayNfeRetAutorizacao, "NfeRetAutorizacao", schretEnviNFe)   \
+    X(LayAdministrarCSCNFCe, "AdministrarCSCNFCe", schadmCscNFCe) \
+    X(LayDistDFeInt, "NFeDistribuicaoDFe", schdistDFeInt)         \
     X(LayNFCeEPEC, "EventoEPEC", scheventoEPEC)
 // The address layouts (QR code and consultation pages): no service name, no schema.
 #define ZORI_LAYOUT_ENDERECO_LIST(X) X(LayNFeURLQRCode) X(LayURLConsultaNFe) X(LayURLConsultaNFCe)
@@ -96,20 +95,20 @@ std::string VersaoQrCodeToStr(TpcnVersaoQrCode t);
 double VersaoQrCodeToDbl(TpcnVersaoQrCode t);
 
 // ---- Component status ------------------------------------------------------------------------
+// clang-format off
 enum class TStatusZORiNFe : std::uint8_t {
     stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta, stNFeCancelamento,
     stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento,
     stConsNFeDest, stDownloadNFe, stAdmCSCNFCe, stDistDFeInt, stEnvioWebService
 };
+// clang-format on
 static_assert(static_cast<int>(TStatusZORiNFe::stEnvioWebService) == 16, "17 component states");
 
 // ---- Distribution and CSC-administration messages ---------------------------------------
 // cSitNFe of a distributed document summary: "1" to "4" (reading only).
 enum class TSituacaoDFe : std::uint8_t { snAutorizado, snDenegado, snCancelado, snEncerrado };
 // modal of a transport-document event detail: "01" to "06" (reading only).
-enum class TpcteModal : std::uint8_t {
-    mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal
-};
+enum class TpcteModal : std::uint8_t { mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal };
 // indOp of the CSC administration: "1" to "3".
 enum class TpcnIndOperacao : std::uint8_t { ioConsultaCSC, ioNovoCSC, ioRevogaCSC };
 
@@ -119,10 +118,10 @@ std::string IndOperacaoToStr(TpcnIndOperacao t);
 TpcnIndOperacao StrToIndOperacao(bool& ok, std::string_view s);
 
 // The schema of a document of a distribution reply, named in its schema attribute.
-#define ZORI_SCHEMA_DFE_LIST(X)                                                                   \
-    X(resNFe) X(resEvento) X(procNFe) X(procEventoNFe) X(resCTe) X(procCTe) X(procCTeOS)           \
-    X(procEventoCTe) X(resMDFe) X(procMDFe) X(procEventoMDFe) X(resBPe) X(procBPe) X(procEventoBPe) \
-    X(procGTVe)
+#define ZORI_SCHEMA_DFE_LIST(X)                                                                                        \
+    X(resNFe)                                                                                                          \
+    X(resEvento) X(procNFe) X(procEventoNFe) X(resCTe) X(procCTe) X(procCTeOS) X(procEventoCTe) X(resMDFe) X(procMDFe) \
+        X(procEventoMDFe) X(resBPe) X(procBPe) X(procEventoBPe) X(procGTVe)
 #define ZORI_SCHEMA_DFE_MEMBRO(nome) sch##nome,
 enum class TSchemaDFe : std::uint8_t { ZORI_SCHEMA_DFE_LIST(ZORI_SCHEMA_DFE_MEMBRO) };
 #undef ZORI_SCHEMA_DFE_MEMBRO

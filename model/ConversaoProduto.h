@@ -15,16 +15,16 @@ enum class TpcnIndicadorTotal : std::uint8_t { itSomaTotalNFe, itNaoSomaTotalNFe
 // indEscala: "S", "N", and the empty code for ieNenhum.
 enum class TpcnIndEscala : std::uint8_t { ieRelevante, ieNaoRelevante, ieNenhum };
 // tpViaTransp: "1" to "13" in member order.
+// clang-format off
 enum class TpcnTipoViaTransp : std::uint8_t {
     tvMaritima, tvFluvial, tvLacustre, tvAerea, tvPostal, tvFerroviaria, tvRodoviaria, tvConduto,
     tvMeiosProprios, tvEntradaSaidaFicta, tvCourier, tvEmMaos, tvPorReboque
 };
+// clang-format on
 // tpIntermedio: "1" to "3".
 enum class TpcnTipoIntermedio : std::uint8_t { tiContaPropria, tiContaOrdem, tiEncomenda };
 // tpOp of a vehicle: "1" to "3", and "0" for toOutros, the last member.
-enum class TpcnTipoOperacao : std::uint8_t {
-    toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros
-};
+enum class TpcnTipoOperacao : std::uint8_t { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
 // condVeic: "1" to "3".
 enum class TpcnCondicaoVeiculo : std::uint8_t { cvAcabado, cvInacabado, cvSemiAcabado };
 // tpArma: "0", "1".

@@ -26,9 +26,7 @@ TConferenciaCPFCNPJ ConferirDigitos(std::string_view numero, int pesoMaximo) {
     return conferencia;
 }
 
-bool TodosIguais(std::string_view numero) {
-    return numero.find_first_not_of(numero.front()) == std::string_view::npos;
-}
+bool TodosIguais(std::string_view numero) { return numero.find_first_not_of(numero.front()) == std::string_view::npos; }
 
 struct TMensagensCPFCNPJ {
     std::string_view formatoInvalido;

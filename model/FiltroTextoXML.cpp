@@ -27,8 +27,10 @@ std::string CaracteresSobreviventes(std::string_view texto, bool retirarAcentos)
     std::string bytes = Utf8ToWindows1252(texto);
     for (char& c : bytes) {
         const auto u = static_cast<unsigned char>(c);
-        if (retirarAcentos) c = SemAcento(u);
-        else if (ProibidoEmXML(u)) c = ' ';
+        if (retirarAcentos)
+            c = SemAcento(u);
+        else if (ProibidoEmXML(u))
+            c = ' ';
     }
     return Windows1252ToUtf8(bytes);
 }

@@ -59,8 +59,9 @@ TCampoFormatado FormatarDecimal(int casas, int ocorrencias, const TValorCampo& v
     const std::string decimal = valor.ComoDecimal().value_or("0");
     const auto ponto = decimal.find('.');
     const bool semFracao = ponto == std::string::npos || SoZeros(std::string_view(decimal).substr(ponto + 1));
-    std::string conteudo = (opcoes.SuprimirDecimais && semFracao) ? ArredondarDecimal(decimal, 0)
-                                                                   : ArredondarDecimal(decimal, casas, opcoes.DecimalChar);
+    std::string conteudo = (opcoes.SuprimirDecimais && semFracao)
+                               ? ArredondarDecimal(decimal, 0)
+                               : ArredondarDecimal(decimal, casas, opcoes.DecimalChar);
     // Only a value of exactly 0 is empty, whatever the rounding makes of it.
     return {std::move(conteudo), SoZeros(decimal) && ocorrencias == 0, true};
 }
@@ -170,8 +171,7 @@ void TGerador::EscreverElemento(std::string_view elemento) {
     addStringArquivoXML(std::string(static_cast<std::size_t>(blancos), ' ') + std::string(elemento) + "\r\n");
 }
 
-void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
-                       std::string_view Alerta) {
+void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta) {
     if (Trim(Alerta).empty()) return;
     std::string texto = Opcoes.FormatoAlerta;
     texto = ReplaceAll(texto, "%TAGNIVEL%", FTagNivel);
@@ -182,9 +182,9 @@ void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_vi
     ListaDeAlertas.push_back(std::move(texto));
 }
 
-void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
-                      int ocorrencias, const TValorCampo& valor, std::string_view Descricao,
-                      bool ParseTextoXML, std::string_view Atributo) {
+void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max, int ocorrencias,
+                      const TValorCampo& valor, std::string_view Descricao, bool ParseTextoXML,
+                      std::string_view Atributo) {
     if (ocorrencias < 0) return;
 
     const std::string id = Trim(ID);
@@ -256,10 +256,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
             elemento.append("></").append(tag).append(1, '>');
         EscreverElemento(elemento);
     } else if (ocorrencias == 1 || !campo.estaVazio) {
-        const std::string conteudo =
-            ParseTextoXML ? auxiliar::FiltrarTextoXML(Opcoes.RetirarEspacos, campo.conteudo, Opcoes.RetirarAcentos,
-                                                      true, Opcoes.QuebraLinha)
-                          : auxiliar::EscaparConteudoXML(campo.conteudo);
+        const std::string conteudo = ParseTextoXML
+                                         ? auxiliar::FiltrarTextoXML(Opcoes.RetirarEspacos, campo.conteudo,
+                                                                     Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha)
+                                         : auxiliar::EscaparConteudoXML(campo.conteudo);
         elemento.append(1, '>').append(conteudo).append("</").append(tag).append(1, '>');
         EscreverElemento(elemento);
     }
@@ -277,7 +277,8 @@ void TGerador::AtualizarTagNivel(std::string_view aTAG) {
         const std::string inicio = "<" + std::string(nome);
         for (auto posicao = FTagNivel.find(inicio); posicao != std::string::npos;
              posicao = FTagNivel.find(inicio, posicao + 1)) {
-            const char seguinte = posicao + inicio.size() < FTagNivel.size() ? FTagNivel[posicao + inicio.size()] : '\0';
+            const char seguinte =
+                posicao + inicio.size() < FTagNivel.size() ? FTagNivel[posicao + inicio.size()] : '\0';
             if (seguinte == ' ' || seguinte == '>') {
                 FTagNivel.erase(posicao);
                 break;
@@ -289,9 +290,8 @@ void TGerador::AtualizarTagNivel(std::string_view aTAG) {
 }
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
-    const std::string aTAG = (!TAG.empty() && TAG.front() == '/')
-                                 ? "/" + Prefixo + std::string(TAG.substr(1))
-                                 : Prefixo + std::string(TAG);
+    const std::string aTAG =
+        (!TAG.empty() && TAG.front() == '/') ? "/" + Prefixo + std::string(TAG.substr(1)) : Prefixo + std::string(TAG);
     gtNivel(ID);
 
     // The first attribute feeds the text layout like a field.
@@ -314,8 +314,8 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     if (Identar && !fechamento) ++Opcoes.FNivelIdentacao;
 }
 
-void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
-                             bool obrigatorio, bool PreencheZeros) {
+void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF, bool obrigatorio,
+                             bool PreencheZeros) {
     std::string digitos = OnlyNumber(Trim(CNPJCPF));
     auto tamanho = digitos.size();
     const int ocorrencia = obrigatorio ? 1 : 0;
@@ -395,8 +395,9 @@ void TGerador::gtAjustarRegistros(std::string_view ID) {
 
     std::vector<std::string> mantidas;
     for (auto& linha : Linhas(ArquivoFormatoTXT)) {
-        const bool semCampo = linha.find(cFimDeMarcador) != std::string::npos &&
-                              std::find(LayoutArquivoTXT.begin(), LayoutArquivoTXT.end(), linha) != LayoutArquivoTXT.end();
+        const bool semCampo =
+            linha.find(cFimDeMarcador) != std::string::npos &&
+            std::find(LayoutArquivoTXT.begin(), LayoutArquivoTXT.end(), linha) != LayoutArquivoTXT.end();
         if (semCampo) continue;
         const auto posicaoId = linha.find("^ID^");
         if (posicaoId != std::string::npos && posicaoId >= 1) linha.replace(posicaoId, 4, ID);

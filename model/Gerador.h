@@ -32,7 +32,7 @@ public:
     bool SuprimirDecimais = false;          // whole decimal values without decimals
     bool TagVaziaNoFormatoResumido = true;  // an empty element as <tag/> rather than <tag></tag>
     std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-    std::string QuebraLinha;                // what a line break inside a filtered value becomes
+    std::string QuebraLinha;  // what a line break inside a filtered value becomes
 
     // Current indentation level; only wGrupo changes it.
     int NivelIdentacao() const { return FNivelIdentacao; }
@@ -75,20 +75,19 @@ public:
     // call entirely. `ParseTextoXML` false writes the content unfiltered: accents, blanks
     // and line breaks as they are, only escaped (model/EscaparXML.h), and a content given as
     // CDATA sections as it is. `Atributo` (name="value") goes into the start tag.
-    void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
-                int ocorrencias, const TValorCampo& valor, std::string_view Descricao = "",
-                bool ParseTextoXML = true, std::string_view Atributo = "");
+    void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max, int ocorrencias,
+                const TValorCampo& valor, std::string_view Descricao = "", bool ParseTextoXML = true,
+                std::string_view Atributo = "");
 
     // A CPF element (ID2) for up to 11 digits, else a CNPJ element (ID1).
-    void wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
-                       bool obrigatorio, bool PreencheZeros);
+    void wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF, bool obrigatorio,
+                       bool PreencheZeros);
     // A Brazilian CNPJ or CPF; for any country other than 1058 an empty element.
     void wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais, bool obrigatorio);
     void wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, bool obrigatorio);
 
     // Formats and records one alert through FormatoAlerta; a blank `Alerta` records nothing.
-    void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
-                 std::string_view Alerta);
+    void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta);
     // Appends text unchanged: no filter, no indentation, no checks.
     void wTexto(std::string_view Texto);
     // The single append point of every writing operation.

@@ -22,7 +22,8 @@ struct TLinhaLayout {
 constexpr TLinhaLayout kLayout400[] = {
     {"B", "NOTA FISCAL", "|1"},
     {"B01", "A", "|4.00|^id^"},
-    {"B01", "B", "|cUF¨|cNF¨|NatOp¨|mod¨|serie¨|nNF¨|dhEmi¨|dhSaiEnt¨|tpNF¨|idDest¨|cMunFG¨|tpImp¨|tpEmis¨|CDV¨|tpAmb¨|finNFe¨|indFinal¨|indPres¨|procEmi¨|verProc¨|dhCont¨|xJust¨"},
+    {"B01", "B",
+     "|cUF¨|cNF¨|NatOp¨|mod¨|serie¨|nNF¨|dhEmi¨|dhSaiEnt¨|tpNF¨|idDest¨|cMunFG¨|tpImp¨|tpEmis¨|CDV¨|tpAmb¨|finNFe¨|indFinal¨|indPres¨|procEmi¨|verProc¨|dhCont¨|xJust¨"},
     {"BA", "BA02"},
     {"BA03", "BA03", "|cUF¨|AAMM¨|CNPJ¨|mod¨|serie¨|nNF¨"},
     {"BA10", "BA10"},
@@ -50,7 +51,8 @@ constexpr TLinhaLayout kLayout400[] = {
     {"G01", "GA02"},
     {"G01", "GA03"},
     {"H01", "H"},
-    {"I01", "I", "|CProd¨|CEAN¨|XProd¨|NCM¨|EXTIPI¨|CFOP¨|UCom¨|QCom¨|VUnCom¨|VProd¨|CEANTrib¨|UTrib¨|QTrib¨|VUnTrib¨|VFrete¨|VSeg¨|VDesc¨|VOutro¨|indTot¨|xPed¨|nItemPed¨|nFCI¨|indEscala¨|CNPJFab¨|cBenef¨"},
+    {"I01", "I",
+     "|CProd¨|CEAN¨|XProd¨|NCM¨|EXTIPI¨|CFOP¨|UCom¨|QCom¨|VUnCom¨|VProd¨|CEANTrib¨|UTrib¨|QTrib¨|VUnTrib¨|VFrete¨|VSeg¨|VDesc¨|VOutro¨|indTot¨|xPed¨|nItemPed¨|nFCI¨|indEscala¨|CNPJFab¨|cBenef¨"},
     {"I05A", "I05a"},
     {"I05c", "I05c"},
     {"I18", "I18"},
@@ -83,7 +85,8 @@ constexpr TLinhaLayout kLayout400[] = {
     {"N10e", "N10e"},
     {"N10f", "N10f"},
     {"N10g", "N10g"},
-    {"N10h", "N10h", "|Orig¨|CSOSN¨|modBC¨|vBC¨|pRedBC¨|pICMS¨|vICMS¨|modBCST¨|pMVAST¨|pRedBCST¨|vBCST¨|pICMSST¨|vICMSST¨|vBCFCPST¨|pFCPST¨|vFCPST¨|pCredSN¨|vCredICMSSN¨"},
+    {"N10h", "N10h",
+     "|Orig¨|CSOSN¨|modBC¨|vBC¨|pRedBC¨|pICMS¨|vICMS¨|modBCST¨|pMVAST¨|pRedBCST¨|vBCST¨|pICMSST¨|vICMSST¨|vBCFCPST¨|pFCPST¨|vFCPST¨|pCredSN¨|vCredICMSSN¨"},
     {"NA", "NA"},
     {"O01", "O"},
     {"O07", "O07"},
@@ -115,7 +118,8 @@ constexpr TLinhaLayout kLayout400[] = {
     {"U50", "UA"},
     {"U60", "UA3"},
     {"W01", "W"},
-    {"W02", "W02", "|vBC¨|vICMS¨|vICMSDeson¨|vFCP¨|vBCST¨|vST¨|vFCPST¨|vFCPSTRet¨|vProd¨|vFrete¨|vSeg¨|vDesc¨|vII¨|vIPI¨|vIPIDevol¨|vPIS¨|vCOFINS¨|vOutro¨|vNF¨|vTotTrib¨"},
+    {"W02", "W02",
+     "|vBC¨|vICMS¨|vICMSDeson¨|vFCP¨|vBCST¨|vST¨|vFCPST¨|vFCPSTRet¨|vProd¨|vFrete¨|vSeg¨|vDesc¨|vII¨|vIPI¨|vIPIDevol¨|vPIS¨|vCOFINS¨|vOutro¨|vNF¨|vTotTrib¨"},
     {"W04c", "W04c"},
     {"W04e", "W04e"},
     {"W04g", "W04g"},
@@ -154,15 +158,17 @@ constexpr TLinhaLayout kLayout400[] = {
 static_assert(std::size(kLayout400) == 130);
 
 // Layout 3.10 is 4.00 without these records, with the payment fields in its YA line.
-constexpr std::array kAusentesEm310{"F02b"sv, "G02b"sv, "I80"sv, "LA11"sv, "UA3"sv, "X25a"sv,
+constexpr std::array kAusentesEm310{"F02b"sv, "G02b"sv, "I80"sv,  "LA11"sv, "UA3"sv,  "X25a"sv,
                                     "X25b"sv, "YA01"sv, "YA04"sv, "YA09"sv, "ZD01"sv, "ZD07"sv};
 
 // Layout 2.00, in template order; 1.10 is 2.00 without the records listed after it.
+// clang-format off
 constexpr std::string_view kRegistros200[] = {
     "NOTA FISCAL", "A", "B", "B13", "B14", "B20a", "B20d", "B20e", "B20i", "B20j", "C", "C02", "C02a", "C05", "D", "E", "E02", "E03", "E05", "F", "F02", "F02a", "G", "G02", "G02a", "H", "I", "I18", "I25", "J", "K", "L", "L01", "L105", "L109", "L114", "L117", "M", "N", "N02", "N03", "N04", "N05", "N06", "N07", "N08", "N09", "N10", "N10a", "N10b", "N10c", "N10d", "N10e", "N10f", "N10g", "N10h", "O", "O07", "O10", "O11", "O08", "P", "Q", "Q02", "Q03", "Q04", "Q05", "Q07", "Q10", "R", "R02", "R04", "S", "S02", "S03", "S04", "S05", "S07", "S09", "T", "T02", "T04", "U", "W", "W02", "W17", "W23", "X", "X03", "X04", "X05", "X11", "X18", "X22", "X26", "X33", "Y", "Y02", "Y07", "Z", "Z04", "Z07", "Z10", "ZA", "ZB"};
 static_assert(std::size(kRegistros200) == 105);
+// clang-format on
 constexpr std::array kAusentesEm110{"B20a"sv, "B20d"sv, "B20e"sv, "B20i"sv, "B20j"sv, "F02"sv,
-                                    "F02a"sv, "G02"sv, "G02a"sv, "N10a"sv, "N10b"sv, "N10c"sv,
+                                    "F02a"sv, "G02"sv,  "G02a"sv, "N10a"sv, "N10b"sv, "N10c"sv,
                                     "N10d"sv, "N10e"sv, "N10f"sv, "N10g"sv, "N10h"sv, "Z07"sv};
 
 constexpr std::string_view kCabecalho = "NOTA FISCAL";
@@ -197,9 +203,12 @@ std::string Layout310() {
     std::string texto;
     for (const auto& l : kLayout400) {
         if (Contem(kAusentesEm310, l.registro)) continue;
-        if (l.registro == kCabecalho) texto += Linha(l.grupo, l.registro, l.campos);
-        else if (l.registro == "A") texto += Linha(l.grupo, l.registro, RegistroA("3.10"));
-        else texto += Linha(l.registro == "YA" ? "YA" : l.grupo, l.registro, {});
+        if (l.registro == kCabecalho)
+            texto += Linha(l.grupo, l.registro, l.campos);
+        else if (l.registro == "A")
+            texto += Linha(l.grupo, l.registro, RegistroA("3.10"));
+        else
+            texto += Linha(l.registro == "YA" ? "YA" : l.grupo, l.registro, {});
     }
     return texto;
 }

@@ -14,7 +14,7 @@ struct TobsItem : TGrupoNFe<TobsItem> {
 struct TDetCollectionItem : TGrupoNFe<TDetCollectionItem> {
     TProd Prod;
     TImposto Imposto;
-    Currency pDevol;    // percentage of goods returned
+    Currency pDevol;     // percentage of goods returned
     Currency vIPIDevol;  // IPI returned
     std::string infAdProd;
     TobsItem obsCont;

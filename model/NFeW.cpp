@@ -83,9 +83,9 @@ bool TNFeW::GerarXml() {
 
     // A document issued by the tax office carries the office's CNPJ in its key.
     const std::string& emitente = nfe.Avulsa.CNPJ.empty() ? nfe.Emit.CNPJCPF : nfe.Avulsa.CNPJ;
-    FChaveNFe = FUtilitarios.GerarChaveAcesso(nfe.Ide.cUF, nfe.Ide.dEmi, emitente, nfe.Ide.serie, nfe.Ide.nNF,
-                                              StrToIntDef(TpEmisToStr(nfe.Ide.tpEmis), 0), nfe.Ide.cNF,
-                                              nfe.Ide.modelo, -1);
+    FChaveNFe =
+        FUtilitarios.GerarChaveAcesso(nfe.Ide.cUF, nfe.Ide.dEmi, emitente, nfe.Ide.serie, nfe.Ide.nNF,
+                                      StrToIntDef(TpEmisToStr(nfe.Ide.tpEmis), 0), nfe.Ide.cNF, nfe.Ide.modelo, -1);
     nfe.infNFe.ID = "NFe" + FChaveNFe;
     // A drawn code stays in the model, so the run after signing gives the same key.
     nfe.Ide.cDV = FUtilitarios.ExtrairDigitoChaveAcesso(nfe.infNFe.ID);

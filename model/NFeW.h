@@ -242,10 +242,10 @@ private:
 
     TNFe& FNFe;
     const TNFeWUtilitarios& FUtilitarios;
-    bool FUsar_tcDe4 = true;                                // layout 3.10 or later
-    TpcnTipoCampo FormatoValor4ou2 = TpcnTipoCampo::tcDe4;   // the type of rates
+    bool FUsar_tcDe4 = true;                                  // layout 3.10 or later
+    TpcnTipoCampo FormatoValor4ou2 = TpcnTipoCampo::tcDe4;    // the type of rates
     TpcnTipoCampo FormatoValor10ou4 = TpcnTipoCampo::tcDe10;  // the type of unit values
-    std::string FVersao;                                    // "4.00"
+    std::string FVersao;                                      // "4.00"
     std::string FChaveNFe;
     // The generator just after "</infNFe>" in the last GerarXml, when that run can be
     // continued from there (see GerarXmlAposInfNFe).

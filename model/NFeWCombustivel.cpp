@@ -15,8 +15,8 @@ constexpr std::string_view cDescUFCons = "Sigla da UF de consumo";
 // The old layout carries its own fuel ICMS groups only when they hold something.
 bool TemICMSCombustivelAntigo(const TComb& comb) {
     return comb.ICMS.vBCICMS > 0 || comb.ICMS.vICMS > 0 || comb.ICMS.vBCICMSST > 0 || comb.ICMS.vICMSST > 0 ||
-           comb.ICMSInter.vBCICMSSTDest > 0 || comb.ICMSInter.vICMSSTDest > 0 ||
-           comb.ICMSCons.vBCICMSSTCons > 0 || comb.ICMSCons.vICMSSTCons > 0;
+           comb.ICMSInter.vBCICMSSTDest > 0 || comb.ICMSInter.vICMSSTDest > 0 || comb.ICMSCons.vBCICMSSTCons > 0 ||
+           comb.ICMSCons.vICMSSTCons > 0;
 }
 
 }  // namespace
@@ -27,8 +27,7 @@ void TNFeW::GerarDetProdComb(std::size_t i) {
     const bool desde400 = Desde(4.0);
     Gerador.wGrupo("comb", "L01");
     Gerador.wCampo(T::tcInt, "L102", "cProdANP", 9, 9, 1, comb.cProdANP, "Código do produto ANP");
-    if (!desde400)
-        Gerador.wCampo(T::tcDe4, "L102a", "pMixGN", 0, 6, 0, comb.pMixGN, "Percentual de Gás Natural");
+    if (!desde400) Gerador.wCampo(T::tcDe4, "L102a", "pMixGN", 0, 6, 0, comb.pMixGN, "Percentual de Gás Natural");
     if (desde400) {
         Gerador.wCampo(T::tcStr, "LA03", "descANP", 2, 95, 1, comb.descANP, "Descrição do produto conforme ANP");
         if (comb.cProdANP == cProdutoGLP) {
@@ -126,7 +125,8 @@ void TNFeW::GerarDetProdCombICMSCons(std::size_t i) {
     const TICMSCons& cons = FNFe.Det[i].Prod.comb.ICMSCons;
     if (!(cons.vBCICMSSTCons > 0 || cons.vICMSSTCons > 0 || !Trim(cons.UFcons).empty())) return;
     Gerador.wGrupo("ICMSCons", "L117");
-    Gerador.wCampo(T::tcDe2, "L118", "vBCICMSSTCons", 1, 15, 1, cons.vBCICMSSTCons, "Valor do ICMS ST da UF de consumo");
+    Gerador.wCampo(T::tcDe2, "L118", "vBCICMSSTCons", 1, 15, 1, cons.vBCICMSSTCons,
+                   "Valor do ICMS ST da UF de consumo");
     Gerador.wCampo(T::tcDe2, "L119", "vICMSSTCons", 1, 15, 1, cons.vICMSSTCons,
                    "Valor do ICMS Substituição Tributaria da UF de Consumo");
     Gerador.wCampo(T::tcStr, "L120", "UFCons", 2, 2, 1, cons.UFcons, cDescUFCons);

@@ -17,8 +17,7 @@ bool ItemDeServico(const TISSQN& issqn, double versao) {
 }
 
 bool IPITributado(TpcnCstIpi CST) {
-    return CST == TpcnCstIpi::ipi00 || CST == TpcnCstIpi::ipi49 || CST == TpcnCstIpi::ipi50 ||
-           CST == TpcnCstIpi::ipi99;
+    return CST == TpcnCstIpi::ipi00 || CST == TpcnCstIpi::ipi49 || CST == TpcnCstIpi::ipi50 || CST == TpcnCstIpi::ipi99;
 }
 
 }  // namespace

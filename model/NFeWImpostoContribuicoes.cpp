@@ -35,10 +35,12 @@ constexpr std::string_view cConflitoCOFINS =
 constexpr std::string_view cDescAliqPIS = "Alíquota do PIS (em percentual)";
 constexpr std::string_view cDescAliqCOFINS = "Alíquota da COFINS (em percentual)";
 
-const TNFeW::TNomesContribuicao cNomesPIS{
-    "PIS", "Q01", "PISAliq", "Q02", "PISQtde", "Q03", "PISNT", "Q04", "PISOutr", "Q05", "Q06", "Q07",
-    "Q08", "pPIS", cDescAliqPIS, "Q10", "Q11", "Q09", "vPIS", "Valor do PIS", "", "", "",
-    cConflitoPIS, "Grupo PIS outras operações"};
+const TNFeW::TNomesContribuicao cNomesPIS{"PIS", "Q01",   "PISAliq", "Q02",        "PISQtde",
+                                          "Q03", "PISNT", "Q04",     "PISOutr",    "Q05",
+                                          "Q06", "Q07",   "Q08",     "pPIS",       cDescAliqPIS,
+                                          "Q10", "Q11",   "Q09",     "vPIS",       "Valor do PIS",
+                                          "",    "",      "",        cConflitoPIS, "Grupo PIS outras operações"};
+// clang-format off
 const TNFeW::TNomesContribuicao cNomesCOFINS{
     "COFINS", "S01", "COFINSAliq", "S02", "COFINSQtde", "S03", "COFINSNT", "S04", "COFINSOutr", "S05", "S06",
     "S07", "S08", "pCOFINS", cDescAliqCOFINS, "S09", "S10", "S11", "vCOFINS", "Valor do COFINS", "", "", "",
@@ -54,6 +56,7 @@ const TNFeW::TNomesContribuicao cNomesCOFINSST{
     "Grupo de COFINS Substituição Tributária"};
 
 enum class FormaContribuicao { Aliquota, Quantidade, NaoTributado, Outras, Nenhuma };
+// clang-format on
 
 // The CST's group: 01 and 02 by rate, 03 by quantity, 04 to 09 not taxed, 49 and above other
 // operations.
@@ -81,7 +84,9 @@ bool TudoZero(const TNFeW::TValoresContribuicao& v) {
 void TNFeW::GerarContribuicao(const TValoresContribuicao& v, const TNomesContribuicao& n) {
     if (FNFe.Ide.modelo != 55 && TudoZero(v) && !SituacaoSempreDeclarada(v.CST)) return;
 
-    const auto cst = [&] { Gerador.wCampo(T::tcStr, n.idCST, "CST", 2, 2, 1, v.CST, "Código da situação tributária "); };
+    const auto cst = [&] {
+        Gerador.wCampo(T::tcStr, n.idCST, "CST", 2, 2, 1, v.CST, "Código da situação tributária ");
+    };
     const auto baseAliquota = [&] {
         Gerador.wCampo(T::tcDe2, n.idBC, "vBC", 1, 15, 1, v.vBC, "Valor da BC do ICMS");
         Gerador.wCampo(FormatoValor4ou2, n.idAliquota, n.tagAliquota, 1, MaxTaxa(), 1, v.aliquota, n.descAliquota);
@@ -99,12 +104,8 @@ void TNFeW::GerarContribuicao(const TValoresContribuicao& v, const TNomesContrib
 
     Gerador.wGrupo(n.grupo, n.idGrupo);
     switch (FormaPorCST(v.CST)) {
-        case FormaContribuicao::Aliquota:
-            grupo(n.grupoAliq, n.idAliq, [&] { cst(), baseAliquota(), valor(); });
-            break;
-        case FormaContribuicao::Quantidade:
-            grupo(n.grupoQtde, n.idQtde, [&] { cst(), quantidade(), valor(); });
-            break;
+        case FormaContribuicao::Aliquota: grupo(n.grupoAliq, n.idAliq, [&] { cst(), baseAliquota(), valor(); }); break;
+        case FormaContribuicao::Quantidade: grupo(n.grupoQtde, n.idQtde, [&] { cst(), quantidade(), valor(); }); break;
         case FormaContribuicao::NaoTributado: grupo(n.grupoNT, n.idNT, cst); break;
         case FormaContribuicao::Outras: {
             const bool porQuantidade = v.vAliqProd + v.qBCProd > 0;

@@ -17,6 +17,7 @@ using T = TpcnTipoCampo;
 
 // ---- The fields ----------------------------------------------------------------------------
 
+// clang-format off
 enum class Campo : std::uint8_t {
     orig, CST, CSOSN, modBC, pRedBC, cBenefRBC, vBC, pICMS, vICMSOp, pDif, vICMSDif, vICMS,
     vBCFCP, pFCP, vFCP, pFCPDif, vFCPDif, vFCPEfet, modBCST, pMVAST, pRedBCST, vBCST, pICMSST,
@@ -30,6 +31,7 @@ enum class Campo : std::uint8_t {
     vBCSTRetST, vBCFCPSTRetST, pFCPSTRetST, vFCPSTRetST,
     Quantidade
 };
+// clang-format on
 
 struct TCampoICMS {
     Campo Id;
@@ -112,8 +114,7 @@ constexpr std::array<TCampoICMS, static_cast<std::size_t>(C::Quantidade)> cCampo
      Decimal<&I::pFCPSTRet>},
     {C::vFCPSTRet, "vFCPSTRet", cDescFCPST, Decimal<&I::vFCPSTRet>},
     {C::vBCSTDest, "vBCSTDest", "BC do ICMS ST da UF de destino", Decimal<&I::vBCSTDest>},
-    {C::vICMSSTDest, "vICMSSTDest", "Valor do ICMS Substituição Tributaria da UF de Destino",
-     Decimal<&I::vICMSSTDest>},
+    {C::vICMSSTDest, "vICMSSTDest", "Valor do ICMS Substituição Tributaria da UF de Destino", Decimal<&I::vICMSSTDest>},
     {C::pRedBCEfet, "pRedBCEfet", "Percentual de redução da base de cálculo efetiva", Decimal<&I::pRedBCEfet>},
     {C::vBCEfet, "vBCEfet", "Valor da base de cálculo efetiva", Decimal<&I::vBCEfet>},
     {C::pICMSEfet, "pICMSEfet", "Alíquota do ICMS efetiva", Decimal<&I::pICMSEfet>},
@@ -157,11 +158,13 @@ enum class Tipo : std::uint8_t { Str, De2, De4, Taxa };
 // simplified regime (optional for 102, 103, 300, 400 and 900).
 enum class Ocorr : std::uint8_t { Um, Zero, Rej938, OrigSN };
 
+// clang-format off
 enum class Cond : std::uint8_t {
     Sempre, Desde200, Abaixo200, Desde300, Desde310, Abaixo310, Desde400,
     FCP, FCP00, FCPST, FCPDif, Deson, STDeson, VICMSPositivo, Retido, FCPSTRetido, Efetivo,
     Partilha, Proprio, ST, RedAdRem, ModBCInformado, CredSN, SoCST10, SoCST90, SoPart, SoSN201
 };
+// clang-format on
 
 struct TLinhaICMS {
     std::string_view ID;
@@ -181,18 +184,14 @@ using D = Cond;
 
 // Runs of rows that several groups share.
 constexpr L cProprioComReducao[] = {
-    {"N13", C::modBC, K::Str, 1, 1, O::Um},
-    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Um},
-    {"N15", C::vBC, K::De2, 1, 15, O::Um},
-    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
+    {"N13", C::modBC, K::Str, 1, 1, O::Um},  {"N14", C::pRedBC, K::Taxa, 1, 7, O::Um},
+    {"N15", C::vBC, K::De2, 1, 15, O::Um},   {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
     {"N17", C::vICMS, K::De2, 1, 15, O::Um},
 };
 // The own tax of ICMS90 and ICMSSN900, written when its values say so.
 constexpr L cProprioOpcional[] = {
-    {"N13", C::modBC, K::Str, 1, 1, O::Um},
-    {"N15", C::vBC, K::De2, 1, 15, O::Um},
-    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Zero},
-    {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
+    {"N13", C::modBC, K::Str, 1, 1, O::Um},     {"N15", C::vBC, K::De2, 1, 15, O::Um},
+    {"N14", C::pRedBC, K::Taxa, 1, 7, O::Zero}, {"N16", C::pICMS, K::Taxa, 1, 7, O::Um},
     {"N17", C::vICMS, K::De2, 1, 15, O::Um},
 };
 constexpr L cFCP[] = {
@@ -201,12 +200,9 @@ constexpr L cFCP[] = {
     {"N17c", C::vFCP, K::De2, 1, 15, O::Um, D::FCP},
 };
 constexpr L cST[] = {
-    {"N18", C::modBCST, K::Str, 1, 1, O::Um},
-    {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero},
-    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero},
-    {"N21", C::vBCST, K::De2, 1, 15, O::Um},
-    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um},
-    {"N23", C::vICMSST, K::De2, 1, 15, O::Um},
+    {"N18", C::modBCST, K::Str, 1, 1, O::Um},     {"N19", C::pMVAST, K::Taxa, 1, 7, O::Zero},
+    {"N20", C::pRedBCST, K::Taxa, 1, 7, O::Zero}, {"N21", C::vBCST, K::De2, 1, 15, O::Um},
+    {"N22", C::pICMSST, K::Taxa, 1, 7, O::Um},    {"N23", C::vICMSST, K::De2, 1, 15, O::Um},
 };
 constexpr L cFCPST[] = {
     {"N23a", C::vBCFCPST, K::De2, 1, 15, O::Um, D::FCPST},
@@ -257,19 +253,14 @@ constexpr L cICMS02[] = {
     {"N17", C::vICMSMono, K::De2, 1, 15, O::Um},
 };
 constexpr L cICMS15Retencao[] = {
-    {"N15", C::qBCMonoReten, K::De4, 1, 15, O::Zero},
-    {"N15", C::adRemICMSReten, K::De4, 1, 5, O::Um},
-    {"N17", C::vICMSMonoReten, K::De2, 1, 15, O::Um},
-    {"N17", C::pRedAdRem, K::De2, 1, 5, O::Um, D::RedAdRem},
+    {"N15", C::qBCMonoReten, K::De4, 1, 15, O::Zero},           {"N15", C::adRemICMSReten, K::De4, 1, 5, O::Um},
+    {"N17", C::vICMSMonoReten, K::De2, 1, 15, O::Um},           {"N17", C::pRedAdRem, K::De2, 1, 5, O::Um, D::RedAdRem},
     {"N33b", C::motRedAdRem, K::Str, 1, 1, O::Um, D::RedAdRem},
 };
 constexpr L cICMS53[] = {
-    {"N15", C::qBCMono, K::De4, 1, 15, O::Zero},
-    {"N15", C::adRemICMS, K::De4, 1, 5, O::Zero},
-    {"N17", C::vICMSMonoOp, K::De2, 1, 15, O::Zero},
-    {"N17", C::pDif, K::De4, 1, 15, O::Zero},
-    {"N17", C::vICMSMonoDif, K::De2, 1, 15, O::Zero},
-    {"N17", C::vICMSMono, K::De2, 1, 15, O::Zero},
+    {"N15", C::qBCMono, K::De4, 1, 15, O::Zero},      {"N15", C::adRemICMS, K::De4, 1, 5, O::Zero},
+    {"N17", C::vICMSMonoOp, K::De2, 1, 15, O::Zero},  {"N17", C::pDif, K::De4, 1, 15, O::Zero},
+    {"N17", C::vICMSMonoDif, K::De2, 1, 15, O::Zero}, {"N17", C::vICMSMono, K::De2, 1, 15, O::Zero},
 };
 constexpr L cICMS61[] = {
     {"N15", C::qBCMonoRet, K::De4, 1, 15, O::Zero},
@@ -374,8 +365,8 @@ constexpr B cGrupoICMS53[] = {{cICMS53}};
 constexpr B cGrupoICMS61[] = {{cICMS61}};
 constexpr B cGrupoICMS00[] = {{cICMS00}};
 // ICMS10 and the sharing group of a 10 (ICMSPart).
-constexpr B cGrupoICMS10[] = {{cProprio10},      {cFCP, D::SoCST10},      {cST}, {cFCPST},
-                              {cPartilha, D::SoPart}, {cDesoneracaoST, D::SoCST10}};
+constexpr B cGrupoICMS10[] = {{cProprio10}, {cFCP, D::SoCST10},     {cST},
+                              {cFCPST},     {cPartilha, D::SoPart}, {cDesoneracaoST, D::SoCST10}};
 constexpr B cGrupoICMS20[] = {{cProprioComReducao}, {cFCP}, {cDesoneracao, D::Desde310}};
 constexpr B cGrupoICMS30[] = {{cST}, {cFCPST}, {cDesoneracao, D::Desde310}};
 constexpr B cGrupoICMS40[] = {{cICMS40}};
@@ -383,8 +374,8 @@ constexpr B cGrupoICMS51[] = {{cICMS51}, {cFCP}, {cFCPDiferido}};
 // Below 2.00 only the substitution values; from 4.00 also the retained FCP and the effective
 // tax, which do not depend on the retained block.
 constexpr B cGrupoICMS60[] = {{cICMS60}, {cFCPSTRetido, D::Desde400}, {cEfetivo, D::Desde400}};
-constexpr B cGrupoICMS70[] = {{cProprioComReducao}, {cFCP},  {cST}, {cFCPST}, {cDesoneracao, D::Desde300},
-                              {cDesoneracaoST}};
+constexpr B cGrupoICMS70[] = {{cProprioComReducao},        {cFCP},          {cST}, {cFCPST},
+                              {cDesoneracao, D::Desde300}, {cDesoneracaoST}};
 // ICMS90 and the sharing group of a 90 (ICMSPart).
 constexpr B cGrupoICMS90[] = {{cProprioOpcional, D::Proprio},
                               {cICMS90},
@@ -406,6 +397,7 @@ struct TGrupoCST {
     std::string_view Sufixo;
     std::span<const TBlocoICMS> Blocos;
 };
+// clang-format off
 constexpr TGrupoCST cGruposCST[] = {
     {TpcnCSTIcms::cst00, "00", cGrupoICMS00},       {TpcnCSTIcms::cst10, "10", cGrupoICMS10},
     {TpcnCSTIcms::cst20, "20", cGrupoICMS20},       {TpcnCSTIcms::cst30, "30", cGrupoICMS30},
@@ -419,6 +411,7 @@ constexpr TGrupoCST cGruposCST[] = {
     {TpcnCSTIcms::cst15, "15", cGrupoICMS15},       {TpcnCSTIcms::cst53, "53", cGrupoICMS53},
     {TpcnCSTIcms::cst61, "61", cGrupoICMS61},
 };
+// clang-format on
 
 // The simplified-regime groups by CSOSN (the name and ID come from the CSOSN's codes).
 struct TGrupoCSOSN {
@@ -580,8 +573,8 @@ int TNFeW::OcorrenciasICMSEfetivo() const {
 
 void TNFeW::GerarDetImpostoICMS(std::size_t i) {
     const TICMS& icms = FNFe.Det[i].Imposto.ICMS;
-    const TContextoICMS contexto{icms, FNFe.infNFe.Versao, OcorrenciasVICMSSubstituto(), OcorrenciasICMSEfetivo(),
-                                 FormatoValor4ou2, MaxTaxa()};
+    const TContextoICMS contexto{
+        icms, FNFe.infNFe.Versao, OcorrenciasVICMSSubstituto(), OcorrenciasICMSEfetivo(), FormatoValor4ou2, MaxTaxa()};
     Gerador.wGrupo("ICMS", "N01");
     std::string sTagTemp;
     if (Monofasico(icms.CST) || !RegimeSimples(FNFe.Emit.CRT)) {

@@ -25,8 +25,7 @@ int NumeroListaServico(std::string_view cListServ, bool desde310) {
 
 void TNFeW::GerarDetImpostoISSQN(std::size_t i) {
     const TISSQN& issqn = FNFe.Det[i].Imposto.ISSQN;
-    if (issqn.vBC <= 0 && issqn.vAliq <= 0 && issqn.vISSQN <= 0 && issqn.cMunFG <= 0 && issqn.cListServ.empty())
-        return;
+    if (issqn.vBC <= 0 && issqn.vAliq <= 0 && issqn.vISSQN <= 0 && issqn.cMunFG <= 0 && issqn.cListServ.empty()) return;
     const bool desde310 = Desde(3.1);
     Gerador.wGrupo("ISSQN", "U01");
     Gerador.wCampo(T::tcDe2, "U02", "vBC", 1, 15, 1, issqn.vBC, "Valor da Base de Cálculo do ISSQN");
@@ -70,7 +69,8 @@ void TNFeW::GerarDetImpostoICMSUFDest(std::size_t i) {
                    "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
     Gerador.wCampo(FormatoValor4ou2, "NA07", "pICMSUFDest", 1, MaxTaxa(), 1, dest.pICMSUFDest,
                    "Alíquota interna da UF do destinatário");
-    Gerador.wCampo(T::tcDe2, "NA09", "pICMSInter", 1, 5, 1, dest.pICMSInter, "Alíquota interestadual das UF envolvidas");
+    Gerador.wCampo(T::tcDe2, "NA09", "pICMSInter", 1, 5, 1, dest.pICMSInter,
+                   "Alíquota interestadual das UF envolvidas");
     Gerador.wCampo(FormatoValor4ou2, "NA11", "pICMSInterPart", 1, MaxTaxa(), 1, dest.pICMSInterPart,
                    "Percentual provisório de partilha entre os Estados");
     Gerador.wCampo(T::tcDe2, "NA13", "vFCPUFDest", 1, 15, 1, dest.vFCPUFDest,

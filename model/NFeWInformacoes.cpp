@@ -64,7 +64,8 @@ void TNFeW::GerarInfAdicProcRef() {
     const TprocRefCollection& lista = FNFe.InfAdic.procRef;
     for (const TprocRefCollectionItem& processo : lista) {
         Gerador.wGrupo("procRef", "Z10");
-        Gerador.wCampo(T::tcStr, "Z11", "nProc", 1, 60, 1, processo.nProc, "Identificador do processo ou ato concessório");
+        Gerador.wCampo(T::tcStr, "Z11", "nProc", 1, 60, 1, processo.nProc,
+                       "Identificador do processo ou ato concessório");
         Gerador.wCampo(T::tcStr, "Z12", "indProc", 1, 1, 1, indProcToStr(processo.indProc),
                        "Indicador da origem do processo");
         if (processo.indProc == TpcnIndicadorProcesso::ipSEFAZ)

@@ -27,7 +27,8 @@ void TNFeW::Gerarpag() {
         Gerador.wCampo(T::tcDat, "YA03a", "dPag", 10, 10, 0, pagamento.dPag,
                        "Data de pagamento do Documento de Arrecadação");
         if (!pagamento.CNPJPag.empty() || !pagamento.UFPag.empty()) {
-            Gerador.wCampo(T::tcStr, "YA03c", "CNPJPag", 14, 14, 1, pagamento.CNPJPag, "CNPJ Transacional do Pagamento");
+            Gerador.wCampo(T::tcStr, "YA03c", "CNPJPag", 14, 14, 1, pagamento.CNPJPag,
+                           "CNPJ Transacional do Pagamento");
             Gerador.wCampo(T::tcStr, "YA03d", "UFPag", 2, 2, 1, pagamento.UFPag,
                            "UF do CNPJ do estabelecimento onde o pagamento foi processado/transacionado/recebido");
         }

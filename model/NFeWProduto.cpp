@@ -53,8 +53,7 @@ void TNFeW::GerarDet() {
     AlertaOcorrencias("H02", "nItem", cDescItem, FNFe.Det.Count(), 990);
 }
 
-void TNFeW::ConferirGTIN(std::string_view GTIN, std::string_view ID, std::string_view TAG,
-                         std::string_view Descricao) {
+void TNFeW::ConferirGTIN(std::string_view GTIN, std::string_view ID, std::string_view TAG, std::string_view Descricao) {
     if (GTIN.empty() || GTIN == cSemGTIN) return;
     const std::string mensagem = FUtilitarios.ValidarGTIN(GTIN);
     if (!mensagem.empty()) AlertaCampo(ID, TAG, Descricao, mensagem);
@@ -73,8 +72,8 @@ void TNFeW::GerarDetProd(std::size_t i) {
     ConferirGTIN(prod.cEAN, "I03", "cEAN", "Código de Barra do Item");
     Gerador.wCampo(T::tcStr, "I03a", "cBarra", 3, 30, 0, prod.cBarra, "Código de Barras próprio ou de terceiros");
 
-    const bool homologacaoNFCe = prod.nItem == 1 && FNFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao &&
-                                 FNFe.Ide.modelo == 65;
+    const bool homologacaoNFCe =
+        prod.nItem == 1 && FNFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao && FNFe.Ide.modelo == 65;
     Gerador.wCampo(T::tcStr, "I04", "xProd", 1, 120, 1,
                    homologacaoNFCe ? cHomologacaoProduto : std::string_view(prod.xProd),
                    "Descrição do Produto ou Serviço");
@@ -292,8 +291,7 @@ void TNFeW::GerarDetProdMed(std::size_t i) {
         Gerador.wGrupo("med", "K01");
         if (desde400) {
             Gerador.wCampo(T::tcStr, "K01a", "cProdANVISA", 6, 13, 1, med.cProdANVISA, cDescANVISA);
-            if (!ValidacProdANVISA(med.cProdANVISA))
-                AlertaCampo("K01a", "cProdANVISA", cDescANVISA, "Valor inválido.");
+            if (!ValidacProdANVISA(med.cProdANVISA)) AlertaCampo("K01a", "cProdANVISA", cDescANVISA, "Valor inválido.");
             Gerador.wCampo(T::tcStr, "K01b", "xMotivoIsencao", 1, 255, 0, med.xMotivoIsencao, cDescANVISA);
         } else {
             Gerador.wCampo(T::tcStr, "K02", "nLote", 1, 20, 1, med.nLote, cDescLote);
@@ -311,7 +309,8 @@ void TNFeW::GerarDetProdArma(std::size_t i) {
     const TarmaCollection& lista = FNFe.Det[i].Prod.arma;
     for (const TarmaCollectionItem& arma : lista) {
         Gerador.wGrupo("arma", "L01");
-        Gerador.wCampo(T::tcStr, "L02", "tpArma", 1, 1, 1, tpArmaToStr(arma.tpArma), "Indicador do tipo de arma de fogo");
+        Gerador.wCampo(T::tcStr, "L02", "tpArma", 1, 1, 1, tpArmaToStr(arma.tpArma),
+                       "Indicador do tipo de arma de fogo");
         Gerador.wCampo(T::tcStr, "L03", "nSerie", 1, 15, 1, arma.nSerie, "Número de série");
         Gerador.wCampo(T::tcStr, "L04", "nCano", 1, 15, 1, arma.nCano, "Numero de série do cano");
         Gerador.wCampo(T::tcStr, "L05", "descr", 1, 256, 1, arma.descr, "Descrição completa");

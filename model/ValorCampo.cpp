@@ -83,22 +83,21 @@ void Incrementar(std::string& digitos) {
 }  // namespace
 
 std::string TValorCampo::Texto() const {
-    return std::visit(
-        Visitante{
-            [](std::monostate) { return std::string(); },
-            [](const std::string& s) { return s; },
-            [](std::int64_t n) { return std::to_string(n); },
-            [](double d) {
-                // Plain decimals for everyday magnitudes; an exponent only for the extremes.
-                const double grandeza = std::fabs(d);
-                const bool comum = grandeza == 0.0 || (grandeza >= 1e-4 && grandeza < 1e15);
-                return DoubleCurto(d, comum ? std::chars_format::fixed : std::chars_format::general);
-            },
-            [](Currency c) { return CurrencyCurto(c); },
-            [](TDateTime t) { return DataHoraComoTexto(t); },
-            [](bool b) { return std::string(b ? "True" : "False"); },
-        },
-        valor_);
+    return std::visit(Visitante{
+                          [](std::monostate) { return std::string(); },
+                          [](const std::string& s) { return s; },
+                          [](std::int64_t n) { return std::to_string(n); },
+                          [](double d) {
+                              // Plain decimals for everyday magnitudes; an exponent only for the extremes.
+                              const double grandeza = std::fabs(d);
+                              const bool comum = grandeza == 0.0 || (grandeza >= 1e-4 && grandeza < 1e15);
+                              return DoubleCurto(d, comum ? std::chars_format::fixed : std::chars_format::general);
+                          },
+                          [](Currency c) { return CurrencyCurto(c); },
+                          [](TDateTime t) { return DataHoraComoTexto(t); },
+                          [](bool b) { return std::string(b ? "True" : "False"); },
+                      },
+                      valor_);
 }
 
 std::optional<std::int64_t> TValorCampo::ComoInteiro64() const {
@@ -116,17 +115,16 @@ std::optional<std::int32_t> TValorCampo::ComoInteiro32() const {
 }
 
 std::optional<std::string> TValorCampo::ComoDecimal() const {
-    return std::visit(
-        Visitante{
-            [](std::monostate) -> std::optional<std::string> { return std::nullopt; },
-            [](const std::string& s) { return LerDecimalDeTexto(s); },
-            [](std::int64_t n) -> std::optional<std::string> { return std::to_string(n); },
-            [](double d) { return DoubleComoDecimal(d); },
-            [](Currency c) -> std::optional<std::string> { return c.ToString(4); },
-            [](TDateTime t) { return DoubleComoDecimal(t.Value()); },
-            [](bool) -> std::optional<std::string> { return std::nullopt; },
-        },
-        valor_);
+    return std::visit(Visitante{
+                          [](std::monostate) -> std::optional<std::string> { return std::nullopt; },
+                          [](const std::string& s) { return LerDecimalDeTexto(s); },
+                          [](std::int64_t n) -> std::optional<std::string> { return std::to_string(n); },
+                          [](double d) { return DoubleComoDecimal(d); },
+                          [](Currency c) -> std::optional<std::string> { return c.ToString(4); },
+                          [](TDateTime t) { return DoubleComoDecimal(t.Value()); },
+                          [](bool) -> std::optional<std::string> { return std::nullopt; },
+                      },
+                      valor_);
 }
 
 TDateTime TValorCampo::ComoDataHora() const {

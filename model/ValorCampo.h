@@ -30,8 +30,7 @@ public:
     TValorCampo(const std::string& texto) : valor_(texto) {}
     TValorCampo(const char* texto) : valor_(std::string(texto ? texto : "")) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    TValorCampo(I numero) : valor_(static_cast<std::int64_t>(numero)) {}
+    requires(!std::same_as<I, bool>) TValorCampo(I numero) : valor_(static_cast<std::int64_t>(numero)) {}
     template <std::floating_point F>
     TValorCampo(F numero) : valor_(static_cast<double>(numero)) {}
     TValorCampo(Currency dinheiro) : valor_(dinheiro) {}

@@ -72,12 +72,9 @@ std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave) {
             // 910-969 are reserved for issuers that are persons.
             if (tipoEmissao == 3) return indicadorNFF == 2 ? cpf : cnpj;
             return serie >= 910 && serie <= 969 ? cpf : cnpj;
-        case 57:
-            return tipoEmissao == 3 ? cpf : cnpj;
-        case 58:
-            return serie >= 920 && serie <= 969 ? cpf : cnpj;
-        default:
-            return std::string(Trecho(OnlyNumber(chave), 7, 14));
+        case 57: return tipoEmissao == 3 ? cpf : cnpj;
+        case 58: return serie >= 920 && serie <= 969 ? cpf : cnpj;
+        default: return std::string(Trecho(OnlyNumber(chave), 7, 14));
     }
 }
 

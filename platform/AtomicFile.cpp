@@ -1,11 +1,11 @@
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <random>
 
 namespace zori {
 
@@ -55,7 +55,8 @@ std::string RandomSuffix() {
 TemporaryFile CreateTemporaryBeside(const std::filesystem::path& destination, mode_t mode) {
     const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
     for (int attempt = 0;; ++attempt) {
-        std::filesystem::path temporary = folder / ("." + destination.filename().string() + "." + RandomSuffix() + ".tmp");
+        std::filesystem::path temporary =
+            folder / ("." + destination.filename().string() + "." + RandomSuffix() + ".tmp");
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             // The umask may have taken bits away; the mode asked for is the mode the file gets.

@@ -11,6 +11,7 @@
 namespace zori {
 
 class Currency {
+    // clang-format off
 public:
     static constexpr std::int64_t kScale = 10'000;
 
@@ -48,6 +49,7 @@ public:
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
 
 private:
+    // clang-format on
     std::int64_t scaled_ = 0;
 };
 

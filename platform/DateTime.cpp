@@ -60,11 +60,9 @@ std::tm ToTm(const TDateParts& p) {
 
 }  // namespace
 
-TDateTime TDateTime::Encode(int year, int month, int day, int hour, int minute, int second,
-                            int millisecond) {
+TDateTime TDateTime::Encode(int year, int month, int day, int hour, int minute, int second, int millisecond) {
     const std::int64_t days = DaysFromCivil(year, month, day) + kEpochOffsetDays;
-    const std::int64_t ms = ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 +
-                            millisecond;
+    const std::int64_t ms = ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
     return FromTotalMilliseconds(days * kMsPerDay + ms);
 }
 
@@ -116,8 +114,7 @@ TDateTime TDateTime::FromUnix(std::int64_t secondsSinceEpoch, int millisecond) {
     const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
     std::tm tm{};
     localtime_r(&t, &tm);
-    return Encode(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  millisecond);
+    return Encode(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millisecond);
 }
 
 TDateTime TDateTime::Now() {
@@ -147,22 +144,37 @@ std::string TDateTime::Format(std::string_view pattern) const {
     std::size_t i = 0;
     while (i < pattern.size()) {
         if (StartsWithNoCase(pattern, i, "yyyy")) {
-            out += Pad(p.year, 4); i += 4; lastWasHour = false;
+            out += Pad(p.year, 4);
+            i += 4;
+            lastWasHour = false;
         } else if (StartsWithNoCase(pattern, i, "yy")) {
-            out += Pad(p.year % 100, 2); i += 2; lastWasHour = false;
+            out += Pad(p.year % 100, 2);
+            i += 2;
+            lastWasHour = false;
         } else if (StartsWithNoCase(pattern, i, "zzz")) {
-            out += Pad(p.millisecond, 3); i += 3;
+            out += Pad(p.millisecond, 3);
+            i += 3;
         } else if (StartsWithNoCase(pattern, i, "dd")) {
-            out += Pad(p.day, 2); i += 2; lastWasHour = false;
+            out += Pad(p.day, 2);
+            i += 2;
+            lastWasHour = false;
         } else if (StartsWithNoCase(pattern, i, "hh")) {
-            out += Pad(p.hour, 2); i += 2; lastWasHour = true;
+            out += Pad(p.hour, 2);
+            i += 2;
+            lastWasHour = true;
         } else if (StartsWithNoCase(pattern, i, "nn")) {
-            out += Pad(p.minute, 2); i += 2; lastWasHour = false;
+            out += Pad(p.minute, 2);
+            i += 2;
+            lastWasHour = false;
         } else if (StartsWithNoCase(pattern, i, "mm")) {
             // As in the usual format strings, "mm" right after an hour means minutes.
-            out += Pad(lastWasHour ? p.minute : p.month, 2); i += 2; lastWasHour = false;
+            out += Pad(lastWasHour ? p.minute : p.month, 2);
+            i += 2;
+            lastWasHour = false;
         } else if (StartsWithNoCase(pattern, i, "ss")) {
-            out += Pad(p.second, 2); i += 2; lastWasHour = false;
+            out += Pad(p.second, 2);
+            i += 2;
+            lastWasHour = false;
         } else {
             out += pattern[i++];
         }

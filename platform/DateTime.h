@@ -20,8 +20,8 @@ public:
     constexpr TDateTime() = default;
     constexpr explicit TDateTime(double days) : days_(days) {}
 
-    static TDateTime Encode(int year, int month, int day, int hour = 0, int minute = 0,
-                            int second = 0, int millisecond = 0);
+    static TDateTime Encode(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                            int millisecond = 0);
     static TDateTime FromParts(const TDateParts& parts);
     // The local clock now, and today at midnight.
     static TDateTime Now();

@@ -122,8 +122,7 @@ std::string PrimeiraEntradaZip(std::string_view dados, std::size_t limite) {
 }  // namespace
 
 EDescompactacaoExcedeLimite::EDescompactacaoExcedeLimite(std::size_t Limite)
-    : EZORiException("Dados compactados excedem o limite de " + std::to_string(Limite) +
-                     " bytes ao descompactar") {}
+    : EZORiException("Dados compactados excedem o limite de " + std::to_string(Limite) + " bytes ao descompactar") {}
 
 TCompactacao DetectarCompactacao(std::string_view dados) {
     if (dados.size() < 2) return TCompactacao::ctNenhuma;
@@ -132,8 +131,8 @@ TCompactacao DetectarCompactacao(std::string_view dados) {
     if (b0 == 0x1F && b1 == 0x8B) return TCompactacao::ctGZip;
     if (dados.size() >= 4 && dados.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return TCompactacao::ctZip;
     constexpr unsigned kMetodoDeflate = 8, kDicionario = 0x20;
-    const bool cabecalhoZLib = (b0 & 0x0F) == kMetodoDeflate && (b0 >> 4) <= 7 && (b0 * 256 + b1) % 31 == 0 &&
-                               (b1 & kDicionario) == 0;
+    const bool cabecalhoZLib =
+        (b0 & 0x0F) == kMetodoDeflate && (b0 >> 4) <= 7 && (b0 * 256 + b1) % 31 == 0 && (b1 & kDicionario) == 0;
     return cabecalhoZLib ? TCompactacao::ctZLib : TCompactacao::ctNenhuma;
 }
 

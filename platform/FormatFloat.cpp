@@ -8,8 +8,8 @@ namespace {
 
 struct TMascara {
     std::string prefixo, sufixo;
-    int zerosInteiros = 0;   // "0" before the point
-    int zerosDecimais = 0;   // "0" after the point
+    int zerosInteiros = 0;      // "0" before the point
+    int zerosDecimais = 0;      // "0" after the point
     int opcionaisDecimais = 0;  // "#" after the point
     bool milhares = false;
 };
@@ -23,8 +23,10 @@ TMascara LerMascara(std::string_view texto) {
         std::string literal;
         if (c == '"' || c == '\'') {
             const auto fim = texto.find(c, i + 1);
-            literal = std::string(texto.substr(i + 1, fim == std::string_view::npos ? std::string_view::npos : fim - i - 1));
+            literal =
+                std::string(texto.substr(i + 1, fim == std::string_view::npos ? std::string_view::npos : fim - i - 1));
             i = fim == std::string_view::npos ? texto.size() : fim;
+            // clang-format off
         } else if (!numeroAcabou && (c == '0' || c == '#' || c == ',' || c == '.')) {
             numeroComecou = true;
             if (c == '.' && !depoisDoPonto) depoisDoPonto = true;
@@ -33,6 +35,7 @@ TMascara LerMascara(std::string_view texto) {
             else if (c == '#' && depoisDoPonto) m.opcionaisDecimais++;
             continue;
         } else {
+            // clang-format on
             literal = std::string(1, c);
         }
         if (numeroComecou) numeroAcabou = true;
@@ -56,8 +59,10 @@ void Arredondar(double valor, int casas, std::string& inteiros, std::string& dec
     if (sobe) {
         int i = static_cast<int>(digitos.size()) - 1;
         for (; i >= 0 && digitos[static_cast<std::size_t>(i)] == '9'; --i) digitos[static_cast<std::size_t>(i)] = '0';
-        if (i < 0) digitos.insert(digitos.begin(), '1');
-        else ++digitos[static_cast<std::size_t>(i)];
+        if (i < 0)
+            digitos.insert(digitos.begin(), '1');
+        else
+            ++digitos[static_cast<std::size_t>(i)];
     }
     inteiros = digitos.substr(0, digitos.size() - static_cast<std::size_t>(casas));
     decimais = digitos.substr(digitos.size() - static_cast<std::size_t>(casas));
@@ -85,8 +90,8 @@ std::string FormatFloatBR(std::string_view Mascara, double Valor) {
         inteiros.insert(0, static_cast<std::size_t>(m.zerosInteiros) - inteiros.size(), '0');
     while (static_cast<int>(decimais.size()) > m.zerosDecimais && decimais.back() == '0') decimais.pop_back();
 
-    const bool zero = inteiros.find_first_not_of('0') == std::string::npos &&
-                      decimais.find_first_not_of('0') == std::string::npos;
+    const bool zero =
+        inteiros.find_first_not_of('0') == std::string::npos && decimais.find_first_not_of('0') == std::string::npos;
     std::string numero = m.milhares ? Agrupar(inteiros) : inteiros;
     if (!decimais.empty()) numero += "," + decimais;
     if (numero.empty()) numero.push_back('0');

@@ -65,8 +65,7 @@ bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) co
     return FindEntry(section, key) != nullptr;
 }
 
-std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
-                                    std::string_view fallback) const {
+std::string TMemIniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const {
     const Entry* entry = FindEntry(section, key);
     return entry ? entry->value : std::string(fallback);
 }
@@ -99,7 +98,6 @@ std::vector<std::string> TMemIniFile::ReadSection(std::string_view section) cons
     return keys;
 }
 
-TIniFile::TIniFile(const std::filesystem::path& fileName)
-    : TMemIniFile(ReadFileBytes(fileName)), fileName_(fileName) {}
+TIniFile::TIniFile(const std::filesystem::path& fileName) : TMemIniFile(ReadFileBytes(fileName)), fileName_(fileName) {}
 
 }  // namespace zori

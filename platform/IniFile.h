@@ -33,7 +33,9 @@ public:
 private:
     // Names in file order, each list with an index by the lower-case name.
     using Index = std::unordered_map<std::string, std::size_t>;
-    struct Entry { std::string key, value; };
+    struct Entry {
+        std::string key, value;
+    };
     struct Section {
         std::string name;
         std::vector<Entry> entries;

@@ -24,6 +24,7 @@ public:
     // Iterates over the items themselves (T&), in order.
     template <class Item, class Base>
     class Iterador {
+        // clang-format off
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = T;
@@ -39,6 +40,7 @@ public:
         friend bool operator==(const Iterador& a, const Iterador& b) { return a.it_ == b.it_; }
 
     private:
+        // clang-format on
         Base it_{};
     };
     using iterator = Iterador<T, typename Posse::iterator>;

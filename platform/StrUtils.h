@@ -12,7 +12,7 @@ namespace zori {
 std::string OnlyNumber(std::string_view text);
 bool IsAllDigits(std::string_view text);  // false for the empty text
 
-std::string Trim(std::string_view text);       // blanks and control characters at both ends
+std::string Trim(std::string_view text);  // blanks and control characters at both ends
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 // Trim without a copy: the view of `text` between its blanks.

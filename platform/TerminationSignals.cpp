@@ -1,10 +1,10 @@
 #include "platform/TerminationSignals.h"
 
-#include <cerrno>
 #include <pthread.h>
 #include <sys/signalfd.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <system_error>
 
 namespace zori {
 namespace {

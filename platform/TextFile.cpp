@@ -6,6 +6,7 @@ namespace zori {
 
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
+    // clang-format off
     while (i < bytes.size()) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         std::size_t extra;
@@ -25,6 +26,7 @@ bool IsValidUtf8(std::string_view bytes) {
         if (cp < kMinimo[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         i += extra + 1;
     }
+    // clang-format on
     return true;
 }
 

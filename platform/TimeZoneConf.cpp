@@ -17,15 +17,15 @@ struct TZonaUF {
 // Each state's zone as the tz database names it; the states that follow Brasília time
 // share America/Sao_Paulo, which carries the summer-time years of the south-east.
 constexpr TZonaUF cZonasUF[] = {
-    {"AC", "America/Rio_Branco"}, {"AL", "America/Maceio"},    {"AP", "America/Belem"},
-    {"AM", "America/Manaus"},     {"BA", "America/Bahia"},     {"CE", "America/Fortaleza"},
-    {"DF", "America/Sao_Paulo"},  {"ES", "America/Sao_Paulo"}, {"GO", "America/Sao_Paulo"},
-    {"MA", "America/Fortaleza"},  {"MT", "America/Cuiaba"},    {"MS", "America/Campo_Grande"},
-    {"MG", "America/Sao_Paulo"},  {"PA", "America/Belem"},     {"PB", "America/Fortaleza"},
-    {"PR", "America/Sao_Paulo"},  {"PE", "America/Recife"},    {"PI", "America/Fortaleza"},
-    {"RJ", "America/Sao_Paulo"},  {"RN", "America/Fortaleza"}, {"RS", "America/Sao_Paulo"},
+    {"AC", "America/Rio_Branco"},  {"AL", "America/Maceio"},    {"AP", "America/Belem"},
+    {"AM", "America/Manaus"},      {"BA", "America/Bahia"},     {"CE", "America/Fortaleza"},
+    {"DF", "America/Sao_Paulo"},   {"ES", "America/Sao_Paulo"}, {"GO", "America/Sao_Paulo"},
+    {"MA", "America/Fortaleza"},   {"MT", "America/Cuiaba"},    {"MS", "America/Campo_Grande"},
+    {"MG", "America/Sao_Paulo"},   {"PA", "America/Belem"},     {"PB", "America/Fortaleza"},
+    {"PR", "America/Sao_Paulo"},   {"PE", "America/Recife"},    {"PI", "America/Fortaleza"},
+    {"RJ", "America/Sao_Paulo"},   {"RN", "America/Fortaleza"}, {"RS", "America/Sao_Paulo"},
     {"RO", "America/Porto_Velho"}, {"RR", "America/Boa_Vista"}, {"SC", "America/Sao_Paulo"},
-    {"SP", "America/Sao_Paulo"},  {"SE", "America/Maceio"},    {"TO", "America/Araguaina"},
+    {"SP", "America/Sao_Paulo"},   {"SE", "America/Maceio"},    {"TO", "America/Araguaina"},
 };
 
 bool Digito(char c) { return c >= '0' && c <= '9'; }
@@ -70,9 +70,7 @@ TTimeZoneConf& TimeZoneConfProcesso() {
     return processo;
 }
 
-std::string GetUTC(std::string_view UF, TDateTime dataHora) {
-    return TimeZoneConfProcesso().OffsetPara(UF, dataHora);
-}
+std::string GetUTC(std::string_view UF, TDateTime dataHora) { return TimeZoneConfProcesso().OffsetPara(UF, dataHora); }
 
 std::string DateTimeTodh(TDateTime dataHora) {
     TDateParts partes = dataHora.Decode();
@@ -86,8 +84,7 @@ std::string DateTimeTodhUTC(TDateTime dataHora, std::string_view UF) {
 
 std::string MinutosToTimeZone(int minutosLesteDeGreenwich) {
     const int total = std::abs(minutosLesteDeGreenwich);
-    return (minutosLesteDeGreenwich < 0 ? "-" : "+") + IntToStrZero(total / 60, 2) + ":" +
-           IntToStrZero(total % 60, 2);
+    return (minutosLesteDeGreenwich < 0 ? "-" : "+") + IntToStrZero(total / 60, 2) + ":" + IntToStrZero(total % 60, 2);
 }
 
 int TimeZoneToMinutosOeste(std::string_view offset) {

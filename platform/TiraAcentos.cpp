@@ -15,9 +15,7 @@ static_assert(kSemAcento.size() == 0x40);
 
 }  // namespace
 
-char SemAcentoWindows1252(unsigned char c) {
-    return c >= 0xC0 ? kSemAcento[c - 0xC0] : static_cast<char>(c);
-}
+char SemAcentoWindows1252(unsigned char c) { return c >= 0xC0 ? kSemAcento[c - 0xC0] : static_cast<char>(c); }
 
 std::string TiraAcentos(std::string_view utf8) {
     std::string resultado;
@@ -25,8 +23,10 @@ std::string TiraAcentos(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const char32_t c = NextCodePoint(utf8, pos);
-        if (c >= 0xC0 && c <= 0xFF) resultado += SemAcentoWindows1252(static_cast<unsigned char>(c));
-        else AppendUtf8(resultado, c);
+        if (c >= 0xC0 && c <= 0xFF)
+            resultado += SemAcentoWindows1252(static_cast<unsigned char>(c));
+        else
+            AppendUtf8(resultado, c);
     }
     return resultado;
 }

@@ -36,8 +36,8 @@ bool LerCabecalho(const std::vector<unsigned char>& dados, std::size_t pos, TCab
     if (dados.size() < pos + 44 || !std::equal(dados.begin() + pos, dados.begin() + pos + 4, "TZif")) return false;
     versao = static_cast<char>(dados[pos + 4]);
     const unsigned char* n = dados.data() + pos + 20;
-    c = {BigEndian(n, 4), BigEndian(n + 4, 4), BigEndian(n + 8, 4), BigEndian(n + 12, 4), BigEndian(n + 16, 4),
-         BigEndian(n + 20, 4)};
+    c = {BigEndian(n, 4),      BigEndian(n + 4, 4),  BigEndian(n + 8, 4),
+         BigEndian(n + 12, 4), BigEndian(n + 16, 4), BigEndian(n + 20, 4)};
     return c.typecnt > 0;
 }
 
@@ -104,8 +104,10 @@ const TZona* Zona(std::string_view nome) {
     std::lock_guard trava(guarda);
     auto it = lidas.find(nome);
     if (it == lidas.end())
-        it = lidas.emplace(std::string(nome), NomeSeguro(nome) ? LerZona(PastaDeZonas() / std::string(nome))
-                                                               : std::nullopt).first;
+        it = lidas
+                 .emplace(std::string(nome),
+                          NomeSeguro(nome) ? LerZona(PastaDeZonas() / std::string(nome)) : std::nullopt)
+                 .first;
     return it->second ? &*it->second : nullptr;
 }
 

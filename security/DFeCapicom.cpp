@@ -121,8 +121,9 @@ void TDFeCapicom::DescarregarCertificado() {
 std::string TDFeCapicom::SelecionarCertificado() {
     capicom::TStore store;
     store.Open(LocalCapicom(DFeSSL().StoreLocation()), DFeSSL().StoreName(), capicom::CAPICOM_STORE_OPEN_READ_ONLY);
-    const capicom::TCertificates escolhidos = store.Certificates().Select(
-        "Certificado(s) Digital(is) disponível(is)", "Selecione o Certificado Digital para uso no aplicativo", false);
+    const capicom::TCertificates escolhidos =
+        store.Certificates().Select("Certificado(s) Digital(is) disponível(is)",
+                                    "Selecione o Certificado Digital para uso no aplicativo", false);
     if (escolhidos.Count() == 0) return {};
     DFeSSL().SetNumeroSerie(escolhidos.Item(1)->SerialNumber());
     CarregarCertificado();

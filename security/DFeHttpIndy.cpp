@@ -2,8 +2,8 @@
 
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/windows/internet/WideText.h"
 #include "platform/http/WinNetError.h"
+#include "platform/windows/internet/WideText.h"
 #include "security/DFeSSL.h"
 
 namespace zori {

@@ -63,7 +63,8 @@ void TDFeHttpOpenSSL::CheckSSLType(TSSLType AValue) {
     if (exigido != nullptr)
         oferece = openssl.OfereceMetodo(exigido);
     else
-        oferece = openssl.OfereceMetodo("TLS_method") || (!openssl.NovaQue100() && openssl.OfereceMetodo("SSLv23_method"));
+        oferece =
+            openssl.OfereceMetodo("TLS_method") || (!openssl.NovaQue100() && openssl.OfereceMetodo("SSLv23_method"));
     if (!oferece) DoException(openssl.Versao() + ", não suporta " + std::string(EnumName(AValue)));
 }
 
@@ -117,9 +118,8 @@ void TDFeHttpOpenSSL::Execute() {
     try {
         TDFeSSLHttpClass::Execute();
         if (!FHTTP.HTTPMethod(Method(), URL()))
-            DoException("Erro Interno: " + std::to_string(FHTTP.Sock().LastError()) +
-                        "\r\nErro HTTP: " + std::to_string(FHTTP.ResultCode()) + "\r\nURL: " + URL() + "\r\n" +
-                        GetLastErrorDesc());
+            DoException("Erro Interno: " + std::to_string(FHTTP.Sock().LastError()) + "\r\nErro HTTP: " +
+                        std::to_string(FHTTP.ResultCode()) + "\r\nURL: " + URL() + "\r\n" + GetLastErrorDesc());
     } catch (...) {
         copiarCodigos();
         throw;

@@ -4,8 +4,8 @@
 #include "platform/HexText.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
-#include "platform/crypto/OpenSSLHandles.h"
 #include "platform/crypto/CertContext.h"
+#include "platform/crypto/OpenSSLHandles.h"
 #include "security/DFeSSL.h"
 
 #include <openssl/asn1.h>
@@ -103,8 +103,7 @@ std::string OtherName(X509* cert, const char* oid) {
                 return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
                                    static_cast<std::size_t>(ASN1_STRING_length(s)));
             }
-            default:
-                break;
+            default: break;
         }
     }
     return {};

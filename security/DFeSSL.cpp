@@ -5,10 +5,10 @@
 #include "platform/HexText.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
+#include "platform/crypto/CertContextCache.h"
 #include "platform/crypto/NumeroSerie.h"
 #include "platform/crypto/SenhaEmClaro.h"
-#include "platform/crypto/CertContextCache.h"
-#include "platform/ZORiDFeException.h"
 #include "security/DFeCapicom.h"
 #include "security/DFeHttpIndy.h"
 #include "security/DFeHttpOpenSSL.h"
@@ -37,43 +37,30 @@ constexpr std::string_view kMimeTypePadrao = "application/soap+xml; charset=utf-
 
 std::unique_ptr<TDFeSSLCryptClass> CriarCryptClass(TSSLCryptLib lib, TDFeSSL& ssl) {
     switch (lib) {
-        case TSSLCryptLib::cryOpenSSL:
-            return std::make_unique<TDFeOpenSSL>(ssl);
-        case TSSLCryptLib::cryCapicom:
-            return std::make_unique<TDFeCapicom>(ssl);
-        case TSSLCryptLib::cryWinCrypt:
-            return std::make_unique<TDFeWinCrypt>(ssl);
-        default:
-            return std::make_unique<TDFeSSLCryptClass>(ssl);
+        case TSSLCryptLib::cryOpenSSL: return std::make_unique<TDFeOpenSSL>(ssl);
+        case TSSLCryptLib::cryCapicom: return std::make_unique<TDFeCapicom>(ssl);
+        case TSSLCryptLib::cryWinCrypt: return std::make_unique<TDFeWinCrypt>(ssl);
+        default: return std::make_unique<TDFeSSLCryptClass>(ssl);
     }
 }
 
 std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TSSLHttpLib lib, TDFeSSL& ssl) {
     switch (lib) {
         case TSSLHttpLib::httpWinHttp:
-        case TSSLHttpLib::httpWinINet:
-            return std::make_unique<TDFeHttpWinHttp>(ssl);
-        case TSSLHttpLib::httpOpenSSL:
-            return std::make_unique<TDFeHttpOpenSSL>(ssl);
-        case TSSLHttpLib::httpIndy:
-            return std::make_unique<TDFeHttpIndy>(ssl);
-        default:
-            return std::make_unique<TDFeSSLHttpClass>(ssl);
+        case TSSLHttpLib::httpWinINet: return std::make_unique<TDFeHttpWinHttp>(ssl);
+        case TSSLHttpLib::httpOpenSSL: return std::make_unique<TDFeHttpOpenSSL>(ssl);
+        case TSSLHttpLib::httpIndy: return std::make_unique<TDFeHttpIndy>(ssl);
+        default: return std::make_unique<TDFeSSLHttpClass>(ssl);
     }
 }
 
 std::unique_ptr<TDFeSSLXmlSignClass> CriarXmlSignClass(TSSLXmlSignLib lib, TDFeSSL& ssl) {
     switch (lib) {
-        case TSSLXmlSignLib::xsMsXml:
-            return std::make_unique<TDFeSSLXmlSignMsXml>(ssl);
-        case TSSLXmlSignLib::xsMsXmlCapicom:
-            return std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(ssl);
-        case TSSLXmlSignLib::xsLibXml2:
-            return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
-        case TSSLXmlSignLib::xsXmlSec:
-            return std::make_unique<TDFeSSLXmlSignXmlSec>(ssl);
-        default:
-            return std::make_unique<TDFeSSLXmlSignClass>(ssl);
+        case TSSLXmlSignLib::xsMsXml: return std::make_unique<TDFeSSLXmlSignMsXml>(ssl);
+        case TSSLXmlSignLib::xsMsXmlCapicom: return std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(ssl);
+        case TSSLXmlSignLib::xsLibXml2: return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
+        case TSSLXmlSignLib::xsXmlSec: return std::make_unique<TDFeSSLXmlSignXmlSec>(ssl);
+        default: return std::make_unique<TDFeSSLXmlSignClass>(ssl);
     }
 }
 
@@ -84,29 +71,22 @@ std::string NovaChave() {
     std::tm tm{};
     localtime_r(&t, &tm);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
-    return IntToStrZero(tm.tm_hour, 2) + IntToStrZero(tm.tm_min, 2) + IntToStrZero(tm.tm_sec, 2) +
-           IntToStrZero(ms, 3);
+    return IntToStrZero(tm.tm_hour, 2) + IntToStrZero(tm.tm_min, 2) + IntToStrZero(tm.tm_sec, 2) + IntToStrZero(ms, 3);
 }
 
 std::size_t TamanhoDoBloco(TSSLDgst Digest) {
     switch (Digest) {
-        case TSSLDgst::dgstMD2:
-            return 16;
-        case TSSLDgst::dgstSHA512:
-            return 128;
-        default:
-            return 64;
+        case TSSLDgst::dgstMD2: return 16;
+        case TSSLDgst::dgstSHA512: return 128;
+        default: return 64;
     }
 }
 
 std::string FormatarHash(const std::string& bytes, TSSLHashOutput ModoSaida) {
     switch (ModoSaida) {
-        case TSSLHashOutput::outHexa:
-            return BytesToHex(bytes);
-        case TSSLHashOutput::outBase64:
-            return Trim(EncodeBase64(bytes));
-        case TSSLHashOutput::outBinary:
-            return bytes;
+        case TSSLHashOutput::outHexa: return BytesToHex(bytes);
+        case TSSLHashOutput::outBase64: return Trim(EncodeBase64(bytes));
+        case TSSLHashOutput::outBinary: return bytes;
     }
     return bytes;
 }
@@ -262,34 +242,34 @@ void TDFeSSL::SetSenha(std::string_view Value) {
 
 // --- Settings ----------------------------------------------------------------------------
 
-#define ZORI_CONFIG_TEXTO(Nome)                          \
-    std::string TDFeSSL::Nome() const {                  \
-        std::lock_guard lock(FConfig);                   \
-        return F##Nome;                                  \
-    }                                                    \
-    void TDFeSSL::Set##Nome(std::string_view Value) {    \
-        std::lock_guard lock(FConfig);                   \
-        F##Nome = Value;                                 \
+#define ZORI_CONFIG_TEXTO(Nome)                       \
+    std::string TDFeSSL::Nome() const {               \
+        std::lock_guard lock(FConfig);                \
+        return F##Nome;                               \
+    }                                                 \
+    void TDFeSSL::Set##Nome(std::string_view Value) { \
+        std::lock_guard lock(FConfig);                \
+        F##Nome = Value;                              \
     }
-#define ZORI_CONFIG_VALOR(Tipo, Nome)                    \
-    Tipo TDFeSSL::Nome() const {                         \
-        std::lock_guard lock(FConfig);                   \
-        return F##Nome;                                  \
-    }                                                    \
-    void TDFeSSL::Set##Nome(Tipo Value) {                \
-        std::lock_guard lock(FConfig);                   \
-        F##Nome = Value;                                 \
+#define ZORI_CONFIG_VALOR(Tipo, Nome)     \
+    Tipo TDFeSSL::Nome() const {          \
+        std::lock_guard lock(FConfig);    \
+        return F##Nome;                   \
+    }                                     \
+    void TDFeSSL::Set##Nome(Tipo Value) { \
+        std::lock_guard lock(FConfig);    \
+        F##Nome = Value;                  \
     }
 
 ZORI_CONFIG_TEXTO(NameSpaceURI)
-#define ZORI_CONFIG_PROXY(Nome, Campo)                   \
-    std::string TDFeSSL::Nome() const {                  \
-        std::lock_guard lock(FConfig);                   \
-        return FProxy.Campo;                             \
-    }                                                    \
-    void TDFeSSL::Set##Nome(std::string_view Value) {    \
-        std::lock_guard lock(FConfig);                   \
-        FProxy.Campo = Value;                            \
+#define ZORI_CONFIG_PROXY(Nome, Campo)                \
+    std::string TDFeSSL::Nome() const {               \
+        std::lock_guard lock(FConfig);                \
+        return FProxy.Campo;                          \
+    }                                                 \
+    void TDFeSSL::Set##Nome(std::string_view Value) { \
+        std::lock_guard lock(FConfig);                \
+        FProxy.Campo = Value;                         \
     }
 
 ZORI_CONFIG_PROXY(ProxyHost, Host)
@@ -400,10 +380,9 @@ TListaCertificados& TDFeSSL::ListaCertificados() { return FSSLCryptClass->ListaC
 
 // --- Signing and validation --------------------------------------------------------------
 
-std::string TDFeSSL::Assinar(const std::string& ConteudoXML, std::string_view docElement,
-                             std::string_view infElement, std::string_view SignatureNode,
-                             std::string_view SelectionNamespaces, std::string_view IdSignature,
-                             std::string_view IdAttr, std::string_view IdSignatureValue) {
+std::string TDFeSSL::Assinar(const std::string& ConteudoXML, std::string_view docElement, std::string_view infElement,
+                             std::string_view SignatureNode, std::string_view SelectionNamespaces,
+                             std::string_view IdSignature, std::string_view IdAttr, std::string_view IdSignatureValue) {
     const std::string declaracao = XmlEhUTF8(ConteudoXML) ? ObterDeclaracaoXML(ConteudoXML) : std::string();
 
     if (AntesDeAssinar) {
@@ -434,13 +413,12 @@ bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSche
     return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
 }
 
-bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                                  std::string_view infElement, std::string_view SignatureNode,
-                                  std::string_view SelectionNamespaces, std::string_view IdSignature,
-                                  std::string_view IdAttr) {
+bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, std::string_view infElement,
+                                  std::string_view SignatureNode, std::string_view SelectionNamespaces,
+                                  std::string_view IdSignature, std::string_view IdAttr) {
     MsgErro.clear();
-    return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode,
-                                                 SelectionNamespaces, IdSignature, IdAttr);
+    return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode, SelectionNamespaces,
+                                                 IdSignature, IdAttr);
 }
 
 void TDFeSSL::ValidarCNPJCertificado(std::string_view CNPJDocumento) {
@@ -514,8 +492,7 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, std::string_view AUR
     const std::string_view mimeType = AMimeType.empty() ? kMimeTypePadrao : AMimeType;
     if (TimeOutPorThread()) return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mimeType);
     std::lock_guard envio(FHttpSendCriticalSection);
-    return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mimeType, AAuthorizationHeader,
-                                 AValidateReturnCode);
+    return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mimeType, AAuthorizationHeader, AValidateReturnCode);
 }
 
 std::string TDFeSSL::EnviarPorThread(const std::string& ConteudoXML, std::string_view AURL,
@@ -523,8 +500,7 @@ std::string TDFeSSL::EnviarPorThread(const std::string& ConteudoXML, std::string
     LiberarWorkersTerminados();
     const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOut());
     auto worker = std::make_unique<TDFeSendThread>(this, *FSSLHttpClass, FHttpSendCriticalSection, ConteudoXML,
-                                                   std::string(AURL), std::string(ASoapAction),
-                                                   std::string(AMimeType));
+                                                   std::string(AURL), std::string(ASoapAction), std::string(AMimeType));
     const bool terminou = worker->AguardarAte(prazo);
     const std::string resposta = worker->Response();
     const std::string erro = worker->ExceptMessage();

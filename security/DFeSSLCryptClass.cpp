@@ -5,8 +5,8 @@
 #include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
 
-#include <cmath>
 #include <sys/stat.h>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,8 +119,7 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
         LerInfoCertificadoCarregado();
         const int diasRestantes = DiasEntre(TDateTime::Today(), FpDadosCertificado.DataVenc());
         cnpjAnterior = FpDadosCertificado.CNPJ();
-        const bool cacheBom =
-            diasRestantes > 15 || DataDeModificacao(arquivoCache).DateOnly() >= TDateTime::Today();
+        const bool cacheBom = diasRestantes > 15 || DataDeModificacao(arquivoCache).DateOnly() >= TDateTime::Today();
         if (cacheBom) return;
     }
 
@@ -135,7 +134,8 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
     }
     FpDFeSSL.SetUseCertificateHTTP(usavaCertificado);
     const int codigo = FpDFeSSL.HTTPResultCode();
-    if (codigo < 200 || codigo > 202) throw EZORiDFeException(Formatar("Http erro %d, baixando Certificado de %s", codigo, url));
+    if (codigo < 200 || codigo > 202)
+        throw EZORiDFeException(Formatar("Http erro %d, baixando Certificado de %s", codigo, url));
 
     const std::string invalido = Formatar("Certificado obtido de %s é inválido", 0, url);
     if (bytes.empty()) throw EZORiDFeException(invalido);

@@ -73,8 +73,8 @@ std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, std::string
         falhou = true;
     }
     if (falhou) {
-        std::string texto = "Erro Interno: " + std::to_string(FpInternalErrorCode) + "\r\nErro HTTP: " +
-                            std::to_string(FpHTTPResultCode) + "\r\nURL: " + FURL;
+        std::string texto = "Erro Interno: " + std::to_string(FpInternalErrorCode) +
+                            "\r\nErro HTTP: " + std::to_string(FpHTTPResultCode) + "\r\nURL: " + FURL;
         texto += "\r\n" + GetLastErrorDesc();
         texto += "\r\n" + resposta;
         throw EZORiDFeException(texto);

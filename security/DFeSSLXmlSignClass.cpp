@@ -30,16 +30,14 @@ bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::s
 }
 
 bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string& MsgErro, std::string_view,
-                                              std::string_view, std::string_view, std::string_view,
-                                              std::string_view) {
+                                              std::string_view, std::string_view, std::string_view, std::string_view) {
     MsgErro.clear();
     throw EZORiDFeException("\"ValidarAssinatura\" não suportado em: " + std::string(NomeClasse()));
 }
 
 std::string TDFeSSLXmlSignClass::AdicionarSignatureElement(const std::string& ConteudoXML, bool AddX509Data,
-                                                           std::string_view docElement,
-                                                           std::string_view IdSignature, std::string_view IdAttr,
-                                                           std::string_view IdSignatureValue) {
+                                                           std::string_view docElement, std::string_view IdSignature,
+                                                           std::string_view IdAttr, std::string_view IdSignatureValue) {
     const std::string uri = EncontrarURI(ConteudoXML, docElement, IdAttr);
     const std::string fechamento = "</" + std::string(docElement) + ">";
     const std::size_t pos = ConteudoXML.rfind(fechamento);

@@ -44,17 +44,16 @@ public:
     virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
     // Verification of the enveloped signature against the certificate the document
     // carries. A finding in the document gives false with MsgErro.
-    virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                                     std::string_view infElement, std::string_view SignatureNode,
-                                     std::string_view SelectionNamespaces, std::string_view IdSignature,
-                                     std::string_view IdAttr);
+    virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, std::string_view infElement,
+                                     std::string_view SignatureNode, std::string_view SelectionNamespaces,
+                                     std::string_view IdSignature, std::string_view IdAttr);
 
     // The text with an empty Signature template (reference from EncontrarURI, algorithms
     // from the facade's SSLDgst) inserted before the last "</" + docElement + ">".
     // Raises "Não encontrei final do elemento: " + that closing tag when there is none.
-    std::string AdicionarSignatureElement(const std::string& ConteudoXML, bool AddX509Data,
-                                          std::string_view docElement, std::string_view IdSignature,
-                                          std::string_view IdAttr, std::string_view IdSignatureValue);
+    std::string AdicionarSignatureElement(const std::string& ConteudoXML, bool AddX509Data, std::string_view docElement,
+                                          std::string_view IdSignature, std::string_view IdAttr,
+                                          std::string_view IdSignatureValue);
 
     // Tidy-up of a signed text: a non-UTF-8 declaration is removed, line breaks are
     // removed, KeyInfo keeps exactly one certificate (X509DER when given, otherwise the

@@ -2,9 +2,9 @@
 
 #include "platform/Base64.h"
 #include "platform/ZORiDFeException.h"
+#include "platform/xml/XmlSupport.h"
 #include "security/DFeSSL.h"
 #include "security/SignatureTemplate.h"
-#include "platform/xml/XmlSupport.h"
 
 #include <libxml/tree.h>
 
@@ -124,8 +124,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     }
     const xml::TSchemaCompilado compilado = xml::ObterSchema(ArqSchema);
     switch (compilado.falha) {
-        case xml::TSchemaCompilado::TFalha::Nenhuma:
-            break;
+        case xml::TSchemaCompilado::TFalha::Nenhuma: break;
         case xml::TSchemaCompilado::TFalha::Leitura:
         case xml::TSchemaCompilado::TFalha::Contexto:
             MsgErro = "Error: não foi possivel criar um contexto de validação para o Schema" + compilado.erro.Detalhe();

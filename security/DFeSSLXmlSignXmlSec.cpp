@@ -53,8 +53,7 @@ TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignCla
 
 TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() = default;
 
-void TDFeSSLXmlSignXmlSec::VerificarValoresPadrao(std::string& SignatureNode,
-                                                  std::string& SelectionNamespaces) const {
+void TDFeSSLXmlSignXmlSec::VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces) const {
     SignatureNode = SignatureNode.empty() ? std::string(reinterpret_cast<const char*>(xmlSecNodeSignature))
                                           : std::string(xml::SemPrefixo(SignatureNode));
     if (SelectionNamespaces.empty()) {
@@ -105,9 +104,9 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     // certificate into it on one line.
     xmlNode* assinatura = xml::LibXmlFindSignatureNode(doc.get(), no, infElement, ns);
     if (assinatura == nullptr) {
-        assinatura = xml::AdicionarNode(
-            doc.get(), SignatureElement(uri, false, IdSignature, DFeSSL().SSLDgst(), IdSignatureValue), docElement,
-            "Nenhum elemento encontrado");
+        assinatura = xml::AdicionarNode(doc.get(),
+                                        SignatureElement(uri, false, IdSignature, DFeSSL().SSLDgst(), IdSignatureValue),
+                                        docElement, "Nenhum elemento encontrado");
     } else if (xmlNode* keyInfo = xml::LibXmlLookUpNode(assinatura, "KeyInfo", "")) {
         while (xmlNode* filho = keyInfo->children) {
             xmlUnlinkNode(filho);
@@ -126,8 +125,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     return AjustarXMLAssinado(assinado, DFeSSL().DadosCertificado().DERBase64());
 }
 
-bool TDFeSSLXmlSignXmlSec::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
-                                   std::string& MsgErro) {
+bool TDFeSSLXmlSignXmlSec::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
     InitXmlSec("openssl");
     MsgErro.clear();
     xml::TXmlErro erro;
@@ -138,17 +136,14 @@ bool TDFeSSLXmlSignXmlSec::Validar(const std::string& ConteudoXML, const std::st
     }
     const xml::TSchemaCompilado compilado = xml::ObterSchema(ArqSchema);
     switch (compilado.falha) {
-        case xml::TSchemaCompilado::TFalha::Nenhuma:
-            break;
+        case xml::TSchemaCompilado::TFalha::Nenhuma: break;
         case xml::TSchemaCompilado::TFalha::Leitura:
             MsgErro = "Erro: Schema não pode ser carregado ou está corrompido";
             return false;
         case xml::TSchemaCompilado::TFalha::Contexto:
             MsgErro = "Erro: unable to create a parser context for the schema";
             return false;
-        case xml::TSchemaCompilado::TFalha::Schema:
-            MsgErro = "Error: the schema itself is not valid";
-            return false;
+        case xml::TSchemaCompilado::TFalha::Schema: MsgErro = "Error: the schema itself is not valid"; return false;
     }
     xml::TXmlErro ultimo;
     bool contextoFalhou = false;
@@ -199,9 +194,8 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, s
     xml::RegistrarIds(doc.get(), infElement, idAttr);
 
     xmlNode* assinatura = xml::LibXmlFindSignatureNode(doc.get(), no, infElement, ns);
-    if (assinatura == nullptr ||
-        std::string_view(reinterpret_cast<const char*>(assinatura->name)) !=
-            reinterpret_cast<const char*>(xmlSecNodeSignature)) {
+    if (assinatura == nullptr || std::string_view(reinterpret_cast<const char*>(assinatura->name)) !=
+                                     reinterpret_cast<const char*>(xmlSecNodeSignature)) {
         MsgErro = "Erro: Falha ao localizar o nó de Assinatura";
         return false;
     }

@@ -6,8 +6,7 @@
 namespace zori {
 
 TDFeSendThread::TDFeSendThread(TDFeSSL* ADFeSSL, const TDFeSSLHttpClass& AModelo, std::mutex& HttpSendLock,
-                               std::string ConteudoXML, std::string URL, std::string SoapAction,
-                               std::string MimeType)
+                               std::string ConteudoXML, std::string URL, std::string SoapAction, std::string MimeType)
     : FHttpSendLock(HttpSendLock),
       FConteudoXML(std::move(ConteudoXML)),
       FURL(std::move(URL)),

@@ -24,8 +24,8 @@ public:
     // Starts the transfer at once. Raises EZORiDFeException "TDFeSendThread, parâmetros
     // inválidos" without a facade, an XML or an address. HttpSendLock must outlive the
     // worker.
-    TDFeSendThread(TDFeSSL* ADFeSSL, const TDFeSSLHttpClass& AModelo, std::mutex& HttpSendLock,
-                   std::string ConteudoXML, std::string URL, std::string SoapAction, std::string MimeType);
+    TDFeSendThread(TDFeSSL* ADFeSSL, const TDFeSSLHttpClass& AModelo, std::mutex& HttpSendLock, std::string ConteudoXML,
+                   std::string URL, std::string SoapAction, std::string MimeType);
     // Waits for the thread to end.
     ~TDFeSendThread();
     TDFeSendThread(const TDFeSendThread&) = delete;

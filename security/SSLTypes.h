@@ -20,10 +20,10 @@ struct TEnumNames;
 
 #define ZORI_ENUM_MEMBER_(name) name,
 #define ZORI_ENUM_NAME_(name) #name,
-#define ZORI_NAMED_ENUM(Type, LIST)                                          \
-    enum class Type { LIST(ZORI_ENUM_MEMBER_) };                             \
-    template <>                                                              \
-    struct TEnumNames<Type> {                                                \
+#define ZORI_NAMED_ENUM(Type, LIST)                                           \
+    enum class Type { LIST(ZORI_ENUM_MEMBER_) };                              \
+    template <>                                                               \
+    struct TEnumNames<Type> {                                                 \
         static constexpr std::string_view kNames[] = {LIST(ZORI_ENUM_NAME_)}; \
     };
 
@@ -35,8 +35,7 @@ struct TEnumNames;
 #define ZORI_SSL_DGST(X) \
     X(dgstMD2) X(dgstMD4) X(dgstMD5) X(dgstRMD160) X(dgstSHA) X(dgstSHA1) X(dgstSHA256) X(dgstSHA512)
 #define ZORI_SSL_HASH_OUTPUT(X) X(outHexa) X(outBase64) X(outBinary)
-#define ZORI_SSL_STORE_LOCATION(X) \
-    X(slMemory) X(slLocalMachine) X(slCurrentUser) X(slActiveDirectory) X(slSmartCard)
+#define ZORI_SSL_STORE_LOCATION(X) X(slMemory) X(slLocalMachine) X(slCurrentUser) X(slActiveDirectory) X(slSmartCard)
 #define ZORI_SSL_TIPO_CERTIFICADO(X) X(tpcDesconhecido) X(tpcA1) X(tpcA3)
 
 ZORI_NAMED_ENUM(TSSLCryptLib, ZORI_SSL_CRYPT_LIB)

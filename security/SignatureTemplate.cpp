@@ -16,8 +16,7 @@ TAlgoritmos AlgoritmosDe(TSSLDgst Digest) {
             return {std::string(kXmlDSigMoreNamespace) + "rsa-sha256", std::string(kXmlEncNamespace) + "sha256"};
         case TSSLDgst::dgstSHA512:
             return {std::string(kXmlDSigMoreNamespace) + "rsa-sha512", std::string(kXmlEncNamespace) + "sha512"};
-        default:
-            return {std::string(kXmlDSigNamespace) + "rsa-sha1", std::string(kXmlDSigNamespace) + "sha1"};
+        default: return {std::string(kXmlDSigNamespace) + "rsa-sha1", std::string(kXmlDSigNamespace) + "sha1"};
     }
 }
 
@@ -32,8 +31,8 @@ std::string ElementoVazio(std::string_view nome, std::string_view algoritmo) {
 
 }  // namespace
 
-std::string SignatureElement(std::string_view URI, bool AddX509Data, std::string_view IdSignature,
-                             TSSLDgst Digest, std::string_view IdSignatureValue) {
+std::string SignatureElement(std::string_view URI, bool AddX509Data, std::string_view IdSignature, TSSLDgst Digest,
+                             std::string_view IdSignatureValue) {
     const TAlgoritmos alg = AlgoritmosDe(Digest);
     std::string s;
     s.reserve(1024);

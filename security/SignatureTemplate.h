@@ -20,8 +20,8 @@ inline constexpr std::string_view kEnvelopedSignatureAlgorithm =
 // URI=""; otherwise "#" + URI. IdSignature and IdSignatureValue are inserted verbatim
 // into the Signature and SignatureValue start tags. With AddX509Data, KeyInfo holds an
 // empty X509Data/X509Certificate; otherwise KeyInfo is empty. Never fails.
-std::string SignatureElement(std::string_view URI, bool AddX509Data, std::string_view IdSignature,
-                             TSSLDgst Digest, std::string_view IdSignatureValue);
+std::string SignatureElement(std::string_view URI, bool AddX509Data, std::string_view IdSignature, TSSLDgst Digest,
+                             std::string_view IdSignatureValue);
 
 // The identifier that the Reference of a signature over AXML should point at: the value,
 // in double quotes, of the first IdAttr ("Id" when empty) attribute at or after the first

@@ -68,12 +68,9 @@ std::string MsgErroGetCryptProvider(DWORD WinErro) {
     switch (codigo) {
         case NTE_KEYSET_NOT_DEF:
             return "Provedor de Criptografia não encontrado. Verifique a configuração do Certificado";
-        case NTE_BAD_KEYSET:
-            return "O recipiente da chave não pôde ser aberto";
-        case NTE_KEYSET_ENTRY_BAD:
-            return "Estrutura de Chave obtida no Provedor de Criptografia está corrompida";
-        default:
-            return "Falha em obter Provedor de Criptografia do Certificado. Erro: " + TextoDoCodigo(codigo);
+        case NTE_BAD_KEYSET: return "O recipiente da chave não pôde ser aberto";
+        case NTE_KEYSET_ENTRY_BAD: return "Estrutura de Chave obtida no Provedor de Criptografia está corrompida";
+        default: return "Falha em obter Provedor de Criptografia do Certificado. Erro: " + TextoDoCodigo(codigo);
     }
 }
 
@@ -289,9 +286,9 @@ std::string ExportCertContextToPFXData(PCCERT_CONTEXT ACertContext, std::string_
 
     const TSenhaLarga senha(APass);
     CRYPT_DATA_BLOB pfx{};
-    if (!PFXExportCertStoreEx(
-            store.get(), &pfx, senha.CTexto(), nullptr,
-            EXPORT_PRIVATE_KEYS | REPORT_NOT_ABLE_TO_EXPORT_PRIVATE_KEY | PKCS12_INCLUDE_EXTENDED_PROPERTIES))
+    if (!PFXExportCertStoreEx(store.get(), &pfx, senha.CTexto(), nullptr,
+                              EXPORT_PRIVATE_KEYS | REPORT_NOT_ABLE_TO_EXPORT_PRIVATE_KEY |
+                                  PKCS12_INCLUDE_EXTENDED_PROPERTIES))
         throw EZORiDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
 
     TCadeiaHandle cadeia;
@@ -324,8 +321,7 @@ std::string ExportCertContextToPFXData(PCCERT_CONTEXT ACertContext, std::string_
 void CheckPINError(DWORD WinErro, bool RaiseUnknown) {
     switch (WinErro) {
         case 0:
-        case ERROR_NO_TOKEN:
-            return;
+        case ERROR_NO_TOKEN: return;
         case SCARD_W_WRONG_CHV:
             throw EZORiDFeException("O cartão não pode ser acessado porque o PIN errado foi apresentado.");
         case SCARD_W_CHV_BLOCKED:

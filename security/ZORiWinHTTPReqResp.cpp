@@ -29,10 +29,9 @@ constexpr std::array<std::pair<TSSLType, DWORD>, 8> kMascaras{{
 }};
 
 // What the certificate checks waive when verification is switched off explicitly.
-constexpr DWORD kRelaxarCertificado = winnet::SECURITY_FLAG_IGNORE_UNKNOWN_CA |
-                                      winnet::SECURITY_FLAG_IGNORE_WRONG_USAGE |
-                                      winnet::SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
-                                      winnet::SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+constexpr DWORD kRelaxarCertificado =
+    winnet::SECURITY_FLAG_IGNORE_UNKNOWN_CA | winnet::SECURITY_FLAG_IGNORE_WRONG_USAGE |
+    winnet::SECURITY_FLAG_IGNORE_CERT_CN_INVALID | winnet::SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
 
 }  // namespace
 
@@ -168,7 +167,8 @@ bool TZORiWinHTTPReqResp::SetProxyUser() {
     if (!TZORiWinReqResp::SetProxyUser()) return false;
     if (Trim(Proxy.User).empty()) return true;
     const std::u16string usuario = Utf8ToUtf16(Proxy.User);
-    if (!WinHttpSetOption(Request(), WINHTTP_OPTION_PROXY_USERNAME, usuario.c_str(), static_cast<DWORD>(usuario.size())))
+    if (!WinHttpSetOption(Request(), WINHTTP_OPTION_PROXY_USERNAME, usuario.c_str(),
+                          static_cast<DWORD>(usuario.size())))
         return FalhaDaPlataforma();
     if (Trim(Proxy.Pass).empty()) return true;
     const std::u16string senha = Utf8ToUtf16(Proxy.Pass);

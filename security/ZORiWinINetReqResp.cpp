@@ -15,11 +15,10 @@ namespace {
 
 constexpr const char16_t* kAgente = u"WinINet ZORi/1.0";
 
-constexpr DWORD kRelaxarCertificado = winnet::SECURITY_FLAG_IGNORE_REVOCATION |
-                                      winnet::SECURITY_FLAG_IGNORE_UNKNOWN_CA |
-                                      winnet::SECURITY_FLAG_IGNORE_WRONG_USAGE |
-                                      winnet::SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
-                                      winnet::SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+constexpr DWORD kRelaxarCertificado =
+    winnet::SECURITY_FLAG_IGNORE_REVOCATION | winnet::SECURITY_FLAG_IGNORE_UNKNOWN_CA |
+    winnet::SECURITY_FLAG_IGNORE_WRONG_USAGE | winnet::SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
+    winnet::SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
 
 }  // namespace
 
@@ -49,8 +48,9 @@ int TZORiWinINetReqResp::GetLastHttpResultCode() {
 bool TZORiWinINetReqResp::InternalOpenSession() {
     if (!TZORiWinReqResp::InternalOpenSession()) return false;
     const std::u16string proxy = Utf8ToUtf16(ProxyHostAndPort());
-    HINTERNET sessao = InternetOpenW(kAgente, Proxy.Host.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
-                                     proxy.c_str(), nullptr, 0);
+    HINTERNET sessao =
+        InternetOpenW(kAgente, Proxy.Host.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
+                      proxy.c_str(), nullptr, 0);
     if (sessao == nullptr) return FalhaDaPlataforma();
     SetSession(sessao);
     return true;
@@ -70,8 +70,9 @@ bool TZORiWinINetReqResp::InternalOpenConnection() {
 bool TZORiWinINetReqResp::InternalOpenRequest() {
     if (!TZORiWinReqResp::InternalOpenRequest()) return false;
     const std::u16string metodo = Utf8ToUtf16(Method()), uri = Utf8ToUtf16(URI());
-    HINTERNET req = HttpOpenRequestW(Connection(), metodo.c_str(), uri.c_str(), nullptr, nullptr, nullptr,
-                                     FlagsRequisicaoWinINet(UseSSL(), UseCertificate(), RelaxarCertificadoServidor()), 0);
+    HINTERNET req =
+        HttpOpenRequestW(Connection(), metodo.c_str(), uri.c_str(), nullptr, nullptr, nullptr,
+                         FlagsRequisicaoWinINet(UseSSL(), UseCertificate(), RelaxarCertificadoServidor()), 0);
     if (req == nullptr) return FalhaDaPlataforma();
     SetRequest(req);
     return true;
@@ -80,7 +81,8 @@ bool TZORiWinINetReqResp::InternalOpenRequest() {
 bool TZORiWinINetReqResp::SetHeaderReq() {
     if (!TZORiWinReqResp::SetHeaderReq()) return false;
     const std::u16string cabecalho = Utf8ToUtf16(HeaderReqText());
-    if (!HttpAddRequestHeadersW(Request(), cabecalho.c_str(), static_cast<DWORD>(cabecalho.size()), HTTP_ADDREQ_FLAG_ADD))
+    if (!HttpAddRequestHeadersW(Request(), cabecalho.c_str(), static_cast<DWORD>(cabecalho.size()),
+                                HTTP_ADDREQ_FLAG_ADD))
         return FalhaDaPlataforma();
     return true;
 }
@@ -119,7 +121,8 @@ bool TZORiWinINetReqResp::SetConnectionTimeOut() {
     if (!TZORiWinReqResp::SetConnectionTimeOut()) return false;
     if (TimeOut <= 0) return true;
     const DWORD tempo = static_cast<DWORD>(TimeOut);
-    for (const DWORD opcao : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+    for (const DWORD opcao :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
         if (!InternetSetOptionW(Session(), opcao, &tempo, sizeof tempo)) return FalhaDaPlataforma();
     return true;
 }
@@ -143,7 +146,8 @@ bool TZORiWinINetReqResp::SetConnectionSecurityFlags() {
     if (!InternetQueryOptionW(Request(), INTERNET_OPTION_SECURITY_FLAGS, &flags, &tamanho)) return FalhaDaPlataforma();
     // The server's certificate is checked unless the configuration says otherwise.
     if (RelaxarCertificadoServidor()) flags |= kRelaxarCertificado;
-    if (!InternetSetOptionW(Request(), INTERNET_OPTION_SECURITY_FLAGS, &flags, sizeof flags)) return FalhaDaPlataforma();
+    if (!InternetSetOptionW(Request(), INTERNET_OPTION_SECURITY_FLAGS, &flags, sizeof flags))
+        return FalhaDaPlataforma();
     return true;
 }
 
@@ -151,7 +155,8 @@ bool TZORiWinINetReqResp::SetProxyUser() {
     if (!TZORiWinReqResp::SetProxyUser()) return false;
     if (Trim(Proxy.User).empty()) return true;
     const std::u16string usuario = Utf8ToUtf16(Proxy.User);
-    if (!InternetSetOptionW(Request(), INTERNET_OPTION_PROXY_USERNAME, usuario.c_str(), static_cast<DWORD>(usuario.size())))
+    if (!InternetSetOptionW(Request(), INTERNET_OPTION_PROXY_USERNAME, usuario.c_str(),
+                            static_cast<DWORD>(usuario.size())))
         return FalhaDaPlataforma();
     if (Trim(Proxy.Pass).empty()) return true;
     const std::u16string senha = Utf8ToUtf16(Proxy.Pass);

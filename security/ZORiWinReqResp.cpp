@@ -5,9 +5,9 @@
 #include "platform/StrUtils.h"
 #include "platform/http/ServerTrust.h"
 #include "platform/http/UrlParts.h"
-#include "platform/windows/internet/WinHttp.h"
-#include "platform/windows/internet/WideText.h"
 #include "platform/http/WinNetError.h"
+#include "platform/windows/internet/WideText.h"
+#include "platform/windows/internet/WinHttp.h"
 
 #include <chrono>
 #include <ctime>
@@ -199,8 +199,7 @@ void TZORiWinReqResp::DoLog(std::string_view Msg) {
 }
 
 void TZORiWinReqResp::Falhar(std::string_view Formato) {
-    throw EZORiWinReqResp(
-        ReplaceAll(Formato, "%s", GetWinInetError(static_cast<std::uint32_t>(FInternalErrorCode))));
+    throw EZORiWinReqResp(ReplaceAll(Formato, "%s", GetWinInetError(static_cast<std::uint32_t>(FInternalErrorCode))));
 }
 
 void TZORiWinReqResp::Execute(const std::string& DataToPost, std::string& AResp) {
@@ -299,7 +298,8 @@ void TZORiWinReqResp::Receive(std::string& Resp) {
         if (lidos == 0) break;
         Resp.append(bloco.data(), static_cast<std::size_t>(lidos));
     }
-    if (!LogFile.empty() && !Resp.empty()) DoLog("  Response Data: " + std::to_string(Resp.size()) + " bytes\r\n" + Resp);
+    if (!LogFile.empty() && !Resp.empty())
+        DoLog("  Response Data: " + std::to_string(Resp.size()) + " bytes\r\n" + Resp);
 }
 
 std::string TZORiWinReqResp::LocationDaResposta() const {
@@ -320,8 +320,7 @@ bool TZORiWinReqResp::IsHttpRedirection() const {
         case 308:
             // A redirection without a place to go is the final answer.
             return FRedirections < kMaxRedirecionamentos && !LocationDaResposta().empty();
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -348,9 +347,9 @@ void TZORiWinReqResp::AdjustForRedirection() {
         const std::size_t fimCaminho = FURL.find_first_of("?#", inicioHost);
         const std::string semConsulta = FURL.substr(0, fimCaminho);
         const std::size_t barra = semConsulta.rfind('/');
-        novaUrl = (barra == std::string::npos || barra < inicioHost ? semConsulta + "/"
-                                                                      : semConsulta.substr(0, barra + 1)) +
-                  local;
+        novaUrl =
+            (barra == std::string::npos || barra < inicioHost ? semConsulta + "/" : semConsulta.substr(0, barra + 1)) +
+            local;
     }
     SetURL(novaUrl);
 
@@ -362,7 +361,8 @@ void TZORiWinReqResp::AdjustForRedirection() {
         Data.clear();
         MimeType = "text/html";
     }
-    const bool mudaMetodo = FHttpResultCode == 303 || ((FHttpResultCode == 301 || FHttpResultCode == 302) && FMethod == "POST");
+    const bool mudaMetodo =
+        FHttpResultCode == 303 || ((FHttpResultCode == 301 || FHttpResultCode == 302) && FMethod == "POST");
     if (FMethod != "GET" && mudaMetodo) FMethod = "GET";
 }
 

@@ -1,7 +1,7 @@
 #include "webservices/ZORiNFeCompleto.h"
 
-#include "component/utilitarios/ChaveContingencia.h"
 #include "component/DataHoraTimeZone.h"
+#include "component/utilitarios/ChaveContingencia.h"
 #include "platform/StrUtils.h"
 
 namespace zori {
@@ -169,8 +169,8 @@ bool TZORiNFeCompleto::Cancelamento(std::string_view AJustificativa, std::int64_
         TInfEvento& evento = EventoNFe().Evento.New().InfEvento;
         evento.CNPJ = nota.NFe().Emit.CNPJCPF;
         evento.SetcOrgao(StrToIntDef(chave.substr(0, 2), 0));
-        evento.dhEvento = dfeutil::DataHoraTimeZoneModoDeteccao(Configuracoes().WebServices().TimeZoneConf,
-                                                                CUFtoUF(evento.cOrgao()));
+        evento.dhEvento =
+            dfeutil::DataHoraTimeZoneModoDeteccao(Configuracoes().WebServices().TimeZoneConf, CUFtoUF(evento.cOrgao()));
         evento.tpEvento = TpcnTpEvento::teCancelamento;
         evento.chNFe = chave;
         evento.detEvento.nProt = protocolo;
@@ -299,16 +299,16 @@ void TZORiNFeCompleto::ImprimirInutilizacaoPDF() {
 }
 
 void TZORiNFeCompleto::EnviarEmailEvento(std::string_view sPara, std::string_view sAssunto,
-                                         const std::vector<std::string>& sMensagem,
-                                         const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
+                                         const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                                         const std::vector<std::string>& Anexos,
                                          const std::vector<std::string>& sReplyTo) {
     std::stringstream lote;
     GravarStream(lote);
     ImprimirEventoPDF();
     std::vector<std::string> anexos = Anexos;
     if (DANFE()) anexos.push_back(DANFE()->ArquivoPDF);
-    const std::string nome = EventoNFe().Evento.Empty() ? std::string()
-                                                        : OnlyNumber(EventoNFe().Evento[0].InfEvento.id);
+    const std::string nome =
+        EventoNFe().Evento.Empty() ? std::string() : OnlyNumber(EventoNFe().Evento[0].InfEvento.id);
     EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, lote.str(), nome + "-procEventoNFe.xml", sReplyTo);
 }
 

@@ -20,9 +20,9 @@
 
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
+#include "webservices/WebServices.h"
 #include "webservices/eventos/EventoNFe.h"
 #include "webservices/mensagens/InutNFe.h"
-#include "webservices/WebServices.h"
 
 namespace zori {
 

@@ -175,8 +175,7 @@ TRespostaInutilizacao TAutoridadeComponente::Inutilizar(const TPedidoInutilizaca
     inutilizacao.Clear();
     try {
         const std::string cnpj = ExtraiNumero(Pedido.CNPJ);
-        if (!zori::validador::ValidarCNPJ(cnpj).empty())
-            throw zori::EZORiNFeException("CNPJ: " + cnpj + ", inválido.");
+        if (!zori::validador::ValidarCNPJ(cnpj).empty()) throw zori::EZORiNFeException("CNPJ: " + cnpj + ", inválido.");
         FNFCe.WebServices().Inutiliza(cnpj, Pedido.Justificativa, Pedido.Ano, Pedido.Modelo, Pedido.Serie,
                                       Pedido.Numero, Pedido.Numero);
     } catch (const std::exception& e) {

@@ -90,8 +90,8 @@ void TConsultaCupom::Inutilizar() {
             break;
         case TDecisaoInutilizacao::SomenteLog:
             C.Ambiente.DoSaveLog(resposta.MensagemErro.empty()
-                                     ? "Inutilização do cupom " + std::to_string(pedido.Numero) + " sem resposta: " +
-                                           std::to_string(resposta.cStat) + " - " + resposta.xMotivo
+                                     ? "Inutilização do cupom " + std::to_string(pedido.Numero) +
+                                           " sem resposta: " + std::to_string(resposta.cStat) + " - " + resposta.xMotivo
                                      : resposta.MensagemErro);
             break;
     }

@@ -45,8 +45,7 @@ void GuardarEnviado(zori::TZORiNFe& NFCE, zori::NotaFiscal& Nota) {
     const fs::path pasta = PastaEnviados(NFCE);
     std::error_code erro;
     zori::CreatePrivateFolders(pasta, erro);
-    if (erro)
-        throw zori::EAtomicFileError("Não foi possível criar a pasta " + pasta.string() + ": " + erro.message());
+    if (erro) throw zori::EAtomicFileError("Não foi possível criar a pasta " + pasta.string() + ": " + erro.message());
     // Written whole and flushed to the disk before the send may go.
     zori::WriteFileAtomically(pasta / (Nota.NumID() + "-" + digest + "-nfe.xml"), xml);
 }

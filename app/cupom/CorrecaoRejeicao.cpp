@@ -32,10 +32,8 @@ bool TemCorrecao(TTratamentoFalha Tratamento) {
         case TTratamentoFalha::ReenviarComDataAtual:
         case TTratamentoFalha::ReenviarPagamentoEstatico:
         case TTratamentoFalha::ReenviarDescricaoPBM:
-        case TTratamentoFalha::ReenviarComRespTec:
-            return true;
-        default:
-            return false;
+        case TTratamentoFalha::ReenviarComRespTec: return true;
+        default: return false;
     }
 }
 

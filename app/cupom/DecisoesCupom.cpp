@@ -43,8 +43,7 @@ bool EhRejeicaoRegistravel(int cStat) { return cStat >= 200 && cStat != 999; }
 TTratamentoFalha TratamentoDaFalha(std::string_view, std::string_view Motivo, int cStat) {
     for (const TRegraPorCodigo& regra : kRegrasPorCodigo)
         if (Entre(cStat, regra.codigos)) return regra.tratamento;
-    if (zori::LowerCase(Motivo).find("duplicidade") != std::string::npos)
-        return TTratamentoFalha::RecuperarDuplicidade;
+    if (zori::LowerCase(Motivo).find("duplicidade") != std::string::npos) return TTratamentoFalha::RecuperarDuplicidade;
     if (EhRejeicaoRegistravel(cStat)) return TTratamentoFalha::RegistrarRejeicao;
     return TTratamentoFalha::SomenteLog;
 }

@@ -21,14 +21,14 @@ bool EhRejeicaoRegistravel(int cStat);
 // tried. The duplicate rule reads the authority's own reason: a local failure's text (a
 // reply that could not be saved, say) never decides that a sale is a duplicate or not.
 enum class TTratamentoFalha {
-    CanceladoNaAutoridade,     // 218, 420: the authority holds the coupon cancelled
-    ReenviarComDataAtual,      // 228, 569, 704: dates too old; resend dated now in contingency
-    ReenviarPagamentoEstatico, // 391: instant payments become static instant payments
-    ReenviarDescricaoPBM,      // 441: payments "Outros" are described as "PBM"
-    ReenviarComRespTec,        // 972: the technical-responsible group is asked for
-    RecuperarDuplicidade,      // the message speaks of a duplicate
-    RegistrarRejeicao,         // any other code from 200 on, 999 aside
-    SomenteLog,                // anything else: the message goes to the log
+    CanceladoNaAutoridade,      // 218, 420: the authority holds the coupon cancelled
+    ReenviarComDataAtual,       // 228, 569, 704: dates too old; resend dated now in contingency
+    ReenviarPagamentoEstatico,  // 391: instant payments become static instant payments
+    ReenviarDescricaoPBM,       // 441: payments "Outros" are described as "PBM"
+    ReenviarComRespTec,         // 972: the technical-responsible group is asked for
+    RecuperarDuplicidade,       // the message speaks of a duplicate
+    RegistrarRejeicao,          // any other code from 200 on, 999 aside
+    SomenteLog,                 // anything else: the message goes to the log
 };
 TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 

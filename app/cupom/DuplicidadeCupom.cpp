@@ -118,8 +118,9 @@ bool ConsultarChave(TContextoCupom& C, const std::string& Chave, TBusca& Busca) 
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
         case TSituacaoConsulta::Autorizado: Busca.Encontrada = DocumentoDoProtocolo(C, Chave, consulta); break;
         case TSituacaoConsulta::Aguardar:
-            Busca.SemResposta = "Consulta da chave " + Chave + " sem resposta conclusiva: " +
-                                std::to_string(consulta.cStat) + " - " + consulta.xMotivo;
+            Busca.SemResposta = "Consulta da chave " + Chave +
+                                " sem resposta conclusiva: " + std::to_string(consulta.cStat) + " - " +
+                                consulta.xMotivo;
             break;
         default: break;
     }
@@ -182,10 +183,10 @@ TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnv
     TResultadoDuplicidade resultado = NaoResolvido(Recusa);
     std::string chaves;
     for (const std::string& chave : Busca.ChavesConsultadas) chaves += (chaves.empty() ? "" : ", ") + chave;
-    resultado.Mensagem = "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
-                         C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " +
-                         Recusa.xMotivo + "; nenhuma autorização deste cupom nas chaves consultadas: " +
-                         (chaves.empty() ? "nenhuma" : chaves);
+    resultado.Mensagem =
+        "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
+        C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
+        "; nenhuma autorização deste cupom nas chaves consultadas: " + (chaves.empty() ? "nenhuma" : chaves);
     return resultado;
 }
 
@@ -217,8 +218,8 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C) {
             resultado.StatusGravado = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
         } catch (const std::exception& e) {
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
-                         gravacao.Protocolo + ", chave " + gravacao.Chave + "), mas a gravação no banco falhou: " +
-                         e.what());
+                         gravacao.Protocolo + ", chave " + gravacao.Chave +
+                         "), mas a gravação no banco falhou: " + e.what());
         }
         resultado.Resolvido = true;
         C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));

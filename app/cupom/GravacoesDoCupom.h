@@ -32,16 +32,16 @@ struct TRegistroCancelamento {
     std::string Chave;      // the digits of the event's Id
     std::string ChaveCanc;  // the key of the cancelled coupon
     zori::Currency Valor;
-    std::string XML;        // the processed event
+    std::string XML;  // the processed event
 };
 
 // A voiding the authority accepted, as the XML_INUTILIZACAO table keeps it.
 struct TRegistroInutilizacao {
     std::string Modelo;
     std::string Serie;
-    int Numero = 0;    // first and last number of the range
-    std::string Chave; // the digits of the voiding's Id
-    std::string XML;   // the processed voiding
+    int Numero = 0;     // first and last number of the range
+    std::string Chave;  // the digits of the voiding's Id
+    std::string XML;    // the processed voiding
 };
 
 }  // namespace quiravel

@@ -25,8 +25,8 @@ TPedidoCancelamento Comum(const TCupomACancelar& Cupom, const TDadosLoja& Loja, 
 
 }  // namespace
 
-TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
-                                         std::string_view Chave, std::string_view Protocolo, zori::TDateTime Agora) {
+TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja, std::string_view Chave,
+                                         std::string_view Protocolo, zori::TDateTime Agora) {
     TPedidoCancelamento pedido = Comum(Cupom, Loja, Chave, Protocolo, Agora);
     pedido.tpEvento = zori::TpcnTpEvento::teCancelamento;
     pedido.xJust = Cupom.Justificativa;

@@ -31,16 +31,16 @@ struct TPedidoCancelamento {
 
 // What a coupon row gives the cancellation.
 struct TCupomACancelar {
-    std::string Status;          // STATUSNFE when the cancellation is decided
-    std::string Serie;           // SERIENOTAFISCAL
-    int Numero = 0;              // NUMERONOTAFISCAL
-    zori::TDateTime DataEmissao; // DATAEMISSAO
-    std::string Justificativa;   // XML_CANCELAMENTO, the till's reason
+    std::string Status;           // STATUSNFE when the cancellation is decided
+    std::string Serie;            // SERIENOTAFISCAL
+    int Numero = 0;               // NUMERONOTAFISCAL
+    zori::TDateTime DataEmissao;  // DATAEMISSAO
+    std::string Justificativa;    // XML_CANCELAMENTO, the till's reason
 };
 
 // The cancellation right after the authorisation: plain, justified by the till's reason.
-TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
-                                         std::string_view Chave, std::string_view Protocolo, zori::TDateTime Agora);
+TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja, std::string_view Chave,
+                                         std::string_view Protocolo, zori::TDateTime Agora);
 
 // The cancellation after a consultation: by substitution for "?" outside SP, otherwise
 // plain; justified by the till's reason only for "*". The substitute is the following

@@ -27,8 +27,8 @@ inline constexpr std::string_view kDescricaoPBM = "PBM";
 // upper case: the HTTP stand-ins' time-out, refused connection, reset connection, unknown
 // host and revocation-check numbers, a service unavailable, and the text every transport
 // failure carries.
-inline constexpr std::array<std::string_view, 7> kTextosFalhaTransporte{
-    "12002 - ", "12029 - ", "12031", "12007 - ", "12057 - ", "503", "ERRO HTTP:"};
+inline constexpr std::array<std::string_view, 7> kTextosFalhaTransporte{"12002 - ", "12029 - ", "12031",     "12007 - ",
+                                                                        "12057 - ", "503",      "ERRO HTTP:"};
 
 // The event batch number of a coupon's cancellation: its number plus 1974.
 inline constexpr int kDeslocamentoLote = 1974;

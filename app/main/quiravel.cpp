@@ -32,8 +32,7 @@ int NaoExecutar(int argc, char** argv, QMessageBox::Icon icone, const QString& t
 int main(int argc, char** argv) {
     zori::TNamedMutex mutex = quiravel::TravaDoMonitor();
     switch (mutex.TryAcquire()) {
-        case zori::TNamedMutex::TResult::Acquired:
-            break;
+        case zori::TNamedMutex::TResult::Acquired: break;
         case zori::TNamedMutex::TResult::HeldByAnother:
             return NaoExecutar(argc, argv, QMessageBox::Information,
                                QString::fromUtf8("Este programa já está em execução!!!"), 0);
@@ -50,7 +49,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);  // the window is hidden most of the time
     application.setWindowIcon(quiravel::TrayPicture());
-    quiravel::TFrmQuiravelWindow window(dm);       // hidden; its creation starts the cycle timer
+    quiravel::TFrmQuiravelWindow window(dm);  // hidden; its creation starts the cycle timer
 
     QSocketNotifier avisoDeFim(pedidosDeFim.Descriptor(), QSocketNotifier::Read);
     QObject::connect(&avisoDeFim, &QSocketNotifier::activated, [&] {

@@ -16,8 +16,7 @@ QSize GetAveCharSize(const QFont& font) {
     return QSize(metrics.horizontalAdvance(letters) / 52, metrics.height());
 }
 
-TDialogoSenha::TDialogoSenha(const QString& titulo, const QString& prompt, const QString& valor,
-                             const QFont& fonte)
+TDialogoSenha::TDialogoSenha(const QString& titulo, const QString& prompt, const QString& valor, const QFont& fonte)
     // Without CustomizeWindowHint the window manager is told every function of a normal
     // window, minimise and maximise included.
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {

@@ -128,10 +128,10 @@ void TFrmQuiravelWindow::BuildMenuAndTray() {
     popupMenu1_ = new QMenu(this);
     restaurar_ = popupMenu1_->addAction(QString::fromUtf8("Restaurar Aplicação"), this,
                                         &TFrmQuiravelWindow::RestaurarAplicao1Click);
-    ocultar_ = popupMenu1_->addAction(QString::fromUtf8("Ocultar Aplicação"), this,
-                                      &TFrmQuiravelWindow::FecharAplicao1Click);
-    fechar_ = popupMenu1_->addAction(QString::fromUtf8("Fechar Aplicação"), this,
-                                     &TFrmQuiravelWindow::FecharAplicao2Click);
+    ocultar_ =
+        popupMenu1_->addAction(QString::fromUtf8("Ocultar Aplicação"), this, &TFrmQuiravelWindow::FecharAplicao1Click);
+    fechar_ =
+        popupMenu1_->addAction(QString::fromUtf8("Fechar Aplicação"), this, &TFrmQuiravelWindow::FecharAplicao2Click);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested,
             [this](const QPoint& at) { popupMenu1_->popup(mapToGlobal(at)); });
@@ -144,7 +144,8 @@ void TFrmQuiravelWindow::BuildMenuAndTray() {
     trayIcon1_->show();
     esperaAreaDeNotificacao_.setSingleShot(true);
     esperaAreaDeNotificacao_.setInterval(kEsperaAreaDeNotificacao);
-    QObject::connect(&esperaAreaDeNotificacao_, &QTimer::timeout, this, &TFrmQuiravelWindow::VerificarAreaDeNotificacao);
+    QObject::connect(&esperaAreaDeNotificacao_, &QTimer::timeout, this,
+                     &TFrmQuiravelWindow::VerificarAreaDeNotificacao);
     esperaAreaDeNotificacao_.start();
 }
 
@@ -177,7 +178,10 @@ void TFrmQuiravelWindow::BindTimers() {
         real.setInterval(TTimer::kIntervalMs);
         QObject::connect(&real, &QTimer::timeout, this, [this, &logical] { ExecutarTimer(logical); });
         logical.OnEnabledChanged = [&real](bool enabled) {
-            if (enabled) real.start(); else real.stop();
+            if (enabled)
+                real.start();
+            else
+                real.stop();
         };
         if (logical.Enabled()) real.start();
     };
@@ -185,7 +189,9 @@ void TFrmQuiravelWindow::BindTimers() {
     bind(dm_.TimerContagemRegressiva, timerContagemRegressiva_);
 }
 
-void TFrmQuiravelWindow::SetLblPendentes(const std::string& caption) { MostrarAutoAjustado(*lblPendentes_, FromUtf8(caption)); }
+void TFrmQuiravelWindow::SetLblPendentes(const std::string& caption) {
+    MostrarAutoAjustado(*lblPendentes_, FromUtf8(caption));
+}
 void TFrmQuiravelWindow::SetLblErro(const std::string& caption) { MostrarAutoAjustado(*lblErro_, FromUtf8(caption)); }
 void TFrmQuiravelWindow::SetLabel2(const std::string& caption) {
     MostrarEmTamanhoFixo(*label2_, FromUtf8(caption), kCaptionPixels);
@@ -216,7 +222,10 @@ void TFrmQuiravelWindow::showEvent(QShowEvent* event) {
 void TFrmQuiravelWindow::closeEvent(QCloseEvent* event) {
     // Only "Fechar Aplicação" with the administrator's password closes the monitor; Alt+F4
     // and the window manager's close are ignored.
-    if (fechamentoAutorizado_) event->accept(); else event->ignore();
+    if (fechamentoAutorizado_)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TFrmQuiravelWindow::keyPressEvent(QKeyEvent* event) {

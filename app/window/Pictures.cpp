@@ -24,7 +24,7 @@ QIcon TrayPicture() {
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(2, 2, 28, 28, 6, 6);
     painter.setBrush(Qt::white);
-    painter.drawRect(13, 7, 6, 18);   // the pharmacy cross
+    painter.drawRect(13, 7, 6, 18);  // the pharmacy cross
     painter.drawRect(7, 13, 18, 6);
     return QIcon(picture);
 }

@@ -1,8 +1,8 @@
 #include "component/config/ArquivosConf.h"
 
+#include "component/ZORiDFe.h"
 #include "component/config/CamposConf.h"
 #include "component/config/Configuracoes.h"
-#include "component/ZORiDFe.h"
 #include "platform/Charset.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
@@ -83,9 +83,9 @@ constexpr std::array kCamposArquivos{
     confini::Logico<&TArquivosConf::SepararPorModelo>(TSecaoConf::Documento, "SepararPorModelo"),
     confini::Logico<&TArquivosConf::SepararPorAno>(TSecaoConf::Documento, "SepararPorAno"),
     confini::Logico<&TArquivosConf::SepararPorMes, &TArquivosConf::SetSepararPorMes>(TSecaoConf::Documento,
-                                                                                   "SepararPorMes"),
+                                                                                     "SepararPorMes"),
     confini::Logico<&TArquivosConf::SepararPorDia, &TArquivosConf::SetSepararPorDia>(TSecaoConf::Documento,
-                                                                                   "SepararPorDia"),
+                                                                                     "SepararPorDia"),
     confini::Texto<&TArquivosConf::DownloadDFe, &TDownloadConf::PathDownload>(TSecaoConf::Documento,
                                                                               "Download.PathDownload"),
     confini::Logico<&TArquivosConf::DownloadDFe, &TDownloadConf::SepararPorNome>(TSecaoConf::Documento,
@@ -194,8 +194,7 @@ std::string TArquivosConf::GetPath(std::string_view APath, std::string_view ALit
                 // A base folder that already ends in the literal gets no second one.
                 if (!ALiteral.empty() && !SemSeparadorFinal(pasta).ends_with(ALiteral)) AdicionarNivel(pasta, ALiteral);
                 break;
-            case TTagOrdenacaoPath::opNenhum:
-                break;
+            case TTagOrdenacaoPath::opNenhum: break;
         }
     }
     CriarPasta(pasta);
@@ -220,8 +219,8 @@ std::string TArquivosConf::GetPathDownload(std::string_view xNome, std::string_v
     return GetPath(BaseDownload(xNome), "Down", CNPJ, IE, Data);
 }
 
-std::string TArquivosConf::GetPathDownloadEvento(TpcnTpEvento tipoEvento, std::string_view xNome,
-                                                 std::string_view CNPJ, std::string_view IE, TDateTime Data) {
+std::string TArquivosConf::GetPathDownloadEvento(TpcnTpEvento tipoEvento, std::string_view xNome, std::string_view CNPJ,
+                                                 std::string_view IE, TDateTime Data) {
     return ComNivelEvento(GetPath(BaseDownload(xNome), "Evento", CNPJ, IE, Data), tipoEvento);
 }
 
@@ -229,15 +228,16 @@ void TArquivosConf::Assign(const TArquivosConf& Source) {
     if (&Source == this) return;
     confini::CopiarCampos(*this, Source, kCamposArquivos);
     OrdenacaoPath.Clear();
-    for (std::size_t i = 0; i < Source.OrdenacaoPath.Count(); ++i)
-        OrdenacaoPath.Add() = Source.OrdenacaoPath.Items(i);
+    for (std::size_t i = 0; i < Source.OrdenacaoPath.Count(); ++i) OrdenacaoPath.Add() = Source.OrdenacaoPath.Items(i);
 }
 
 void TArquivosConf::GravarIni(TMemIniFile& AIni) const {
     confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposArquivos);
 }
 
-void TArquivosConf::LerIni(const TMemIniFile& AIni) { confini::LerCampos(AIni, FConfiguracoes, *this, kCamposArquivos); }
+void TArquivosConf::LerIni(const TMemIniFile& AIni) {
+    confini::LerCampos(AIni, FConfiguracoes, *this, kCamposArquivos);
+}
 
 // ---- NF-e additions ---------------------------------------------------------------------------
 

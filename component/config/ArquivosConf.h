@@ -125,8 +125,7 @@ public:
     std::string PathArquivoMunicipios;
 
     // Documents of model 55 ("NFe"), 65 ("NFCe") or 0 (the component's model).
-    std::string GetPathNFe(TDateTime Data = {}, std::string_view CNPJ = {}, std::string_view IE = {},
-                           int Modelo = 0);
+    std::string GetPathNFe(TDateTime Data = {}, std::string_view CNPJ = {}, std::string_view IE = {}, int Modelo = 0);
     // Voidings: literal "Inu", dated today.
     std::string GetPathInu(std::string_view CNPJ = {}, std::string_view IE = {});
     // Events: literal "Evento", and the event's description as a last level when

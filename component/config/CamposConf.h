@@ -144,16 +144,17 @@ constexpr TCampoConf<typename A::Grupo> Inteiro(TSecaoConf Secao, std::string_vi
 
 // An enumeration as its member's ordinal; an ordinal above `Ultimo` keeps the current value.
 template <auto Membro, auto Segundo = nullptr, class A = TAcesso<Membro, Segundo>>
-constexpr TCampoConf<typename A::Grupo> Enumeracao(TSecaoConf Secao, std::string_view Chave,
-                                                   typename A::Valor Ultimo) {
+constexpr TCampoConf<typename A::Grupo> Enumeracao(TSecaoConf Secao, std::string_view Chave, typename A::Valor Ultimo) {
     using G = typename A::Grupo;
     using E = typename A::Valor;
-    return {Secao, Chave,
+    return {Secao,
+            Chave,
             [](const G& g, const TConfiguracoes&) { return EnumText(A::Ler(g)); },
             [](G& g, const TConfiguracoes&, const TMemIniFile& ini, std::string_view secao, const TCampoConf<G>& c) {
                 A::Gravar(g, ReadEnum(ini, secao, c.Chave, A::Ler(g), static_cast<E>(c.Ultimo)));
             },
-            &A::Copiar, Ordinal(Ultimo)};
+            &A::Copiar,
+            Ordinal(Ultimo)};
 }
 
 // ---- Walking a table -------------------------------------------------------------------------
@@ -177,7 +178,8 @@ template <class G, std::size_t N>
 void LerCampos(const TMemIniFile& Ini, const TConfiguracoes& Raiz, std::type_identity_t<G>& Grupo,
                const std::array<TCampoConf<G>, N>& Campos) {
     for (const TCampoConf<G>& campo : Campos) {
-        if (campo.Ler && SecaoPresente(campo.Secao, Raiz)) campo.Ler(Grupo, Raiz, Ini, NomeDaSecao(campo.Secao, Raiz), campo);
+        if (campo.Ler && SecaoPresente(campo.Secao, Raiz))
+            campo.Ler(Grupo, Raiz, Ini, NomeDaSecao(campo.Secao, Raiz), campo);
     }
 }
 

@@ -62,8 +62,7 @@ constexpr std::array kCamposCertificados{
     confini::Texto<&TCertificadosConf::ArquivoPFX, &TCertificadosConf::SetArquivoPFX>(TSecaoConf::DFe, "ArquivoPFX"),
     confini::TCampoConf<TCertificadosConf>{TSecaoConf::DFe, "DadosPFX", &EscreverDadosPFX, &LerDadosPFX},
     confini::TCampoConf<TCertificadosConf>{TSecaoConf::DFe, "Senha", &EscreverSenha, &LerSenha},
-    confini::Texto<&TCertificadosConf::NumeroSerie, &TCertificadosConf::SetNumeroSerie>(TSecaoConf::DFe,
-                                                                                      "NumeroSerie"),
+    confini::Texto<&TCertificadosConf::NumeroSerie, &TCertificadosConf::SetNumeroSerie>(TSecaoConf::DFe, "NumeroSerie"),
     confini::Logico<&TCertificadosConf::VerificarValidade>(TSecaoConf::DFe, "VerificarValidade"),
 };
 

@@ -45,11 +45,11 @@ using confini::TSecaoConf;
 // setters, which mirror them into the security layer.
 constexpr std::array kCamposGeral{
     confini::Enumeracao<&TGeralConf::SSLCryptLib, &TGeralConf::SetSSLCryptLib>(TSecaoConf::DFe, "SSLCryptLib",
-                                                                             UltimoMembro<TSSLCryptLib>()),
+                                                                               UltimoMembro<TSSLCryptLib>()),
     confini::Enumeracao<&TGeralConf::SSLHttpLib, &TGeralConf::SetSSLHttpLib>(TSecaoConf::DFe, "SSLHttpLib",
-                                                                           UltimoMembro<TSSLHttpLib>()),
-    confini::Enumeracao<&TGeralConf::SSLXmlSignLib, &TGeralConf::SetSSLXmlSignLib>(
-        TSecaoConf::DFe, "SSLXmlSignLib", UltimoMembro<TSSLXmlSignLib>()),
+                                                                             UltimoMembro<TSSLHttpLib>()),
+    confini::Enumeracao<&TGeralConf::SSLXmlSignLib, &TGeralConf::SetSSLXmlSignLib>(TSecaoConf::DFe, "SSLXmlSignLib",
+                                                                                   UltimoMembro<TSSLXmlSignLib>()),
     confini::Enumeracao<&TGeralConf::FormaEmissao>(TSecaoConf::Documento, "FormaEmissao", TpcnTipoEmissao::teOffLine),
     confini::Logico<&TGeralConf::Salvar>(TSecaoConf::Documento, "SalvarGer"),
     confini::Logico<&TGeralConf::ExibirErroSchema>(TSecaoConf::Documento, "ExibirErroSchema"),
@@ -71,9 +71,8 @@ constexpr std::array kCamposGeralNFe{
     confini::Logico<&TGeralConfNFe::CamposFatObrigatorios>(TSecaoConf::DocumentoNFe, "CamposFatObrigatorios"),
     confini::Enumeracao<&TGeralConfNFe::ForcarGerarTagRejeicao938>(TSecaoConf::DocumentoNFe, "TagNT2018005",
                                                                    TForcarGeracaoTag::fgtSempre),
-    confini::Enumeracao<&TGeralConfNFe::ForcarGerarTagRejeicao906>(TSecaoConf::DocumentoNFe,
-                                                                   "ForcarGerarTagRejeicao906",
-                                                                   TForcarGeracaoTag::fgtSempre),
+    confini::Enumeracao<&TGeralConfNFe::ForcarGerarTagRejeicao906>(
+        TSecaoConf::DocumentoNFe, "ForcarGerarTagRejeicao906", TForcarGeracaoTag::fgtSempre),
 };
 
 }  // namespace
@@ -137,7 +136,9 @@ void TGeralConf::Assign(const TGeralConf& Source) {
     confini::CopiarCampos(*this, Source, kCamposGeral);
 }
 
-void TGeralConf::GravarIni(TMemIniFile& AIni) const { confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposGeral); }
+void TGeralConf::GravarIni(TMemIniFile& AIni) const {
+    confini::EscreverCampos(AIni, FConfiguracoes, *this, kCamposGeral);
+}
 
 void TGeralConf::LerIni(const TMemIniFile& AIni) { confini::LerCampos(AIni, FConfiguracoes, *this, kCamposGeral); }
 

@@ -30,8 +30,8 @@ std::string EscreverSenhaProxy(const TWebServicesConf& Grupo, const TConfiguraco
 
 // The host is read before the password, so the key is the one it was written under; an
 // absent key reads as no password.
-void LerSenhaProxy(TWebServicesConf& Grupo, const TConfiguracoes& Raiz, const TMemIniFile& Ini,
-                   std::string_view Secao, const confini::TCampoConf<TWebServicesConf>& Campo) {
+void LerSenhaProxy(TWebServicesConf& Grupo, const TConfiguracoes& Raiz, const TMemIniFile& Ini, std::string_view Secao,
+                   const confini::TCampoConf<TWebServicesConf>& Campo) {
     const auto senha = DecodeBase64(Ini.ReadString(Secao, Campo.Chave, ""));
     Grupo.SetProxyPass(senha ? StrCrypt(*senha, ChaveSenhaProxy(Raiz, Grupo.ProxyHost())) : std::string());
 }
@@ -78,8 +78,7 @@ constexpr std::array kCamposWebServices{
     confini::Logico<&W::Visualizar>(TSecaoConf::Documento, "Visualizar"),
     confini::Logico<&W::AjustaAguardaConsultaRet>(TSecaoConf::Documento, "AjustaAguardaConsultaRet"),
     confini::Inteiro<&W::AguardarConsultaRet>(TSecaoConf::Documento, "AguardarConsultaRet"),
-    confini::Inteiro<&W::IntervaloTentativas, &W::SetIntervaloTentativas>(TSecaoConf::Documento,
-                                                                          "IntervaloTentativas"),
+    confini::Inteiro<&W::IntervaloTentativas, &W::SetIntervaloTentativas>(TSecaoConf::Documento, "IntervaloTentativas"),
     confini::Inteiro<&W::Tentativas, &W::SetTentativas>(TSecaoConf::Documento, "Tentativas"),
     confini::Enumeracao<&W::SSLType, &W::SetSSLType>(TSecaoConf::Documento, "SSLType",
                                                      static_cast<TSSLType>(EnumCount<TSSLType>() - 1)),

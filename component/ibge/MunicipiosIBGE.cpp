@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "component/validador/CamposLayout.h"
-#include "platform/ZORiDFeException.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StrUtils.h"
+#include "platform/ZORiDFeException.h"
 
 namespace zori::dfeutil {
 namespace {

@@ -43,7 +43,9 @@ EZORiIBGEException UFInvalida(int codUF) {
 
 // The cache file's text as UTF-8, whatever Unicode signature it starts with.
 std::string TextoDoCache(const std::string& bytes) {
-    const auto comeca = [&](std::string_view assinatura) { return bytes.compare(0, assinatura.size(), assinatura) == 0; };
+    const auto comeca = [&](std::string_view assinatura) {
+        return bytes.compare(0, assinatura.size(), assinatura) == 0;
+    };
     std::u16string largo;
     if (comeca("\xFF\xFE") || comeca("\xFE\xFF")) {
         const bool bigEndian = comeca("\xFE\xFF");
@@ -81,7 +83,8 @@ int DiasDesde(const std::filesystem::path& arquivo) {
 TZORiIBGE::TZORiIBGE() = default;
 
 std::string TZORiIBGE::CacheArquivo() {
-    const bool nomeSimples = FCacheArquivo.find('\\') == std::string::npos && FCacheArquivo.find('/') == std::string::npos;
+    const bool nomeSimples =
+        FCacheArquivo.find('\\') == std::string::npos && FCacheArquivo.find('/') == std::string::npos;
     if (!FCacheArquivo.empty() && nomeSimples) FCacheArquivo = (ProgramFolder() / FCacheArquivo).string();
     return FCacheArquivo;
 }
@@ -103,8 +106,10 @@ std::string TZORiIBGE::ChaveDeBusca(std::string_view Nome) const {
 std::string TZORiIBGE::UnZipHttpDoc() const {
     std::string corpo = RespHTTP();
     try {
-        if (DetectarCompactacao(corpo) != TCompactacao::ctNenhuma) corpo = Descompactar(corpo, kLimiteResposta);
-        else if (SameText(RespHeader("Content-Encoding"), "deflate")) corpo = InflarDeflate(corpo, kLimiteResposta);
+        if (DetectarCompactacao(corpo) != TCompactacao::ctNenhuma)
+            corpo = Descompactar(corpo, kLimiteResposta);
+        else if (SameText(RespHeader("Content-Encoding"), "deflate"))
+            corpo = InflarDeflate(corpo, kLimiteResposta);
     } catch (const EDescompactacaoExcedeLimite&) {
         throw;
     } catch (const EZORiException&) {

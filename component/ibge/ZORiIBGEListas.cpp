@@ -4,9 +4,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "component/ibge/ZORiIBGE.h"
 #include "component/ibge/ZORiIBGEException.h"
@@ -89,15 +89,18 @@ void ParaCadaIndicador(const json& resposta, const std::function<void(int, long 
     for (const auto& indicador : resposta) {
         const int id = Inteiro<int>(Numero(indicador.at("id")), "id");
         for (const auto& entrada : indicador.at("res"))
-            acao(id, Inteiro<long long>(Numero(entrada.at("localidade")), "localidade"), UltimoPeriodo(entrada.at("res")));
+            acao(id, Inteiro<long long>(Numero(entrada.at("localidade")), "localidade"),
+                 UltimoPeriodo(entrada.at("res")));
     }
 }
 
 // Area takes the value as it is; population its integer part.
 template <class Registro>
 void GuardarEstatistica(Registro& registro, bool area, double valor) {
-    if (area) registro.Area = valor;
-    else registro.Populacao = Inteiro<long long>(std::trunc(valor), "populacao");
+    if (area)
+        registro.Area = valor;
+    else
+        registro.Populacao = Inteiro<long long>(std::trunc(valor), "populacao");
 }
 
 const json* Caminho(const json& objeto, std::initializer_list<const char*> nomes) {
@@ -181,12 +184,13 @@ int TZORiIBGECidades::Find(int ACodMunicipio, bool Exact) {
 int TZORiIBGECidades::Find(std::string_view AMunicipio, bool Exact) {
     if (Empty() || AMunicipio.empty()) return -1;
     SortByMunicipio();
-    return Localizar([AMunicipio](const TZORiIBGECidade& c) { return std::string_view(c.MunicipioIdx).compare(AMunicipio); },
-                     Exact);
+    return Localizar(
+        [AMunicipio](const TZORiIBGECidade& c) { return std::string_view(c.MunicipioIdx).compare(AMunicipio); }, Exact);
 }
 
 void TZORiIBGECidades::SortByCodMunicipio() {
-    Ordenar(olCodigo, [](const TZORiIBGECidade& a, const TZORiIBGECidade& b) { return a.CodMunicipio < b.CodMunicipio; });
+    Ordenar(olCodigo,
+            [](const TZORiIBGECidade& a, const TZORiIBGECidade& b) { return a.CodMunicipio < b.CodMunicipio; });
 }
 
 void TZORiIBGECidades::SortByMunicipio() {

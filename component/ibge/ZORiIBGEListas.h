@@ -76,8 +76,8 @@ protected:
     // the position where the key would go, which may equal Count().
     template <class Comparar>
     int Localizar(Comparar comparar, bool Exato) const {
-        const auto pos = std::partition_point(FItens.begin(), FItens.end(),
-                                              [&](const auto& item) { return comparar(*item) < 0; });
+        const auto pos =
+            std::partition_point(FItens.begin(), FItens.end(), [&](const auto& item) { return comparar(*item) < 0; });
         const bool achou = pos != FItens.end() && comparar(**pos) == 0;
         if (Exato && !achou) return -1;
         return static_cast<int>(pos - FItens.begin());

@@ -13,12 +13,12 @@ namespace zori {
 
 class TZORiIBGEUF {
 public:
-    int CodUF = 0;          // two-digit IBGE state code (35 for SP)
-    std::string UF;         // abbreviation
+    int CodUF = 0;   // two-digit IBGE state code (35 for SP)
+    std::string UF;  // abbreviation
     std::string Nome;
     std::string CodRegiao;  // abbreviation of the region
     std::string Regiao;
-    double Area = 0.0;      // statistics, 0 until fetched
+    double Area = 0.0;  // statistics, 0 until fetched
     long long Populacao = 0;
     bool CidadesCarregadas = false;  // its municipalities are in the municipality table
 
@@ -33,12 +33,12 @@ public:
 
 class TZORiIBGECidade {
 public:
-    int CodMunicipio = 0;       // seven-digit IBGE code; its first two digits are the state's
-    std::string Municipio;      // the name as the service gives it
-    std::string MunicipioIdx;   // search key of the name (TZORiIBGE::ChaveDeBusca)
+    int CodMunicipio = 0;      // seven-digit IBGE code; its first two digits are the state's
+    std::string Municipio;     // the name as the service gives it
+    std::string MunicipioIdx;  // search key of the name (TZORiIBGE::ChaveDeBusca)
     int CodUF = 0;
     std::string UF;
-    double Area = 0.0;          // statistics, 0 until fetched
+    double Area = 0.0;  // statistics, 0 until fetched
     long long Populacao = 0;
 
     void Clear() { *this = TZORiIBGECidade(); }

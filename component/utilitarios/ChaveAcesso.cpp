@@ -70,9 +70,12 @@ int ExtrairCodigoChaveAcesso(std::string_view aChave) {
     const std::string digitos = OnlyNumber(aChave);
     const int modelo = StrToIntDef(Trecho(digitos, 21, 2), 0);
     std::string_view codigo;
-    if (modelo == 59) codigo = Trecho(digitos, 38, 6);
-    else if (modelo == 62 || modelo == 66 || modelo == 99) codigo = Trecho(digitos, 37, 7);
-    else codigo = Trecho(digitos, 36, 8);
+    if (modelo == 59)
+        codigo = Trecho(digitos, 38, 6);
+    else if (modelo == 62 || modelo == 66 || modelo == 99)
+        codigo = Trecho(digitos, 37, 7);
+    else
+        codigo = Trecho(digitos, 36, 8);
     return StrToIntDef(codigo, 0);
 }
 

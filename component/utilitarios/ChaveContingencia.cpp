@@ -15,10 +15,8 @@ std::string CodigoTipoEmissao(TpcnTipoEmissao tipo) {
         case TpcnTipoEmissao::teContingencia:
         case TpcnTipoEmissao::teFSDA:
         case TpcnTipoEmissao::teSVCAN:
-        case TpcnTipoEmissao::teSVCRS:
-            return TpEmisToStr(tipo);
-        default:
-            return "0";
+        case TpcnTipoEmissao::teSVCRS: return TpEmisToStr(tipo);
+        default: return "0";
     }
 }
 
@@ -55,9 +53,8 @@ bool GerarDigito_Contigencia(int& digito, std::string_view chave) {
 std::string GerarChaveContingencia(const TDadosChaveContingencia& dados) {
     const std::int64_t centavos = dados.vNF.Scaled() / (Currency::kScale / 100);
     std::string corpo = CampoEstado(dados) + CodigoTipoEmissao(dados.tpEmis) + CampoDestinatario(dados) +
-                        Preenchido(std::to_string(centavos), 14) +
-                        (dados.vICMS.IsZero() ? "2" : "1") + (dados.vST.IsZero() ? "2" : "1") +
-                        dados.dEmi.Format("DD");
+                        Preenchido(std::to_string(centavos), 14) + (dados.vICMS.IsZero() ? "2" : "1") +
+                        (dados.vST.IsZero() ? "2" : "1") + dados.dEmi.Format("DD");
 
     int digito = 0;
     if (corpo.size() != kDigitosAntesDoDV || !IsAllDigits(corpo) || !GerarDigito_Contigencia(digito, corpo))

@@ -1,9 +1,9 @@
 #include "component/utilitarios/NFeWUtilitariosDFe.h"
 
-#include "component/validador/CamposLayout.h"
+#include "component/ibge/MunicipiosIBGE.h"
 #include "component/utilitarios/ChaveAcesso.h"
 #include "component/utilitarios/HashCSRT.h"
-#include "component/ibge/MunicipiosIBGE.h"
+#include "component/validador/CamposLayout.h"
 #include "component/validador/Validador.h"
 #include "platform/ZORiDFeException.h"
 

@@ -12,7 +12,8 @@
 namespace zori::dfeutil {
 namespace {
 
-constexpr std::string_view UFS = ".AC.AL.AP.AM.BA.CE.DF.ES.GO.MA.MT.MS.MG.PA.PB.PR.PE.PI.RJ.RN.RS.RO.RR.SC.SP.SE.TO.EX.";
+constexpr std::string_view UFS =
+    ".AC.AL.AP.AM.BA.CE.DF.ES.GO.MA.MT.MS.MG.PA.PB.PR.PE.PI.RJ.RN.RS.RO.RR.SC.SP.SE.TO.EX.";
 
 // Items of the municipal service list (the empty items match nothing).
 constexpr std::string_view kListaServicos =
@@ -43,7 +44,8 @@ constexpr std::string_view kPaises =
     "6653|8958|";
 
 // Municipality codes whose check digit does not follow the rule; accepted only as listed.
-constexpr std::string_view kMunicipiosExcecao = "|2201919|2202251|2201988|2611533|3117836|3152131|4305871|5203939|5203962|";
+constexpr std::string_view kMunicipiosExcecao =
+    "|2201919|2202251|2201988|2611533|3117836|3152131|4305871|5203939|5203962|";
 constexpr std::size_t TAMANHO = 7;
 
 bool Contem(std::string_view lista, std::string_view item) { return lista.find(item) != std::string_view::npos; }

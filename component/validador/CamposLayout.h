@@ -9,8 +9,8 @@
 namespace zori::dfeutil {
 
 using auxiliar::ValidarAAMM;
-using auxiliar::ValidarCodigoUF;
 using auxiliar::ValidarCNPJ;
+using auxiliar::ValidarCodigoUF;
 using auxiliar::ValidarCPF;
 using auxiliar::ValidarNumeros;
 

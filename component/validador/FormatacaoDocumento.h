@@ -6,9 +6,9 @@
 
 namespace zori::validador {
 
-std::string FormatarCPF(std::string_view aValue);      // 000.000.000-00
-std::string FormatarCNPJ(std::string_view aValue);     // 00.000.000/0000-00
-std::string FormatarCAEPF(std::string_view aValue);    // 000.000.000/000-00
+std::string FormatarCPF(std::string_view aValue);    // 000.000.000-00
+std::string FormatarCNPJ(std::string_view aValue);   // 00.000.000/0000-00
+std::string FormatarCAEPF(std::string_view aValue);  // 000.000.000/000-00
 // Empty stays empty; 14 digits are a CNPJ, any other count a CPF.
 std::string FormatarCNPJouCPF(std::string_view aValue);
 std::string FormatarPlaca(std::string_view aValue);    // ABC-1D23

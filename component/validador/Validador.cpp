@@ -86,9 +86,7 @@ bool TZORiValidador::Validar() {
     return false;
 }
 
-std::string TZORiValidador::Formatar() const {
-    return Info(fsTipoDocto).formatar(LimpaDocto(), fsComplemento);
-}
+std::string TZORiValidador::Formatar() const { return Info(fsTipoDocto).formatar(LimpaDocto(), fsComplemento); }
 
 void TZORiValidador::AjustarComZeros(std::size_t tamanho) {
     if (fsAjustarTamanho) fsDocto = PadLeft(fsDocto, tamanho, '0');
@@ -108,8 +106,7 @@ void TZORiValidador::CalcularPadraoSobre(std::string_view documento, TZORiCalcDi
 
 namespace validador {
 
-std::string ValidarDocumento(TZORiValTipoDocto tipoDocto, std::string_view documento,
-                             std::string_view complemento) {
+std::string ValidarDocumento(TZORiValTipoDocto tipoDocto, std::string_view documento, std::string_view complemento) {
     TZORiValidador validador;
     validador.SetTipoDocto(tipoDocto);
     validador.SetDocumento(documento);
@@ -118,13 +115,9 @@ std::string ValidarDocumento(TZORiValTipoDocto tipoDocto, std::string_view docum
     return validador.MsgErro();
 }
 
-std::string ValidarCPF(std::string_view documento) {
-    return ValidarDocumento(TZORiValTipoDocto::docCPF, documento);
-}
+std::string ValidarCPF(std::string_view documento) { return ValidarDocumento(TZORiValTipoDocto::docCPF, documento); }
 
-std::string ValidarCNPJ(std::string_view documento) {
-    return ValidarDocumento(TZORiValTipoDocto::docCNPJ, documento);
-}
+std::string ValidarCNPJ(std::string_view documento) { return ValidarDocumento(TZORiValTipoDocto::docCNPJ, documento); }
 
 std::string ValidarCNPJouCPF(std::string_view documento) {
     return OnlyNumber(documento).size() > 11 ? ValidarCNPJ(documento) : ValidarCPF(documento);
@@ -134,9 +127,7 @@ std::string ValidarIE(std::string_view aIE, std::string_view aUF) {
     return ValidarDocumento(TZORiValTipoDocto::docInscEst, aIE, aUF);
 }
 
-std::string ValidarGTIN(std::string_view documento) {
-    return ValidarDocumento(TZORiValTipoDocto::docGTIN, documento);
-}
+std::string ValidarGTIN(std::string_view documento) { return ValidarDocumento(TZORiValTipoDocto::docGTIN, documento); }
 
 std::string ValidarPrefixoGTIN(std::string_view documento) {
     return ValidarDocumento(TZORiValTipoDocto::docPrefixoGTIN, documento);

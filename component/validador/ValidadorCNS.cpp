@@ -52,8 +52,11 @@ void TZORiValidador::ValidarCNS() {
     bool valido = IsAllDigits(fsDocto);
     if (valido) {
         switch (fsDocto.front()) {
-            case '1': case '2': valido = ValidaCnsInic12(fsModulo, fsDocto); break;
-            case '7': case '8': case '9': valido = ValidaCnsInic789(fsModulo, fsDocto); break;
+            case '1':
+            case '2': valido = ValidaCnsInic12(fsModulo, fsDocto); break;
+            case '7':
+            case '8':
+            case '9': valido = ValidaCnsInic789(fsModulo, fsDocto); break;
             default: valido = false;
         }
     }

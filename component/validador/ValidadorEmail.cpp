@@ -7,8 +7,7 @@ namespace zori {
 namespace {
 
 // Characters no accepted address may hold; the first is a blank.
-constexpr std::string_view kProibidos =
-    " àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*;:\\|#$%&*§!()][{}<>˜ˆ´ªº+¹²³";
+constexpr std::string_view kProibidos = " àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*;:\\|#$%&*§!()][{}<>˜ˆ´ªº+¹²³";
 
 bool TemCaractereProibido(std::string_view email) {
     for (std::size_t pos = 0; pos < email.size();) {

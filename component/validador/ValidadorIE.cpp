@@ -16,20 +16,13 @@ constexpr std::size_t kLargura = 14;
 // Weights by row (1-based, as the passes name them) and by position counted from the
 // right of the 14-wide number (column 1 is its last character). 0 leaves a position out.
 constexpr int kPesos[14][kLargura] = {
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},
-    {0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5},
-    {2, 0, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},
-    {0, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0},
-    {0, 2, 3, 4, 5, 6, 7, 0, 0, 8, 9, 0, 0, 0},
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5},
-    {0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 8},
-    {0, 0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7},
-    {0, 0, 2, 1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 0},
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 0},
-    {0, 0, 0, 0, 10, 8, 7, 6, 5, 4, 3, 1, 0, 0},
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 3, 0, 0},
-    {0, 0, 2, 3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},   {0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5},
+    {2, 0, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},   {0, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0},   {0, 2, 3, 4, 5, 6, 7, 0, 0, 8, 9, 0, 0, 0},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5},   {0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 8},
+    {0, 0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7},   {0, 0, 2, 1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 0},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 0}, {0, 0, 0, 0, 10, 8, 7, 6, 5, 4, 3, 1, 0, 0},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 3, 0, 0},  {0, 0, 2, 3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7},
 };
 
 // One check-digit pass: rule letters (A: add the tens of each product; B: times 10;
@@ -137,6 +130,7 @@ TRegraIE RegraDoEstado(std::string_view uf, std::string_view numero) {
 
 std::vector<std::string> EntradasDoPadrao(const TRegraIE& regra) {
     std::vector<std::string> entradas(kLargura - regra.tamanho);  // blanks before the number
+    // clang-format off
     for (const std::string& token : Split(regra.padrao, ' ')) {
         if (token.empty()) continue;
         if (token == "d") entradas.push_back("0-9");
@@ -144,6 +138,7 @@ std::vector<std::string> EntradasDoPadrao(const TRegraIE& regra) {
         else if (token == "Y") entradas.push_back("DVY");
         else entradas.push_back(token);
     }
+    // clang-format on
     return entradas;
 }
 
@@ -170,9 +165,12 @@ int DigitoDaPassagem(const TPassagem& passagem, const std::string& largo, int fa
         somaDezenas += produto / 10;
     }
     const auto tem = [&](char regra) { return passagem.regras.find(regra) != std::string_view::npos; };
-    if (tem('A')) soma += somaDezenas;
-    else if (tem('B')) soma *= 10;
-    else if (tem('C')) soma += 5 + 4 * fatorF;
+    if (tem('A'))
+        soma += somaDezenas;
+    else if (tem('B'))
+        soma *= 10;
+    else if (tem('C'))
+        soma += 5 + 4 * fatorF;
 
     int dv = soma % passagem.modulo;
     if (tem('E')) dv = passagem.modulo - dv;
@@ -260,13 +258,11 @@ struct TMascaraIE {
 
 // States whose mask does not depend on the number.
 constexpr std::array<TMascaraIE, 20> kMascarasIE = {{
-    {"AC", "**.***.***/***-**"}, {"AL", "*********"},      {"AP", "*********"},
-    {"ES", "*********"},         {"MA", "*********"},      {"PI", "*********"},
-    {"AM", "**.***.***-*"},      {"GO", "**.***.***-*"},   {"MS", "**.***.***-*"},
-    {"SE", "**.***.***-*"},      {"BA", "*******-**"},     {"CE", "********-*"},
-    {"PB", "********-*"},        {"RR", "********-*"},     {"DF", "***********-**"},
-    {"MT", "**********-*"},      {"MG", "***.***.***/****"}, {"PA", "**-******-*"},
-    {"PR", "***.*****-**"},      {"RJ", "**.***.**-*"},
+    {"AC", "**.***.***/***-**"}, {"AL", "*********"},    {"AP", "*********"},      {"ES", "*********"},
+    {"MA", "*********"},         {"PI", "*********"},    {"AM", "**.***.***-*"},   {"GO", "**.***.***-*"},
+    {"MS", "**.***.***-*"},      {"SE", "**.***.***-*"}, {"BA", "*******-**"},     {"CE", "********-*"},
+    {"PB", "********-*"},        {"RR", "********-*"},   {"DF", "***********-**"}, {"MT", "**********-*"},
+    {"MG", "***.***.***/****"},  {"PA", "**-******-*"},  {"PR", "***.*****-**"},   {"RJ", "**.***.**-*"},
 }};
 
 }  // namespace

@@ -9,7 +9,8 @@
 namespace zori {
 namespace {
 
-constexpr std::string_view kListaUF = ",AC,AL,AP,AM,BA,CE,DF,ES,GO,MA,MT,MS,MG,PA,PB,PR,PE,PI,RJ,RN,RS,RO,RR,SC,SP,SE,TO,EX,";
+constexpr std::string_view kListaUF =
+    ",AC,AL,AP,AM,BA,CE,DF,ES,GO,MA,MT,MS,MG,PA,PB,PR,PE,PI,RJ,RN,RS,RO,RR,SC,SP,SE,TO,EX,";
 
 struct TFaixaCEP {
     std::string_view inicio;

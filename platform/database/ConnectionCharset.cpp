@@ -25,8 +25,7 @@ TConnectionCharset TConnectionCharset::ByName(std::string_view name) {
     const std::string wanted = name.empty() ? std::string("NONE") : UpperCase(Trim(name));
     for (const auto& known : kKnown) {
         if (known.name == wanted) {
-            return TConnectionCharset(std::string(known.name), known.id, known.maxBytesPerChar,
-                                      known.encoding);
+            return TConnectionCharset(std::string(known.name), known.id, known.maxBytesPerChar, known.encoding);
         }
     }
     throw EFDException("Conjunto de caracteres não suportado na conexão: " + wanted);

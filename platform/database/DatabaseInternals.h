@@ -12,7 +12,7 @@
 namespace zori::db {
 class TFDConnection;
 class TFDTransaction;
-}
+}  // namespace zori::db
 
 namespace zori::db::detail {
 

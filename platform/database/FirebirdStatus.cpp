@@ -15,8 +15,7 @@ std::string StatusMessage(const ISC_STATUS* status) {
 }
 
 EFDException StatusException(const ISC_STATUS* status) {
-    return EFDException(StatusMessage(status), static_cast<long>(status[1]),
-                        static_cast<long>(isc_sqlcode(status)));
+    return EFDException(StatusMessage(status), static_cast<long>(status[1]), static_cast<long>(isc_sqlcode(status)));
 }
 
 void CheckStatus(const TStatusVector& status, const std::string& context) {

@@ -42,8 +42,8 @@ std::string TrimPadding(std::string_view text) {
 }
 
 TDateTime FromTm(const std::tm& parts, int millisecond) {
-    return TDateTime::Encode(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                             parts.tm_min, parts.tm_sec, millisecond);
+    return TDateTime::Encode(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
+                             parts.tm_sec, millisecond);
 }
 
 std::tm ToTm(const TDateParts& parts) {
@@ -110,12 +110,8 @@ TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset
             break;
         case SQL_FLOAT:
         case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            column.type = TFieldType::ftFloat;
-            break;
-        case SQL_BOOLEAN:
-            column.type = TFieldType::ftBoolean;
-            break;
+        case SQL_D_FLOAT: column.type = TFieldType::ftFloat; break;
+        case SQL_BOOLEAN: column.type = TFieldType::ftBoolean; break;
         case SQL_TEXT:
         case SQL_VARYING:
             column.type = TFieldType::ftString;
@@ -123,15 +119,9 @@ TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset
             column.binaryText = (var.sqlsubtype & 0xFF) == kOctetsCharset;
             column.size = column.binaryText ? var.sqllen : var.sqllen / charset.MaxBytesPerChar();
             break;
-        case SQL_TYPE_DATE:
-            column.type = TFieldType::ftDate;
-            break;
-        case SQL_TYPE_TIME:
-            column.type = TFieldType::ftTime;
-            break;
-        case SQL_TIMESTAMP:
-            column.type = TFieldType::ftTimestamp;
-            break;
+        case SQL_TYPE_DATE: column.type = TFieldType::ftDate; break;
+        case SQL_TYPE_TIME: column.type = TFieldType::ftTime; break;
+        case SQL_TIMESTAMP: column.type = TFieldType::ftTimestamp; break;
         case SQL_BLOB:
             column.type = var.sqlsubtype == kTextBlobSubType ? TFieldType::ftMemo : TFieldType::ftBlob;
             break;
@@ -142,8 +132,7 @@ TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset
     return column;
 }
 
-TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column,
-                       const TWireContext& context) {
+TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context) {
     TFieldValue value;
     if (row.IsNull(index)) return value;
     value.null = false;
@@ -177,9 +166,7 @@ void BindInteger(TSqlDescriptor& input, int index, std::int64_t value, int place
     input.Bind(index, SQL_INT64, 0, static_cast<short>(-places), Bytes(wire));
 }
 
-void BindDouble(TSqlDescriptor& input, int index, double value) {
-    input.Bind(index, SQL_DOUBLE, 0, 0, Bytes(value));
-}
+void BindDouble(TSqlDescriptor& input, int index, double value) { input.Bind(index, SQL_DOUBLE, 0, 0, Bytes(value)); }
 
 void BindText(TSqlDescriptor& input, int index, std::string_view bytes, short charsetId) {
     if (bytes.size() > kMaxInlineTextBytes) {
@@ -210,31 +197,26 @@ void BindDateTime(TSqlDescriptor& input, int index, TFieldType type, TDateTime v
     }
 }
 
-void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short subType,
-              const TWireContext& context) {
+void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short subType, const TWireContext& context) {
     const ISC_QUAD id = WriteBlob(context, bytes);
     input.Bind(index, SQL_BLOB, subType, 0, Bytes(id));
 }
 
-void BindColumnValue(TSqlDescriptor& input, int index, const TColumnInfo& column,
-                     const TFieldValue& value, const TWireContext& context) {
+void BindColumnValue(TSqlDescriptor& input, int index, const TColumnInfo& column, const TFieldValue& value,
+                     const TWireContext& context) {
     if (value.null) {
         input.BindNull(index);
         return;
     }
     switch (column.type) {
         case TFieldType::ftInteger:
-        case TFieldType::ftDecimal:
-            BindInteger(input, index, value.integer, column.places);
-            break;
+        case TFieldType::ftDecimal: BindInteger(input, index, value.integer, column.places); break;
         case TFieldType::ftBoolean: {
             const FB_BOOLEAN flag = value.integer != 0 ? FB_TRUE : FB_FALSE;
             input.Bind(index, SQL_BOOLEAN, 0, 0, Bytes(flag));
             break;
         }
-        case TFieldType::ftFloat:
-            BindDouble(input, index, value.real);
-            break;
+        case TFieldType::ftFloat: BindDouble(input, index, value.real); break;
         case TFieldType::ftString:
             if (column.binaryText) {
                 BindText(input, index, value.text, kOctetsCharset);
@@ -244,15 +226,11 @@ void BindColumnValue(TSqlDescriptor& input, int index, const TColumnInfo& column
             break;
         case TFieldType::ftDate:
         case TFieldType::ftTime:
-        case TFieldType::ftTimestamp:
-            BindDateTime(input, index, column.type, TDateTime(value.real));
-            break;
+        case TFieldType::ftTimestamp: BindDateTime(input, index, column.type, TDateTime(value.real)); break;
         case TFieldType::ftMemo:
             BindBlob(input, index, context.charset->ToWire(value.text), kTextBlobSubType, context);
             break;
-        case TFieldType::ftBlob:
-            BindBlob(input, index, value.text, 0, context);
-            break;
+        case TFieldType::ftBlob: BindBlob(input, index, value.text, 0, context); break;
     }
 }
 
@@ -269,8 +247,7 @@ std::string ReadBlob(const TWireContext& context, const ISC_QUAD& id) {
     std::vector<char> segment(kReadSegment);
     for (;;) {
         unsigned short received = 0;
-        const ISC_STATUS result =
-            isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, segment.data());
+        const ISC_STATUS result = isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, segment.data());
         if (result == isc_segstr_eof) break;
         // isc_segment: the segment went on beyond the buffer; the rest comes next call.
         if (result != 0 && result != isc_segment) CheckStatus(status);

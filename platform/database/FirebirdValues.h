@@ -27,20 +27,18 @@ constexpr std::size_t kMaxInlineTextBytes = 32765;
 
 // Throws EFDException for a column type this layer does not handle (ARRAY).
 TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset);
-TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column,
-                       const TWireContext& context);
+TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context);
 // Binds `value` of `column` as input variable `index`; BLOBs are created in the context's
 // transaction, which must be the one the statement then runs in.
-void BindColumnValue(TSqlDescriptor& input, int index, const TColumnInfo& column,
-                     const TFieldValue& value, const TWireContext& context);
+void BindColumnValue(TSqlDescriptor& input, int index, const TColumnInfo& column, const TFieldValue& value,
+                     const TWireContext& context);
 
 void BindInteger(TSqlDescriptor& input, int index, std::int64_t value, int places);
 void BindDouble(TSqlDescriptor& input, int index, double value);
 // Text already in the connection's encoding (or raw bytes with charsetId 1, OCTETS).
 void BindText(TSqlDescriptor& input, int index, std::string_view bytes, short charsetId);
 void BindDateTime(TSqlDescriptor& input, int index, TFieldType type, TDateTime value);
-void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short subType,
-              const TWireContext& context);
+void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short subType, const TWireContext& context);
 
 std::string ReadBlob(const TWireContext& context, const ISC_QUAD& id);
 ISC_QUAD WriteBlob(const TWireContext& context, std::string_view bytes);

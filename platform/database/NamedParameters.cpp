@@ -5,13 +5,9 @@
 namespace zori::db {
 namespace {
 
-bool IsNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
-bool IsNamePart(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
+bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 
 // Index just past the construct that starts at `pos` when it is one that may hold a ":"
 // harmlessly (quoted text or identifier, comment); `pos` itself otherwise.

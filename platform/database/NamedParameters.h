@@ -9,8 +9,8 @@
 namespace zori::db {
 
 struct TParsedSql {
-    std::string sql;                  // the text with each parameter replaced by "?"
-    std::vector<std::string> names;   // the parameter of each "?", in order, upper case
+    std::string sql;                 // the text with each parameter replaced by "?"
+    std::vector<std::string> names;  // the parameter of each "?", in order, upper case
 };
 
 TParsedSql ParseNamedParameters(std::string_view sql);

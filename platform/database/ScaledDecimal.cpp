@@ -21,8 +21,7 @@ std::int64_t PowerOfTen(int exponent) {
 std::string FormatScaled(std::int64_t value, int places) {
     const bool negative = value < 0;
     // Work on the unsigned magnitude so the most negative value does not overflow.
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
-                                       : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::string digits = std::to_string(magnitude);
     if (places > 0) {
         if (digits.size() <= static_cast<std::size_t>(places)) {

@@ -103,11 +103,11 @@ void TFDConnection::Attach(const std::string* newDatabaseCharset, bool forcedWri
     TStatusVector status;
     TAttachmentHandle attachment;
     if (newDatabaseCharset != nullptr) {
-        isc_create_database(status.get(), 0, target.c_str(), attachment.out(),
-                            static_cast<short>(dpb.Bytes().size()), dpb.Bytes().data(), 0);
+        isc_create_database(status.get(), 0, target.c_str(), attachment.out(), static_cast<short>(dpb.Bytes().size()),
+                            dpb.Bytes().data(), 0);
     } else {
-        isc_attach_database(status.get(), 0, target.c_str(), attachment.out(),
-                            static_cast<short>(dpb.Bytes().size()), dpb.Bytes().data());
+        isc_attach_database(status.get(), 0, target.c_str(), attachment.out(), static_cast<short>(dpb.Bytes().size()),
+                            dpb.Bytes().data());
     }
     if (status.Failed()) {
         attachment.forget();  // the library gives no handle for a failed attachment

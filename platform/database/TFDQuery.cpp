@@ -35,9 +35,7 @@ struct TPreparedStatement {
     int type = 0;  // isc_info_sql_stmt_*
 };
 
-long ReadInfoInteger(const char* data, short length) {
-    return isc_vax_integer(data, length);
-}
+long ReadInfoInteger(const char* data, short length) { return isc_vax_integer(data, length); }
 
 int StatementType(TStatementHandle& statement) {
     const char items[] = {isc_info_sql_stmt_type};
@@ -88,8 +86,7 @@ std::string QuoteIdentifier(std::string_view name, unsigned short dialect) {
 
 // Prepares `sql` (already named-parameter free) and describes its columns and inputs.
 void PrepareStatement(TPreparedStatement& prepared, detail::TConnectionState& connection,
-                      detail::TTransactionState& transaction, std::string_view sql,
-                      std::size_t expectedInputs) {
+                      detail::TTransactionState& transaction, std::string_view sql, std::size_t expectedInputs) {
     TStatusVector status;
     TStatementHandle handle;
     isc_dsql_allocate_statement(status.get(), connection.Handle(), handle.out());
@@ -142,10 +139,7 @@ void Execute(TPreparedStatement& prepared, detail::TTransactionState& transactio
 class TFDQuery::TImpl final : public detail::TStatementOwner {
 public:
     TImpl(TFDQuery& self, TFDConnection& connection, TFDTransaction& read, TFDTransaction& update)
-        : self_(self),
-          connection_(&connection.Internal()),
-          read_(&read.Internal()),
-          update_(&update.Internal()) {
+        : self_(self), connection_(&connection.Internal()), read_(&read.Internal()), update_(&update.Internal()) {
         connection_->queries.push_back(this);
     }
 
@@ -248,9 +242,10 @@ public:
         std::vector<TColumnInfo> columns;
         for (int i = 0; i < output.Count(); ++i) columns.push_back(DescribeColumn(output[i], *connection_->charset));
         const bool sameNames =
-            columns.size() == fields_.size() &&
-            std::equal(columns.begin(), columns.end(), fields_.begin(),
-                       [](const TColumnInfo& column, const auto& field) { return column.fieldName == field->FieldName(); });
+            columns.size() == fields_.size() && std::equal(columns.begin(), columns.end(), fields_.begin(),
+                                                           [](const TColumnInfo& column, const auto& field) {
+                                                               return column.fieldName == field->FieldName();
+                                                           });
         if (sameNames) {
             // The same fields stay the same objects, so references the caller holds stay valid.
             for (std::size_t i = 0; i < columns.size(); ++i) fields_[i]->column_ = std::move(columns[i]);
@@ -309,8 +304,7 @@ public:
             return;
         }
         TStatusVector status;
-        const ISC_STATUS result =
-            isc_dsql_fetch(status.get(), main_.handle.ptr(), SQLDA_VERSION1, main_.output.get());
+        const ISC_STATUS result = isc_dsql_fetch(status.get(), main_.handle.ptr(), SQLDA_VERSION1, main_.output.get());
         if (result == kFetchEnd) {
             eof_ = true;
             CloseCursor();
@@ -430,9 +424,10 @@ public:
     }
 
     bool IsTrimmable(const TField& field) const {
-        return std::any_of(self_.TrimmableFields.begin(), self_.TrimmableFields.end(), [&field](const std::string& name) {
-            return SameText(name, field.FieldName()) || SameText(name, field.column_.columnName);
-        });
+        return std::any_of(self_.TrimmableFields.begin(), self_.TrimmableFields.end(),
+                           [&field](const std::string& name) {
+                               return SameText(name, field.FieldName()) || SameText(name, field.column_.columnName);
+                           });
     }
 
     // A text longer than its column fails the write unless the column may be cut.
@@ -600,7 +595,8 @@ public:
     int RowsAffected() const { return rowsAffected_; }
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int index) {
-        if (index < 0 || index >= FieldCount()) throw EFDException("Índice de campo fora da faixa: " + std::to_string(index));
+        if (index < 0 || index >= FieldCount())
+            throw EFDException("Índice de campo fora da faixa: " + std::to_string(index));
         return *fields_[static_cast<std::size_t>(index)];
     }
 

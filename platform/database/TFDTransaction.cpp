@@ -34,8 +34,8 @@ void TTransactionState::Start(bool byCaller) {
     const std::string tpb = TransactionParameters(readOnly);
     TStatusVector status;
     TTransactionHandle started;
-    isc_start_transaction(status.get(), started.out(), 1, connection->Handle(),
-                          static_cast<unsigned short>(tpb.size()), tpb.data());
+    isc_start_transaction(status.get(), started.out(), 1, connection->Handle(), static_cast<unsigned short>(tpb.size()),
+                          tpb.data());
     if (status.Failed()) {
         started.forget();
         CheckStatus(status);

@@ -53,9 +53,7 @@ bool IsDate(TFieldType type) {
 }
 
 // Types a number can be read from (text must then hold a number).
-bool HoldsNumber(TFieldType type) {
-    return !IsDate(type) && type != TFieldType::ftBlob;
-}
+bool HoldsNumber(TFieldType type) { return !IsDate(type) && type != TFieldType::ftBlob; }
 
 TFieldValue NullValue() { return TFieldValue{}; }
 
@@ -143,8 +141,7 @@ zori::Currency TField::AsCurrency() const {
     if (value_.null) return {};
     switch (column_.type) {
         case TFieldType::ftInteger:
-        case TFieldType::ftBoolean:
-            return Currency::FromScaled(Rescale(value_.integer, 0, kCurrencyPlaces));
+        case TFieldType::ftBoolean: return Currency::FromScaled(Rescale(value_.integer, 0, kCurrencyPlaces));
         case TFieldType::ftDecimal:
             return Currency::FromScaled(Rescale(value_.integer, column_.places, kCurrencyPlaces));
         case TFieldType::ftFloat: return Currency::FromDouble(value_.real);
@@ -270,9 +267,7 @@ void TField::SetCurrency(zori::Currency value) {
         case TFieldType::ftDecimal:
             Assign(IntegerValue(Rescale(value.Scaled(), kCurrencyPlaces, column_.places)));
             return;
-        case TFieldType::ftInteger:
-            Assign(IntegerValue(Rescale(value.Scaled(), kCurrencyPlaces, 0)));
-            return;
+        case TFieldType::ftInteger: Assign(IntegerValue(Rescale(value.Scaled(), kCurrencyPlaces, 0))); return;
         case TFieldType::ftFloat: Assign(RealValue(value.ToDouble())); return;
         case TFieldType::ftString:
         case TFieldType::ftMemo: Assign(TextValue(FormatScaled(value.Scaled(), kCurrencyPlaces))); return;

@@ -64,9 +64,9 @@ private:
 
     TFDQuery& owner_;
     TColumnInfo column_;
-    TFieldValue value_;     // what the row holds now (the edit buffer in dsEdit/dsInsert)
-    TFieldValue original_;  // the row as read, for the key of an UPDATE and for Cancel
-    bool assigned_ = false; // set since Edit/Append
+    TFieldValue value_;      // what the row holds now (the edit buffer in dsEdit/dsInsert)
+    TFieldValue original_;   // the row as read, for the key of an UPDATE and for Cancel
+    bool assigned_ = false;  // set since Edit/Append
 };
 
 }  // namespace zori::db

@@ -8,16 +8,16 @@
 namespace zori::db {
 
 enum class TFieldType {
-    ftInteger,    // SMALLINT, INTEGER, BIGINT
-    ftDecimal,    // NUMERIC, DECIMAL (scaled integer)
-    ftFloat,      // FLOAT, DOUBLE PRECISION
+    ftInteger,  // SMALLINT, INTEGER, BIGINT
+    ftDecimal,  // NUMERIC, DECIMAL (scaled integer)
+    ftFloat,    // FLOAT, DOUBLE PRECISION
     ftBoolean,
-    ftString,     // CHAR, VARCHAR
+    ftString,  // CHAR, VARCHAR
     ftDate,
     ftTime,
     ftTimestamp,
-    ftMemo,       // BLOB SUB_TYPE TEXT
-    ftBlob,       // every other BLOB
+    ftMemo,  // BLOB SUB_TYPE TEXT
+    ftBlob,  // every other BLOB
 };
 
 struct TColumnInfo {
@@ -25,10 +25,10 @@ struct TColumnInfo {
     std::string columnName;  // the table column behind it; empty for an expression
     std::string tableName;   // the table of that column; empty for an expression
     TFieldType type = TFieldType::ftString;
-    int places = 0;          // decimal places of ftDecimal
-    int size = 0;            // characters of ftString
-    bool fixedChar = false;  // CHAR: padding blanks are dropped on read
-    bool binaryText = false; // CHAR/VARCHAR of CHARACTER SET OCTETS: raw bytes, no conversion
+    int places = 0;           // decimal places of ftDecimal
+    int size = 0;             // characters of ftString
+    bool fixedChar = false;   // CHAR: padding blanks are dropped on read
+    bool binaryText = false;  // CHAR/VARCHAR of CHARACTER SET OCTETS: raw bytes, no conversion
 };
 
 struct TFieldValue {

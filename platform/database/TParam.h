@@ -32,9 +32,9 @@ public:
     void SetBytes(std::string_view bytes);
     void Clear();
 
-    const std::string& Text() const { return text_; }   // Text (UTF-8) and Bytes
-    std::int64_t Integer() const { return integer_; }   // Integer; Decimal scaled by 10^4
-    double Real() const { return real_; }                // Float; DateTime as TDateTime days
+    const std::string& Text() const { return text_; }  // Text (UTF-8) and Bytes
+    std::int64_t Integer() const { return integer_; }  // Integer; Decimal scaled by 10^4
+    double Real() const { return real_; }              // Float; DateTime as TDateTime days
 
 private:
     std::string name_;

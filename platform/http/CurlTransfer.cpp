@@ -75,10 +75,10 @@ bool TemCabecalho(const std::vector<std::string>& linhas, std::string_view nome)
 using TPedidoDeCertificado = std::shared_ptr<std::atomic<bool>>;
 
 int IndiceDoPedidoDeCertificado() {
-    static const int indice = SSL_CTX_get_ex_new_index(
-        0, nullptr, nullptr, nullptr, [](void*, void* dado, CRYPTO_EX_DATA*, int, long, void*) {
-            delete static_cast<TPedidoDeCertificado*>(dado);
-        });
+    static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr,
+                                                       [](void*, void* dado, CRYPTO_EX_DATA*, int, long, void*) {
+                                                           delete static_cast<TPedidoDeCertificado*>(dado);
+                                                       });
     return indice;
 }
 
@@ -211,8 +211,7 @@ DWORD TTransferencia::TEstado::Conduzir(const std::function<bool()>& pronto, int
             return Falhar(winnet::ERROR_HTTP_INVALID_SERVER_RESPONSE);
         }
         int rodando = 0;
-        if (curl_multi_perform(Multi(), &rodando) != CURLM_OK)
-            return Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
+        if (curl_multi_perform(Multi(), &rodando) != CURLM_OK) return Falhar(winnet::ERROR_INTERNET_INTERNAL_ERROR);
         LerMensagens();
         if (pronto() || terminada || abortada) continue;
 
@@ -316,91 +315,97 @@ void TTransferencia::TEstado::Configurar() {
     curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
-    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* ctx, void* dados) -> CURLcode {
-        return static_cast<TEstado*>(dados)->PrepararTls(static_cast<SSL_CTX*>(ctx)) ? CURLE_OK
-                                                                                      : CURLE_SSL_CERTPROBLEM;
-    });
+    curl_easy_setopt(
+        e, CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* ctx, void* dados) -> CURLcode {
+            return static_cast<TEstado*>(dados)->PrepararTls(static_cast<SSL_CTX*>(ctx)) ? CURLE_OK
+                                                                                         : CURLE_SSL_CERTPROBLEM;
+        });
 
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
-    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, +[](void* dados, char*, char*, int, int) -> int {
-        auto* estado = static_cast<TEstado*>(dados);
-        estado->conectado = true;
-        estado->Atividade();
-        if (estado->config.FalharSemCertificadoPedido && *estado->certificadoPedido &&
-            !estado->config.CertificadoCliente) {
-            estado->recusouSemCertificado = true;
-            return CURL_PREREQFUNC_ABORT;
-        }
-        // libcurl sends a request again on a fresh connection when a kept one died before
-        // any reply came; only a request that changes nothing may go twice, and only once.
-        if (++estado->envios > estado->enviosPermitidos) {
-            estado->reenvioRecusado = true;
-            return CURL_PREREQFUNC_ABORT;
-        }
-        return CURL_PREREQFUNC_OK;
-    });
+    curl_easy_setopt(
+        e, CURLOPT_PREREQFUNCTION, +[](void* dados, char*, char*, int, int) -> int {
+            auto* estado = static_cast<TEstado*>(dados);
+            estado->conectado = true;
+            estado->Atividade();
+            if (estado->config.FalharSemCertificadoPedido && *estado->certificadoPedido &&
+                !estado->config.CertificadoCliente) {
+                estado->recusouSemCertificado = true;
+                return CURL_PREREQFUNC_ABORT;
+            }
+            // libcurl sends a request again on a fresh connection when a kept one died before
+            // any reply came; only a request that changes nothing may go twice, and only once.
+            if (++estado->envios > estado->enviosPermitidos) {
+                estado->reenvioRecusado = true;
+                return CURL_PREREQFUNC_ABORT;
+            }
+            return CURL_PREREQFUNC_OK;
+        });
 
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, +[](CURL*, curl_infotype tipo, char*, size_t n, void* dados) -> int {
-        auto* estado = static_cast<TEstado*>(dados);
-        if (tipo == CURLINFO_HEADER_OUT) {
-            estado->cabecalhoEnviado = true;
-            estado->Atividade();
-        } else if (tipo == CURLINFO_DATA_OUT) {
-            estado->bytesEnviados += n;
-            estado->Atividade();
-        }
-        return 0;
-    });
+    curl_easy_setopt(
+        e, CURLOPT_DEBUGFUNCTION, +[](CURL*, curl_infotype tipo, char*, size_t n, void* dados) -> int {
+            auto* estado = static_cast<TEstado*>(dados);
+            if (tipo == CURLINFO_HEADER_OUT) {
+                estado->cabecalhoEnviado = true;
+                estado->Atividade();
+            } else if (tipo == CURLINFO_DATA_OUT) {
+                estado->bytesEnviados += n;
+                estado->Atividade();
+            }
+            return 0;
+        });
 
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION,
-                     +[](void* dados, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) -> int {
-                         auto* estado = static_cast<TEstado*>(dados);
-                         if (dlnow != estado->dlVisto || ulnow != estado->ulVisto) {
-                             estado->dlVisto = dlnow;
-                             estado->ulVisto = ulnow;
-                             estado->Atividade();
-                         }
-                         return 0;
-                     });
+    curl_easy_setopt(
+        e, CURLOPT_XFERINFOFUNCTION,
+        +[](void* dados, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) -> int {
+            auto* estado = static_cast<TEstado*>(dados);
+            if (dlnow != estado->dlVisto || ulnow != estado->ulVisto) {
+                estado->dlVisto = dlnow;
+                estado->ulVisto = ulnow;
+                estado->Atividade();
+            }
+            return 0;
+        });
 
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, +[](char* dados, size_t, size_t n, void* ud) -> size_t {
-        auto* estado = static_cast<TEstado*>(ud);
-        estado->Atividade();
-        const std::string_view linha(dados, n);
-        if (linha.substr(0, 5) == "HTTP/") {
-            estado->blocoAtual.assign(linha);
-            const std::size_t espaco = linha.find(' ');
-            estado->status = espaco == std::string_view::npos ? 0 : StrToIntDef(linha.substr(espaco + 1, 3), 0);
-        } else {
-            estado->blocoAtual.append(linha);
-        }
-        // The empty line ends a block; an interim reply (1xx) is followed by the real one.
-        if ((linha == "\r\n" || linha == "\n") && !(estado->status >= 100 && estado->status < 200) &&
-            !estado->cabecalhoCompleto) {
-            estado->cabecalho = estado->blocoAtual;
-            estado->cabecalhoCompleto = true;
-        }
-        return n;
-    });
+    curl_easy_setopt(
+        e, CURLOPT_HEADERFUNCTION, +[](char* dados, size_t, size_t n, void* ud) -> size_t {
+            auto* estado = static_cast<TEstado*>(ud);
+            estado->Atividade();
+            const std::string_view linha(dados, n);
+            if (linha.substr(0, 5) == "HTTP/") {
+                estado->blocoAtual.assign(linha);
+                const std::size_t espaco = linha.find(' ');
+                estado->status = espaco == std::string_view::npos ? 0 : StrToIntDef(linha.substr(espaco + 1, 3), 0);
+            } else {
+                estado->blocoAtual.append(linha);
+            }
+            // The empty line ends a block; an interim reply (1xx) is followed by the real one.
+            if ((linha == "\r\n" || linha == "\n") && !(estado->status >= 100 && estado->status < 200) &&
+                !estado->cabecalhoCompleto) {
+                estado->cabecalho = estado->blocoAtual;
+                estado->cabecalhoCompleto = true;
+            }
+            return n;
+        });
 
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* dados, size_t, size_t n, void* ud) -> size_t {
-        auto* estado = static_cast<TEstado*>(ud);
-        // A body past the limit ends the transfer before its bytes are kept.
-        if (n > estado->config.LimiteCorpo - std::min(estado->corpoRecebido, estado->config.LimiteCorpo)) {
-            estado->corpoExcedido = true;
-            return 0;
-        }
-        estado->corpoRecebido += n;
-        estado->pendente.append(dados, n);
-        estado->Atividade();
-        return n;
-    });
+    curl_easy_setopt(
+        e, CURLOPT_WRITEFUNCTION, +[](char* dados, size_t, size_t n, void* ud) -> size_t {
+            auto* estado = static_cast<TEstado*>(ud);
+            // A body past the limit ends the transfer before its bytes are kept.
+            if (n > estado->config.LimiteCorpo - std::min(estado->corpoRecebido, estado->config.LimiteCorpo)) {
+                estado->corpoExcedido = true;
+                return 0;
+            }
+            estado->corpoRecebido += n;
+            estado->pendente.append(dados, n);
+            estado->Atividade();
+            return n;
+        });
 }
 
 TTransferencia::TTransferencia(TConfigTransferencia Config) : F(std::make_unique<TEstado>()) {
@@ -490,8 +495,8 @@ long TTransferencia::Ler(char* Destino, std::size_t Tamanho, DWORD& Erro) {
     // What already arrived is handed out even when the transfer failed after it.
     if (!haDados()) {
         s.Atividade();
-        const DWORD codigo = s.Conduzir([&] { return haDados() || (s.terminada && s.resultado == CURLE_OK); },
-                                        s.config.TempoRecepcaoMs);
+        const DWORD codigo =
+            s.Conduzir([&] { return haDados() || (s.terminada && s.resultado == CURLE_OK); }, s.config.TempoRecepcaoMs);
         if (codigo != 0 && !haDados()) {
             Erro = codigo;
             return -1;

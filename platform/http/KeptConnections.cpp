@@ -107,13 +107,14 @@ void DevolverCanal(const TTermosConexao& Termos, std::unique_ptr<TCanalCurl> Can
     DeixarOsDoPai();
     gGuardados.push_back({Termos, std::move(Canal)});
     const auto doServidor = [&] {
-        return static_cast<std::size_t>(std::count_if(gGuardados.begin(), gGuardados.end(), [&](const TCanalGuardado& g) {
-            return g.termos.servidor == Termos.servidor;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(gGuardados.begin(), gGuardados.end(),
+                          [&](const TCanalGuardado& g) { return g.termos.servidor == Termos.servidor; }));
     };
     while (doServidor() > kCanaisPorServidor) {
-        const auto maisVelho = std::find_if(gGuardados.begin(), gGuardados.end(),
-                                            [&](const TCanalGuardado& g) { return g.termos.servidor == Termos.servidor; });
+        const auto maisVelho = std::find_if(gGuardados.begin(), gGuardados.end(), [&](const TCanalGuardado& g) {
+            return g.termos.servidor == Termos.servidor;
+        });
         fechar.splice(fechar.end(), gGuardados, maisVelho);
     }
     while (gGuardados.size() > kCanaisAoTodo) fechar.splice(fechar.end(), gGuardados, gGuardados.begin());

@@ -12,12 +12,12 @@ namespace {
 // The services whose requests change nothing, by the name their SOAP actions carry after
 // ".../wsdl/" without the layout's version digits.
 constexpr std::array<std::string_view, 6> kServicosQueSoConsultam{
-    "NFeStatusServico",     // status of the service
-    "NFeConsultaProtocolo", // consultation of a document (layout 4.00)
-    "NFeConsulta",          // consultation of a document (older layouts)
-    "NFeRetAutorizacao",    // query of a batch's receipt (layout 4.00)
-    "NFeRetRecepcao",       // query of a batch's receipt (older layouts)
-    "CadConsultaCadastro",  // registry of taxpayers
+    "NFeStatusServico",      // status of the service
+    "NFeConsultaProtocolo",  // consultation of a document (layout 4.00)
+    "NFeConsulta",           // consultation of a document (older layouts)
+    "NFeRetAutorizacao",     // query of a batch's receipt (layout 4.00)
+    "NFeRetRecepcao",        // query of a batch's receipt (older layouts)
+    "CadConsultaCadastro",   // registry of taxpayers
 };
 
 std::string ValorDoCabecalho(const std::vector<std::string>& linhas, std::string_view nome) {

@@ -21,7 +21,8 @@ constexpr std::array<std::pair<DWORD, const char*>, 25> kMensagens{{
     {ERROR_INTERNET_INVALID_OPTION, "Uma solicitação especificou uma opção inválida"},
     {ERROR_INTERNET_OPERATION_CANCELLED, "A operação foi cancelada"},
     {ERROR_INTERNET_INCORRECT_HANDLE_TYPE, "O tipo de identificador fornecido é incorreto para esta operação"},
-    {ERROR_INTERNET_INCORRECT_HANDLE_STATE, "A operação solicitada não pode ser executada no estado atual do identificador"},
+    {ERROR_INTERNET_INCORRECT_HANDLE_STATE,
+     "A operação solicitada não pode ser executada no estado atual do identificador"},
     {ERROR_INTERNET_CANNOT_CONNECT, "Conexão com o Servidor falhou"},
     {ERROR_INTERNET_CONNECTION_ABORTED,
      "A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi encontrado"},
@@ -39,7 +40,8 @@ constexpr std::array<std::pair<DWORD, const char*>, 25> kMensagens{{
     {ERROR_INTERNET_CLIENT_AUTH_CERT_NO_PRIVATE_KEY,
      "O contexto para o certificado de cliente SSL não tem uma chave privada associada a ele. O certificado de "
      "cliente pode ter sido importado para o computador sem a chave privada"},
-    {ERROR_INTERNET_SECURE_FAILURE_PRIVATE_KEY, "Falha ao obter a Chave Privada do Certificado para comunicação segura"},
+    {ERROR_INTERNET_SECURE_FAILURE_PRIVATE_KEY,
+     "Falha ao obter a Chave Privada do Certificado para comunicação segura"},
 }};
 
 }  // namespace

@@ -43,8 +43,8 @@ void TZORiHTTP::HTTPMethod(const std::string& Method, const std::string& URL) {
         FHTTPSend.Headers = CabecalhosRequisicao;
         FHTTPSend.Document = corpo;
         if (!FHTTPSend.HTTPMethod(metodo, endereco))
-            throw EZORiHTTPException(
-                "Erro de comunicação com " + endereco + ": " + FHTTPSend.Sock().LastErrorDesc(), 0);
+            throw EZORiHTTPException("Erro de comunicação com " + endereco + ": " + FHTTPSend.Sock().LastErrorDesc(),
+                                     0);
         const int status = FHTTPSend.ResultCode();
         const std::string destino = RespHeader("Location");
         if (Redirecionamento(status) && !destino.empty() && redirecionamentos < kMaximoRedirecionamentos) {

@@ -71,8 +71,7 @@ void VerificarEntidade(void* payload, void* data, const xmlChar* name) {
             if (!v->externa) v->nome = reinterpret_cast<const char*>(name);
             v->externa = true;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -296,8 +295,8 @@ std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido) {
     std::string saida;
     xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(EscreverString, nullptr, &saida, nullptr);
     if (buffer == nullptr) return {};
-    const int r = xmlC14NExecute(Doc, filtrar ? VisivelNaC14N : nullptr, filtrar ? &filtro : nullptr,
-                                 XML_C14N_1_0, nullptr, 0, buffer);
+    const int r = xmlC14NExecute(Doc, filtrar ? VisivelNaC14N : nullptr, filtrar ? &filtro : nullptr, XML_C14N_1_0,
+                                 nullptr, 0, buffer);
     xmlOutputBufferClose(buffer);
     if (r < 0) return {};
     return saida;

@@ -28,8 +28,8 @@ protected:
     // Stores the PFX and its password in the store's row, with the OpenSSL back end chosen
     // by the till's row.
     void GuardarCertificado(const std::string& pfx, const std::string& senha) {
-        db.Execute("UPDATE PADRAO SET CERTIFICADOA1 = x'" + zori::BytesToHex(pfx) + "', SENHACERTIFICADO = '" +
-                   senha + "';\n"
+        db.Execute("UPDATE PADRAO SET CERTIFICADOA1 = x'" + zori::BytesToHex(pfx) + "', SENHACERTIFICADO = '" + senha +
+                   "';\n"
                    "UPDATE MSAUT SET CRYPTLIB_NFCE = 'cryopenssl';\n");
     }
 

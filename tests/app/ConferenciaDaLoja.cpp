@@ -85,8 +85,9 @@ public:
     std::vector<TLinha> Linhas() {
         std::vector<TLinha> linhas;
         zori::db::TFDQuery q(conexao_, leitura_, escrita_);
-        q.SQL = "SELECT SEQUENCIAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, CHAVENFE, PROTOCOLO, XMLNFE, STATUSNFE, "
-                "CANCELADO, CSTAT FROM NOTASENTRADASESAIDAS WHERE MODELONOTAFISCAL = '65' ORDER BY SEQUENCIAL";
+        q.SQL =
+            "SELECT SEQUENCIAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, CHAVENFE, PROTOCOLO, XMLNFE, STATUSNFE, "
+            "CANCELADO, CSTAT FROM NOTASENTRADASESAIDAS WHERE MODELONOTAFISCAL = '65' ORDER BY SEQUENCIAL";
         for (q.Open(); !q.Eof(); q.Next()) {
             TLinha l;
             l.sequencial = q.FieldByName("SEQUENCIAL").AsInteger();
@@ -107,8 +108,7 @@ public:
         std::vector<TRegistro> registros;
         zori::db::TFDQuery q(conexao_, leitura_, escrita_);
         q.SQL = sql;
-        for (q.Open(); !q.Eof(); q.Next())
-            registros.push_back({q.Fields(0).AsString(), q.Fields(1).AsString()});
+        for (q.Open(); !q.Eof(); q.Next()) registros.push_back({q.Fields(0).AsString(), q.Fields(1).AsString()});
         return registros;
     }
 
@@ -149,8 +149,7 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
                 ++encontradas;
                 ConferirDocumento(linha, chave, nota);
             }
-        EXPECT_EQ(encontradas, 1) << "key " << chave << " authorised at the authority is in " << encontradas
-                                  << " rows";
+        EXPECT_EQ(encontradas, 1) << "key " << chave << " authorised at the authority is in " << encontradas << " rows";
         chavesEmLinhas.insert(chave);
     }
     for (const TLinha& linha : linhas) {
@@ -167,11 +166,11 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
         }
         if (linha.cstat >= 200 && linha.cstat != 999) {
             for (const auto& [chave, nota] : dupla.notas) {
-                EXPECT_FALSE(NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&
-                             std::count_if(linhas.begin(), linhas.end(),
-                                           [&](const TLinha& l) { return l.chave == chave; }) == 0)
-                    << "rejection " << linha.cstat << " recorded for a number the authority holds authorised: "
-                    << chave;
+                EXPECT_FALSE(
+                    NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&
+                    std::count_if(linhas.begin(), linhas.end(), [&](const TLinha& l) { return l.chave == chave; }) == 0)
+                    << "rejection " << linha.cstat
+                    << " recorded for a number the authority holds authorised: " << chave;
             }
         }
     }

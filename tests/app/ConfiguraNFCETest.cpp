@@ -226,8 +226,8 @@ TEST_F(ConfiguraNFCETest, EmptyBackEndColumnsSignValidateAndSendWithTheTillsStor
     zori::wincrypt::DefinirPastaDoRepositorio(program.Path() / "certstore");
     zori::wincrypt::TEntradaRepositorio entrada;
     entrada.Senha = certificado.senha;
-    zori::wincrypt::InstalarCertificado(zori::wincrypt::CERT_SYSTEM_STORE_CURRENT_USER, "My", "caixa1",
-                                        certificado.pfx, entrada);
+    zori::wincrypt::InstalarCertificado(zori::wincrypt::CERT_SYSTEM_STORE_CURRENT_USER, "My", "caixa1", certificado.pfx,
+                                        entrada);
     zori::wincrypt::DefinirPastaDoRepositorio({});
     zori::TDFeSSL leitor;
     leitor.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
@@ -236,8 +236,8 @@ TEST_F(ConfiguraNFCETest, EmptyBackEndColumnsSignValidateAndSendWithTheTillsStor
     const std::string serie = leitor.CertNumeroSerie();
 
     db.Execute("UPDATE PADRAO SET ESTADO = 'SP';\n");
-    db.Execute("UPDATE MSAUT SET NFCECERTIFICADO = '" + zori::LowerCase(serie) +
-               "', NFCESENHACERTIFICADO = '" + certificado.senha + "';\n");
+    db.Execute("UPDATE MSAUT SET NFCECERTIFICADO = '" + zori::LowerCase(serie) + "', NFCESENHACERTIFICADO = '" +
+               certificado.senha + "';\n");
     Configurar();
     ASSERT_EQ(nfce.SSL().SSLCryptLib(), TSSLCryptLib::cryCapicom);
     ASSERT_EQ(nfce.SSL().SSLXmlSignLib(), TSSLXmlSignLib::xsMsXmlCapicom);
@@ -259,8 +259,8 @@ TEST_F(ConfiguraNFCETest, EmptyBackEndColumnsSignValidateAndSendWithTheTillsStor
     const std::string envelope =
         "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg xmlns=\"" +
         ns + "\">" + zori::test::EnviNFe({nfe}) + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
-    const std::string resposta = nfce.SSL().Enviar(envelope, autoridade.Url(zori::test::TServico::Autorizacao),
-                                                   ns + "/nfeAutorizacaoLote");
+    const std::string resposta =
+        nfce.SSL().Enviar(envelope, autoridade.Url(zori::test::TServico::Autorizacao), ns + "/nfeAutorizacaoLote");
     EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
 }
 

@@ -25,10 +25,11 @@ protected:
                                             certificado.pfx, entrada);
         // The cycle itself points the store at the program's folder.
         zori::wincrypt::DefinirPastaDoRepositorio({});
-        db.Execute("UPDATE PADRAO SET CERTIFICADOA1 = NULL, SENHACERTIFICADO = NULL;\n"
-                   "UPDATE MSAUT SET CRYPTLIB_NFCE = NULL, HTTPLIB_NFCE = NULL, XMLSIGNLIB_NFCE = NULL, "
-                   "NFCECERTIFICADO = '" + zori::test::OpcoesEmpresa().serialHex + "', NFCESENHACERTIFICADO = '" +
-                   certificado.senha + "';\n");
+        db.Execute(
+            "UPDATE PADRAO SET CERTIFICADOA1 = NULL, SENHACERTIFICADO = NULL;\n"
+            "UPDATE MSAUT SET CRYPTLIB_NFCE = NULL, HTTPLIB_NFCE = NULL, XMLSIGNLIB_NFCE = NULL, "
+            "NFCECERTIFICADO = '" +
+            zori::test::OpcoesEmpresa().serialHex + "', NFCESENHACERTIFICADO = '" + certificado.senha + "';\n");
     }
     ~CupomComBackEndsPadrao() override { zori::wincrypt::DefinirPastaDoRepositorio({}); }
 };

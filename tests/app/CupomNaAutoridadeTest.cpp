@@ -92,6 +92,7 @@ TEST_P(EnvioDoCupom, TheAnswerDecidesTheRowTheResendAndTheFlag) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tabela, EnvioDoCupom,
     ::testing::Values(
@@ -122,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 213), .situacao = "G/-/213"},
         CasoEnvio{.nome = "PedidaParaCancelar", .status = "C", .situacao = "E/Y/-"}),
     [](const auto& info) { return std::string(info.param.nome); });
+// clang-format on
 
 // ---- The cancellation right after an authorisation.
 
@@ -156,6 +158,7 @@ TEST_P(CancelamentoImediato, OnlyAnAcceptedEventCancelsTheRowAndNoFailureThereSe
     EXPECT_EQ(Pedidos("autorizacao"), 1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tabela, CancelamentoImediato,
     ::testing::Values(
@@ -173,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- Duplicate numbers.
+// clang-format on
 
 TEST_F(CupomNaAutoridade, ALowerNumberThanAnEarlierRowIsRenumberedAfterTheSeriesHighestAndWritten) {
     // Another sale holds number 10 at the authority. Earlier row 12, series maximum 15: this
@@ -298,6 +302,7 @@ TEST_P(ConsultaDoCupom, TheAuthoritysSituationDecidesBetweenCancellingVoidingAnd
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tabela, ConsultaDoCupom,
     ::testing::Values(
@@ -320,6 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConsulta{.nome = "InutilizacaoRecusadaRegistrada", .autorizado = false, .status = "?",
                      .falha = Falha(TServico::Inutilizacao, TTipoFalha::CStat, 241), .situacao = "?/-/241"}),
     [](const auto& info) { return std::string(info.param.nome); });
+// clang-format on
 
 TEST_F(CupomNaAutoridade, ADocumentAuthorisedWith150IsCancelledLikeOneWith100) {
     InserirCupomComXml(1, 20, "G");
@@ -356,8 +362,7 @@ TEST_F(CupomNaAutoridade, AVoidingWithoutAnswerIsNotTakenForTheVoidingBeforeIt) 
 // The default authority, with the till asking to cancel the coupon while its send is on the way.
 class TAutoridadeComCaixaQueCancela : public IAutoridadeNFCe {
 public:
-    TAutoridadeComCaixaQueCancela(IAutoridadeNFCe& Real, const TestDatabase& Banco)
-        : real_(Real), banco_(Banco) {}
+    TAutoridadeComCaixaQueCancela(IAutoridadeNFCe& Real, const TestDatabase& Banco) : real_(Real), banco_(Banco) {}
     TRespostaEnvio Enviar() override {
         TRespostaEnvio resposta = real_.Enviar();
         banco_.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = 1;\n");
@@ -386,8 +391,9 @@ TEST_F(CupomNaAutoridade, ATillThatAsksToCancelDuringTheSendGetsItsCouponCancell
 
 TEST_F(CupomNaAutoridade, ADocumentTheSchemaRefusesIsRecordedNotSentAndLeavesTheFlagWhateverItsMessageSays) {
     // The product's CEST is refused by the schema, and the refusal quotes it: "503".
-    db.Execute("INSERT INTO PRODUTOS (CODIGO, TRIBUTACAO, NCM, CEST) VALUES "
-               "('7891234567895', 'Tributado', '30049099', '503');\n");
+    db.Execute(
+        "INSERT INTO PRODUTOS (CODIGO, TRIBUTACAO, NCM, CEST) VALUES "
+        "('7891234567895', 'Tributado', '30049099', '503');\n");
     InserirCupomComXml(1, 20, "G");
     std::string xml = ColunaDoCupom(1, "XMLNFE");
     xml.replace(xml.find("<cEAN>SEM GTIN</cEAN>"), 21, "<cEAN>7891234567895</cEAN>");

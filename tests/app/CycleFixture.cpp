@@ -16,21 +16,23 @@ CycleFixture::CycleFixture() {
     settings.RootFolder = root.Path();
     dm = std::make_unique<TDM>(settings);
     form = std::make_unique<TFrmQuiravel>(*dm, view);
-    db.Execute("INSERT INTO PADRAO (CODIGO, ESTADO, CGC) VALUES (1, 'SP', '12345678000195');\n"
-               "INSERT INTO MSAUT (CAIXA, EMITIRCONTIGENCIA) VALUES (1, NULL);\n");
+    db.Execute(
+        "INSERT INTO PADRAO (CODIGO, ESTADO, CGC) VALUES (1, 'SP', '12345678000195');\n"
+        "INSERT INTO MSAUT (CAIXA, EMITIRCONTIGENCIA) VALUES (1, NULL);\n");
 }
 
 void CycleFixture::EscreverVeldrix(const std::string& servidor, const std::string& caminho) {
-    std::ofstream(program.Path() / "Veldrix.ini") << "[Veldrix]\r\nServidor=" << servidor << "\r\nCaminho=" << caminho
-                                                 << "\r\n";
+    std::ofstream(program.Path() / "Veldrix.ini")
+        << "[Veldrix]\r\nServidor=" << servidor << "\r\nCaminho=" << caminho << "\r\n";
 }
 
 void CycleFixture::InserirCupom(int sequencial, const std::string& serie, int numero, const std::string& status,
                                 const std::string& cstat, const std::string& emissao, const std::string& modelo) {
-    db.Execute("INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
-               "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, CSTAT) VALUES (" +
-               std::to_string(sequencial) + ", " + emissao + ", '" + modelo + "', '" + serie + "', " +
-               std::to_string(numero) + ", '" + status + "', 10.5, " + cstat + ");\n");
+    db.Execute(
+        "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
+        "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, CSTAT) VALUES (" +
+        std::to_string(sequencial) + ", " + emissao + ", '" + modelo + "', '" + serie + "', " + std::to_string(numero) +
+        ", '" + status + "', 10.5, " + cstat + ");\n");
 }
 
 std::string CycleFixture::Coluna(const std::string& sql) {

@@ -42,8 +42,8 @@ TEST_F(Cycle, SnapshotHoldsThisTillsAndOldCouponsInStatusSeriesNumberOrder) {
     InserirCupom(4, "1", 12, "X");
     InserirCupom(5, "1", 13, "C");
     InserirCupom(6, "1", 14, "*");
-    InserirCupom(7, "1", 15, "E");                                // final
-    InserirCupom(8, "1", 16, "I");                                // final
+    InserirCupom(7, "1", 15, "E");                                 // final
+    InserirCupom(8, "1", 16, "I");                                 // final
     InserirCupom(9, "2", 1, "G", "NULL", "CURRENT_DATE - 4");      // another till, too recent
     InserirCupom(10, "2", 2, "G", "NULL", "CURRENT_DATE - 5");     // another till, fifth day
     InserirCupom(11, "10", 3, "G", "NULL", "CURRENT_DATE - 30");   // series "10" sorts before "2"
@@ -62,9 +62,9 @@ TEST_F(Cycle, SnapshotHoldsThisTillsAndOldCouponsInStatusSeriesNumberOrder) {
 }
 
 TEST_F(Cycle, OnlyTransientOrEmptyResultCodesAreWorkedAndEachByItsFreshStatus) {
-    const std::vector<std::pair<const char*, bool>> codigos = {
-        {"NULL", true}, {"0", true}, {"108", true}, {"109", true}, {"999", true},
-        {"1", false},   {"200", false}, {"539", false}, {"998", false}};
+    const std::vector<std::pair<const char*, bool>> codigos = {{"NULL", true}, {"0", true},    {"108", true},
+                                                               {"109", true},  {"999", true},  {"1", false},
+                                                               {"200", false}, {"539", false}, {"998", false}};
     int sequencial = 0;
     std::vector<std::string> esperados;
     for (const auto& [cstat, trabalhado] : codigos) {
@@ -91,8 +91,9 @@ TEST_F(Cycle, ACouponWhoseStatusChangedSinceTheSnapshotFollowsItsFreshRow) {
     // While coupon 1 is worked, another till finishes coupon 2 and asks to void coupon 3.
     form->TransmitirCupom = [this] {
         trabalhados.push_back("T" + SequencialAtual());
-        db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'E' WHERE SEQUENCIAL = 2;\n"
-                   "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X' WHERE SEQUENCIAL = 3;\n");
+        db.Execute(
+            "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'E' WHERE SEQUENCIAL = 2;\n"
+            "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X' WHERE SEQUENCIAL = 3;\n");
     };
     form->ConsultarCupom = [this] { trabalhados.push_back("C" + SequencialAtual()); };
     dm->Timer1Timer();
@@ -160,7 +161,7 @@ struct CertificadoCase {
     zori::TSSLTipoCertificado tipo;
     double diasAteVencer;  // expiry relative to the start of today; the cycle runs at 15:00
     bool trabalha;
-    const char* faixa;     // banner caption when shown
+    const char* faixa;  // banner caption when shown
     friend void PrintTo(const CertificadoCase& c, std::ostream* os) { *os << c.nome; }
 };
 
@@ -180,7 +181,8 @@ TEST_P(CertificateGate, WorksOnlyWithAValidA1AndExplainsOtherwise) {
     EXPECT_EQ(trabalhados.size(), c.trabalha ? 1u : 0u);
     EXPECT_EQ(view.Panel2Visible, !c.trabalha);
     if (!c.trabalha) {
-        const std::string esperado = std::string(c.faixa) + (c.tipo == zori::TSSLTipoCertificado::tpcA1 ? vencimento.Format("DD/MM/YYYY") : "");
+        const std::string esperado =
+            std::string(c.faixa) + (c.tipo == zori::TSSLTipoCertificado::tpcA1 ? vencimento.Format("DD/MM/YYYY") : "");
         EXPECT_EQ(view.Panel2Caption, esperado);
     }
     // The counters are refreshed in every case.
@@ -188,6 +190,7 @@ TEST_P(CertificateGate, WorksOnlyWithAValidA1AndExplainsOtherwise) {
     EXPECT_EQ(view.LblErro, "Cupons com Erro: 1");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, CertificateGate, ::testing::Values(
     CertificadoCase{"A1Valido", zori::TSSLTipoCertificado::tpcA1, 30.0, true, ""},
     CertificadoCase{"A1VenceHojeAsDezesseis", zori::TSSLTipoCertificado::tpcA1, 16.0 / 24, true, ""},
@@ -198,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CertificateGate, ::testing::Values(
     CertificadoCase{"A3", zori::TSSLTipoCertificado::tpcA3, 30.0, false, "Rotina de Envio desativada por não ser certificado A1"},
     CertificadoCase{"Desconhecido", zori::TSSLTipoCertificado::tpcDesconhecido, 30.0, false,
                     "Rotina de Envio desativada por não ser certificado A1"}),
+    // clang-format on
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Cycle, ACertificateThatCannotBeLoadedIsLoggedAndTheCycleEndsCleanly) {
@@ -222,8 +226,10 @@ class ConnectionFailure : public Cycle, public ::testing::WithParamInterface<Con
 
 TEST_P(ConnectionFailure, IsOneLogLineAndTheCountdownStillStarts) {
     // 127.0.0.2 is loopback too, but the test server listens on 127.0.0.1 only.
-    if (GetParam().servidorMorto) EscreverVeldrix("127.0.0.2", db.Path());
-    else EscreverVeldrix(db.Server().host, db.Server().dataDir + "/nao-existe.fdb");
+    if (GetParam().servidorMorto)
+        EscreverVeldrix("127.0.0.2", db.Path());
+    else
+        EscreverVeldrix(db.Server().host, db.Server().dataDir + "/nao-existe.fdb");
     GravarTrabalho();
     int configuracoes = 0;
     form->ConfiguraNFCE = [&] { ++configuracoes; };
@@ -242,7 +248,8 @@ TEST_P(ConnectionFailure, IsOneLogLineAndTheCountdownStillStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConnectionFailure,
-                         ::testing::Values(ConexaoCase{"ArquivoInexistente", false}, ConexaoCase{"ServidorMorto", true}),
+                         ::testing::Values(ConexaoCase{"ArquivoInexistente", false},
+                                           ConexaoCase{"ServidorMorto", true}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Cycle, WithoutIniFilesTheDefaultsAreUsed) {
@@ -274,9 +281,10 @@ TEST_F(Cycle, ConnectionParametersAreTheStoresOwnInOrder) {
 }
 
 TEST_F(Cycle, ContingencyFlagIsWrittenOnlyWhenItChanges) {
-    db.Execute("CREATE TABLE CONTA_ESCRITAS (N INTEGER);\n"
-               "INSERT INTO CONTA_ESCRITAS (N) VALUES (0);\n"
-               "CREATE TRIGGER MSAUT_CONTA FOR MSAUT AFTER UPDATE AS BEGIN UPDATE CONTA_ESCRITAS SET N = N + 1; END;\n");
+    db.Execute(
+        "CREATE TABLE CONTA_ESCRITAS (N INTEGER);\n"
+        "INSERT INTO CONTA_ESCRITAS (N) VALUES (0);\n"
+        "CREATE TRIGGER MSAUT_CONTA FOR MSAUT AFTER UPDATE AS BEGIN UPDATE CONTA_ESCRITAS SET N = N + 1; END;\n");
     ASSERT_TRUE(dm->ConectarBanco());
     form->AtivarDesativarContigencia(false);  // NULL becomes "N"
     EXPECT_EQ(Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"), "N");

@@ -69,8 +69,7 @@ TEST(DecisoesCupom, OnlyTheAuthoritysOwnReasonMakesASendADuplicate) {
     // The reason says duplicate, whatever the local failure's text.
     EXPECT_EQ(TratamentoDaFalha(falhaLocal, duplicidade, 204), T::RecuperarDuplicidade);
     // A local text that speaks of a duplicate never stands in for the authority's reason.
-    EXPECT_EQ(TratamentoDaFalha("Erro: duplicidade local", "Rejeição: Falha no Schema XML", 225),
-              T::RegistrarRejeicao);
+    EXPECT_EQ(TratamentoDaFalha("Erro: duplicidade local", "Rejeição: Falha no Schema XML", 225), T::RegistrarRejeicao);
     EXPECT_EQ(TratamentoDaFalha("Erro: duplicidade local", "", 0), T::SomenteLog);
     EXPECT_EQ(ContingenciaDaFalha("Erro: duplicidade local", "", 0), K::Manter);
 }
@@ -84,6 +83,7 @@ TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200On999Aside) {
 
 TEST(DecisoesCupom, CancellationAnswers) {
     using R = TDecisaoCancelamento;
+    // clang-format off
     const std::vector<std::pair<int, R>> casos = {
         {135, R::CanceladoComRegistro}, {151, R::CanceladoComRegistro}, {155, R::CanceladoComRegistro},
         {573, R::Cancelado},            {420, R::Cancelado},
@@ -93,6 +93,7 @@ TEST(DecisoesCupom, CancellationAnswers) {
         {0, R::Aguardar},               {108, R::Aguardar},             {109, R::Aguardar},
         {999, R::Aguardar},             {912, R::Aguardar},
     };
+    // clang-format on
     for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDoCancelamento(cStat), resposta) << cStat;
 }
 
@@ -124,6 +125,7 @@ TEST(DecisoesCupom, ConsultationSituations) {
 
 TEST(DecisoesCupom, VoidingAnswers) {
     using R = TDecisaoInutilizacao;
+    // clang-format off
     const std::vector<std::pair<int, R>> casos = {
         {102, R::InutilizadoComRegistro}, {135, R::InutilizadoComRegistro}, {563, R::InutilizadoComRegistro},
         {206, R::Inutilizado},            {256, R::Inutilizado},
@@ -131,10 +133,12 @@ TEST(DecisoesCupom, VoidingAnswers) {
         {0, R::SomenteLog},               {108, R::SomenteLog},             {109, R::SomenteLog},
         {999, R::SomenteLog},
     };
+    // clang-format on
     for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDaInutilizacao(cStat), resposta) << cStat;
 }
 
 TEST(ValidaEAN, ChecksDigitsLengthAndCheckDigit) {
+    // clang-format off
     const std::vector<std::pair<std::string, bool>> casos = {
         {"78910003", true},       {"78910004", false},        // GTIN-8
         {"036000291452", true},   {"036000291453", false},    // GTIN-12
@@ -146,6 +150,7 @@ TEST(ValidaEAN, ChecksDigitsLengthAndCheckDigit) {
         {"", false},              {"789123456789", false},    {"789123456789500", false},
         {"789123456789X", false}, {"7891234 67895", false},   {"SEM GTIN", false},
     };
+    // clang-format on
     for (const auto& [numero, valido] : casos) EXPECT_EQ(ValidaEAN(numero), valido) << "\"" << numero << "\"";
 }
 

@@ -38,9 +38,9 @@ using zori::test::TServico;
 using zori::test::TTipoFalha;
 
 bool XmlBemFormado(const std::string& xml) {
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR),
-        &xmlFreeDoc);
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr,
+                                                                     nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR),
+                                                       &xmlFreeDoc);
     return doc != nullptr;
 }
 
@@ -130,7 +130,9 @@ struct CasoFalha {
     TFalha falha;
 };
 
-void PrintTo(const CasoFalha& caso, std::ostream* os) { *os << caso.troca << " " << zori::autoridade::TextoDaFalha(caso.falha); }
+void PrintTo(const CasoFalha& caso, std::ostream* os) {
+    *os << caso.troca << " " << zori::autoridade::TextoDaFalha(caso.falha);
+}
 
 class FalhaNaTroca : public CicloComFalhas, public ::testing::WithParamInterface<CasoFalha> {};
 
@@ -357,7 +359,9 @@ void CairNoPonto(std::string_view Ponto) {
 class TAutoridadeQueCai : public IAutoridadeNFCe {
 public:
     explicit TAutoridadeQueCai(IAutoridadeNFCe& Real) : real_(Real) {}
-    TRespostaEnvio Enviar() override { return Troca(TServico::Autorizacao, [&] { return real_.Enviar(); }); }
+    TRespostaEnvio Enviar() override {
+        return Troca(TServico::Autorizacao, [&] { return real_.Enviar(); });
+    }
     TRespostaConsulta Consultar(const std::string& Chave) override {
         return Troca(TServico::Consulta, [&] { return real_.Consultar(Chave); });
     }

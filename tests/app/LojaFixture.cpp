@@ -21,7 +21,8 @@ std::string PastaSchemas() {
 std::string DataHoraComFuso(zori::TDateTime momento) {
     const int offset = momento.UtcOffsetMinutes();
     char fuso[16];
-    std::snprintf(fuso, sizeof fuso, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60, std::abs(offset) % 60);
+    std::snprintf(fuso, sizeof fuso, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                  std::abs(offset) % 60);
     return momento.Format("YYYY-MM-DDTHH:nn:ss") + fuso;
 }
 
@@ -64,8 +65,7 @@ zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
     return o;
 }
 
-void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status,
-                                     const zori::test::TOpcoesNfce& opcoes) {
+void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status, const zori::test::TOpcoesNfce& opcoes) {
     InserirCupom(sequencial, std::to_string(opcoes.Serie), opcoes.Numero, status);
     DefinirTextos(sequencial, {{"XMLNFE", zori::test::NfceDeTeste(opcoes)},
                                {"CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(opcoes)},
@@ -75,9 +75,10 @@ void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status,
 void LojaFixture::Ciclo() { dm->Timer1Timer(); }
 
 std::string LojaFixture::Situacao(int sequencial) {
-    return Coluna("SELECT COALESCE(STATUSNFE, '-') || '/' || COALESCE(CANCELADO, '-') || '/' || "
-                  "COALESCE(CAST(CSTAT AS VARCHAR(10)), '-') FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
-                  std::to_string(sequencial));
+    return Coluna(
+        "SELECT COALESCE(STATUSNFE, '-') || '/' || COALESCE(CANCELADO, '-') || '/' || "
+        "COALESCE(CAST(CSTAT AS VARCHAR(10)), '-') FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+        std::to_string(sequencial));
 }
 
 std::string LojaFixture::Contingencia() { return Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"); }

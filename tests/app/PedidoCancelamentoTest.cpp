@@ -41,19 +41,18 @@ TEST(PedidoCancelamento, TypeAndJustificationFollowTheStatusAndTheState) {
         bool justificativaDoCaixa;
     };
     const std::vector<Caso> casos = {
-        {"?", "SP", TpcnTpEvento::teCancelamento, false},
-        {"?", "MG", TpcnTpEvento::teCancSubst, false},
-        {"?", "CE", TpcnTpEvento::teCancSubst, false},
-        {"X", "MG", TpcnTpEvento::teCancelamento, false},
-        {"X", "SP", TpcnTpEvento::teCancelamento, false},
-        {"*", "MG", TpcnTpEvento::teCancelamento, true},
+        {"?", "SP", TpcnTpEvento::teCancelamento, false}, {"?", "MG", TpcnTpEvento::teCancSubst, false},
+        {"?", "CE", TpcnTpEvento::teCancSubst, false},    {"X", "MG", TpcnTpEvento::teCancelamento, false},
+        {"X", "SP", TpcnTpEvento::teCancelamento, false}, {"*", "MG", TpcnTpEvento::teCancelamento, true},
         {"*", "SP", TpcnTpEvento::teCancelamento, true},
     };
     const zori::TDateTime agora = zori::TDateTime::Encode(2024, 7, 15, 10, 30);
     for (const Caso& c : casos) {
-        const TPedidoCancelamento p = CancelamentoPorConsulta(Cupom(c.status), Loja(c.estado), kChave, "135240000001", agora);
+        const TPedidoCancelamento p =
+            CancelamentoPorConsulta(Cupom(c.status), Loja(c.estado), kChave, "135240000001", agora);
         EXPECT_EQ(p.tpEvento, c.tipo) << c.status << " " << c.estado;
-        EXPECT_EQ(p.xJust, c.justificativaDoCaixa ? "Cliente desistiu da compra no caixa" : "PROBLEMAS TECNICOS DURANTE O ENVIO")
+        EXPECT_EQ(p.xJust,
+                  c.justificativaDoCaixa ? "Cliente desistiu da compra no caixa" : "PROBLEMAS TECNICOS DURANTE O ENVIO")
             << c.status << " " << c.estado;
         EXPECT_EQ(p.idLote, 120 + 1974);
         EXPECT_EQ(p.chNFe, std::string(kChave).substr(3));
@@ -67,8 +66,8 @@ TEST(PedidoCancelamento, TypeAndJustificationFollowTheStatusAndTheState) {
 }
 
 TEST(PedidoCancelamento, TheImmediateCancellationIsPlainWithTheTillsReason) {
-    const TPedidoCancelamento p = CancelamentoImediato(Cupom("C"), Loja("MG"), kChave, "131240000009",
-                                                       zori::TDateTime::Encode(2024, 7, 15, 11));
+    const TPedidoCancelamento p =
+        CancelamentoImediato(Cupom("C"), Loja("MG"), kChave, "131240000009", zori::TDateTime::Encode(2024, 7, 15, 11));
     EXPECT_EQ(p.tpEvento, TpcnTpEvento::teCancelamento);
     EXPECT_EQ(p.xJust, "Cliente desistiu da compra no caixa");
     EXPECT_EQ(p.chNFe, std::string(kChave).substr(3));
@@ -77,12 +76,14 @@ TEST(PedidoCancelamento, TheImmediateCancellationIsPlainWithTheTillsReason) {
     EXPECT_TRUE(p.chNFeRef.empty());
 }
 
+// clang-format off
 TEST(PedidoCancelamento, TheSubstituteIsTheNextNumberInContingencyOnTheSameDate) {
     // Coupon 120 of series 3 issued on 15/07/2024 in SP: number 121, type 9, code 2095.
     const std::string esperada = zori::test::ChaveComDigito("35" "2407" "12345678000195" "65" "003" "000000121" "9" "00002095");
     EXPECT_EQ(ChaveSubstituta(Cupom("?"), Loja("SP")), esperada);
     EXPECT_EQ(CancelamentoPorConsulta(Cupom("?"), Loja("MG"), kChave, "1", {}).chNFeRef.substr(0, 2), "31");
 }
+// clang-format on
 
 TEST(PedidoCancelamento, OrganCodesOfThe27States) {
     const std::vector<std::pair<const char*, int>> estados = {

@@ -68,7 +68,8 @@ TEST_F(PermissoesDaInstalacao, TheTillPackagesLayoutAndTheUsersOwnFolderPass) {
     instalacao.Arquivo("Veldrix.ini", 0600, kUsuarioDoMonitor);
     EXPECT_TRUE(instalacao.Avisos().empty());
     // Files that are not there are no fault.
-    for (const char* nome : {"ICPBrasil.pem", "ZORiServicos.ini", "Veldrix.ini"}) fs::remove(instalacao.Programa() / nome);
+    for (const char* nome : {"ICPBrasil.pem", "ZORiServicos.ini", "Veldrix.ini"})
+        fs::remove(instalacao.Programa() / nome);
     EXPECT_TRUE(instalacao.Avisos().empty());
 }
 
@@ -80,19 +81,24 @@ TEST_F(PermissoesDaInstalacao, EachWayAnotherUserCouldReplaceATrustedFileIsNamed
         std::vector<std::string> avisos;
     };
     const Caso casos[] = {
-        {"pasta gravável por todos", [](const TInstalacao& i) { i.Pasta(01777, 0); },
+        {"pasta gravável por todos",
+         [](const TInstalacao& i) { i.Pasta(01777, 0); },
          {"Permissões: a pasta do programa {pasta} pode ser alterada por outros usuários (modo 1777); os "
           "arquivos dela podem ser substituídos"}},
-        {"pasta do grupo sem sticky", [](const TInstalacao& i) { i.Pasta(0775, 0); },
+        {"pasta do grupo sem sticky",
+         [](const TInstalacao& i) { i.Pasta(0775, 0); },
          {"Permissões: a pasta do programa {pasta} pode ser alterada pelo grupo sem o bit sticky (modo 0775); os "
           "arquivos dela podem ser substituídos por outros usuários do grupo"}},
-        {"pasta de outro usuário", [](const TInstalacao& i) { i.Pasta(0755, kOutroUsuario); },
+        {"pasta de outro usuário",
+         [](const TInstalacao& i) { i.Pasta(0755, kOutroUsuario); },
          {"Permissões: {pasta} pertence a uid 4343, que não é root nem o usuário do monitor, e pode ser alterado "
           "por ele"}},
-        {"raízes graváveis pelo grupo", [](const TInstalacao& i) { i.Arquivo("ICPBrasil.pem", 0664, 0); },
+        {"raízes graváveis pelo grupo",
+         [](const TInstalacao& i) { i.Arquivo("ICPBrasil.pem", 0664, 0); },
          {"Permissões: {pasta}/ICPBrasil.pem pode ser alterado pelo grupo ou por outros usuários (modo 0664); só o "
           "dono deveria poder gravá-lo"}},
-        {"tabela gravável por todos", [](const TInstalacao& i) { i.Arquivo("ZORiServicos.ini", 0646, 0); },
+        {"tabela gravável por todos",
+         [](const TInstalacao& i) { i.Arquivo("ZORiServicos.ini", 0646, 0); },
          {"Permissões: {pasta}/ZORiServicos.ini pode ser alterado pelo grupo ou por outros usuários (modo 0646); só "
           "o dono deveria poder gravá-lo"}},
         {"configuração de outro usuário, com outra caixa",
@@ -102,7 +108,8 @@ TEST_F(PermissoesDaInstalacao, EachWayAnotherUserCouldReplaceATrustedFileIsNamed
          },
          {"Permissões: {pasta}/VELDRIX.INI pertence a uid 4343, que não é root nem o usuário do monitor, e pode ser "
           "alterado por ele"}},
-        {"duas faltas num arquivo", [](const TInstalacao& i) { i.Arquivo("ICPBrasil.pem", 0666, kOutroUsuario); },
+        {"duas faltas num arquivo",
+         [](const TInstalacao& i) { i.Arquivo("ICPBrasil.pem", 0666, kOutroUsuario); },
          {"Permissões: {pasta}/ICPBrasil.pem pode ser alterado pelo grupo ou por outros usuários (modo 0666); só o "
           "dono deveria poder gravá-lo",
           "Permissões: {pasta}/ICPBrasil.pem pertence a uid 4343, que não é root nem o usuário do monitor, e pode "

@@ -27,22 +27,25 @@ protected:
         return a;
     }
     std::string Linha(int sequencial) {
-        return Coluna("SELECT STATUSNFE || '|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(RECIBO, '-') || '|' || "
-                      "COALESCE(CHAVENFE, '-') || '|' || NUMERONOTAFISCAL FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
-                      std::to_string(sequencial));
+        return Coluna(
+            "SELECT STATUSNFE || '|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(RECIBO, '-') || '|' || "
+            "COALESCE(CHAVENFE, '-') || '|' || NUMERONOTAFISCAL FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+            std::to_string(sequencial));
     }
 };
 
 TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentOfWriting) {
     struct Caso {
-        const char* lido;      // the status when the coupon was opened
-        const char* depois;    // what the till wrote since ("" for nothing)
+        const char* lido;    // the status when the coupon was opened
+        const char* depois;  // what the till wrote since ("" for nothing)
         const char* gravado;
     };
     const std::vector<Caso> casos = {
-        {"G", "", "E"}, {"C", "", "*"},
+        {"G", "", "E"},
+        {"C", "", "*"},
         // The till asked to cancel while the coupon was at the authority.
-        {"G", "C", "*"}, {"G", "X", "*"},
+        {"G", "C", "*"},
+        {"G", "X", "*"},
         // Another till's monitor already finished it: it stays authorised, not cancelled.
         {"G", "E", "E"},
     };
@@ -55,8 +58,10 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
             db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + std::string(c.depois) +
                        "' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n");
         EXPECT_EQ(GravarAutorizacao(*dm, sequencial, Autorizacao()), c.gravado) << c.lido << "->" << c.depois;
-        EXPECT_EQ(Linha(sequencial), std::string(c.gravado) + "|135240000000123|351000000000456|"
-                                         "NFe35240712345678000195650010000000101000012345|" + std::to_string(sequencial));
+        EXPECT_EQ(Linha(sequencial), std::string(c.gravado) +
+                                         "|135240000000123|351000000000456|"
+                                         "NFe35240712345678000195650010000000101000012345|" +
+                                         std::to_string(sequencial));
         // The open row is the written one.
         EXPECT_EQ(dm->TBNotasPendentes.FieldByName("STATUSNFE").AsString(), c.gravado);
     }
@@ -100,9 +105,11 @@ TEST_F(RegistroCupom, DatesAndNumberAreWrittenOnlyWhenGiven) {
     GravarAutorizacao(*dm, 3, a);
 
     const auto datas = [this](int s) {
-        return Coluna("SELECT (CASE WHEN DATA = CURRENT_DATE THEN 'hoje' ELSE 'ante' END) || '/' || (CASE WHEN "
-                      "DATAEMISSAO = CURRENT_DATE THEN 'hoje' ELSE 'ante' END) || '/' || NUMERONOTAFISCAL || '/' || "
-                      "RECIBO FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(s));
+        return Coluna(
+            "SELECT (CASE WHEN DATA = CURRENT_DATE THEN 'hoje' ELSE 'ante' END) || '/' || (CASE WHEN "
+            "DATAEMISSAO = CURRENT_DATE THEN 'hoje' ELSE 'ante' END) || '/' || NUMERONOTAFISCAL || '/' || "
+            "RECIBO FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+            std::to_string(s));
     };
     EXPECT_EQ(datas(1), "hoje/hoje/10/351000000000456");
     EXPECT_EQ(datas(2), "hoje/ante/16/351000000000456");
@@ -129,8 +136,10 @@ TEST_F(RegistroCupom, FinalStatusesAndRejections) {
     AbrirCupom(3);
     GravarRejeicao(*dm, 225, "Rejeição: Falha no Schema XML " + std::string(300, '!'));
     const auto estado = [this](int s) {
-        return Coluna("SELECT STATUSNFE || '/' || COALESCE(CANCELADO, '-') || '/' || COALESCE(CSTAT, 0) || '/' || "
-                      "CHAR_LENGTH(COALESCE(MOTIVO, '')) FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(s));
+        return Coluna(
+            "SELECT STATUSNFE || '/' || COALESCE(CANCELADO, '-') || '/' || COALESCE(CSTAT, 0) || '/' || "
+            "CHAR_LENGTH(COALESCE(MOTIVO, '')) FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+            std::to_string(s));
     };
     EXPECT_EQ(estado(1), "E/Y/0/0");
     EXPECT_EQ(estado(2), "I/Y/0/0");
@@ -143,6 +152,7 @@ TEST_F(RegistroCupom, RecordsTakeTheirGeneratorsNextValue) {
     db.Execute("SET GENERATOR GEN_XML_CANCELAMENTO_ID TO 40;\nSET GENERATOR GEN_XML_INUTILIZACAO_ID TO 7;\n");
     InserirCupom(1, "1", 10, "*");
     AbrirCupom(1);
+    // clang-format off
     InserirRegistroCancelamento(*dm, {.Modelo = "65", .Serie = "1", .Numero = 10,
                                       .Chave = "ID1101113524071234567800019565001000000010100001234501",
                                       .ChaveCanc = "35240712345678000195650010000000101000012345",
@@ -150,7 +160,8 @@ TEST_F(RegistroCupom, RecordsTakeTheirGeneratorsNextValue) {
     InserirRegistroInutilizacao(*dm, {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = "3524123456780001956500100000001000000010",
                                       .XML = "<ProcInutNFe/>"});
     EXPECT_EQ(Coluna("SELECT SEQUENCIAL || '/' || MODELO || '/' || SERIE || '/' || NUMERO || '/' || CHAVE_CANC || '/' || "
-                     "VALOR || '/' || XML FROM XML_CANCELAMENTO"),
+                  // clang-format on
+                  "VALOR || '/' || XML FROM XML_CANCELAMENTO"),
               "41/65/1/10/35240712345678000195650010000000101000012345/10.5000/<procEventoNFe/>");
     EXPECT_EQ(Coluna("SELECT SEQUENCIAL || '/' || NUMEROINICIAL || '/' || NUMEROFINAL || '/' || CHAVE || '/' || XML "
                      "FROM XML_INUTILIZACAO"),
@@ -181,6 +192,7 @@ namespace quiravel::test {
 namespace {
 
 class RegistroNaMesmaTransacao : public RegistroCupom {
+    // clang-format off
 protected:
     TRegistroInutilizacao Inutilizacao(const std::string& chave = "3524123456780001956500100000001000000010") {
         return {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = chave, .XML = "<ProcInutNFe/>"};
@@ -199,6 +211,7 @@ protected:
                       std::to_string(sequencial));
     }
 };
+// clang-format on
 
 TEST_F(RegistroNaMesmaTransacao, ARecordAndItsRowAreWrittenTogetherAndARepeatAddsNoSecondRecord) {
     InserirCupom(1, "1", 10, "X");

@@ -104,6 +104,7 @@ std::vector<std::string> Sementes() {
 // Strict UTF-8: no stray or missing continuation byte, no overlong form, no surrogate,
 // nothing past U+10FFFF.
 bool Utf8Valido(std::string_view s) {
+    // clang-format off
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         const int extra = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c >> 4) == 0xE ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
@@ -116,11 +117,13 @@ bool Utf8Valido(std::string_view s) {
             return false;
         i += extra + 1;
     }
+    // clang-format on
     return true;
 }
 
 // Markup, entities and breaks spliced into the documents.
 const std::vector<std::string>& Fichas() {
+    // clang-format off
     static const std::vector<std::string> fichas = {
         "<", ">", "</", "/>", "<!--", "-->", "<![CDATA[", "]]>", "]]]]>", "&", "&amp;", "&lt;", "&#1;", "&#xD800;",
         "&#65;", "&#x10FFFF;", "&#99999999999;", "'", "\"", "=", " ", "\r\n", "\n", "\x01", "<protNFe>",
@@ -130,19 +133,23 @@ const std::vector<std::string>& Fichas() {
         "</nfeProc>", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">", "</NFe>", "<DigestValue>", "<digVal>",
         "<xMsg>", "<cMsg>", "9999999999999999999999", "-1", "2024-13-45T99:99:99", "<obsCont xCampo=\"",
     };
+    // clang-format on
     return fichas;
 }
 
 class TMutador {
 public:
-    TMutador(std::uint64_t semente, const std::vector<std::string>& sementes) : FGerador(semente), FSementes(sementes) {}
+    TMutador(std::uint64_t semente, const std::vector<std::string>& sementes)
+        : FGerador(semente), FSementes(sementes) {}
 
     std::string Mutar(std::string texto) {
         const int edicoes = 1 + static_cast<int>(Ate(4));
         for (int i = 0; i < edicoes; ++i) Editar(texto);
         return texto;
     }
-    std::size_t Ate(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(FGerador); }
+    std::size_t Ate(std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(FGerador);
+    }
     const std::string& QualquerSemente() { return FSementes[Ate(FSementes.size())]; }
 
 private:
@@ -196,8 +203,8 @@ bool Ler(const std::string& texto, TNFe& nfe) {
 
 // Field and group reads of the text reader on their own.
 void LerCampos(const std::string& texto, TMutador& mutador) {
-    static const char* tags[] = {"infNFe", "ide", "det", "prod", "xProd", "protNFe", "chNFe", "qrCode", "nItem",
-                                 "dhEmi", "vProd", "Id", "versao", "a"};
+    static const char* tags[] = {"infNFe", "ide",   "det",   "prod",  "xProd", "protNFe", "chNFe",
+                                 "qrCode", "nItem", "dhEmi", "vProd", "Id",    "versao",  "a"};
     TLeitor leitor;
     leitor.Arquivo = texto;
     leitor.Grupo = texto;

@@ -42,12 +42,14 @@ std::string AssinarTeste(const std::string& xml, std::string_view elemento, cons
     xmlAddID(nullptr, doc.get(), reinterpret_cast<const xmlChar*>(id.c_str()),
              xmlHasProp(assinado, reinterpret_cast<const xmlChar*>("Id")));
 
-    xmlNode* assinatura = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    xmlNode* assinatura =
+        xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
     Exigir(assinatura != nullptr && xmlAddChild(assinado->parent, assinatura) != nullptr, "modelo de assinatura");
     const std::string uri = "#" + id;
     xmlNode* referencia = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr,
                                                           reinterpret_cast<const xmlChar*>(uri.c_str()), nullptr);
-    Exigir(referencia != nullptr && xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId) != nullptr &&
+    Exigir(referencia != nullptr &&
+               xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId) != nullptr &&
                xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformInclC14NId) != nullptr,
            "referência");
     xmlNode* info = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
@@ -60,7 +62,8 @@ std::string AssinarTeste(const std::string& xml, std::string_view elemento, cons
     Exigir(contexto->signKey != nullptr, "chave");
     Exigir(xmlSecCryptoAppKeyCertLoadMemory(contexto->signKey,
                                             reinterpret_cast<const xmlSecByte*>(certificado.certPem.data()),
-                                            static_cast<xmlSecSize>(certificado.certPem.size()), xmlSecKeyDataFormatPem) == 0,
+                                            static_cast<xmlSecSize>(certificado.certPem.size()),
+                                            xmlSecKeyDataFormatPem) == 0,
            "certificado");
     Exigir(xmlSecDSigCtxSign(contexto.get(), assinatura) == 0, "xmlSecDSigCtxSign");
     return XmlExterno(xmlDocGetRootElement(doc.get()));

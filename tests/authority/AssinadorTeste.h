@@ -11,7 +11,8 @@ namespace zori::test {
 
 // The XML text with a Signature appended to the parent of its first element named elemento
 // (infNFe, infEvento, infInut), over that element's Id; without an XML declaration.
-std::string AssinarTeste(const std::string& xml, std::string_view elemento, const TCertificadoTeste& certificado = CertEmpresa());
+std::string AssinarTeste(const std::string& xml, std::string_view elemento,
+                         const TCertificadoTeste& certificado = CertEmpresa());
 
 // Whether every signature over elements of that name in the XML text verifies, checked by the
 // xmlsec1 program (apart from the double and the tests' own code); the certificate chain is

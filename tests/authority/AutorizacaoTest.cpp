@@ -174,8 +174,8 @@ TEST_F(Autorizacao, TheZippedBatchIsReadAsTheSameBatch) {
         return ret.value_or("");
     };
     const TOpcoesNfce o = NfceDeAgora(401);
-    const std::string ret = enviarZipado(autoridade::Base64(autoridade::Gzip(
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + EnviNFe({NfceAssinada(o)}))));
+    const std::string ret = enviarZipado(autoridade::Base64(
+        autoridade::Gzip(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + EnviNFe({NfceAssinada(o)}))));
     EXPECT_EQ(CStatDoDocumento(ret), "100");
     EXPECT_EQ(Campo(ret, "chNFe"), ChaveNfceDeTeste(o));
     // Data that does not decompress into XML is no batch at all.
@@ -193,7 +193,8 @@ TEST_F(Autorizacao, AnAsynchronousBatchIsProcessingAsOftenAsToldThenProcessed) {
 
     std::vector<std::string> codigos;
     for (int i = 0; i < 3; ++i) {
-        const std::string consulta = Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd");
+        const std::string consulta =
+            Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd");
         codigos.push_back(Campo(consulta, "cStat"));
         if (i == 2) {
             EXPECT_EQ(CStatDoDocumento(consulta), "100");
@@ -235,6 +236,7 @@ TEST_F(Autorizacao, TheProtocolQueryAnswersFromWhatTheDoubleAuthorised) {
     EXPECT_EQ(Campo(Consultar(digitoErrado), "cStat"), "236");
 }
 
+// clang-format off
 TEST_F(Autorizacao, TheTestNamesTheDocumentsCode) {
     autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 391});
     autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 150,
@@ -250,6 +252,7 @@ TEST_F(Autorizacao, TheTestNamesTheDocumentsCode) {
     EXPECT_NE(autoridade_->Situacao()[0].find(ChaveNfceDeTeste(o)), std::string::npos);
     EXPECT_EQ(Campo(Consultar(ChaveNfceDeTeste(o)), "cStat"), "150");
 }
+// clang-format on
 
 }  // namespace
 }  // namespace zori::test

@@ -24,12 +24,9 @@ TEST_F(Cadastro, FindsOneOrSeveralRegistrationsOrNone) {
         std::size_t inscricoes;
     };
     const TCaso casos[] = {
-        {"SP", "CNPJ", "11222333000181", "111", 1},
-        {"SP", "IE", "111111111111", "111", 1},
-        {"SP", "CNPJ", "11444777000161", "112", 2},
-        {"RJ", "CNPJ", "11222333000181", "259", 0},
-        {"SP", "CNPJ", "11222333000262", "259", 0},
-        {"SP", "IE", "999999999999", "261", 0},
+        {"SP", "CNPJ", "11222333000181", "111", 1}, {"SP", "IE", "111111111111", "111", 1},
+        {"SP", "CNPJ", "11444777000161", "112", 2}, {"RJ", "CNPJ", "11222333000181", "259", 0},
+        {"SP", "CNPJ", "11222333000262", "259", 0}, {"SP", "IE", "999999999999", "261", 0},
         {"MT", "CPF", "11144477700", "264", 0},
     };
     for (const TCaso& c : casos) {
@@ -61,7 +58,8 @@ TEST_F(Cadastro, MatoGrossoTakesTheMessageInsideConsultaCadastro) {
     envio.certificadoPem = autoridade_->Certificado().certPem;
     envio.chavePem = autoridade_->Certificado().chavePem;
     const TRespostaSoap r = cliente_.Enviar(envio);
-    EXPECT_NE(r.corpo.find("<consultaCadastroResult xmlns=\"" + std::string(d.namespaceWsdl) + "\">"), std::string::npos)
+    EXPECT_NE(r.corpo.find("<consultaCadastroResult xmlns=\"" + std::string(d.namespaceWsdl) + "\">"),
+              std::string::npos)
         << r.corpo;
     const std::optional<std::string> ret = ResultadoDaResposta(r.corpo, "consultaCadastroResult");
     ASSERT_TRUE(ret);

@@ -16,8 +16,8 @@ using autoridade::Descricao;
 class Csc : public ComAutoridade {
 protected:
     // The reply to the message in an envelope with the header the service asks for.
-    std::string Administrar(const std::string& mensagem, const std::string& cabecalho =
-                                                             "<cUF>35</cUF><versaoDados>1.00</versaoDados>") {
+    std::string Administrar(const std::string& mensagem,
+                            const std::string& cabecalho = "<cUF>35</cUF><versaoDados>1.00</versaoDados>") {
         const autoridade::TDescricaoServico& d = Descricao(TServico::Csc);
         TEnvioSoap envio;
         envio.caminho = std::string(d.caminho);
@@ -50,8 +50,8 @@ TEST_F(Csc, NewCodesQueriesAndRevocationsKeepAtMostTwoActive) {
     EXPECT_EQ(Campo(terceiro, "cStat"), "153");
     EXPECT_EQ(Ids(Administrar(AdmCscNFCe(1))), (std::vector<std::string>{"000002", "000003"}));
 
-    const std::string dados = "<dadosCsc><idCsc>000003</idCsc><codigoCsc>" + Campo(terceiro, "codigoCsc") +
-                              "</codigoCsc></dadosCsc>";
+    const std::string dados =
+        "<dadosCsc><idCsc>000003</idCsc><codigoCsc>" + Campo(terceiro, "codigoCsc") + "</codigoCsc></dadosCsc>";
     EXPECT_EQ(Campo(Administrar(AdmCscNFCe(3, "11222333", dados)), "cStat"), "152");
     EXPECT_EQ(Campo(Administrar(AdmCscNFCe(3, "11222333", dados)), "cStat"), "998");
     const std::string consulta = Administrar(AdmCscNFCe(1));
@@ -60,7 +60,8 @@ TEST_F(Csc, NewCodesQueriesAndRevocationsKeepAtMostTwoActive) {
 }
 
 TEST_F(Csc, TheRequestsShapeAndHeaderAreChecked) {
-    const std::string dadosValidos = "<dadosCsc><idCsc>000001</idCsc><codigoCsc>0123456789ABCDEF</codigoCsc></dadosCsc>";
+    const std::string dadosValidos =
+        "<dadosCsc><idCsc>000001</idCsc><codigoCsc>0123456789ABCDEF</codigoCsc></dadosCsc>";
     struct TCaso {
         const char* nome;
         std::string mensagem, cabecalho, cStat;

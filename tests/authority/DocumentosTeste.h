@@ -31,7 +31,8 @@ inline TOpcoesNfce NfceDeAgora(int numero, int codigo = 12345678) {
 
 inline std::string NfceAssinada(const TOpcoesNfce& o) { return AssinarTeste(NfceDeTeste(o), "infNFe"); }
 
-inline std::string EnviNFe(const std::vector<std::string>& documentos, bool sincrono = true, const std::string& lote = "1") {
+inline std::string EnviNFe(const std::vector<std::string>& documentos, bool sincrono = true,
+                           const std::string& lote = "1") {
     std::string x = std::string("<enviNFe xmlns=\"") + kNsNFe + "\" versao=\"4.00\"><idLote>" + lote +
                     "</idLote><indSinc>" + (sincrono ? "1" : "0") + "</indSinc>";
     for (const std::string& d : documentos) x += d;
@@ -64,8 +65,9 @@ inline std::string ConsCad(const std::string& uf, const std::string& identificad
 inline std::string DistDFeInt(const std::string& consulta, const std::string& valor,
                               const std::string& cnpj = "11222333000181") {
     const std::string campo = consulta == "distNSU" ? "ultNSU" : consulta == "consNSU" ? "NSU" : "chNFe";
-    return std::string("<distDFeInt xmlns=\"") + kNsNFe + "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>" +
-           cnpj + "</CNPJ><" + consulta + "><" + campo + ">" + valor + "</" + campo + "></" + consulta + "></distDFeInt>";
+    return std::string("<distDFeInt xmlns=\"") + kNsNFe +
+           "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>" + cnpj + "</CNPJ><" + consulta + "><" +
+           campo + ">" + valor + "</" + campo + "></" + consulta + "></distDFeInt>";
 }
 
 // The security-code administration: 1 query, 2 new code, 3 revoke (with the code's data).
@@ -115,9 +117,10 @@ inline std::string IdDoEvento(const TEventoTeste& e) {
 inline std::string Evento(const TEventoTeste& e, const std::string& id,
                           const TCertificadoTeste& certificado = CertEmpresa()) {
     return AssinarTeste(std::string("<evento xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><infEvento Id=\"" + id +
-                            "\"><cOrgao>" + std::to_string(e.cOrgao) + "</cOrgao><tpAmb>" + std::to_string(e.tpAmb) + "</tpAmb><CNPJ>" + e.cnpj +
-                            "</CNPJ><chNFe>" + e.chave + "</chNFe><dhEvento>" + e.dhEvento + "</dhEvento><tpEvento>" +
-                            std::to_string(e.tpEvento) + "</tpEvento><nSeqEvento>" + std::to_string(e.nSeqEvento) +
+                            "\"><cOrgao>" + std::to_string(e.cOrgao) + "</cOrgao><tpAmb>" + std::to_string(e.tpAmb) +
+                            "</tpAmb><CNPJ>" + e.cnpj + "</CNPJ><chNFe>" + e.chave + "</chNFe><dhEvento>" + e.dhEvento +
+                            "</dhEvento><tpEvento>" + std::to_string(e.tpEvento) + "</tpEvento><nSeqEvento>" +
+                            std::to_string(e.nSeqEvento) +
                             "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>" +
                             e.descricao + "</descEvento>" + e.detalhe + "</detEvento></infEvento></evento>",
                         "infEvento", certificado);
@@ -155,8 +158,8 @@ inline std::string InutNFe(const TFaixaTeste& f, const std::string& id) {
                             "\"><tpAmb>" + std::to_string(f.tpAmb) + "</tpAmb><xServ>INUTILIZAR</xServ><cUF>" +
                             std::to_string(f.cUF) + "</cUF><ano>" + f.ano + "</ano>" + emitente + "<mod>" +
                             std::to_string(f.modelo) + "</mod><serie>" + std::to_string(f.serie) + "</serie><nNFIni>" +
-                            std::to_string(f.inicio) + "</nNFIni><nNFFin>" + std::to_string(f.fim) + "</nNFFin><xJust>" +
-                            f.xJust + "</xJust></infInut></inutNFe>",
+                            std::to_string(f.inicio) + "</nNFIni><nNFFin>" + std::to_string(f.fim) +
+                            "</nNFFin><xJust>" + f.xJust + "</xJust></infInut></inutNFe>",
                         "infInut");
 }
 

@@ -68,15 +68,16 @@ TEST_F(Eventos, ACancellationInTimeIsRegisteredRememberedAndSeenByTheQueries) {
     EXPECT_EQ(ErroDeSchema(eventos[0], "procEventoCancNFe_v1.00.xsd"), "");
     EXPECT_EQ(Campo(Elementos(eventos[0], "retEvento").at(0), "nProt"), protocolo);
 
-    EXPECT_EQ(autoridade_->Situacao(), (std::vector<std::string>{"nfe " + nota.chave + " " + nota.nProt + " 100 cancelada",
-                                                                 "evento " + nota.chave + " 110111 1 " + protocolo + " 135"}));
+    EXPECT_EQ(autoridade_->Situacao(),
+              (std::vector<std::string>{"nfe " + nota.chave + " " + nota.nProt + " 100 cancelada",
+                                        "evento " + nota.chave + " 110111 1 " + protocolo + " 135"}));
     // Sent again: the same event is a duplicate; another cancellation finds it cancelled; a
     // new authorisation of the key finds it cancelled too.
     TEventoTeste segundo = Cancelamento(nota.chave, nota.nProt);
     segundo.nSeqEvento = 2;
     EXPECT_EQ(Codigos(Enviar({evento, Evento(segundo)})), (std::vector<std::string>{"573", "420"}));
-    const std::string reenvio = Resultado(TServico::Autorizacao, EnviNFe({NfceAssinada(NfceDeAgora(11))}),
-                                          "retEnviNFe_v4.00.xsd");
+    const std::string reenvio =
+        Resultado(TServico::Autorizacao, EnviNFe({NfceAssinada(NfceDeAgora(11))}), "retEnviNFe_v4.00.xsd");
     EXPECT_EQ(Campo(Elementos(reenvio, "protNFe").at(0), "cStat"), "218");
 }
 
@@ -112,7 +113,8 @@ TEST_F(Eventos, ACancellationBySubstitutionCancelsARefusedEventDoesNot) {
 
     const TAutorizada nota = Autorizar(31);
     const std::string substituta = ChaveNfceDeTeste(NfceDeAgora(32));
-    EXPECT_EQ(Codigos(Enviar({Evento(Substituicao(nota.chave, nota.nProt, substituta))})), std::vector<std::string>{"135"});
+    EXPECT_EQ(Codigos(Enviar({Evento(Substituicao(nota.chave, nota.nProt, substituta))})),
+              std::vector<std::string>{"135"});
     EXPECT_EQ(Campo(Consultar(nota.chave), "cStat"), "101");
 }
 
@@ -141,6 +143,7 @@ TEST_F(Eventos, EachBrokenRuleAnswersItsCodeForItsEventOnly) {
         std::string evento;
         std::string cStat;
     };
+    // clang-format off
     const TCaso casos[] = {
         {"chave desconhecida", cancelamento([](TEventoTeste& e) { e.chave = ChaveNfceDeTeste(NfceDeAgora(49)); }), "494"},
         {"protocolo de outra nota", cancelamento([&](TEventoTeste& e) { e.detalhe.replace(7, 15, outra.nProt); }), "222"},
@@ -180,6 +183,7 @@ TEST_F(Eventos, EachBrokenRuleAnswersItsCodeForItsEventOnly) {
         {"data no futuro", cancelamento([](TEventoTeste& e) { e.dhEvento = DataHoraSP(1h); }), "578"},
         {"data antes da emissão", cancelamento([](TEventoTeste& e) { e.dhEvento = DataHoraSP(-1h); }), "577"},
     };
+    // clang-format on
     std::vector<std::string> eventos, esperados;
     for (const TCaso& c : casos) {
         eventos.push_back(c.evento);

@@ -29,9 +29,7 @@ protected:
         envio.timeoutMs = timeoutMs;
         return envio;
     }
-    TRespostaSoap Status(long timeoutMs = 20000) const {
-        return cliente_.Enviar(EnvioStatus(timeoutMs));
-    }
+    TRespostaSoap Status(long timeoutMs = 20000) const { return cliente_.Enviar(EnvioStatus(timeoutMs)); }
     static std::string CStat(const TRespostaSoap& r) {
         const std::optional<std::string> ret = ResultadoDaResposta(r.corpo);
         return ret ? Campo(*ret, "cStat") : "sem resultado";
@@ -183,7 +181,8 @@ TEST_F(Falhas, TheDoubleKeepsWhatItDidWhenTheAnswerIsLost) {
     autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
     EXPECT_EQ(cliente_.Enviar(TServico::Autorizacao, enviNFe).erro, CURLE_PARTIAL_FILE);
     ASSERT_EQ(autoridade_->Situacao().size(), 1u);
-    const std::optional<std::string> deNovo = ResultadoDaResposta(cliente_.Enviar(TServico::Autorizacao, enviNFe).corpo);
+    const std::optional<std::string> deNovo =
+        ResultadoDaResposta(cliente_.Enviar(TServico::Autorizacao, enviNFe).corpo);
     ASSERT_TRUE(deNovo);
     EXPECT_EQ(Campo(Elementos(*deNovo, "protNFe").at(0), "cStat"), "204");
 }

@@ -60,7 +60,8 @@ TEST_F(Frente, StatusRefusesAnotherEnvironmentAndAnInvalidMessage) {
     };
     const TCaso casos[] = {
         {ConsStatServ(1), "252"},
-        {std::string("<consStatServ xmlns=\"") + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF></consStatServ>",
+        {std::string("<consStatServ xmlns=\"") + kNsNFe +
+             "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF></consStatServ>",
          "215"},
     };
     for (const TCaso& c : casos) {
@@ -74,9 +75,12 @@ TEST_F(Frente, StatusRefusesAnotherEnvironmentAndAnInvalidMessage) {
 
 TEST_F(Frente, StatusStoppedForAWhileOrForGoodWhenTheTestSaysSo) {
     autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::CStat, .cStat = 108});
-    autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::CStat, .cStat = 109, .xMotivo = "Parado & sem data"});
-    const std::optional<std::string> curto = ResultadoDaResposta(cliente_.Enviar(TServico::Status, ConsStatServ()).corpo);
-    const std::optional<std::string> longo = ResultadoDaResposta(cliente_.Enviar(TServico::Status, ConsStatServ()).corpo);
+    autoridade_->Injetar(
+        {.servico = TServico::Status, .tipo = TTipoFalha::CStat, .cStat = 109, .xMotivo = "Parado & sem data"});
+    const std::optional<std::string> curto =
+        ResultadoDaResposta(cliente_.Enviar(TServico::Status, ConsStatServ()).corpo);
+    const std::optional<std::string> longo =
+        ResultadoDaResposta(cliente_.Enviar(TServico::Status, ConsStatServ()).corpo);
     ASSERT_TRUE(curto && longo);
     EXPECT_EQ(Campo(*curto, "cStat"), "108");
     EXPECT_EQ(Campo(*curto, "xMotivo"), "Serviço Paralisado Momentaneamente (curto prazo)");
@@ -115,8 +119,8 @@ TEST_F(Frente, SoapActionMayBeAbsentButWhenPresentMustNameTheService) {
     const TCaso casos[] = {
         {"sem ação", "application/soap+xml; charset=utf-8", "", 200},
         {"SOAPAction", "application/soap+xml; charset=utf-8", status + "/nfeStatusServicoNF", 200},
-        {"action no Content-Type", "application/soap+xml; charset=utf-8; action=\"" + status + "/nfeStatusServicoNF\"", "",
-         200},
+        {"action no Content-Type", "application/soap+xml; charset=utf-8; action=\"" + status + "/nfeStatusServicoNF\"",
+         "", 200},
         {"ação de outro serviço", "application/soap+xml; charset=utf-8",
          std::string(Descricao(TServico::Consulta).namespaceWsdl) + "/nfeConsultaNF", 500},
         {"ação sem operação", "application/soap+xml; charset=utf-8", status, 500},
@@ -146,17 +150,20 @@ TEST_F(Frente, AnEnvelopeThatIsNotStrictSoap12GetsASoapFault) {
         std::string corpo;
         std::string codigo;
     };
-    const std::string soap11 = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><nfeDadosMsg xmlns=\"" +
-                               ns + "\">" + ConsStatServ() + "</nfeDadosMsg></s:Body></s:Envelope>";
-    const std::string doctype = "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
-                                Envelope(ns, ConsStatServ()).substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
+    const std::string soap11 =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><nfeDadosMsg xmlns=\"" + ns + "\">" +
+        ConsStatServ() + "</nfeDadosMsg></s:Body></s:Envelope>";
+    const std::string doctype =
+        "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
+        Envelope(ns, ConsStatServ()).substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
     std::string doisElementos = Envelope(ns, ConsStatServ());
     doisElementos.insert(doisElementos.find("</soap12:Body>"), "<extra/>");
     const TCaso casos[] = {
         {"mal formado", Envelope(ns, ConsStatServ()).substr(0, 200), "soap:Sender"},
         {"SOAP 1.1", soap11, "soap:VersionMismatch"},
         {"DTD", doctype, "soap:Sender"},
-        {"namespace de outro serviço", Envelope(Descricao(TServico::Consulta).namespaceWsdl, ConsStatServ()), "soap:Sender"},
+        {"namespace de outro serviço", Envelope(Descricao(TServico::Consulta).namespaceWsdl, ConsStatServ()),
+         "soap:Sender"},
         {"elemento desconhecido", Envelope(ns, ConsStatServ(), "nfeDadosMsgZip"), "soap:Sender"},
         {"dois elementos no Body", doisElementos, "soap:Sender"},
         {"mensagem escapada", Envelope(ns, "&lt;consStatServ/&gt;"), "soap:Sender"},
@@ -196,7 +203,8 @@ TEST_F(Frente, UnknownAddressesAndOtherMethodsAreRefused) {
 
 // Every address the shipped table gives a service the double plays reaches that service.
 TEST(RotasDaAutoridade, EveryAddressOfTheShippedTableReachesItsService) {
-    const std::string tabela = LerArquivo(std::filesystem::path(QUIRAVEL_TEST_SOURCE_DIR) / "resources" / "ZORiNFeServicos.ini");
+    const std::string tabela =
+        LerArquivo(std::filesystem::path(QUIRAVEL_TEST_SOURCE_DIR) / "resources" / "ZORiNFeServicos.ini");
     std::istringstream linhas(tabela);
     int conferidas = 0;
     for (std::string linha; std::getline(linhas, linha);) {

@@ -72,32 +72,37 @@ TEST_F(Inutilizacao, RefusalsByTheRangeAndByTheRequest) {
         {"a mesma faixa", [&] { return InutNFe(anterior); }, "563"},
         {"faixa que cruza outra", [&] { return InutNFe(faixa(25, 27)); }, "256"},
         {"número já usado", [&] { return InutNFe(faixa(30, 32)); }, "241"},
-        {"outra série não cruza", [&] {
+        {"outra série não cruza",
+         [&] {
              TFaixaTeste f = anterior;
              f.serie = 2;
              return InutNFe(f);
          },
          "102"},
         {"Id que não confere", [&] { return InutNFe(faixa(40, 40), IdDaFaixa(faixa(40, 41))); }, "502"},
-        {"alterada depois de assinada", [&] {
+        {"alterada depois de assinada",
+         [&] {
              std::string x = InutNFe(faixa(41, 41));
              x.replace(x.find("<nNFFin>41"), 10, "<nNFFin>42");
              return x;
          },
          "297"},
-        {"ano seguinte", [&] {
+        {"ano seguinte",
+         [&] {
              TFaixaTeste f = faixa(43, 43);
              f.ano = std::to_string(std::stoi(f.ano) + 1);
              return InutNFe(f);
          },
          "453"},
-        {"justificativa curta", [&] {
+        {"justificativa curta",
+         [&] {
              TFaixaTeste f = faixa(44, 44);
              f.xJust = "CURTA";
              return InutNFe(f);
          },
          "215"},
-        {"homologação pedida em produção", [&] {
+        {"homologação pedida em produção",
+         [&] {
              TFaixaTeste f = faixa(45, 45);
              f.tpAmb = 1;
              return InutNFe(f);

@@ -30,10 +30,10 @@ std::string Rechavear(std::string xml) {
     const std::string antiga = Campo(xml, "infNFe").empty() ? "" : xml.substr(xml.find("Id=\"NFe") + 7, 44);
     const std::string dhEmi = Campo(xml, "dhEmi");
     char digitos[64];
-    std::snprintf(digitos, sizeof digitos, "%s%s%s%s%s%03d%09d%s%s", Campo(xml, "cUF").c_str(), dhEmi.substr(2, 2).c_str(),
-                  dhEmi.substr(5, 2).c_str(), Campo(xml, "CNPJ").c_str(), Campo(xml, "mod").c_str(),
-                  std::stoi(Campo(xml, "serie")), std::stoi(Campo(xml, "nNF")), Campo(xml, "tpEmis").c_str(),
-                  Campo(xml, "cNF").c_str());
+    std::snprintf(digitos, sizeof digitos, "%s%s%s%s%s%03d%09d%s%s", Campo(xml, "cUF").c_str(),
+                  dhEmi.substr(2, 2).c_str(), dhEmi.substr(5, 2).c_str(), Campo(xml, "CNPJ").c_str(),
+                  Campo(xml, "mod").c_str(), std::stoi(Campo(xml, "serie")), std::stoi(Campo(xml, "nNF")),
+                  Campo(xml, "tpEmis").c_str(), Campo(xml, "cNF").c_str());
     const std::string nova = ChaveComDigito(digitos);
     xml = Trocar(xml, "Id=\"NFe" + antiga, "Id=\"NFe" + nova);
     return Trocar(xml, "<cDV>" + antiga.substr(43) + "</cDV>", "<cDV>" + nova.substr(43) + "</cDV>");
@@ -59,10 +59,11 @@ constexpr const char* kCsc = "A1B2C3D4E5F6G7H8I9J0";
 std::string ComQrCode(const std::string& xml, const std::string& csc) {
     const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
     const std::string parametros = chave + "|2|2|" + std::to_string(kIdCsc);
-    const std::string supl = "<infNFeSupl><qrCode>https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + parametros +
-                             "|" + Sha1Hex(parametros + csc) +
-                             "</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"
-                             "</infNFeSupl>";
+    const std::string supl =
+        "<infNFeSupl><qrCode>https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + parametros + "|" +
+        Sha1Hex(parametros + csc) +
+        "</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"
+        "</infNFeSupl>";
     return Trocar(xml, "</infNFe>", "</infNFe>" + supl);
 }
 
@@ -83,9 +84,10 @@ protected:
         const autoridade::TDescricaoServico& d = Descricao(servico);
         envio.caminho = caminho.empty() ? std::string(d.caminho) : caminho;
         // The distribution's message travels inside the operation's element.
-        envio.corpo = servico == TServico::Distribuicao
-                          ? Envelope(d.namespaceWsdl, "<nfeDadosMsg>" + mensagem + "</nfeDadosMsg>", "nfeDistDFeInteresse")
-                          : Envelope(d.namespaceWsdl, mensagem);
+        envio.corpo =
+            servico == TServico::Distribuicao
+                ? Envelope(d.namespaceWsdl, "<nfeDadosMsg>" + mensagem + "</nfeDadosMsg>", "nfeDistDFeInteresse")
+                : Envelope(d.namespaceWsdl, mensagem);
         envio.certificadoPem = cliente.certPem;
         envio.chavePem = cliente.chavePem;
         return CodigoDaResposta(cliente_.Enviar(envio), servico);
@@ -94,13 +96,17 @@ protected:
         const std::optional<std::string> ret = ResultadoDaResposta(r.corpo, Descricao(servico).resultado);
         if (!ret) return "sem resultado: " + r.corpo;
         for (const char* item : {"protNFe", "retEvento"})
-            if (const std::vector<std::string> itens = Elementos(*ret, item); !itens.empty()) return Campo(itens[0], "cStat");
+            if (const std::vector<std::string> itens = Elementos(*ret, item); !itens.empty())
+                return Campo(itens[0], "cStat");
         return Campo(*ret, "cStat");
     }
-    std::string Nota(const std::string& xml) { return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")})); }
+    std::string Nota(const std::string& xml) {
+        return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")}));
+    }
     // An authorised document's protocol.
     std::string Autorizar(const std::string& xml) {
-        const std::string ret = Resultado(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")}), "retEnviNFe_v4.00.xsd");
+        const std::string ret =
+            Resultado(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")}), "retEnviNFe_v4.00.xsd");
         EXPECT_EQ(Campo(ret, "cStat"), "104");
         EXPECT_EQ(Campo(Elementos(ret, "protNFe").at(0), "cStat"), "100") << ret;
         return Campo(ret, "nProt");
@@ -121,17 +127,15 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
     const TCaso casos[] = {
         {"sem mudança", [&] { return Nota(Nfce(1)); }, "100"},
         {"assinada com certificado sem CNPJ",
-         [&] { return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(Nfce(2), "infNFe", semCnpj)})); },
-         "292"},
+         [&] { return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(Nfce(2), "infNFe", semCnpj)})); }, "292"},
         {"documento de Minas Gerais",
          [&] {
-             return Nota(Rechavear(Trocar(Trocar(Nfce(3), "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308",
-                                            "<cMunFG>3106200")));
+             return Nota(Rechavear(
+                 Trocar(Trocar(Nfce(3), "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308", "<cMunFG>3106200")));
          },
          "226"},
         {"CNPJ do emitente com dígito errado",
-         [&] { return Nota(Rechavear(Trocar(Nfce(4), "<CNPJ>11222333000181", "<CNPJ>11222333000182"))); },
-         "207"},
+         [&] { return Nota(Rechavear(Trocar(Nfce(4), "<CNPJ>11222333000181", "<CNPJ>11222333000182"))); }, "207"},
         {"emitente fora do cadastro",
          [&] {
              autoridade_->DefinirCadastro({"11444777000161"});
@@ -149,31 +153,31 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
         {"homologação sem o texto no primeiro item",
          [&] {
              return Nota(Trocar(Nfce(8), "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL",
-                                  "<xProd>MEDICAMENTO 1 500MG CX 20 COMP"));
+                                "<xProd>MEDICAMENTO 1 500MG CX 20 COMP"));
          },
          "373"},
         {"total dos produtos", [&] { return Nota(Trocar(Nfce(9), "<vProd>20.00</vProd>", "<vProd>21.00</vProd>")); },
          "564"},
-        {"base do ICMS",
-         [&] { return Nota(Trocar(Nfce(10), "<ICMSTot><vBC>0.00</vBC>", "<ICMSTot><vBC>1.00</vBC>")); }, "531"},
+        {"base do ICMS", [&] { return Nota(Trocar(Nfce(10), "<ICMSTot><vBC>0.00</vBC>", "<ICMSTot><vBC>1.00</vBC>")); },
+         "531"},
         {"ICMS",
          [&] { return Nota(Trocar(Nfce(11), "<vICMS>0.00</vICMS><vICMSDeson>", "<vICMS>1.00</vICMS><vICMSDeson>")); },
          "532"},
         {"base do ICMS-ST", [&] { return Nota(Trocar(Nfce(12), "<vBCST>0.00</vBCST>", "<vBCST>1.00</vBCST>")); },
          "533"},
         {"ICMS-ST", [&] { return Nota(Trocar(Nfce(13), "<vST>0.00</vST>", "<vST>1.00</vST>")); }, "534"},
-        {"frete", [&] { return Nota(Trocar(Nfce(14), "<vFrete>0.00</vFrete>", "<vFrete>1.00</vFrete>")); },
-         "535"},
+        {"frete", [&] { return Nota(Trocar(Nfce(14), "<vFrete>0.00</vFrete>", "<vFrete>1.00</vFrete>")); }, "535"},
         {"total da nota",
          [&] {
-             return Nota(Trocar(Trocar(Nfce(15), "<vNF>20.00</vNF>", "<vNF>21.00</vNF>"), "<vPag>20.00", "<vPag>21.00"));
+             return Nota(
+                 Trocar(Trocar(Nfce(15), "<vNF>20.00</vNF>", "<vNF>21.00</vNF>"), "<vPag>20.00", "<vPag>21.00"));
          },
          "610"},
-        {"pagamentos menores que o total",
-         [&] { return Nota(Trocar(Nfce(16), "<vPag>20.00", "<vPag>19.00")); }, "767"},
+        {"pagamentos menores que o total", [&] { return Nota(Trocar(Nfce(16), "<vPag>20.00", "<vPag>19.00")); }, "767"},
         {"pagamento maior com o troco",
          [&] {
-             return Nota(Trocar(Nfce(17), "<vPag>20.00</vPag></detPag>", "<vPag>50.00</vPag></detPag><vTroco>30.00</vTroco>"));
+             return Nota(
+                 Trocar(Nfce(17), "<vPag>20.00</vPag></detPag>", "<vPag>50.00</vPag></detPag><vTroco>30.00</vTroco>"));
          },
          "100"},
         {"QR Code com o CSC da loja",
@@ -215,25 +219,25 @@ TEST_F(Regras, EachDocumentedRefusalOfAVoidingAnswersItsCode) {
         {"faixa invertida",
          [&] {
              return Codigo(TServico::Inutilizacao, faixa([](TFaixaTeste& f) {
-                                 f.inicio = 20;
-                                 f.fim = 10;
-                             }));
+                               f.inicio = 20;
+                               f.fim = 10;
+                           }));
          },
          "224"},
         {"10.000 números",
          [&] {
              return Codigo(TServico::Inutilizacao, faixa([](TFaixaTeste& f) {
-                                 f.inicio = 1;
-                                 f.fim = 10000;
-                             }));
+                               f.inicio = 1;
+                               f.fim = 10000;
+                           }));
          },
          "102"},
         {"10.001 números",
          [&] {
              return Codigo(TServico::Inutilizacao, faixa([](TFaixaTeste& f) {
-                                 f.inicio = 1;
-                                 f.fim = 10001;
-                             }));
+                               f.inicio = 1;
+                               f.fim = 10001;
+                           }));
          },
          "201"},
         {"ano anterior a 2006",
@@ -247,22 +251,21 @@ TEST_F(Regras, EachDocumentedRefusalOfAVoidingAnswersItsCode) {
 
 TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
     // An NF-e (model 55) made from the test coupon, so that a correction letter may reach it.
-    const auto nfe = [](int numero) {
-        return Rechavear(Trocar(Nfce(numero), "<mod>65</mod>", "<mod>55</mod>"));
-    };
+    const auto nfe = [](int numero) { return Rechavear(Trocar(Nfce(numero), "<mod>65</mod>", "<mod>55</mod>")); };
     const auto chaveDe = [](const std::string& xml) { return xml.substr(xml.find("Id=\"NFe") + 7, 44); };
     const auto correcao = [](const std::string& chave) {
         TEventoTeste e;
         e.chave = chave;
         e.tpEvento = 110110;
         e.descricao = "Carta de Correcao";
-        e.detalhe = "<xCorrecao>Descricao do produto corrigida</xCorrecao><xCondUso>A Carta de Correcao e disciplinada "
-                    "pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de 1970 e pode ser utilizada para "
-                    "regularizacao de erro ocorrido na emissao de documento fiscal, desde que o erro nao esteja "
-                    "relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, "
-                    "aliquota, diferenca de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de "
-                    "dados cadastrais que implique mudanca do remetente ou do destinatario; III - a data de emissao ou "
-                    "de saida.</xCondUso>";
+        e.detalhe =
+            "<xCorrecao>Descricao do produto corrigida</xCorrecao><xCondUso>A Carta de Correcao e disciplinada "
+            "pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de 1970 e pode ser utilizada para "
+            "regularizacao de erro ocorrido na emissao de documento fiscal, desde que o erro nao esteja "
+            "relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, "
+            "aliquota, diferenca de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de "
+            "dados cadastrais que implique mudanca do remetente ou do destinatario; III - a data de emissao ou "
+            "de saida.</xCondUso>";
         return e;
     };
     const auto ciencia = [](int cOrgao) {
@@ -339,9 +342,9 @@ TEST_F(Regras, EachDocumentedRefusalOfARequestAnswersItsCode) {
         {"prefixo de namespace",
          [&] {
              return Codigo(TServico::Status,
-                             std::string("<n:consStatServ xmlns:n=\"") + kNsNFe +
-                                 "\" versao=\"4.00\"><n:tpAmb>2</n:tpAmb><n:cUF>35</n:cUF><n:xServ>STATUS</n:xServ>"
-                                 "</n:consStatServ>");
+                           std::string("<n:consStatServ xmlns:n=\"") + kNsNFe +
+                               "\" versao=\"4.00\"><n:tpAmb>2</n:tpAmb><n:cUF>35</n:cUF><n:xServ>STATUS</n:xServ>"
+                               "</n:consStatServ>");
          },
          "404"},
         {"versão 3.10", [&] { return Codigo(TServico::Status, Trocar(status, "versao=\"4.00\"", "versao=\"3.10\"")); },
@@ -349,9 +352,11 @@ TEST_F(Regras, EachDocumentedRefusalOfARequestAnswersItsCode) {
         {"status de outro estado",
          [&] { return Codigo(TServico::Status, Trocar(status, "<cUF>35</cUF>", "<cUF>31</cUF>")); }, "410"},
         {"distribuição de outro CNPJ",
-         [&] { return Codigo(TServico::Distribuicao, DistDFeInt("distNSU", "000000000000000", "11444777000161")); }, "593"},
+         [&] { return Codigo(TServico::Distribuicao, DistDFeInt("distNSU", "000000000000000", "11444777000161")); },
+         "593"},
         {"distribuição de outra filial",
-         [&] { return Codigo(TServico::Distribuicao, DistDFeInt("distNSU", "000000000000000", "11222333000262")); }, "137"},
+         [&] { return Codigo(TServico::Distribuicao, DistDFeInt("distNSU", "000000000000000", "11222333000262")); },
+         "137"},
     };
     for (const TCaso& c : casos) {
         autoridade_->Zerar();
@@ -361,8 +366,8 @@ TEST_F(Regras, EachDocumentedRefusalOfARequestAnswersItsCode) {
 
 TEST_F(Regras, AReceiptIsInProcessingUntilTheAverageTimeHasPassedOnTheDoublesClock) {
     autoridade_->DefinirTMed(5);
-    const std::string ret = Resultado(TServico::Autorizacao, EnviNFe({AssinarTeste(Nfce(1), "infNFe")}, false),
-                                      "retEnviNFe_v4.00.xsd");
+    const std::string ret =
+        Resultado(TServico::Autorizacao, EnviNFe({AssinarTeste(Nfce(1), "infNFe")}, false), "retEnviNFe_v4.00.xsd");
     EXPECT_EQ(Campo(ret, "tMed"), "5");
     const auto consultar = [&] {
         return Campo(Resultado(TServico::RetAutorizacao, ConsReciNFe(Campo(ret, "nRec")), "retConsReciNFe_v4.00.xsd"),
@@ -374,7 +379,9 @@ TEST_F(Regras, AReceiptIsInProcessingUntilTheAverageTimeHasPassedOnTheDoublesClo
 }
 
 TEST_F(Regras, QueriesRepeatedTooSoonAreAnsweredAsUndueUseWhenAsked) {
-    const auto status = [&] { return Campo(Resultado(TServico::Status, ConsStatServ(), "retConsStatServ_v4.00.xsd"), "cStat"); };
+    const auto status = [&] {
+        return Campo(Resultado(TServico::Status, ConsStatServ(), "retConsStatServ_v4.00.xsd"), "cStat");
+    };
     EXPECT_EQ(status(), "107");
     EXPECT_EQ(status(), "107");
     autoridade_->DefinirConsumoIndevido(60);
@@ -398,15 +405,17 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     autoridade_->DefinirCadastro({"11444777000161"});
     autoridade_->Zerar();
 
-    const std::string ret = Resultado(TServico::Autorizacao,
-                                      EnviNFe({AssinarTeste(ComQrCode(Nfce(1), "OUTRO0CSC0DA0LOJA000"), "infNFe")}, false),
-                                      "retEnviNFe_v4.00.xsd");
+    const std::string ret =
+        Resultado(TServico::Autorizacao,
+                  EnviNFe({AssinarTeste(ComQrCode(Nfce(1), "OUTRO0CSC0DA0LOJA000"), "infNFe")}, false),
+                  "retEnviNFe_v4.00.xsd");
     EXPECT_EQ(Campo(ret, "tMed"), "0");
     const std::string recibo = Campo(ret, "nRec");
     const std::string consulta = Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd");
     EXPECT_EQ(Campo(consulta, "cStat"), "104");
     EXPECT_EQ(Campo(Elementos(consulta, "protNFe").at(0), "cStat"), "100");
-    EXPECT_EQ(Campo(Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd"), "cStat"), "104");
+    EXPECT_EQ(Campo(Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd"), "cStat"),
+              "104");
 }
 
 // How long after its authorisation a document may be cancelled, per state and model: São
@@ -420,7 +429,7 @@ TEST(PrazosDeCancelamento, EachStateAndModelHasItsDeadline) {
         std::string esperado;
     };
     const TCaso casos[] = {
-        {"SP", "65", 29min, "135"}, {"SP", "65", 31min, "501"},    {"MG", "65", 29min, "135"},
+        {"SP", "65", 29min, "135"}, {"SP", "65", 31min, "501"},       {"MG", "65", 29min, "135"},
         {"MG", "65", 31min, "155"}, {"MG", "65", 24h + 31min, "770"}, {"SP", "55", 23h, "135"},
         {"SP", "55", 25h, "155"},   {"SP", "55", 8 * 24h, "501"},
     };
@@ -437,7 +446,8 @@ TEST(PrazosDeCancelamento, EachStateAndModelHasItsDeadline) {
         const TClienteSoap cliente(*autoridade);
         const bool saoPaulo = std::string_view(c.uf) == "SP";
         std::string xml = Trocar(Nfce(++numero), "<mod>65</mod>", std::string("<mod>") + c.modelo + "</mod>");
-        if (!saoPaulo) xml = Trocar(Trocar(xml, "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308", "<cMunFG>3106200");
+        if (!saoPaulo)
+            xml = Trocar(Trocar(xml, "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308", "<cMunFG>3106200");
         xml = Rechavear(xml);
         const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
 

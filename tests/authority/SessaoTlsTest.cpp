@@ -55,7 +55,8 @@ TContextoTls Contexto(const TAutoridadeLocal& autoridade, const TCertificadoTest
     SSL_CTX_set_verify(contexto.get(), SSL_VERIFY_PEER, nullptr);
     autoridade::TBio bioCert(BIO_new_mem_buf(certificado.certPem.data(), static_cast<int>(certificado.certPem.size())));
     autoridade::TX509 cert(PEM_read_bio_X509(bioCert.get(), nullptr, nullptr, nullptr));
-    autoridade::TBio bioChave(BIO_new_mem_buf(certificado.chavePem.data(), static_cast<int>(certificado.chavePem.size())));
+    autoridade::TBio bioChave(
+        BIO_new_mem_buf(certificado.chavePem.data(), static_cast<int>(certificado.chavePem.size())));
     autoridade::TChavePublica chave(PEM_read_bio_PrivateKey(bioChave.get(), nullptr, nullptr, nullptr));
     SSL_CTX_use_certificate(contexto.get(), cert.get());
     SSL_CTX_use_PrivateKey(contexto.get(), chave.get());
@@ -82,9 +83,10 @@ TTroca Trocar(const TAutoridadeLocal& autoridade, SSL_CTX* contexto, SSL_SESSION
     troca.retomada = SSL_session_reused(conexao.get()) == 1;
     const autoridade::TDescricaoServico& d = autoridade::Descricao(TServico::Status);
     const std::string corpo = Envelope(d.namespaceWsdl, ConsStatServ());
-    const std::string pedido = "POST " + std::string(d.caminho) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                               "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                               std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+    const std::string pedido =
+        "POST " + std::string(d.caminho) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+        "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(corpo.size()) +
+        "\r\nConnection: close\r\n\r\n" + corpo;
     SSL_write(conexao.get(), pedido.data(), static_cast<int>(pedido.size()));
     char bloco[4096];
     for (int lidos; (lidos = SSL_read(conexao.get(), bloco, sizeof bloco)) > 0;) troca.resposta.append(bloco, lidos);
@@ -96,7 +98,8 @@ TTroca Trocar(const TAutoridadeLocal& autoridade, SSL_CTX* contexto, SSL_SESSION
 }
 
 std::string CStat(const TTroca& troca) {
-    const std::optional<std::string> ret = ResultadoDaResposta(troca.resposta.substr(troca.resposta.find("\r\n\r\n") + 4));
+    const std::optional<std::string> ret =
+        ResultadoDaResposta(troca.resposta.substr(troca.resposta.find("\r\n\r\n") + 4));
     return ret ? Campo(*ret, "cStat") : "sem resposta: " + troca.resposta;
 }
 

@@ -18,8 +18,8 @@
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"
 #include "tests/support/NfceFixture.h"
-#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPki.h"
 
 namespace zori::teste {
 

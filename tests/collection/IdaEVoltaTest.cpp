@@ -8,8 +8,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "tests/collection/ColecaoFixture.h"
 #include "platform/TimeZoneConf.h"
+#include "tests/collection/ColecaoFixture.h"
 #include "tests/collection/LeituraFixtures.h"
 
 namespace zori {
@@ -37,7 +37,8 @@ std::string Diferencas(const std::string& a, const std::string& b) {
     const std::size_t n = x.size(), m = y.size();
     std::vector<std::vector<int>> L(n + 1, std::vector<int>(m + 1, 0));
     for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = m; j-- > 0;) L[i][j] = x[i] == y[j] ? L[i + 1][j + 1] + 1 : std::max(L[i + 1][j], L[i][j + 1]);
+        for (std::size_t j = m; j-- > 0;)
+            L[i][j] = x[i] == y[j] ? L[i + 1][j + 1] + 1 : std::max(L[i + 1][j], L[i][j + 1]);
     std::ostringstream saida;
     std::size_t i = 0, j = 0;
     while (i < n || j < m) {
@@ -91,21 +92,23 @@ TEST_F(IdaEVolta, WhatTheWriterWritesTheReaderReadsBackExactly) {
     const std::string todos = teste::Fixture("nfe-todos-grupos.xml");
     const std::string primeira = Regenerar(componente, todos);
     // Every group of the fixture reached the text, so the round trip covers them all.
-    for (const char* grupo : {"<refNF>", "<refNFP>", "<refECF>", "<retirada>", "<autXML>", "<gCred>", "<DI>", "<adi>",
-                              "<rastro>", "<med>", "<comb>", "<CIDE>", "<encerrante>", "<origComb>", "<ICMSST>",
-                              "<IPITrib>", "<IPINT>", "<impostoDevol>", "<obsItem>", "<ISSQNtot>", "<retTrib>",
-                              "<transporta>", "<retTransp>", "<veicTransp>", "<reboque>", "<lacres>", "<fat>", "<dup>",
-                              "<card>", "<vTroco>", "<infIntermed>", "<obsFisco", "<procRef>", "<exporta>",
-                              "<compra>", "<cana>", "<forDia", "<deduc>", "<infRespTec>"})
+    for (const char* grupo :
+         {"<refNF>",      "<refNFP>",    "<refECF>",      "<retirada>",     "<autXML>",  "<gCred>",      "<DI>",
+          "<adi>",        "<rastro>",    "<med>",         "<comb>",         "<CIDE>",    "<encerrante>", "<origComb>",
+          "<ICMSST>",     "<IPITrib>",   "<IPINT>",       "<impostoDevol>", "<obsItem>", "<ISSQNtot>",   "<retTrib>",
+          "<transporta>", "<retTransp>", "<veicTransp>",  "<reboque>",      "<lacres>",  "<fat>",        "<dup>",
+          "<card>",       "<vTroco>",    "<infIntermed>", "<obsFisco",      "<procRef>", "<exporta>",    "<compra>",
+          "<cana>",       "<forDia",     "<deduc>",       "<infRespTec>"})
         EXPECT_NE(primeira.find(grupo), std::string::npos) << grupo;
     const std::string segunda = Regenerar(componente, primeira);
-    EXPECT_EQ(InfNFeCanonico(segunda), InfNFeCanonico(primeira)) << Diferencas(InfNFeCanonico(primeira), InfNFeCanonico(segunda));
+    EXPECT_EQ(InfNFeCanonico(segunda), InfNFeCanonico(primeira))
+        << Diferencas(InfNFeCanonico(primeira), InfNFeCanonico(segunda));
     EXPECT_EQ(segunda, primeira);
 
     const std::string outros = Regenerar(componente, teste::Fixture("nfe-grupos-complementares.xml"));
-    for (const char* grupo : {"<refCTe>", "<refNFeSig>", "<avulsa>", "<entrega>", "<NVE>", "<detExport>", "<exportInd>",
-                              "<veicProd>", "<arma>", "<ICMS10>", "<II>", "<PISQtde>", "<PISST>", "<COFINSST>",
-                              "<ICMSUFDest>", "<ISSQN>"})
+    for (const char* grupo :
+         {"<refCTe>", "<refNFeSig>", "<avulsa>", "<entrega>", "<NVE>", "<detExport>", "<exportInd>", "<veicProd>",
+          "<arma>", "<ICMS10>", "<II>", "<PISQtde>", "<PISST>", "<COFINSST>", "<ICMSUFDest>", "<ISSQN>"})
         EXPECT_NE(outros.find(grupo), std::string::npos) << grupo;
     const std::string outrosDeNovo = Regenerar(componente, outros);
     EXPECT_EQ(InfNFeCanonico(outrosDeNovo), InfNFeCanonico(outros))
@@ -118,6 +121,7 @@ TEST_F(IdaEVolta, WhatTheWriterWritesTheReaderReadsBackExactly) {
 
 // Every value field of an item's taxes set to a distinct amount, so each field the writer
 // writes for a variant is one the reader must put back in its place.
+// clang-format off
 void PreencherImpostos(TImposto& imposto) {
     int k = 1;
     const auto proximo = [&k] { return Currency::FromScaled((k++ * 100 + 25) * 100); };  // 1.25, 2.25, ...
@@ -152,6 +156,7 @@ void PreencherImpostos(TImposto& imposto) {
     ipi.cEnq = "999";
     for (Currency TIPI::*campo : {&TIPI::vBC, &TIPI::pIPI, &TIPI::vIPI}) ipi.*campo = proximo();
 }
+// clang-format on
 
 TEST_F(IdaEVolta, EveryTaxVariantTheWriterWritesReadsBackToTheSameText) {
     Fuso("-03:00");
@@ -166,20 +171,20 @@ TEST_F(IdaEVolta, EveryTaxVariantTheWriterWritesReadsBackToTheSameText) {
     using enum TpcnCSOSNIcms;
     constexpr TpcnCRT normal = TpcnCRT::crtRegimeNormal, simples = TpcnCRT::crtSimplesNacional;
     const Caso casos[] = {
-        {"<ICMS00>", normal, cst00, csosnVazio},      {"<ICMS02>", normal, cst02, csosnVazio},
-        {"<ICMS10>", normal, cst10, csosnVazio},      {"<ICMS15>", normal, cst15, csosnVazio},
-        {"<ICMS20>", normal, cst20, csosnVazio},      {"<ICMS30>", normal, cst30, csosnVazio},
-        {"<ICMS40>", normal, cst40, csosnVazio},      {"<ICMS40>", normal, cst41, csosnVazio},
-        {"<ICMS40>", normal, cst50, csosnVazio},      {"<ICMS51>", normal, cst51, csosnVazio},
-        {"<ICMS53>", normal, cst53, csosnVazio},      {"<ICMS60>", normal, cst60, csosnVazio},
-        {"<ICMS61>", normal, cst61, csosnVazio},      {"<ICMS70>", normal, cst70, csosnVazio},
-        {"<ICMS90>", normal, cst90, csosnVazio},      {"<ICMSPart>", normal, cstPart10, csosnVazio},
+        {"<ICMS00>", normal, cst00, csosnVazio},       {"<ICMS02>", normal, cst02, csosnVazio},
+        {"<ICMS10>", normal, cst10, csosnVazio},       {"<ICMS15>", normal, cst15, csosnVazio},
+        {"<ICMS20>", normal, cst20, csosnVazio},       {"<ICMS30>", normal, cst30, csosnVazio},
+        {"<ICMS40>", normal, cst40, csosnVazio},       {"<ICMS40>", normal, cst41, csosnVazio},
+        {"<ICMS40>", normal, cst50, csosnVazio},       {"<ICMS51>", normal, cst51, csosnVazio},
+        {"<ICMS53>", normal, cst53, csosnVazio},       {"<ICMS60>", normal, cst60, csosnVazio},
+        {"<ICMS61>", normal, cst61, csosnVazio},       {"<ICMS70>", normal, cst70, csosnVazio},
+        {"<ICMS90>", normal, cst90, csosnVazio},       {"<ICMSPart>", normal, cstPart10, csosnVazio},
         {"<ICMSPart>", normal, cstPart90, csosnVazio}, {"<ICMSST>", normal, cstRep41, csosnVazio},
-        {"<ICMSST>", normal, cstRep60, csosnVazio},   {"<ICMSSN101>", simples, cst00, csosn101},
-        {"<ICMSSN102>", simples, cst00, csosn102},    {"<ICMSSN102>", simples, cst00, csosn103},
-        {"<ICMSSN102>", simples, cst00, csosn300},    {"<ICMSSN102>", simples, cst00, csosn400},
-        {"<ICMSSN201>", simples, cst00, csosn201},    {"<ICMSSN202>", simples, cst00, csosn202},
-        {"<ICMSSN202>", simples, cst00, csosn203},    {"<ICMSSN500>", simples, cst00, csosn500},
+        {"<ICMSST>", normal, cstRep60, csosnVazio},    {"<ICMSSN101>", simples, cst00, csosn101},
+        {"<ICMSSN102>", simples, cst00, csosn102},     {"<ICMSSN102>", simples, cst00, csosn103},
+        {"<ICMSSN102>", simples, cst00, csosn300},     {"<ICMSSN102>", simples, cst00, csosn400},
+        {"<ICMSSN201>", simples, cst00, csosn201},     {"<ICMSSN202>", simples, cst00, csosn202},
+        {"<ICMSSN202>", simples, cst00, csosn203},     {"<ICMSSN500>", simples, cst00, csosn500},
         {"<ICMSSN900>", simples, cst00, csosn900},
     };
     // PIS and COFINS by rate, by quantity, not taxed and others; IPI taxed and not taxed.
@@ -208,12 +213,13 @@ TEST_F(IdaEVolta, EveryTaxVariantTheWriterWritesReadsBackToTheSameText) {
         const std::string primeira = colecao[0].GerarXML();
         const std::size_t inicioItem = primeira.find("<det nItem=");
         const std::string item = primeira.substr(inicioItem, primeira.find("</det>") - inicioItem);
-        EXPECT_NE(item.find(caso.grupo), std::string::npos) << caso.grupo << " CST " << CSTICMSToStr(caso.CST) << "\n" << item;
+        EXPECT_NE(item.find(caso.grupo), std::string::npos) << caso.grupo << " CST " << CSTICMSToStr(caso.CST) << "\n"
+                                                            << item;
         EXPECT_NE(item.find(grupoPIS), std::string::npos) << grupoPIS << "\n" << item;
         const std::string segunda = Regenerar(componente, primeira);
         EXPECT_TRUE(segunda == primeira) << caso.grupo << " CST " << CSTICMSToStr(caso.CST) << " CSOSN "
-                                     << CSOSNIcmsToStr(caso.CSOSN) << "\n"
-                                     << Diferencas(InfNFeCanonico(primeira), InfNFeCanonico(segunda));
+                                         << CSOSNIcmsToStr(caso.CSOSN) << "\n"
+                                         << Diferencas(InfNFeCanonico(primeira), InfNFeCanonico(segunda));
     }
 }
 
@@ -234,14 +240,15 @@ TEST_F(IdaEVolta, ASignedDocumentReadAndRegeneratedReproducesItsDigest) {
 
 TEST_F(IdaEVolta, EscapedTextsOfTheSupplementaryGroupAndSignatureStayEscaped) {
     componente.Configuracoes().Geral().ModeloDF = TpcnModeloDF::moNFCe;
-    const std::string supl = "<infNFeSupl><qrCode>https://q.exemplo/qrcode?p=" + std::string(test::kChaveNfceTeste) +
-                             "|2|2|1|A&amp;B&lt;C" + std::string(60, 'x') +
-                             "</qrCode><urlChave>https://q.exemplo/c?a=1&amp;b=2</urlChave></infNFeSupl>"
-                             "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#NFe" +
-                             std::string(test::kChaveNfceTeste) +
-                             "\"><DigestValue>A&amp;A</DigestValue></Reference></SignedInfo><SignatureValue>B&lt;B"
-                             "</SignatureValue><KeyInfo><X509Data><X509Certificate>CCCC</X509Certificate></X509Data>"
-                             "</KeyInfo></Signature>";
+    const std::string supl =
+        "<infNFeSupl><qrCode>https://q.exemplo/qrcode?p=" + std::string(test::kChaveNfceTeste) + "|2|2|1|A&amp;B&lt;C" +
+        std::string(60, 'x') +
+        "</qrCode><urlChave>https://q.exemplo/c?a=1&amp;b=2</urlChave></infNFeSupl>"
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#NFe" +
+        std::string(test::kChaveNfceTeste) +
+        "\"><DigestValue>A&amp;A</DigestValue></Reference></SignedInfo><SignatureValue>B&lt;B"
+        "</SignatureValue><KeyInfo><X509Data><X509Certificate>CCCC</X509Certificate></X509Data>"
+        "</KeyInfo></Signature>";
     const std::string guardado = ReplaceAll(test::NfceDeTeste(1), "</infNFe>", "</infNFe>" + supl);
     const std::string regenerado = Regenerar(componente, guardado, true);
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> documento(
@@ -269,7 +276,8 @@ const std::vector<TEscolha>& EscolhasDeFormato() {
          std::regex(R"(>(-?[0-9]+)\.([0-9]*?)0+<)"), ">$1.$2<"},
         {"a number left with a bare point", std::regex(R"(>(-?[0-9]+)\.<)"), ">$1<"},
         {"optional fields and retention groups of zero value left out",
-         std::regex(R"(<(vTotTrib|vFCPUFDest|vICMSUFDest|vICMSUFRemet|vBCSTRet|pST|vICMSSTRet|vBCFCPSTRet|pFCPSTRet|vFCPSTRet)>0</\1>)"),
+         std::regex(
+             R"(<(vTotTrib|vFCPUFDest|vICMSUFDest|vICMSUFRemet|vBCSTRet|pST|vICMSSTRet|vBCFCPSTRet|pFCPSTRet|vFCPSTRet)>0</\1>)"),
          ""},
         {"an empty bar code written as SEM GTIN from layout 4.00", std::regex(R"(<(cEAN|cEANTrib)></\1>)"),
          "<$1>SEM GTIN</$1>"},
@@ -279,7 +287,8 @@ const std::vector<TEscolha>& EscolhasDeFormato() {
 
 std::string ComEscolhasAplicadas(std::string canonico) {
     for (int passo = 0; passo < 2; ++passo)
-        for (const auto& escolha : EscolhasDeFormato()) canonico = std::regex_replace(canonico, escolha.padrao, escolha.substituto);
+        for (const auto& escolha : EscolhasDeFormato())
+            canonico = std::regex_replace(canonico, escolha.padrao, escolha.substituto);
     return canonico;
 }
 

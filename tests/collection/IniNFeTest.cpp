@@ -125,10 +125,12 @@ TEST_F(IniNFe, SharingAndSubstitutionSituationsAndEveryContributionFormComeBack)
     NotaFiscal& nota = notas[0];
     TImposto& imposto = nota.NFe().Det[0].Imposto;
     using enum TpcnCSTIcms;
+    // clang-format off
     const std::tuple<TpcnCSTIcms, TpcnCstPis, TpcnCstCofins> casos[] = {
         {cstPart10, TpcnCstPis::pis49, TpcnCstCofins::cof49}, {cstPart90, TpcnCstPis::pis03, TpcnCstCofins::cof03},
         {cstRep41, TpcnCstPis::pis75, TpcnCstCofins::cof75},  {cstRep60, TpcnCstPis::pis07, TpcnCstCofins::cof07},
     };
+    // clang-format on
     for (const auto& [cst, pis, cofins] : casos) {
         imposto.ICMS.CST = cst;
         imposto.PIS.CST = pis;
@@ -145,7 +147,7 @@ TEST_F(IniNFe, SharingAndSubstitutionSituationsAndEveryContributionFormComeBack)
 TEST_F(IniNFe, TheRealDocumentsPassThroughTheIniFormAndRegenerateTheSameInfNFe) {
     PULAR_SEM_AMOSTRAS();
     const std::pair<std::string, TpcnModeloDF> amostras[] = {{teste::AmostraNFCe(), TpcnModeloDF::moNFCe},
-                                                              {teste::AmostraNFeProcessada(), TpcnModeloDF::moNFe}};
+                                                             {teste::AmostraNFeProcessada(), TpcnModeloDF::moNFe}};
     for (const auto& [texto, modelo] : amostras) {
         componente.Configuracoes().Geral().ModeloDF = modelo;
         TNotasFiscais colecao(componente);
@@ -169,15 +171,16 @@ TEST(IniNFeEscrita, SectionsKeysAndValueForms) {
     nfe.Cobr.Dup.New().dVenc = TDateTime::Encode(2024, 6, 1);
     const std::string texto = GerarNFeIni(nfe, "NFe");
 
-    EXPECT_EQ(texto.rfind("[infNFe]\r\nID=" + std::string(kChave) + "\r\nVersao=4\r\n[Identificacao]\r\ncUF=0\r\n", 0), 0u)
+    EXPECT_EQ(texto.rfind("[infNFe]\r\nID=" + std::string(kChave) + "\r\nVersao=4\r\n[Identificacao]\r\ncUF=0\r\n", 0),
+              0u)
         << texto.substr(0, 200);
     EXPECT_EQ(texto.find("\r\n\r\n"), std::string::npos);
     EXPECT_EQ(texto.substr(texto.size() - 2), "\r\n");
-    for (const char* linha : {"\r\ndhEmi=06/05/2024 10:15:30\r\n", "\r\ndhSaiEnt=\r\n", "\r\ntpemis=1\r\n",
-                              "\r\n[Produto001]\r\nnItem=0\r\ninfAdProd=\r\ncProd=001\r\n", "\r\nqCom=2.5\r\n",
-                              "\r\nvUnCom=0.1\r\n", "\r\n[Duplicata001]\r\nnDup=\r\ndVenc=01/06/2024\r\n",
-                              "\r\n[ICMS001]\r\norig=0\r\nCST=00\r\nCSOSN=\r\n", "\r\n[ICMSUFDEST001]\r\n",
-                              "\r\n[procNFe]\r\n"})
+    for (const char* linha :
+         {"\r\ndhEmi=06/05/2024 10:15:30\r\n", "\r\ndhSaiEnt=\r\n", "\r\ntpemis=1\r\n",
+          "\r\n[Produto001]\r\nnItem=0\r\ninfAdProd=\r\ncProd=001\r\n", "\r\nqCom=2.5\r\n", "\r\nvUnCom=0.1\r\n",
+          "\r\n[Duplicata001]\r\nnDup=\r\ndVenc=01/06/2024\r\n", "\r\n[ICMS001]\r\norig=0\r\nCST=00\r\nCSOSN=\r\n",
+          "\r\n[ICMSUFDEST001]\r\n", "\r\n[procNFe]\r\n"})
         EXPECT_NE(texto.find(linha), std::string::npos) << linha;
     // Nothing optional that the document does not have.
     for (const char* ausente : {"[Avulsa]", "[Retirada]", "[Entrega]", "idEstrangeiro", "[NFRef", "[Exporta]",
@@ -195,7 +198,7 @@ TEST(IniNFeEscrita, ListsAreNumberedWithoutGapsSoNothingWrittenIsLost) {
     prod.cProd = "1";
     prod.NVE.New().NVE = "AA0001";
     prod.NVE.New();
-    prod.NVE.New().NVE = "AB0002";  // after an empty code: the layout's list ends there
+    prod.NVE.New().NVE = "AB0002";              // after an empty code: the layout's list ends there
     prod.detExport.New().nRE = "240000000001";  // indirect export only, no drawback
     prod.detExport.New();
     prod.detExport.New().nDraw = "20240000002";
@@ -262,8 +265,9 @@ TEST(IniNFeEscrita, GroupsWrittenByTheirSituation) {
     EXPECT_EQ(secao("Combustivel001"), "(ausente)");
     EXPECT_EQ(secao("Medicamento006001"),
               "[Medicamento006001]\r\ncProdANVISA=1234567890123\r\nxMotivoIsencao=\r\nvPMC=0");
-    EXPECT_EQ(secao("pag002"), "[pag002]\r\ntPag=01\r\nxPag=\r\nvPag=20\r\ndPag=\r\nCNPJPag=\r\nUFPag=\r\nindPag=\r\n"
-                               "tpIntegra=\r\nCNPJ=\r\ntBand=\r\ncAut=\r\nCNPJReceb=\r\nidTermPag=\r\nvTroco=5");
+    EXPECT_EQ(secao("pag002"),
+              "[pag002]\r\ntPag=01\r\nxPag=\r\nvPag=20\r\ndPag=\r\nCNPJPag=\r\nUFPag=\r\nindPag=\r\n"
+              "tpIntegra=\r\nCNPJ=\r\ntBand=\r\ncAut=\r\nCNPJReceb=\r\nidTermPag=\r\nvTroco=5");
     EXPECT_EQ(secao("pag001").find("vTroco"), std::string::npos);
     EXPECT_NE(secao("Exporta"), "(ausente)");
     EXPECT_NE(secao("Compra"), "(ausente)");
@@ -310,23 +314,23 @@ TEST_F(IniNFe, TheDocumentRaisesWithTheConfiguredModelsPrefix) {
 // ---- The reader --------------------------------------------------------------------------------
 
 TEST(IniNFeLeitura, OlderNamesLoadLikeTheCurrentOnesWhichWinWhenBothArePresent) {
-    const TNFe antigo = Ler(
-        "[ide]\nCodigo=77\nNaturezaOperacao=Venda\nNumero=12\nEmissao=06/05/2024 10:15:30\nTipo=0\nFinalidade=4\n"
-        "[emit]\nCNPJ=12345678000195\nRazao=Loja\nFantasia=L\nLogradouro=Rua A\nNumero=10\nCidadeCod=3550308\n"
-        "Cidade=São Paulo\nUF=SP\nPaisCod=1058\nPais=BRASIL\n"
-        "[dest]\nCPF=12345678909\nNomeRazao=Cliente\n"
-        "[det001]\nCodigo=A1\nDescricao=Dipirona\nQuantidade=2,5\nValorUnitario=1,10\nValorTotal=2.75\nUnidade=CX\n"
-        "[ICMS001]\nCST=00\nOrigem=1\nValorBase=2.75\nAliquota=18\nValor=0.50\n"
-        "[DI001001]\nNumeroDI=D-ANTIGA\nnDi=D-NOVA\n"
-        "[ISSQN001]\nValorBase=10\nvBC=20\ncMunFG=3550308\n");
+    const TNFe antigo =
+        Ler("[ide]\nCodigo=77\nNaturezaOperacao=Venda\nNumero=12\nEmissao=06/05/2024 10:15:30\nTipo=0\nFinalidade=4\n"
+            "[emit]\nCNPJ=12345678000195\nRazao=Loja\nFantasia=L\nLogradouro=Rua A\nNumero=10\nCidadeCod=3550308\n"
+            "Cidade=São Paulo\nUF=SP\nPaisCod=1058\nPais=BRASIL\n"
+            "[dest]\nCPF=12345678909\nNomeRazao=Cliente\n"
+            "[det001]\nCodigo=A1\nDescricao=Dipirona\nQuantidade=2,5\nValorUnitario=1,10\nValorTotal=2.75\nUnidade=CX\n"
+            "[ICMS001]\nCST=00\nOrigem=1\nValorBase=2.75\nAliquota=18\nValor=0.50\n"
+            "[DI001001]\nNumeroDI=D-ANTIGA\nnDi=D-NOVA\n"
+            "[ISSQN001]\nValorBase=10\nvBC=20\ncMunFG=3550308\n");
     EXPECT_EQ(antigo.Ide.cNF, 77);
     EXPECT_EQ(antigo.Ide.natOp, "Venda");
     EXPECT_EQ(antigo.Ide.nNF, 12);
     EXPECT_EQ(antigo.Ide.dEmi, TDateTime::Encode(2024, 5, 6, 10, 15, 30));
     EXPECT_EQ(antigo.Ide.tpNF, TpcnTipoNFe::tnEntrada);
     EXPECT_EQ(antigo.Ide.finNFe, TpcnFinalidadeNFe::fnDevolucao);
-    EXPECT_EQ(antigo.Ide.cUF, 35);            // from the issuer's state
-    EXPECT_EQ(antigo.Ide.cMunFG, 3550308);    // the issuer's municipality
+    EXPECT_EQ(antigo.Ide.cUF, 35);          // from the issuer's state
+    EXPECT_EQ(antigo.Ide.cMunFG, 3550308);  // the issuer's municipality
     EXPECT_EQ(antigo.Emit.xNome, "Loja");
     EXPECT_EQ(antigo.Emit.EnderEmit.nro, "10");
     EXPECT_EQ(antigo.Dest.CNPJCPF, "12345678909");
@@ -363,7 +367,7 @@ TEST(IniNFeLeitura, DefaultsForWhatTheFormDoesNotSay) {
     EXPECT_EQ(nfe.Ide.modelo, 65);
     EXPECT_EQ(nfe.Ide.serie, 1);
     EXPECT_EQ(nfe.Ide.verProc, "ZORiNFe");
-    EXPECT_DOUBLE_EQ(nfe.infNFe.Versao, 4.0);                 // the configured version
+    EXPECT_DOUBLE_EQ(nfe.infNFe.Versao, 4.0);                   // the configured version
     EXPECT_EQ(nfe.Ide.tpAmb, TpcnTipoAmbiente::taHomologacao);  // the configured environment
     EXPECT_EQ(nfe.Emit.CRT, TpcnCRT::crtRegimeNormal);
     EXPECT_EQ(nfe.Emit.EnderEmit.cPais, 1058);
@@ -376,20 +380,20 @@ TEST(IniNFeLeitura, DefaultsForWhatTheFormDoesNotSay) {
 }
 
 TEST(IniNFeLeitura, ListsAndTheirSentinels) {
-    const TNFe nfe = Ler(
-        "[NFref001]\nCNPJ=12345678000195\nnNF=7\n[NFref002]\nIE=ISENTO\nCNPJ=12345678909\n[NFref003]\n"
-        "[NFref004]\nrefNFe=3524\n"
-        "[NFref005]\n"  // after the empty third, never reached
-        "[autXML01]\nCNPJ=22.222.222/0001-91\n[autXML002]\nCPF=123.456.789-09\n"
-        "[Produto001]\ncProd=1\n"
-        "[Medicamento001001]\nnLote=L310\nqLote=2\ndFab=01/02/2024\n"  // written for layout 3.10
-        "[Medicamento001002]\ncProdANVISA=123\n"
-        "[PIS001]\nCST=XX\nvPIS=9\n"
-        "[ISSQN001]\nvBC=0\nvISSQN=5\n"
-        "[pag001]\ntPag=01\nvTroco=2\n[pag002]\ntPag=03\nvTroco=0\n"
-        "[Reboque001]\nplaca=FIM\n"  // a value, not the end of the list
-        "[Volume001]\nMarca=ACME\n[lacres001001]\nnLacre=S1\n[Lacre001002]\nnLacre=S2\n"
-        "[exporta]\nUFSaidaPais=SP\n[compra]\nxCont=C-9\n[forDia001]\ndia=3\nqtde=1.5\n");
+    const TNFe nfe =
+        Ler("[NFref001]\nCNPJ=12345678000195\nnNF=7\n[NFref002]\nIE=ISENTO\nCNPJ=12345678909\n[NFref003]\n"
+            "[NFref004]\nrefNFe=3524\n"
+            "[NFref005]\n"  // after the empty third, never reached
+            "[autXML01]\nCNPJ=22.222.222/0001-91\n[autXML002]\nCPF=123.456.789-09\n"
+            "[Produto001]\ncProd=1\n"
+            "[Medicamento001001]\nnLote=L310\nqLote=2\ndFab=01/02/2024\n"  // written for layout 3.10
+            "[Medicamento001002]\ncProdANVISA=123\n"
+            "[PIS001]\nCST=XX\nvPIS=9\n"
+            "[ISSQN001]\nvBC=0\nvISSQN=5\n"
+            "[pag001]\ntPag=01\nvTroco=2\n[pag002]\ntPag=03\nvTroco=0\n"
+            "[Reboque001]\nplaca=FIM\n"  // a value, not the end of the list
+            "[Volume001]\nMarca=ACME\n[lacres001001]\nnLacre=S1\n[Lacre001002]\nnLacre=S2\n"
+            "[exporta]\nUFSaidaPais=SP\n[compra]\nxCont=C-9\n[forDia001]\ndia=3\nqtde=1.5\n");
     ASSERT_EQ(nfe.Ide.NFref.Count(), 2u);
     EXPECT_EQ(nfe.Ide.NFref[0].RefNF.CNPJ, "12345678000195");
     EXPECT_EQ(nfe.Ide.NFref[0].RefNF.nNF, 7);
@@ -423,10 +427,10 @@ TEST(IniNFeLeitura, ListsAndTheirSentinels) {
 }
 
 TEST(IniNFeLeitura, ValueFormsOfHandWrittenFormsAndEscapes) {
-    const TNFe nfe = Ler(
-        "[Identificacao]\ndhEmi=2024-05-06T10:15:30-03:00\ndhSaiEnt=6/5/2024 11:00\nhSaiEnt=11:00:00\n"
-        "natOp=Linha\\x0D\\x0A2 \\xE7 \\x5Cx41\n"
-        "[Produto001]\ncProd=1\nqCom=1.234,5\nvProd=3,14159\n");
+    const TNFe nfe =
+        Ler("[Identificacao]\ndhEmi=2024-05-06T10:15:30-03:00\ndhSaiEnt=6/5/2024 11:00\nhSaiEnt=11:00:00\n"
+            "natOp=Linha\\x0D\\x0A2 \\xE7 \\x5Cx41\n"
+            "[Produto001]\ncProd=1\nqCom=1.234,5\nvProd=3,14159\n");
     EXPECT_EQ(nfe.Ide.dEmi, TDateTime::Encode(2024, 5, 6, 10, 15, 30));
     EXPECT_EQ(nfe.Ide.dSaiEnt, TDateTime::Encode(2024, 5, 6, 11, 0, 0));
     EXPECT_EQ(nfe.Ide.hSaiEnt, TDateTime::Encode(1899, 12, 30, 11, 0, 0));
@@ -472,8 +476,8 @@ TEST(IniNFeLeitura, TheItemsIcmsSituationIsReadAsGivenOrRefusedNeverGuessed) {
     using enum TpcnCSTIcms;
     using enum TpcnCSOSNIcms;
     struct Caso {
-        const char* icms;     // the keys of [ICMS001]
-        const char* erro;     // the message, or null when the form is read
+        const char* icms;  // the keys of [ICMS001]
+        const char* erro;  // the message, or null when the form is read
         TpcnCSTIcms CST;
         TpcnCSOSNIcms CSOSN;
     };

@@ -34,8 +34,7 @@ TEST(LeitorExtrai, HasNoNestingCountAndEndsAtTheFirstClosingTag) {
 }
 
 TEST(LeitorExtrai, CountsItemsAndMatchesAttributeTextLiterally) {
-    TLeitor leitor = LeitorDe(
-        "<det nItem=\"1\"><x>um</x></det><det nItem=\"2\"><x>dois</x></det><total/>");
+    TLeitor leitor = LeitorDe("<det nItem=\"1\"><x>um</x></det><det nItem=\"2\"><x>dois</x></det><total/>");
     // The first group ends at the first closing tag, so an element matched by its attribute
     // text is found only when it is the first of its name in the text searched.
     EXPECT_EQ(leitor.rExtrai(1, "det nItem=\"1\"", "det"), "<det nItem=\"1\"><x>um</x></det>");
@@ -113,6 +112,7 @@ TEST(LeitorCampo, ReadsNumbersByTheirFieldType) {
         TpcnTipoCampo tipo;
         double esperado;
     };
+    // clang-format off
     const Caso casos[] = {
         {"<n>-12</n>", tcInt, 12},          {"<n></n>", tcInt, 0},
         {"<m>1</m>", tcInt, 0},             {"<n>99999999999</n>", tcInt, 0},
@@ -121,6 +121,7 @@ TEST(LeitorCampo, ReadsNumbersByTheirFieldType) {
         {"<n>0.1234567891</n>", tcDe10, 0.1234567891},
         {"<n x='1'>7</n>", tcInt, 7},  // opening tag with attributes
     };
+    // clang-format on
     for (const auto& caso : casos) {
         TLeitor leitor = LeitorDe(caso.xml);
         EXPECT_DOUBLE_EQ(leitor.rCampo(caso.tipo, "n").Flutuante(), caso.esperado) << caso.xml;
@@ -177,6 +178,7 @@ TEST(LeitorCampo, RaisesForDatesThatCannotBeDecodedAndForTypesItDoesNotRead) {
     }
 }
 
+// clang-format off
 TEST(LeitorCampo, RefusesReferencesToCharactersXmlForbids) {
     // The control characters, surrogates and non-characters XML 1.0 forbids, and code points
     // past Unicode; their neighbours are characters a document may hold.
@@ -202,6 +204,7 @@ TEST(LeitorCampo, RefusesReferencesToCharactersXmlForbids) {
                   std::string("a") + caractere + "b")
             << referencia;
 }
+// clang-format on
 
 TEST(LeitorCampo, StopTagAndMisplacedFieldsReadEmpty) {
     TLeitor leitor = LeitorDe("<a><CNPJ>1</CNPJ></a><b><CNPJ>2</CNPJ></b>");
@@ -220,8 +223,7 @@ TEST(LeitorCampo, CNPJElseCPF) {
 }
 
 TEST(LeitorAtributo, FindsTheAttributeOfTheNamedElement) {
-    TLeitor leitor =
-        LeitorDe("<nfeProc versao='4.00'><NFe><infNFe versao='3.10' Id='NFe35&amp;1'><x nId=\"9\"/>");
+    TLeitor leitor = LeitorDe("<nfeProc versao='4.00'><NFe><infNFe versao='3.10' Id='NFe35&amp;1'><x nId=\"9\"/>");
     EXPECT_EQ(leitor.rAtributo("Id=", "infNFe"), "NFe35&1");
     EXPECT_EQ(leitor.rAtributo("versao=", "infNFe"), "3.10");
     EXPECT_EQ(leitor.rAtributo("versao"), "4.00");
@@ -373,10 +375,11 @@ TEST(LeitorPercorrer, VisitsTheGroupsRExtraiFindsItemByItemAndStopsWhenAsked) {
         EXPECT_EQ(grupos[i], leitor.rExtrai(1, "p", "", static_cast<int>(i) + 1)) << i;
     // Nested groups read beneath each one, and the walk ends when the visit says so.
     std::string aninhado;
-    EXPECT_EQ(leitor.PercorrerGrupos(1, "p", "", [&] {
-        aninhado = leitor.rExtrai(2, "q");
-        return aninhado.empty();
-    }),
+    EXPECT_EQ(leitor.PercorrerGrupos(1, "p", "",
+                                     [&] {
+                                         aninhado = leitor.rExtrai(2, "q");
+                                         return aninhado.empty();
+                                     }),
               2u);
     EXPECT_EQ(aninhado, "<q><c>9</c></q>");
 }

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <string_view>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 

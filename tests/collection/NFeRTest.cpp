@@ -172,11 +172,12 @@ TEST(NFeRFrame, ADocumentQuotedWithApostrophesReadsItsItems) {
 
 TEST(NFeRFrame, EachAttributeIsReadWithItsOwnQuote) {
     const std::string xml = Fixture("nfe-todos-grupos.xml");
-    const std::string apostrofosNoFrame = ReplaceAll(
-        ReplaceAll(xml, "versao=\"4.00\" Id=\"NFe35240512345678000195550010000012341000012345\"",
-                   "versao='4.00' Id='NFe35240512345678000195550010000012341000012345'"),
-        "xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "xmlns='http://www.portalfiscal.inf.br/nfe'");
-    const std::string apostrofosNosItens = ReplaceAll(ReplaceAll(xml, "nItem=\"1\"", "nItem='1'"), "nItem=\"3\"", "nItem='3'");
+    const std::string apostrofosNoFrame =
+        ReplaceAll(ReplaceAll(xml, "versao=\"4.00\" Id=\"NFe35240512345678000195550010000012341000012345\"",
+                              "versao='4.00' Id='NFe35240512345678000195550010000012341000012345'"),
+                   "xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "xmlns='http://www.portalfiscal.inf.br/nfe'");
+    const std::string apostrofosNosItens =
+        ReplaceAll(ReplaceAll(xml, "nItem=\"1\"", "nItem='1'"), "nItem=\"3\"", "nItem='3'");
     for (const std::string& texto : {apostrofosNoFrame, apostrofosNosItens}) {
         const TNFe nfe = Ler(texto);
         EXPECT_EQ(nfe.infNFe.ID, "NFe35240512345678000195550010000012341000012345");
@@ -273,6 +274,7 @@ TEST(NFeRItens, ICMSCodeRules) {
         TmotRedAdRem motivo;  // a new item starts at motTranspColetivo
     };
     using enum TmotRedAdRem;
+    // clang-format off
     const Caso casos[] = {
         {"<ICMSPart><orig>0</orig><CST>10</CST></ICMSPart>", TpcnCSTIcms::cstPart10, TIndicadorEx::tieNenhum, motTranspColetivo},
         {"<ICMSPart><orig>0</orig><CST>90</CST></ICMSPart>", TpcnCSTIcms::cstPart90, TIndicadorEx::tieNenhum, motTranspColetivo},
@@ -287,6 +289,7 @@ TEST(NFeRItens, ICMSCodeRules) {
         {"<ICMS02><CST>02</CST><pRedAdRem>12.5000</pRedAdRem><motRedAdRem>9</motRedAdRem></ICMS02>",
          TpcnCSTIcms::cst02, TIndicadorEx::tieNenhum, motOutros},
     };
+    // clang-format on
     for (const auto& caso : casos) {
         TNFe nfe;
         nfe.Ide.tpNF = TpcnTipoNFe::tnSaida;
@@ -313,10 +316,10 @@ TEST(NFeRItens, ItemTextRules) {
 
     // A line break inside an element's text separates its words, in an item as outside;
     // one inside a tag is only layout.
-    const std::string quebras = ReplaceAll(
-        ReplaceAll(ReplaceAll(umaLinha, "<infAdProd>Lote L1", "<infAdProd>Lote\r\nL1"), "<det nItem=\"3\">",
-                   "<det nItem=\"3\"\r\n>"),
-        "<infCpl>Obrigado", "<infCpl>Obrigado\r\n");
+    const std::string quebras =
+        ReplaceAll(ReplaceAll(ReplaceAll(umaLinha, "<infAdProd>Lote L1", "<infAdProd>Lote\r\nL1"), "<det nItem=\"3\">",
+                              "<det nItem=\"3\"\r\n>"),
+                   "<infCpl>Obrigado", "<infCpl>Obrigado\r\n");
     const TNFe comQuebras = Ler(quebras);
     ASSERT_EQ(comQuebras.Det.Count(), 3u);
     EXPECT_EQ(comQuebras.Det[0].infAdProd, "Lote\r\nL1");
@@ -444,8 +447,7 @@ TEST(NFeRAmostras, ReadsTheProcessedInvoiceWithItsProtocol) {
 
 TEST(NFeRAmostras, AQrCodeWrittenAsCDataIsStoredWithoutIt) {
     PULAR_SEM_AMOSTRAS();
-    const std::string xml = ReplaceAll(AmostraNFCe(), "<qrCode>http",
-                                       "<qrCode><![CDATA[http");
+    const std::string xml = ReplaceAll(AmostraNFCe(), "<qrCode>http", "<qrCode><![CDATA[http");
     const TNFe nfe = Ler(ReplaceAll(xml, "71631</qrCode>", "71631]]></qrCode>"));
     EXPECT_TRUE(nfe.infNFeSupl.qrCode.starts_with("http://"));
     EXPECT_TRUE(nfe.infNFeSupl.qrCode.ends_with("E8371631"));

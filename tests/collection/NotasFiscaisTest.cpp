@@ -5,12 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
-#include "platform/TextoXMLDocumento.h"
 #include "model/NFeW.h"
+#include "platform/TextoXMLDocumento.h"
 #include "tests/collection/ColecaoFixture.h"
 #include "tests/collection/LeituraFixtures.h"
 #include "tests/support/ConferenciaXml.h"
@@ -100,8 +100,8 @@ std::string NFeMinima(int numero, bool assinada = false) {
 }
 
 std::string Processada(int numero, std::string_view raiz = "nfeProc") {
-    return "<" + std::string(raiz) + " versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + NFeMinima(numero) +
-           "<protNFe versao=\"4.00\"><infProt><nProt>13524000000000" + std::to_string(numero) +
+    return "<" + std::string(raiz) + " versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+           NFeMinima(numero) + "<protNFe versao=\"4.00\"><infProt><nProt>13524000000000" + std::to_string(numero) +
            "</nProt><cStat>100</cStat></infProt></protNFe></" + std::string(raiz) + ">";
 }
 
@@ -123,7 +123,7 @@ TEST_F(ColecaoNFCe, ANewDocumentTakesTheConfiguredDefaults) {
 TEST_F(ColecaoNFCe, LoadingSplitsAStoredTextIntoDocuments) {
     struct Caso {
         std::string texto;
-        std::vector<int> numeros;  // nNF of each document, in order
+        std::vector<int> numeros;         // nNF of each document, in order
         std::vector<std::string> finais;  // how each document's text ends
     };
     const Caso casos[] = {
@@ -180,6 +180,7 @@ TEST_F(ColecaoNFCe, ADocumentThatCannotBeReadIsNotKept) {
     }
 }
 
+// clang-format off
 TEST_F(ColecaoNFCe, AnAuthorisedDocumentKeepsItsProtocolOnlyWhileItIsTheDocumentAuthorised) {
     // An authorised coupon as stored: signed by the collection, wrapped with its protocol.
     notas.LoadFromString(test::NfceDeTeste(1));
@@ -219,6 +220,7 @@ TEST_F(ColecaoNFCe, AnAuthorisedDocumentKeepsItsProtocolOnlyWhileItIsTheDocument
         EXPECT_TRUE(quiravel::test::AssinaturaConfere(arquivo, "infNFe"));
     }
 }
+// clang-format on
 
 TEST_F(ColecaoNFCe, LoadingFromFilesAndStreams) {
     const std::string caminho = (pasta.Path() / "lote.xml").string();
@@ -362,7 +364,8 @@ TEST_F(ColecaoNFCe, SigningAnElectronicInvoiceLeavesTheSupplementaryGroupAlone) 
 }
 
 TEST_F(ColecaoNFCe, TheCompanyCheckGuardsSigningUnlessAHandlerIsSet) {
-    notas.LoadFromString(ReplaceAll(test::NfceDeTeste(1), "<CNPJ>11222333000181</CNPJ>", "<CNPJ>11444777000161</CNPJ>"));
+    notas.LoadFromString(
+        ReplaceAll(test::NfceDeTeste(1), "<CNPJ>11222333000181</CNPJ>", "<CNPJ>11444777000161</CNPJ>"));
     NotaFiscal& nota = notas[0];
     const std::string antes = nota.XMLOriginal();
     EXPECT_THROW(nota.Assinar(), EZORiException);

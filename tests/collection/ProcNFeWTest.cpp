@@ -86,7 +86,8 @@ TEST_F(ProcNFeW, FieldModeWritesEveryElementWithTheIdAndOffsetRules) {
     EXPECT_EQ(proc.chNFe, kChave);
     EXPECT_EQ(proc.XML_prot,
               "<protNFe versao=\"4.00\"><infProt Id=\"ID135240000000001\"><tpAmb>2</tpAmb>"
-              "<verAplic>SP_NFE_PL_009_V4</verAplic><chNFe>" + std::string(kChave) +
+              "<verAplic>SP_NFE_PL_009_V4</verAplic><chNFe>" +
+                  std::string(kChave) +
                   "</chNFe><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
                   "<digVal></digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>");
     EXPECT_TRUE(proc.Gerador.ArquivoFormatoXML.ends_with(proc.XML_prot + "</nfeProc>"));
@@ -103,8 +104,9 @@ TEST_F(ProcNFeW, FieldModeWritesEveryElementWithTheIdAndOffsetRules) {
 }
 
 TEST_F(ProcNFeW, ReceiptReplyModeTakesOnlyTheProtocolOfThisKey) {
-    const std::string outro = ReplaceAll(ReplaceAll(kProt, std::string(kChave), "35240512345678000195650010000099991000099999"),
-                                         "135240000000001", "135249999999999");
+    const std::string outro =
+        ReplaceAll(ReplaceAll(kProt, std::string(kChave), "35240512345678000195650010000099991000099999"),
+                   "135240000000001", "135249999999999");
     proc.PathNFe = Gravar("nfe.xml", kNFe);
     proc.Versao = "4.00";
     proc.nProt = "135000000000000";  // a number held before must not pull in the first element
@@ -124,10 +126,10 @@ TEST_F(ProcNFeW, ReceiptReplyModeTakesOnlyTheProtocolOfThisKey) {
 TEST_F(ProcNFeW, ProtocolReplyModeTakesEveryFieldFromTheProtocolPart) {
     // The reply's own fields come first and differ from the protocol's.
     const std::string cabecalho = "<retConsSitNFe versao=\"4.00\"><tpAmb>1</tpAmb><verAplic>RESPOSTA</verAplic>";
-    const std::string infProt = "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_PL</verAplic><chNFe>" +
-                                std::string(kChave) +
-                                "</chNFe><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>111</nProt><digVal>DV=</digVal>"
-                                "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>";
+    const std::string infProt =
+        "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_PL</verAplic><chNFe>" + std::string(kChave) +
+        "</chNFe><dhRecbto>2024-05-06T10:16:00-03:00</dhRecbto><nProt>111</nProt><digVal>DV=</digVal>"
+        "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>";
     struct Caso {
         std::string resposta;
         std::string protocolo;  // expected XML_prot; empty: an alert and no wrapper
@@ -150,7 +152,8 @@ TEST_F(ProcNFeW, ProtocolReplyModeTakesEveryFieldFromTheProtocolPart) {
         // A cancelled document: the cancellation part, with the authorisation's digest.
         {cabecalho + "<cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo>" + infProt +
              "</infProt></protNFe><retCancNFe><infCanc><tpAmb>2</tpAmb><verAplic>SP_CANC</verAplic><cStat>101</cStat>"
-             "<xMotivo>Cancelamento de NF-e homologado</xMotivo><chNFe>" + std::string(kChave) +
+             "<xMotivo>Cancelamento de NF-e homologado</xMotivo><chNFe>" +
+             std::string(kChave) +
              "</chNFe><dhRecbto>2024-05-07T09:00:00-03:00</dhRecbto><nProt>222</nProt></infCanc></retCancNFe>"
              "</retConsSitNFe>",
          "<protNFe versao=\"4.00\"><infProt Id=\"ID222\"><tpAmb>2</tpAmb><verAplic>SP_CANC</verAplic><chNFe>" +

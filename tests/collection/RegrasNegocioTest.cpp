@@ -25,9 +25,9 @@ constexpr const char* kGTINSemPrefixo = "1400000000007";
 
 // The access key the fields of the model make.
 void Rechavear(TNFe& nfe) {
-    nfe.infNFe.ID = "NFe" + dfeutil::GerarChaveAcesso(nfe.Ide.cUF, nfe.Ide.dEmi, nfe.Emit.CNPJCPF, nfe.Ide.serie,
-                                                      nfe.Ide.nNF, StrToIntDef(TpEmisToStr(nfe.Ide.tpEmis), 0),
-                                                      nfe.Ide.cNF, nfe.Ide.modelo);
+    nfe.infNFe.ID =
+        "NFe" + dfeutil::GerarChaveAcesso(nfe.Ide.cUF, nfe.Ide.dEmi, nfe.Emit.CNPJCPF, nfe.Ide.serie, nfe.Ide.nNF,
+                                          StrToIntDef(TpEmisToStr(nfe.Ide.tpEmis), 0), nfe.Ide.cNF, nfe.Ide.modelo);
 }
 
 // A consumer invoice of layout 4.00 from São Paulo that breaks no rule: one item of 10.00
@@ -140,6 +140,7 @@ TEST(RegrasNegocio, TheCorrectDocumentsBreakNoRule) {
 
 TEST(RegrasNegocio, EachRuleOfTheWholeDocument) {
     using enum TpcnTipoEmissao;
+    // clang-format off
     const TCaso casos[] = {
         {{701}, NFCe, [](N n, C) { n.infNFe.Versao = 3.0; }},
         {{502}, NFCe, [](N n, C) { n.Ide.nNF = 1235; Rechavear(n); n.Ide.nNF = 1234; }},
@@ -191,6 +192,7 @@ TEST(RegrasNegocio, EachRuleOfTheWholeDocument) {
         {{325}, NFCe, [](N n, C) { n.autXML.New().CNPJCPF = "12345678900"; }},
         {{323}, NFCe, [](N n, C) { n.autXML.New().CNPJCPF = "11222333000182"; }},
     };
+    // clang-format on
     for (const TCaso& caso : casos) EXPECT_EQ(Verificar(caso), caso.esperados) << caso.esperados[0];
 }
 
@@ -242,6 +244,7 @@ TEST(RegrasNegocio, EachRuleOfTheConsumerInvoice) {
 TEST(RegrasNegocio, EachRuleOfTheElectronicInvoice) {
     using enum TpcnFinalidadeNFe;
     using enum TpcnDestinoOperacao;
+    // clang-format off
     const TCaso casos[] = {
         {{504}, NFe, [](N n, C) { n.Ide.dSaiEnt = kInicio.AddDays(31); }},
         {{505, 506}, NFe, [](N n, C) { n.Ide.dSaiEnt = kInicio.AddDays(-31); }},
@@ -320,6 +323,7 @@ TEST(RegrasNegocio, EachRuleOfTheElectronicInvoice) {
              parcela.nDup = "001", parcela.dVenc = n.Ide.dEmi.DateOnly(), parcela.vDup = Currency(9);
          }},
     };
+    // clang-format on
     for (const TCaso& caso : casos) EXPECT_EQ(Verificar(caso), caso.esperados) << caso.esperados[0];
 }
 
@@ -332,6 +336,7 @@ TEST(RegrasNegocio, EachRuleOfAnItem) {
         comb(n).vPart = Currency(1);
         n.Det[0].Prod.uTrib = "kg";  // compared in upper case
     };
+    // clang-format off
     const TCaso casos[] = {
         {{777}, NFCe, [](N n, C) { n.Det[0].Prod.NCM = "300490"; }},
         {{383}, NFCe, [](N n, C) { n.Det[0].Imposto.ICMS.CSOSN = TpcnCSOSNIcms::csosn201; }},
@@ -379,11 +384,13 @@ TEST(RegrasNegocio, EachRuleOfAnItem) {
         {{461}, NFCe, [comb](N n, C) { comb(n).pGNi = Currency(1); }},
         {{855}, NFCe, [glp, comb](N n, C) { glp(n), comb(n).pGNn = Currency(1); }},
     };
+    // clang-format on
     for (const TCaso& caso : casos) EXPECT_EQ(Verificar(caso), caso.esperados) << caso.esperados[0];
 }
 
 TEST(RegrasNegocio, EachTotalAgainstTheSumOfItsItemsAndEachPaymentRule) {
     const auto total = [](N n) -> TICMSTot& { return n.Total.ICMSTot; };
+    // clang-format off
     const TCaso casos[] = {
         {{772}, NFe, [](N n, C) {
              n.Ide.idDest = TpcnDestinoOperacao::doInterestadual;
@@ -422,6 +429,7 @@ TEST(RegrasNegocio, EachTotalAgainstTheSumOfItsItemsAndEachPaymentRule) {
              n.pag.New().vPag = Currency(1);
          }},
     };
+    // clang-format on
     for (const TCaso& caso : casos) EXPECT_EQ(Verificar(caso), caso.esperados) << caso.esperados[0];
 }
 

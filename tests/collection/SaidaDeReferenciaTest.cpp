@@ -47,13 +47,15 @@ std::string CupomArmazenado(const TCasoReferencia& caso) {
                      "<infCpl>Obrigado pela preferência &amp; volte sempre</infCpl>");
     if (caso.assinadoAntes) {
         const std::string chave = test::ChaveNfceDeTeste(opcoes);
-        xml = ReplaceAll(xml, "</infNFe>",
-                         "</infNFe><infNFeSupl><qrCode><![CDATA[https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
-                             chave + "|2|2|1|ABCDEF]]></qrCode><urlChave>https://x</urlChave></infNFeSupl>"
-                             "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#NFe" +
-                             chave + "\"><DigestValue>AAAA</DigestValue></Reference></SignedInfo><SignatureValue>BBBB"
-                             "</SignatureValue><KeyInfo><X509Data><X509Certificate>CCCC</X509Certificate></X509Data>"
-                             "</KeyInfo></Signature>");
+        xml = ReplaceAll(
+            xml, "</infNFe>",
+            "</infNFe><infNFeSupl><qrCode><![CDATA[https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave +
+                "|2|2|1|ABCDEF]]></qrCode><urlChave>https://x</urlChave></infNFeSupl>"
+                "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#NFe" +
+                chave +
+                "\"><DigestValue>AAAA</DigestValue></Reference></SignedInfo><SignatureValue>BBBB"
+                "</SignatureValue><KeyInfo><X509Data><X509Certificate>CCCC</X509Certificate></X509Data>"
+                "</KeyInfo></Signature>");
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml;
 }
@@ -105,18 +107,19 @@ TEST_P(SaidaDeReferencia, TheSavedCouponIsTheReferenceTextAndItsSignatureVerifie
 
 // Both signers write the same text: one reference file serves them.
 const TCasoReferencia kCasos[] = {
-    {1, 1, TSSLXmlSignLib::xsLibXml2, false},  {10, 1, TSSLXmlSignLib::xsLibXml2, false},
-    {1, 9, TSSLXmlSignLib::xsLibXml2, true},   {10, 9, TSSLXmlSignLib::xsLibXml2, true},
-    {1, 1, TSSLXmlSignLib::xsXmlSec, false},   {10, 1, TSSLXmlSignLib::xsXmlSec, false},
-    {1, 9, TSSLXmlSignLib::xsXmlSec, true},    {10, 9, TSSLXmlSignLib::xsXmlSec, true},
-    {10, 1, TSSLXmlSignLib::xsLibXml2, true},  {10, 9, TSSLXmlSignLib::xsXmlSec, false},
+    {1, 1, TSSLXmlSignLib::xsLibXml2, false}, {10, 1, TSSLXmlSignLib::xsLibXml2, false},
+    {1, 9, TSSLXmlSignLib::xsLibXml2, true},  {10, 9, TSSLXmlSignLib::xsLibXml2, true},
+    {1, 1, TSSLXmlSignLib::xsXmlSec, false},  {10, 1, TSSLXmlSignLib::xsXmlSec, false},
+    {1, 9, TSSLXmlSignLib::xsXmlSec, true},   {10, 9, TSSLXmlSignLib::xsXmlSec, true},
+    {10, 1, TSSLXmlSignLib::xsLibXml2, true}, {10, 9, TSSLXmlSignLib::xsXmlSec, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cupons, SaidaDeReferencia, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<TCasoReferencia>& info) {
                              const TCasoReferencia& c = info.param;
-                             return std::string(EnumName(c.assinador)) + "_" + std::to_string(c.itens) + "itens_tpEmis" +
-                                    std::to_string(c.tipoEmissao) + (c.assinadoAntes ? "_reassinado" : "");
+                             return std::string(EnumName(c.assinador)) + "_" + std::to_string(c.itens) +
+                                    "itens_tpEmis" + std::to_string(c.tipoEmissao) +
+                                    (c.assinadoAntes ? "_reassinado" : "");
                          });
 
 }  // namespace

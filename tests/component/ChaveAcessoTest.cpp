@@ -11,10 +11,12 @@ const TDateTime kJulho2024 = TDateTime::Encode(2024, 7, 15, 10, 30);
 
 TEST(ChaveAcesso, BuildsTheKeyFieldByField) {
     EXPECT_EQ(GerarChaveAcesso(35, kJulho2024, "12.345.678/0001-00", 1, 123, 1, 12345678, 65, -1),
-              "3524071234567800010065001000000123112345678" "3");
+              "3524071234567800010065001000000123112345678"
+              "3");
     // A site digit takes position 36 and leaves 7 digits for the code.
     EXPECT_EQ(GerarChaveAcesso(35, kJulho2024, "12.345.678/0001-00", 1, 123, 9, 1234567, 65, 1),
-              "3524071234567800010065001000000123911234567" "0");
+              "3524071234567800010065001000000123911234567"
+              "0");
     // A CPF issuer is zero-filled to 14.
     EXPECT_EQ(GerarChaveAcesso(35, kJulho2024, "529.982.247-25", 920, 1, 1, 12345678, 55).substr(6, 14),
               "00052998224725");
@@ -31,7 +33,8 @@ TEST(ChaveAcesso, OverlongFieldsKeepTheirFirstDigitsAndNegativeCodesWriteZeros) 
 
 TEST(ChaveAcesso, DrawnCodesAreNeverZeroTheNumberOrAnExcludedCode) {
     EXPECT_FALSE(ValidarCodigoDFe(123, 123));
-    for (int excluido : {0, 11111111, 99999999, 12345678, 90123456, 1234567}) EXPECT_FALSE(ValidarCodigoDFe(excluido, 1));
+    for (int excluido : {0, 11111111, 99999999, 12345678, 90123456, 1234567})
+        EXPECT_FALSE(ValidarCodigoDFe(excluido, 1));
     for (int excluido : {1111111, 1234567, 9012345, 123456}) EXPECT_FALSE(ValidarCodigoDFe(excluido, 1, 7));
     EXPECT_TRUE(ValidarCodigoDFe(12345678, 1, 7));  // excluded only at its own width
     EXPECT_TRUE(ValidarCodigoDFe(87654321, 1));
@@ -54,6 +57,7 @@ TEST(ChaveAcesso, DrawnCodesAreNeverZeroTheNumberOrAnExcludedCode) {
     EXPECT_TRUE(ValidarCodigoDFe(codigo7, 5, 7));
 }
 
+// clang-format off
 TEST(ChaveAcesso, Extractors) {
     const std::string nfce = "35" "2407" "11222333000181" "65" "001" "000000123" "9" "12345678" "3";
     EXPECT_EQ(ExtrairUFChaveAcesso("NFe" + nfce), 35);
@@ -69,6 +73,7 @@ TEST(ChaveAcesso, Extractors) {
     EXPECT_EQ(ExtrairUFChaveAcesso("x"), 0);
     EXPECT_EQ(ExtrairDigitoChaveAcesso("sem digitos"), 0);
 }
+// clang-format on
 
 }  // namespace
 }  // namespace zori::dfeutil

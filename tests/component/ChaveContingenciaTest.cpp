@@ -21,6 +21,7 @@ TDadosChaveContingencia Dados() {
     return dados;
 }
 
+// clang-format off
 TEST(ChaveContingencia, FieldsAndCheckDigit) {
     const std::string chave = GerarChaveContingencia(Dados());
     ASSERT_EQ(chave.size(), 36u);
@@ -41,6 +42,7 @@ TEST(ChaveContingencia, FieldsAndCheckDigit) {
     exterior.cnpjCpfDestinatario = "";
     EXPECT_EQ(GerarChaveContingencia(exterior).substr(0, 17), "99" "5" "00000000000000");
 }
+// clang-format on
 
 TEST(ChaveContingencia, DigitOfTheBody) {
     int digito = -1;

@@ -61,8 +61,8 @@ TEST(Configuracoes, SettersCorrectOrIgnoreTheirInput) {
     EXPECT_EQ(ws.IntervaloTentativas(), 3000u);
 
     auto& geral = conf.Geral();
-    for (const auto& [entrada, guardado] : {std::pair{"1", "000001"}, {"A1", "000000"}, {"1234567", "123456"},
-                                            {"-4", "000000"}, {"000002", "000002"}}) {
+    for (const auto& [entrada, guardado] :
+         {std::pair{"1", "000001"}, {"A1", "000000"}, {"1234567", "123456"}, {"-4", "000000"}, {"000002", "000002"}}) {
         geral.SetIdCSC(entrada);
         EXPECT_EQ(geral.IdCSC(), guardado) << entrada;
     }
@@ -498,11 +498,11 @@ TEST(Configuracoes, TheIniFormWritesEveryKeyUnderItsNameAndSection) {
 
     // A base root, which has no section of its own, at its defaults.
     const std::vector<TEntradaIni> esperadoBase{
-        {"DFe", "SSLCryptLib", "0"},    {"DFe", "SSLHttpLib", "0"},  {"DFe", "SSLXmlSignLib", "0"},
-        {"DFe", "UF", "SP"},            {"DFe", "TimeZone.Modo", "0"}, {"DFe", "TimeZone.Str", ""},
-        {"DFe", "URLPFX", ""},          {"DFe", "ArquivoPFX", ""},   {"DFe", "DadosPFX", ""},
-        {"DFe", "Senha", ""},           {"DFe", "NumeroSerie", ""},  {"DFe", "VerificarValidade", "1"},
-        {"Proxy", "Servidor", ""},      {"Proxy", "Porta", ""},      {"Proxy", "Usuario", ""},
+        {"DFe", "SSLCryptLib", "0"}, {"DFe", "SSLHttpLib", "0"},    {"DFe", "SSLXmlSignLib", "0"},
+        {"DFe", "UF", "SP"},         {"DFe", "TimeZone.Modo", "0"}, {"DFe", "TimeZone.Str", ""},
+        {"DFe", "URLPFX", ""},       {"DFe", "ArquivoPFX", ""},     {"DFe", "DadosPFX", ""},
+        {"DFe", "Senha", ""},        {"DFe", "NumeroSerie", ""},    {"DFe", "VerificarValidade", "1"},
+        {"Proxy", "Servidor", ""},   {"Proxy", "Porta", ""},        {"Proxy", "Usuario", ""},
         {"Proxy", "Senha", ""},
     };
     EXPECT_EQ(EntradasGravadas(TConfiguracoes()), esperadoBase);
@@ -537,7 +537,8 @@ TEST(Configuracoes, AnEnumerationReadsUpToItsLastMemberAndNoFurther) {
         {"DFe", "SSLCryptLib", 3, [](const TConfiguracoesNFe& c) { return int(c.Geral().SSLCryptLib()); }},
         {"DFe", "SSLHttpLib", 4, [](const TConfiguracoesNFe& c) { return int(c.Geral().SSLHttpLib()); }},
         {"DFe", "SSLXmlSignLib", 4, [](const TConfiguracoesNFe& c) { return int(c.Geral().SSLXmlSignLib()); }},
-        {"DFe", "TimeZone.Modo", 2, [](const TConfiguracoesNFe& c) { return int(c.WebServices().TimeZoneConf.Modo()); }},
+        {"DFe", "TimeZone.Modo", 2,
+         [](const TConfiguracoesNFe& c) { return int(c.WebServices().TimeZoneConf.Modo()); }},
         {"NFe", "FormaEmissao", 8, [](const TConfiguracoesNFe& c) { return int(c.Geral().FormaEmissao); }},
         {"NFe", "ModeloDF", 1, [](const TConfiguracoesNFe& c) { return int(c.Geral().ModeloDF); }},
         {"NFe", "VersaoDF", 3, [](const TConfiguracoesNFe& c) { return int(c.Geral().VersaoDF); }},
@@ -551,9 +552,9 @@ TEST(Configuracoes, AnEnumerationReadsUpToItsLastMemberAndNoFurther) {
     for (const TCaso& caso : casos) {
         TConfiguracoesNFe conf;
         const std::string ultimo = std::to_string(caso.ultimo);
-        for (const auto& [texto, esperado] : {std::pair{std::string("0"), 0}, std::pair{ultimo, caso.ultimo},
-                                              std::pair{std::to_string(caso.ultimo + 1), caso.ultimo},
-                                              std::pair{std::string("x"), caso.ultimo}}) {
+        for (const auto& [texto, esperado] :
+             {std::pair{std::string("0"), 0}, std::pair{ultimo, caso.ultimo},
+              std::pair{std::to_string(caso.ultimo + 1), caso.ultimo}, std::pair{std::string("x"), caso.ultimo}}) {
             TMemIniFile ini;
             ini.WriteString(caso.secao, caso.chave, texto);
             conf.LerIni(ini);

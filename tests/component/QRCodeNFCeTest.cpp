@@ -110,9 +110,9 @@ TEST_F(QRCodeNFCe, OfflineVersion2CarriesDayTotalAndDigestInHex) {
     EXPECT_TRUE(AtendeAoLeiaute(mg)) << mg;
 
     // The day always has two digits and the total two decimals.
-    const std::string dia = nfe.GetURLQRCode(35, TpcnTipoAmbiente::taProducao, kChaveOfflineSP, "",
-                                             TDateTime::Encode(2024, 5, 31, 23, 59, 0), Currency(7), Currency(),
-                                             kDigest, 4.0);
+    const std::string dia =
+        nfe.GetURLQRCode(35, TpcnTipoAmbiente::taProducao, kChaveOfflineSP, "",
+                         TDateTime::Encode(2024, 5, 31, 23, 59, 0), Currency(7), Currency(), kDigest, 4.0);
     EXPECT_NE(dia.find("|2|1|31|7.00|"), std::string::npos) << dia;
 }
 
@@ -132,7 +132,8 @@ TEST_F(QRCodeNFCe, ABaseAddressThatAlreadyHoldsTheParameterMarkGetsNoSecondOne) 
               "URL-ConsultaNFCe_2.00=https://exemplo.gov.br/consulta"};
     nfe.LerParamsIni(false);
     const std::string qr = QrCode(kChaveOnlineSP);
-    EXPECT_TRUE(qr.starts_with("https://qr.exemplo.gov.br/consulta?p=" + std::string(kChaveOnlineSP) + "|2|2|1|")) << qr;
+    EXPECT_TRUE(qr.starts_with("https://qr.exemplo.gov.br/consulta?p=" + std::string(kChaveOnlineSP) + "|2|2|1|"))
+        << qr;
     EXPECT_EQ(qr.find("?p=", qr.find("?p=") + 1), std::string::npos);
     EXPECT_EQ(nfe.GetURLConsultaNFCe(35, TpcnTipoAmbiente::taHomologacao, 4.0), "https://exemplo.gov.br/consulta");
 }
@@ -161,9 +162,9 @@ TEST_F(QRCodeNFCe, VersionRuleAndTheOlderLayout) {
               std::string::npos)
         << v1;
     EXPECT_TRUE(AtendeAoLeiaute(v1)) << v1;
-    const std::string semDestinatario = nfe.GetURLQRCode(35, TpcnTipoAmbiente::taHomologacao, kChaveOnlineSP, "",
-                                                         TDateTime::Encode(2024, 5, 6), Currency(1), Currency(),
-                                                         kDigest, 4.0);
+    const std::string semDestinatario =
+        nfe.GetURLQRCode(35, TpcnTipoAmbiente::taHomologacao, kChaveOnlineSP, "", TDateTime::Encode(2024, 5, 6),
+                         Currency(1), Currency(), kDigest, 4.0);
     EXPECT_EQ(semDestinatario.find("&cDest="), std::string::npos);
 }
 

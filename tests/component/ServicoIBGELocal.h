@@ -33,16 +33,16 @@ public:
 
     ServicoIBGELocal() {
         auto& s = local_.Servidor();
-        s.Get("/api/v1/localidades/estados/", [this](const auto& req, auto& res) { Responder(req, res, Fixture("estados.json")); });
+        s.Get("/api/v1/localidades/estados/",
+              [this](const auto& req, auto& res) { Responder(req, res, Fixture("estados.json")); });
         s.Get("/api/v1/localidades/municipios",
               [this](const auto& req, auto& res) { Responder(req, res, Fixture("municipios.json")); });
         s.Get(R"(/api/v1/localidades/estados/(\d+)/municipios)", [this](const auto& req, auto& res) {
             const std::string uf = req.matches[1];
             Responder(req, res, uf == "17" ? SessentaMunicipios() : Fixture("municipios-" + uf + ".json"));
         });
-        s.Get(R"(/api/v1/pesquisas/indicadores/([^/]+)/resultados/(.*))", [this](const auto& req, auto& res) {
-            Responder(req, res, Indicadores(req.matches[1], req.matches[2]));
-        });
+        s.Get(R"(/api/v1/pesquisas/indicadores/([^/]+)/resultados/(.*))",
+              [this](const auto& req, auto& res) { Responder(req, res, Indicadores(req.matches[1], req.matches[2])); });
     }
 
     std::string Base() const { return local_.Base(); }
@@ -75,7 +75,8 @@ private:
     static std::string SessentaMunicipios() {
         std::string json = "[";
         for (int i = 1; i <= 60; ++i) {
-            const std::string uf = R"({"id":17,"sigla":"TO","nome":"Tocantins","regiao":{"id":1,"sigla":"N","nome":"Norte"}})";
+            const std::string uf =
+                R"({"id":17,"sigla":"TO","nome":"Tocantins","regiao":{"id":1,"sigla":"N","nome":"Norte"}})";
             json += (i > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(1700000 + i * 10) +
                     R"(,"nome":"Cidade )" + std::to_string(i) +
                     R"(","microrregiao":{"id":17001,"nome":"M","mesorregiao":{"id":1701,"nome":"M","UF":)" + uf + "}}}";
@@ -98,8 +99,9 @@ private:
             for (std::size_t i = 0; i < codigos.size(); ++i) {
                 const long long c = codigos[i];
                 const bool estado = c < 100;
-                const std::string valor = estado ? (area ? std::to_string(c * 1.5) : std::to_string(c * 1000))
-                                                 : (area ? std::to_string(c % 1000) + ".25" : std::to_string(c % 100000));
+                const std::string valor = estado
+                                              ? (area ? std::to_string(c * 1.5) : std::to_string(c * 1000))
+                                              : (area ? std::to_string(c % 1000) + ".25" : std::to_string(c % 100000));
                 json += std::string(i ? "," : "") + R"({"localidade":")" + std::to_string(estado ? c : c / 10) +
                         R"(","res":{"2010":"1","2022":")" + valor + R"("}})";
             }
@@ -122,6 +124,7 @@ private:
             if (req.path == c) json = "<html>erro</html>";
         using quiravel::test::Compactar;
         using quiravel::test::Moldura;
+        // clang-format off
         switch (corpo) {
             case Corpo::Plano: break;
             case Corpo::GZip: json = Compactar(json, Moldura::GZip); res.set_header("Content-Encoding", "gzip"); break;
@@ -131,6 +134,7 @@ private:
                 res.set_header("Content-Encoding", "deflate");
                 break;
         }
+        // clang-format on
         res.set_content(json, "application/json;charset=utf-8");
     }
 

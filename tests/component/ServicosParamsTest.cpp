@@ -112,7 +112,8 @@ TEST_F(ComponenteComSchemas, EveryNFCeStateHasItsVersion2QRCodeAndConsultationAd
     ASSERT_EQ(enderecos.size(), 54u);
     for (const auto& linha : enderecos) {
         SCOPED_TRACE(linha.at("state") + " " + linha.at("environment"));
-        for (const auto& [servico, coluna] : {std::pair{"URL-QRCode", "qrcode_url"}, {"URL-ConsultaNFCe", "url_chave"}}) {
+        for (const auto& [servico, coluna] :
+             {std::pair{"URL-QRCode", "qrcode_url"}, {"URL-ConsultaNFCe", "url_chave"}}) {
             double versao = 2.00;
             std::string url;
             nfe.LerServicoDeParams("NFCe", linha.at("state"), Ambiente(linha.at("environment")), servico, versao, url);
@@ -307,7 +308,8 @@ TEST(TabelaDeServicos, ANamedParametersFileIsLoadedAndAMissingOneRefused) {
         dfe.Configuracoes().LerParams(pasta.Path() / "falta.ini");
         FAIL() << "no exception";
     } catch (const EZORiDFeException& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo de Parâmetro não encontrado: " + (pasta.Path() / "falta.ini").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Arquivo de Parâmetro não encontrado: " + (pasta.Path() / "falta.ini").string());
     }
 }
 

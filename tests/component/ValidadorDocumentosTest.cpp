@@ -58,8 +58,7 @@ TEST(ValidadorDocumentos, ValidNumbersAndTheirTwins) {
         {T::docUF, "sp", ""},  // cleaning upper-cases the number
         {T::docUF, "XX", "UF inválido: XX"},
     };
-    for (const Caso& caso : casos)
-        EXPECT_EQ(Mensagem(caso.tipo, caso.numero), caso.mensagem) << caso.numero;
+    for (const Caso& caso : casos) EXPECT_EQ(Mensagem(caso.tipo, caso.numero), caso.mensagem) << caso.numero;
 }
 
 TEST(ValidadorDocumentos, PaymentCardsUseTheStandardLuhnCheck) {

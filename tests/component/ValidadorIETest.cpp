@@ -18,6 +18,7 @@ struct Exemplo {
 };
 
 // Examples published by the state tax offices, every state and every form of a state.
+// clang-format off
 const std::vector<Exemplo> kExemplos = {
     {"AC", "01.004.823/001-12", "0100482300113"}, {"AC", "012345679", "012345678"},
     {"AL", "240000048", "240000049"},             {"AP", "030123459", "030123458"},
@@ -41,6 +42,7 @@ const std::vector<Exemplo> kExemplos = {
     {"SP", "P123456785123", "P123456784123"},     {"SE", "27123456-3", "271234564"},
     {"TO", "29.01.022783-6", "29010227837"},      {"TO", "290227836", "290227837"},
 };
+// clang-format on
 
 TEST(ValidadorIE, PublishedNumbersOfEveryStateAndTheirTwins) {
     for (const Exemplo& exemplo : kExemplos) {

@@ -5,10 +5,10 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/ZORiDFeException.h"
 #include "component/ZORiNFe.h"
 #include "model/NFe.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ZORiDFeException.h"
 #include "tests/support/TempFolder.h"
 
 namespace zori {
@@ -156,7 +156,8 @@ TEST(ZORiDFeDANFeReport, DocumentTextRules) {
     EXPECT_EQ(r.ManterObsFisco(nfe), "Regime: Especial; ");
 
     EXPECT_EQ(r.ManterProcreferenciado(nfe), "");
-    for (auto [numero, origem] : {std::pair{"123", TpcnIndicadorProcesso::ipSEFAZ}, {"456", TpcnIndicadorProcesso::ipJusticaFederal}}) {
+    for (auto [numero, origem] :
+         {std::pair{"123", TpcnIndicadorProcesso::ipSEFAZ}, {"456", TpcnIndicadorProcesso::ipJusticaFederal}}) {
         auto& proc = nfe.InfAdic.procRef.New();
         proc.nProc = numero;
         proc.indProc = origem;
@@ -188,8 +189,8 @@ TEST(ZORiDFeDANFeReport, Values) {
         TValorLiquidoFlag partes;
         double esperado;
     };
-    const Caso casos[] = {{{}, 100}, {{V::TVLFrete}, 106}, {{V::TVLSeguros}, 106}, {{V::TVLOutros}, 102},
-                          {{V::TVLDesconto}, 90}};
+    const Caso casos[] = {
+        {{}, 100}, {{V::TVLFrete}, 106}, {{V::TVLSeguros}, 106}, {{V::TVLOutros}, 102}, {{V::TVLDesconto}, 90}};
     for (const Caso& c : casos) EXPECT_DOUBLE_EQ(r.CalcularValorLiquidoItem(nfe, 0, c.partes), c.esperado);
     EXPECT_DOUBLE_EQ(r.CalcularValorLiquidoItem(nfe, 0), 98);
 
@@ -197,8 +198,7 @@ TEST(ZORiDFeDANFeReport, Values) {
     EXPECT_DOUBLE_EQ(r.CalcularValorDescontoTotal(nfe), 14);
     EXPECT_DOUBLE_EQ(r.CalcularValorDescontoItem(nfe, 0), 14);
     EXPECT_DOUBLE_EQ(r.CalcularValorLiquidoItem(nfe, 0), 94);
-    for (double valor : {r.CalcularValorDescontoItem(nfe, 5), r.CalcularValorLiquidoItem(nfe, 5)})
-        EXPECT_EQ(valor, 0);
+    for (double valor : {r.CalcularValorDescontoItem(nfe, 5), r.CalcularValorLiquidoItem(nfe, 5)}) EXPECT_EQ(valor, 0);
 }
 
 class TDANFeDeTeste : public TZORiDFeDANFeReport {

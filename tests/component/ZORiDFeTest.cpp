@@ -43,7 +43,8 @@ TEST_F(Gravacao, TheFileStartsWithExactlyOneUTF8Declaration) {
     };
     const std::string d(kDeclaracao);
     const std::vector<Caso> casos{
-        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>ç</a>", true, "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>ç</a>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>ç</a>", true,
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>ç</a>"},
         {"<a><-><->x</a>", true, d + "<a>x</a>"},
         // A declaration of another encoding, or of none, is replaced, never doubled.
         {"<?xml version=\"1.0\"?><a/>", true, d + "<a/>"},

@@ -81,6 +81,7 @@ TZORiIBGECidade& Adicionar(TZORiIBGECidades& lista, int codigo, const std::strin
     return c;
 }
 
+// clang-format off
 TEST(ZORiIBGEListas, BinarySearchesGiveTheMatchOrTheInsertionPoint) {
     TZORiIBGECidades lista(nullptr);
     EXPECT_EQ(lista.Find(3550308), -1);
@@ -125,10 +126,12 @@ TEST(ZORiIBGEListas, BinarySearchesGiveTheMatchOrTheInsertionPoint) {
     EXPECT_EQ(ufs[0].UF, "AC");
     EXPECT_EQ(ufs[2].UF, "SP");
 }
+// clang-format on
 
 TEST(ZORiIBGEListas, RepliesOfAnotherShapeAreRefusedAndChangeNothing) {
     TZORiIBGEUFs ufs(nullptr);
-    ufs.AddFromJSonStr(R"([{"id":35,"sigla":"SP","nome":"São Paulo","regiao":{"id":3,"sigla":"SE","nome":"Sudeste"}}])");
+    ufs.AddFromJSonStr(
+        R"([{"id":35,"sigla":"SP","nome":"São Paulo","regiao":{"id":3,"sigla":"SE","nome":"Sudeste"}}])");
     ASSERT_EQ(ufs.Count(), 1u);
     for (const char* resposta : {"<html>erro</html>", R"({"id":35})", R"([{"id":"35","sigla":"SP"}])",
                                  R"([{"id":33,"sigla":"RJ","nome":"Rio de Janeiro"}])"})

@@ -134,9 +134,9 @@ TEST_F(ZORiIBGETest, NameSearchesExactAndByPrefixWithAndWithoutAccents) {
 
     // Without a state every municipality is loaded once, and the prefix spans states.
     ibge->BuscarPorNome("Sao", "", false);
-    EXPECT_EQ(Nomes(ibge->Cidades()), (std::vector<std::string>{"São Bernardo do Campo/SP", "São Caetano do Sul/SP",
-                                                                "São Gonçalo/RJ", "São Paulo/SP",
-                                                                "São Paulo das Missões/RS"}));
+    EXPECT_EQ(Nomes(ibge->Cidades()),
+              (std::vector<std::string>{"São Bernardo do Campo/SP", "São Caetano do Sul/SP", "São Gonçalo/RJ",
+                                        "São Paulo/SP", "São Paulo das Missões/RS"}));
     EXPECT_EQ(servico_.Contar(kTodos), 1);
 
     // A name that no key starts with finds nothing, not the next name in order; nor does a

@@ -27,8 +27,8 @@ std::string TabelaFinal(const std::string& relatorio) {
 
 TEST(Demonstracao, TerminaNaTabelaDeCuponsEsperada) {
     TempFolder execucao;
-    const TResultadoPrograma demo = ExecutarPrograma({"bash", QUIRAVEL_TEST_SOURCE_DIR "/scripts/demo-run",
-                                                      QUIRAVEL_TEST_BUILD_DIR, execucao.Path().string()});
+    const TResultadoPrograma demo = ExecutarPrograma(
+        {"bash", QUIRAVEL_TEST_SOURCE_DIR "/scripts/demo-run", QUIRAVEL_TEST_BUILD_DIR, execucao.Path().string()});
     ASSERT_EQ(demo.codigo, 0) << demo.saida;
     EXPECT_EQ(demo.saida.rfind("Demonstração do monitor Quiravel. A autoridade fiscal aqui é a imitação local", 0), 0u)
         << demo.saida;

@@ -32,7 +32,8 @@ TEST(CodigosNoSchema, Identificacao) {
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnTipoImpressao>(TpImpToStr, 6), Xsd("tpImp", "ide")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnFinalidadeNFe>(FinNFeToStr, 4), Xsd("finNFe", "ide")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnConsumidorFinal>(ConsumidorFinalToStr, 2), Xsd("indFinal", "ide")));
-    EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnPresencaComprador>(PresencaCompradorToStr, 7), Xsd("indPres", "ide")));
+    EXPECT_TRUE(
+        ContidoNoSchema(CodigosEscritos<TpcnPresencaComprador>(PresencaCompradorToStr, 7), Xsd("indPres", "ide")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TindIntermed>(IndIntermedToStr, 3), Xsd("indIntermed", "ide")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnProcessoEmissao>(procEmiToStr, 4), Xsd("procEmi", "ide")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnCRT>(CRTToStr, 4), Xsd("CRT", "emit")));
@@ -75,12 +76,12 @@ TEST(CodigosNoSchema, OrigemEBasesDoIcms) {
 
 // The group each normal-regime member is written in (layout 4.00).
 const std::map<TpcnCSTIcms, std::string> cGrupoDoCST = {
-    {TpcnCSTIcms::cst00, "ICMS00"},      {TpcnCSTIcms::cst10, "ICMS10"},   {TpcnCSTIcms::cst20, "ICMS20"},
-    {TpcnCSTIcms::cst30, "ICMS30"},      {TpcnCSTIcms::cst40, "ICMS40"},   {TpcnCSTIcms::cst41, "ICMS40"},
-    {TpcnCSTIcms::cst50, "ICMS40"},      {TpcnCSTIcms::cst51, "ICMS51"},   {TpcnCSTIcms::cst60, "ICMS60"},
-    {TpcnCSTIcms::cst70, "ICMS70"},      {TpcnCSTIcms::cst90, "ICMS90"},   {TpcnCSTIcms::cstPart10, "ICMSPart"},
+    {TpcnCSTIcms::cst00, "ICMS00"},       {TpcnCSTIcms::cst10, "ICMS10"},    {TpcnCSTIcms::cst20, "ICMS20"},
+    {TpcnCSTIcms::cst30, "ICMS30"},       {TpcnCSTIcms::cst40, "ICMS40"},    {TpcnCSTIcms::cst41, "ICMS40"},
+    {TpcnCSTIcms::cst50, "ICMS40"},       {TpcnCSTIcms::cst51, "ICMS51"},    {TpcnCSTIcms::cst60, "ICMS60"},
+    {TpcnCSTIcms::cst70, "ICMS70"},       {TpcnCSTIcms::cst90, "ICMS90"},    {TpcnCSTIcms::cstPart10, "ICMSPart"},
     {TpcnCSTIcms::cstPart90, "ICMSPart"}, {TpcnCSTIcms::cstRep41, "ICMSST"}, {TpcnCSTIcms::cstRep60, "ICMSST"},
-    {TpcnCSTIcms::cst02, "ICMS02"},      {TpcnCSTIcms::cst15, "ICMS15"},   {TpcnCSTIcms::cst53, "ICMS53"},
+    {TpcnCSTIcms::cst02, "ICMS02"},       {TpcnCSTIcms::cst15, "ICMS15"},    {TpcnCSTIcms::cst53, "ICMS53"},
     {TpcnCSTIcms::cst61, "ICMS61"},
 };
 
@@ -101,8 +102,8 @@ TEST(CodigosNoSchema, IpiPisCofins) {
     // Together the groups of each tax accept every situation; a code is never left out.
     const auto ipi = Uniao({Xsd("CST", "IPITrib"), Xsd("CST", "IPINT")});
     const auto pis = Uniao({Xsd("CST", "PISAliq"), Xsd("CST", "PISQtde"), Xsd("CST", "PISNT"), Xsd("CST", "PISOutr")});
-    const auto cofins = Uniao({Xsd("CST", "COFINSAliq"), Xsd("CST", "COFINSQtde"), Xsd("CST", "COFINSNT"),
-                               Xsd("CST", "COFINSOutr")});
+    const auto cofins =
+        Uniao({Xsd("CST", "COFINSAliq"), Xsd("CST", "COFINSQtde"), Xsd("CST", "COFINSNT"), Xsd("CST", "COFINSOutr")});
     const auto codigosIpi = CodigosEscritos<TpcnCstIpi>(CSTIPIToStr, 14);
     const auto codigosPis = CodigosEscritos<TpcnCstPis>(CSTPISToStr, 33);
     const auto codigosCofins = CodigosEscritos<TpcnCstCofins>(CSTCOFINSToStr, 33);

@@ -38,12 +38,14 @@ TEST(TiposDeEvento, CodigosCompartilhadosEntreFamilias) {
         EXPECT_EQ(codigo.size(), 6u) << v;
         membrosPorCodigo[codigo].insert(static_cast<TpcnTpEvento>(v));
     }
+    // clang-format off
     const std::map<std::string, std::set<TpcnTpEvento>> compartilhados = {
         {"110112", {teEncerramento, teCancSubst}},        {"110115", {teNaoEmbarque, teInclusaoDFe}},
         {"110116", {teAlteracaoPoltrona, tePagamentoOperacao}}, {"110117", {teExcessoBagagem, teConfirmaServMDFe}},
         {"240140", {teCTeSubstituicao, teAutorizadoSubstituicao}}, {"240150", {teCTeAnulacao, teAutorizadoAjuste}},
         {"240170", {teLiberacaoPrazoCanc, teLiberacaoPrazoCancelado}},
     };
+    // clang-format on
     std::map<std::string, std::set<TpcnTpEvento>> encontrados;
     for (const auto& [codigo, membros] : membrosPorCodigo)
         if (membros.size() > 1) encontrados[codigo] = membros;
@@ -198,7 +200,8 @@ TEST(CodigosNoSchema, EventosDaNFeQueOAutorizadorDevolveSaoLidos) {
 TEST(CodigosNoSchema, DetalhesDosEventos) {
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TAutorizacao>(AutorizacaoToStr, 2),
                                 EnumeracaoXsd("e110150_v1.00.xsd", "tpAutorizacao")));
-    EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TtpMotivo>(tpMotivoToStr, 4), EnumeracaoXsd("e110192_v1.00.xsd", "tpMotivo")));
+    EXPECT_TRUE(
+        ContidoNoSchema(CodigosEscritos<TtpMotivo>(tpMotivoToStr, 4), EnumeracaoXsd("e110192_v1.00.xsd", "tpMotivo")));
     std::set<std::string> autores;
     for (const char* arquivo : {"e110150_v1.00.xsd", "e110112_v1.00.xsd", "e610130_v1.00.xsd", "e790700_v1.00.xsd"})
         autores.merge(EnumeracaoXsd(arquivo, "tpAutor"));

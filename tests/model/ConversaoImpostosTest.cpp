@@ -54,9 +54,8 @@ TEST(SituacaoIcms, CodigosCompostosSoNaLeitura) {
     EXPECT_EQ(StrToCSTICMS(ok, "91"), TpcnCSTIcms::cstICMSOutraUF);
     EXPECT_TRUE(ok);
     const std::pair<const char*, TpcnCSTIcms> compostos[] = {
-        {"10PART", TpcnCSTIcms::cstPart10}, {"90part", TpcnCSTIcms::cstPart90},
-        {"41rep", TpcnCSTIcms::cstRep41},   {"60Rep", TpcnCSTIcms::cstRep60},
-        {"sn", TpcnCSTIcms::cstICMSSN},
+        {"10PART", TpcnCSTIcms::cstPart10}, {"90part", TpcnCSTIcms::cstPart90}, {"41rep", TpcnCSTIcms::cstRep41},
+        {"60Rep", TpcnCSTIcms::cstRep60},   {"sn", TpcnCSTIcms::cstICMSSN},
     };
     for (const auto& [codigo, membro] : compostos) {
         ok = false;
@@ -80,10 +79,10 @@ TEST(SituacaoIcms, CodigosSemLinhaEVazio) {
 TEST(SituacaoIcms, PosicaoDoGrupo) {
     using enum TpcnCSTIcms;
     const std::pair<TpcnCSTIcms, const char*> casos[] = {
-        {cst00, "02"},     {cst40, "06"},      {cst41, "06"},     {cst50, "06"},  {cst90, "12"},
-        {cstPart10, "10a"}, {cstPart90, "10a"}, {cstRep41, "10b"}, {cstRep60, "10b"},
-        {cst61, "16"},     {cst45, ""},        {cstICMSSN, ""},   {cstVazio, ""}, {cstICMSOutraUF, ""},
-        {cst13, ""},       {static_cast<TpcnCSTIcms>(200), ""},
+        {cst00, "02"},     {cst40, "06"},        {cst41, "06"},      {cst50, "06"},
+        {cst90, "12"},     {cstPart10, "10a"},   {cstPart90, "10a"}, {cstRep41, "10b"},
+        {cstRep60, "10b"}, {cst61, "16"},        {cst45, ""},        {cstICMSSN, ""},
+        {cstVazio, ""},    {cstICMSOutraUF, ""}, {cst13, ""},        {static_cast<TpcnCSTIcms>(200), ""},
     };
     for (const auto& [membro, posicao] : casos)
         EXPECT_EQ(CSTICMSToStrTagPos(membro), posicao) << static_cast<int>(membro);

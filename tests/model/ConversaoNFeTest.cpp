@@ -12,15 +12,15 @@
 
 namespace zori::teste {
 
-INSTANTIATE_TEST_SUITE_P(
-    CodigosDoComponente, RegrasDoPar,
-    ::testing::Values(
-        // Only the 17 service layouts have a row; the three address layouts write the empty
-        // text like any value beyond the table.
-        Par("LayOutServico", LayOutToServico, ServicoToLayOut, 17, TLayOut::LayNfeRecepcao,
-            {{TLayOut::LayNFeCCe, TLayOut::LayNFeEventoAN}, {TLayOut::LayNFeEvento, TLayOut::LayNFeEventoAN}}),
-        Par("IndOperacao", IndOperacaoToStr, StrToIndOperacao, 3, TpcnIndOperacao::ioConsultaCSC)),
-    [](const auto& info) { return info.param.nome; });
+INSTANTIATE_TEST_SUITE_P(CodigosDoComponente, RegrasDoPar,
+                         ::testing::Values(
+                             // Only the 17 service layouts have a row; the three address layouts write the empty
+                             // text like any value beyond the table.
+                             Par("LayOutServico", LayOutToServico, ServicoToLayOut, 17, TLayOut::LayNfeRecepcao,
+                                 {{TLayOut::LayNFeCCe, TLayOut::LayNFeEventoAN},
+                                  {TLayOut::LayNFeEvento, TLayOut::LayNFeEventoAN}}),
+                             Par("IndOperacao", IndOperacaoToStr, StrToIndOperacao, 3, TpcnIndOperacao::ioConsultaCSC)),
+                         [](const auto& info) { return info.param.nome; });
 
 namespace {
 
@@ -83,9 +83,7 @@ std::vector<std::string> ArquivosDaPasta() {
     return nomes;
 }
 
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-    return MesmoCodigo(a, b);
-}
+bool IguaisSemCaixa(std::string_view a, std::string_view b) { return MesmoCodigo(a, b); }
 
 // True when the folder holds "<stem>_v<version>.xsd" for some version, the stem compared
 // without regard to case as the schema lookup compares it.
@@ -143,6 +141,7 @@ TEST(Versoes, TextoENumero) {
 }
 
 TEST(Versoes, NumeroParaVersao) {
+    // clang-format off
     const std::pair<double, TpcnVersaoDF> casos[] = {
         {1.0, TpcnVersaoDF::ve200},  {2.0, TpcnVersaoDF::ve200},  {2.99, TpcnVersaoDF::ve200},
         {3.0, TpcnVersaoDF::ve300},  {3.05, TpcnVersaoDF::ve300}, {3.1, TpcnVersaoDF::ve310},
@@ -151,6 +150,7 @@ TEST(Versoes, NumeroParaVersao) {
         {std::numeric_limits<double>::quiet_NaN(), TpcnVersaoDF::ve200},
         {std::numeric_limits<double>::infinity(), TpcnVersaoDF::ve400},
     };
+    // clang-format on
     for (const auto& [numero, versao] : casos) {
         bool ok = false;
         EXPECT_EQ(DblToVersaoDF(ok, numero), versao) << numero;

@@ -116,7 +116,8 @@ TEST(CodigosNoSchema, ProdutoTransporteEReferencias) {
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnIndicadorTotal>(indTotToStr, 2), Xsd("indTot", "prod")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnIndEscala>(IndEscalaToStr, 3), Xsd("indEscala", "prod")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnTipoViaTransp>(TipoViaTranspToStr, 13), Xsd("tpViaTransp", "DI")));
-    EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnTipoIntermedio>(TipoIntermedioToStr, 3), Xsd("tpIntermedio", "DI")));
+    EXPECT_TRUE(
+        ContidoNoSchema(CodigosEscritos<TpcnTipoIntermedio>(TipoIntermedioToStr, 3), Xsd("tpIntermedio", "DI")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnTipoOperacao>(tpOPToStr, 4), Xsd("tpOp", "veicProd")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnCondicaoVeiculo>(condVeicToStr, 3), Xsd("condVeic", "veicProd")));
     EXPECT_TRUE(ContidoNoSchema(CodigosEscritos<TpcnTipoArma>(tpArmaToStr, 2), Xsd("tpArma", "arma")));

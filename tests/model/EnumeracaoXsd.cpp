@@ -62,7 +62,8 @@ public:
 private:
     void Carregar(const std::string& arquivo) {
         for (const auto& d : documentos_)
-            if (d->URL && PastaSchemas() / arquivo == std::filesystem::path(reinterpret_cast<const char*>(d->URL))) return;
+            if (d->URL && PastaSchemas() / arquivo == std::filesystem::path(reinterpret_cast<const char*>(d->URL)))
+                return;
         const auto caminho = (PastaSchemas() / arquivo).string();
         Documento doc(xmlReadFile(caminho.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR));
         if (!doc) throw std::runtime_error("cannot read schema " + caminho);
@@ -107,7 +108,8 @@ std::set<std::string> EnumeracaoXsd(const std::string& arquivo, std::string_view
     auto* principal = schemas.Documentos().front().get();
     const auto elementos = Selecionar(principal, expressao);
     if (elementos.empty())
-        throw std::runtime_error("no element " + std::string(elemento) + " in " + std::string(dentroDe) + " of " + arquivo);
+        throw std::runtime_error("no element " + std::string(elemento) + " in " + std::string(dentroDe) + " of " +
+                                 arquivo);
     std::set<std::string> valores;
     for (auto* e : elementos) valores.merge(schemas.Valores(principal, e));
     return valores;

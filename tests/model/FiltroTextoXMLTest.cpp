@@ -25,6 +25,7 @@ TEST(FiltroTextoXML, ExactOutputs) {
         const char* quebraLinha;
         const char* saida;
     };
+    // clang-format off
     const std::vector<Caso> casos = {
         {"Ação & Cia <1>", true, ";", "Acao &amp; Cia &lt;1&gt;"},
         {"&amp;", true, ";", "&amp;amp;"},  // an entity already present is escaped again
@@ -51,6 +52,7 @@ TEST(FiltroTextoXML, ExactOutputs) {
         {"A\x01" "B\x1F" "C\x7F" "D", false, ";", "A B C\x7F" "D"},
         {"A\xC2\x85" "B", false, ";", "A?B"},  // C1 control NEL
     };
+    // clang-format on
     for (const Caso& caso : casos)
         EXPECT_EQ(Filtrar(caso.entrada, caso.retirarAcentos, caso.quebraLinha), caso.saida) << caso.entrada;
 
@@ -66,14 +68,14 @@ TEST(FiltroTextoXML, ReversalOfTheFilter) {
         {"<![CDATA[a &amp; <b>]]>", "a &amp; <b>"},
         {"&#x41;", "A"},
         {"&#x4142;", "AB"},
-        {"&#x414;", "A"},      // an odd last digit is ignored
+        {"&#x414;", "A"},          // an odd last digit is ignored
         {"&#xE9;t&#xE9;", "été"},  // Windows-1252 bytes
         {"&#x80;", "€"},
-        {"x&#xZZ;y", "xZZy"},  // not hex: the entity stands for its own text
+        {"x&#xZZ;y", "xZZy"},                       // not hex: the entity stands for its own text
         {"Farm&#225;cia &#8364;5", "Farmácia €5"},  // decimal references are code points
         {"&#128512;", "😀"},
         {"&#0;&#55296;&#12a;&#", "&#0;&#55296;&#12a;&#"},  // not code points: left as they are
-        {"&#x26;#x41;", "&#x41;"},  // decoded text is not decoded again
+        {"&#x26;#x41;", "&#x41;"},                         // decoded text is not decoded again
         {"  texto  ", "texto"},
     };
     for (const auto& [entrada, saida] : casos) EXPECT_EQ(ReverterFiltroTextoXML(entrada), saida) << entrada;
@@ -88,12 +90,12 @@ bool ConteudoBemFormado(const std::string& conteudo, std::string& texto) {
         xmlFreeDoc);
     if (!doc) return false;
     const auto liberar = [](xmlChar* p) { xmlFree(p); };
-    const std::unique_ptr<xmlChar, decltype(liberar)> lido(xmlNodeGetContent(xmlDocGetRootElement(doc.get())),
-                                                           liberar);
+    const std::unique_ptr<xmlChar, decltype(liberar)> lido(xmlNodeGetContent(xmlDocGetRootElement(doc.get())), liberar);
     texto = lido ? reinterpret_cast<const char*>(lido.get()) : "";
     return true;
 }
 
+// clang-format off
 std::string TextoAleatorio(std::mt19937& gerador) {
     static const std::vector<std::string> fragmentos = {
         "&", "<", ">", "\"", "'", "&amp;", "&#x41;", "&#65;", "]]>", "<![CDATA[", "\r\n", "\r", "\n", "\t",
@@ -113,6 +115,7 @@ std::string TextoAleatorio(std::mt19937& gerador) {
     }
     return texto;
 }
+// clang-format on
 
 bool PareceMarcacao(const std::string& texto) {
     for (const char* marca : {"&lt;", "&gt;", "&quot;", "&#", "<![CDATA["})

@@ -68,6 +68,7 @@ const TDateTime kDataHora = TDateTime::Encode(2024, 5, 6, 10, 15, 30);
 
 INSTANTIATE_TEST_SUITE_P(
     Gerador, PrimitivaCampo,
+    // clang-format off
     ::testing::Values(
         // presence and occurrences
         CasoCampo{"NegativoNadaFaz", T::tcStr, 1, 10, -1, "", "", {}},
@@ -144,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"EspecialVazioOpcional", T::tcEsp, 1, 14, 0, "", "", {kInvalido}},
         CasoCampo{"EspecialNulo", T::tcEsp, 1, 14, 1, TValorCampo(), "<campo/>", {kInvalido, kVazio}}),
     [](const ::testing::TestParamInfo<CasoCampo>& info) {
+        // clang-format on
         std::string nome = info.param.nome;
         std::erase(nome, ' ');
         return nome;
@@ -282,6 +284,7 @@ TEST_P(CampoDocumento, EscolheOElementoEConfere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gerador, CampoDocumento,
+    // clang-format off
     ::testing::Values(
         CasoDocumento{"CPFCompletadoComZero",
                       [](TGerador& g) { g.wCampoCNPJCPF("C02", "C02a", "123.456.789-0", true, true); },
@@ -317,6 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDocumento{"CPFOpcionalVazioAindaAlerta", [](TGerador& g) { g.wCampoCPF("E03", "", 1058, false); },
                       "", {"TAG: ID:E03/CPF(CPF) - Conteúdo inválido.", "TAG: ID:E03/CPF(CPF) - Conteúdo inválido."}}),
     [](const ::testing::TestParamInfo<CasoDocumento>& info) { return info.param.nome; });
+// clang-format on
 
 // ---- Locale independence ---------------------------------------------------------------------
 

@@ -29,6 +29,7 @@ TEST(NFeItem, NovoItemTemOsValoresIniciais) {
     EXPECT_EQ(item.Imposto.ISSQN.indISS, TpcnindISS::iiExigivel);
 }
 
+// clang-format off
 TEST(NFeItem, DescricaoDoCombustivel) {
     TveicProd veiculo;
     const std::pair<std::string, std::string> casos[] = {
@@ -39,6 +40,7 @@ TEST(NFeItem, DescricaoDoCombustivel) {
         EXPECT_EQ(veiculo.CombDescricao(), descricao) << codigo;
     }
 }
+// clang-format on
 
 TEST(NFeItem, ValorUnitarioGuardaDezCasasEQuantidadeQuatro) {
     TDetCollection itens;

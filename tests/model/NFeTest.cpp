@@ -30,10 +30,10 @@ TEST(NFe, NovoDocumentoTemOsValoresIniciais) {
     EXPECT_TRUE(nfe.pag.vTroco.IsZero());
     EXPECT_EQ(nfe.Total.ISSQNtot.cRegTrib, TpcnRegTribISSQN::RTISSMicroempresaMunicipal);
     EXPECT_EQ(nfe.procNFe.nProt, "");
-    for (std::size_t n : {nfe.autXML.Count(), nfe.Det.Count(), nfe.pag.Count(), nfe.Ide.NFref.Count(),
-                          nfe.Transp.Vol.Count(), nfe.Transp.Reboque.Count(), nfe.Cobr.Dup.Count(),
-                          nfe.InfAdic.obsCont.Count(), nfe.InfAdic.obsFisco.Count(), nfe.InfAdic.procRef.Count(),
-                          nfe.cana.fordia.Count(), nfe.cana.deduc.Count()})
+    for (std::size_t n :
+         {nfe.autXML.Count(), nfe.Det.Count(), nfe.pag.Count(), nfe.Ide.NFref.Count(), nfe.Transp.Vol.Count(),
+          nfe.Transp.Reboque.Count(), nfe.Cobr.Dup.Count(), nfe.InfAdic.obsCont.Count(), nfe.InfAdic.obsFisco.Count(),
+          nfe.InfAdic.procRef.Count(), nfe.cana.fordia.Count(), nfe.cana.deduc.Count()})
         EXPECT_EQ(n, 0u);
 }
 

@@ -48,8 +48,8 @@ TEST(NFCeCompleta, GruposNaOrdemDoLeiauteComPagamentoETroco) {
     const auto documento = NFCeCompleta();
     const std::string& xml = documento->escritor.Gerador.ArquivoFormatoXML;
     EXPECT_EQ(Filhos(xml, "NFe"), (std::vector<std::string>{"infNFe", "infNFeSupl", "Signature"}));
-    EXPECT_EQ(Filhos(xml, "infNFe"), (std::vector<std::string>{"ide", "emit", "dest", "det", "det", "total",
-                                                                "transp", "pag", "infAdic", "infRespTec"}));
+    EXPECT_EQ(Filhos(xml, "infNFe"), (std::vector<std::string>{"ide", "emit", "dest", "det", "det", "total", "transp",
+                                                               "pag", "infAdic", "infRespTec"}));
     EXPECT_EQ(Filhos(xml, "pag"), (std::vector<std::string>{"detPag", "detPag", "vTroco"}));
     EXPECT_EQ(Filhos(xml, "detPag", 1), (std::vector<std::string>{"tPag", "vPag", "card"}));
     EXPECT_EQ(Texto(xml, "vTroco"), "10.00");

@@ -25,14 +25,15 @@ bool TemAlerta(const TDocumento& doc, const std::string& trecho) {
 // ---- Totals -----------------------------------------------------------------------------------
 
 TEST(NFeWTotal, CamposDoICMSTotPorVersao) {
-    const Nomes comum400 = {"vBC",   "vICMS", "vICMSDeson", "vFCP",    "vBCST", "vST",  "vFCPST", "vFCPSTRet",
-                            "vProd", "vFrete", "vSeg",      "vDesc",   "vII",   "vIPI", "vIPIDevol", "vPIS",
-                            "vCOFINS", "vOutro", "vNF"};
-    const Nomes comum310 = {"vBC",  "vICMS", "vICMSDeson", "vBCST", "vST",     "vProd",  "vFrete",
-                            "vSeg", "vDesc", "vII",        "vIPI",  "vPIS",    "vCOFINS", "vOutro", "vNF"};
-    const Nomes comum200 = {"vBC",  "vICMS", "vBCST", "vST",  "vProd",   "vFrete", "vSeg",
-                            "vDesc", "vII",  "vIPI",  "vPIS", "vCOFINS", "vOutro", "vNF"};
-    for (const auto& [versao, esperado] : {std::pair{4.0, comum400}, std::pair{3.1, comum310}, std::pair{2.0, comum200}}) {
+    const Nomes comum400 = {"vBC",       "vICMS", "vICMSDeson", "vFCP",   "vBCST", "vST", "vFCPST",
+                            "vFCPSTRet", "vProd", "vFrete",     "vSeg",   "vDesc", "vII", "vIPI",
+                            "vIPIDevol", "vPIS",  "vCOFINS",    "vOutro", "vNF"};
+    const Nomes comum310 = {"vBC",   "vICMS", "vICMSDeson", "vBCST", "vST",     "vProd",  "vFrete", "vSeg",
+                            "vDesc", "vII",   "vIPI",       "vPIS",  "vCOFINS", "vOutro", "vNF"};
+    const Nomes comum200 = {"vBC",   "vICMS", "vBCST", "vST",  "vProd",   "vFrete", "vSeg",
+                            "vDesc", "vII",   "vIPI",  "vPIS", "vCOFINS", "vOutro", "vNF"};
+    for (const auto& [versao, esperado] :
+         {std::pair{4.0, comum400}, std::pair{3.1, comum310}, std::pair{2.0, comum200}}) {
         TDocumento doc;
         Documento(doc, versao).nfe.Total = TTotal{};
         const std::string& xml = doc.Gerar();
@@ -89,7 +90,8 @@ TEST(NFeWTransp, GruposDoTransporte) {
     EXPECT_EQ(Texto(xml, "vServ"), "0.00");
     EXPECT_EQ(Texto(xml, "cMunFG", 1), "0");
     EXPECT_TRUE(TemAlerta(doc, "ID:X17/cMunFG(Código do Município FG) - Conteúdo inválido"));
-    EXPECT_TRUE(TemAlerta(doc, "ID:X22/reboque(Reboque) - Número de ocorrências maior que o máximo permitido - Máximo 5"));
+    EXPECT_TRUE(
+        TemAlerta(doc, "ID:X22/reboque(Reboque) - Número de ocorrências maior que o máximo permitido - Máximo 5"));
     EXPECT_EQ(Filhos(xml, "vol"), (Nomes{"qVol", "pesoL", "lacres"}));
     EXPECT_EQ(Texto(xml, "qVol"), "0");
     EXPECT_EQ(Texto(xml, "pesoL"), "1.500");
@@ -143,9 +145,9 @@ TEST(NFeWCobr, FaturaEDuplicatasPorVersaoEOpcao) {
         Nomes dup;
         std::size_t alertas;
     };
-    for (const Caso& caso : {Caso{4.0, true, {"nFat", "vOrig", "vDesc", "vLiq"}, {"nDup", "dVenc", "vDup"}, 3},
-                             Caso{4.0, false, {"vLiq"}, {"nDup", "dVenc", "vDup"}, 2},
-                             Caso{3.1, true, {"vLiq"}, {"vDup"}, 0}}) {
+    for (const Caso& caso :
+         {Caso{4.0, true, {"nFat", "vOrig", "vDesc", "vLiq"}, {"nDup", "dVenc", "vDup"}, 3},
+          Caso{4.0, false, {"vLiq"}, {"nDup", "dVenc", "vDup"}, 2}, Caso{3.1, true, {"vLiq"}, {"vDup"}, 0}}) {
         TDocumento doc;
         TCobr& cobr = Documento(doc, caso.versao, 55).nfe.Cobr;
         cobr.Fat.vLiq = Currency(10);
@@ -272,8 +274,10 @@ TEST(NFeWExporta, CamposPorVersao) {
     exporta.xLocExporta = "Santos";
     const std::string& xml = doc.Gerar();
     EXPECT_EQ(Filhos(xml, "exporta"), (Nomes{"UFSaidaPais", "xLocExporta", "xLocDespacho"}));
-    EXPECT_TRUE(TemAlerta(doc, "ID:ZA02/UFSaidaPais(Sigla da UF onde ocorrerá o embarque dos produtos) - Nenhum valor"));
-    EXPECT_TRUE(TemAlerta(doc, "ID:ZA02/UFSaidaPais(Sigla da UF onde ocorrerá o embarque dos produtos) - Conteúdo inválido"));
+    EXPECT_TRUE(
+        TemAlerta(doc, "ID:ZA02/UFSaidaPais(Sigla da UF onde ocorrerá o embarque dos produtos) - Nenhum valor"));
+    EXPECT_TRUE(
+        TemAlerta(doc, "ID:ZA02/UFSaidaPais(Sigla da UF onde ocorrerá o embarque dos produtos) - Conteúdo inválido"));
 
     doc.nfe.infNFe.Versao = 2.0;
     exporta.UFembarq = "SP";
@@ -297,8 +301,9 @@ TEST(NFeWCana, FornecimentoDiarioComAtributoNoCaminhoDosAlertas) {
     EXPECT_EQ(Contar(xml, "forDia"), 32);
     EXPECT_NE(xml.find("<forDia dia=\"5\">"), std::string::npos);
     EXPECT_EQ(Texto(xml, "qTotMes"), "320.0000000000");
-    EXPECT_TRUE(TemAlerta(doc, "ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências maior que "
-                               "o máximo permitido - Máximo 31."));
+    EXPECT_TRUE(TemAlerta(doc,
+                          "ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências maior que "
+                          "o máximo permitido - Máximo 31."));
     // A group opened with an attribute stays in the path of the alerts that follow.
     EXPECT_TRUE(TemAlerta(doc, "<forDia dia=\"32\"><deduc> ID:ZC11/xDed")) << testing::PrintToString(doc.Alertas());
 }

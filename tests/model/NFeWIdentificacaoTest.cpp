@@ -37,27 +37,23 @@ TEST_P(IdePorVersaoEModelo, SequenciaDeCampos) {
     EXPECT_EQ(Filhos(documento.Gerar(), "ide"), caso.filhos);
 }
 
-const Nomes kIde400NFCe = {"cUF",    "cNF",   "natOp",  "mod",      "serie",   "nNF",         "dhEmi",
-                           "tpNF",   "idDest", "cMunFG", "tpImp",    "tpEmis",  "cDV",         "tpAmb",
-                           "finNFe", "indFinal", "indPres", "indIntermed", "procEmi", "verProc", "dhCont",
-                           "xJust",  "NFref"};
-const Nomes kIde400NFe = {"cUF",    "cNF",      "natOp",   "mod",         "serie",   "nNF",     "dhEmi",
-                          "dhSaiEnt", "tpNF",   "idDest",  "cMunFG",      "tpImp",   "tpEmis",  "cDV",
-                          "tpAmb",  "finNFe",   "indFinal", "indPres",    "indIntermed", "procEmi", "verProc",
-                          "dhCont", "xJust",    "NFref"};
-const Nomes kIde310NFCe = {"cUF",    "cNF",    "natOp",  "indPag", "mod",      "serie",   "nNF",
-                           "dhEmi",  "tpNF",   "idDest", "cMunFG", "tpImp",    "tpEmis",  "cDV",
-                           "tpAmb",  "finNFe", "indFinal", "indPres", "procEmi", "verProc", "dhCont",
-                           "xJust",  "NFref"};
-const Nomes kIde310NFe = {"cUF",      "cNF",    "natOp",  "indPag", "mod",      "serie",   "nNF",
-                          "dhEmi",    "dhSaiEnt", "tpNF", "idDest", "cMunFG",   "tpImp",   "tpEmis",
-                          "cDV",      "tpAmb",  "finNFe", "indFinal", "indPres", "procEmi", "verProc",
-                          "dhCont",   "xJust",  "NFref"};
+const Nomes kIde400NFCe = {"cUF",     "cNF",         "natOp",   "mod",     "serie",  "nNF",   "dhEmi",  "tpNF",
+                           "idDest",  "cMunFG",      "tpImp",   "tpEmis",  "cDV",    "tpAmb", "finNFe", "indFinal",
+                           "indPres", "indIntermed", "procEmi", "verProc", "dhCont", "xJust", "NFref"};
+const Nomes kIde400NFe = {"cUF",      "cNF",     "natOp",       "mod",     "serie",   "nNF",    "dhEmi", "dhSaiEnt",
+                          "tpNF",     "idDest",  "cMunFG",      "tpImp",   "tpEmis",  "cDV",    "tpAmb", "finNFe",
+                          "indFinal", "indPres", "indIntermed", "procEmi", "verProc", "dhCont", "xJust", "NFref"};
+const Nomes kIde310NFCe = {"cUF",      "cNF",     "natOp",   "indPag",  "mod",    "serie", "nNF",   "dhEmi",
+                           "tpNF",     "idDest",  "cMunFG",  "tpImp",   "tpEmis", "cDV",   "tpAmb", "finNFe",
+                           "indFinal", "indPres", "procEmi", "verProc", "dhCont", "xJust", "NFref"};
+const Nomes kIde310NFe = {"cUF",      "cNF",      "natOp",   "indPag",  "mod",     "serie",  "nNF",   "dhEmi",
+                          "dhSaiEnt", "tpNF",     "idDest",  "cMunFG",  "tpImp",   "tpEmis", "cDV",   "tpAmb",
+                          "finNFe",   "indFinal", "indPres", "procEmi", "verProc", "dhCont", "xJust", "NFref"};
 // Before 3.00 the dates have no offset, the exit time has its own field, and the
 // references come right after the municipality.
-const Nomes kIde200 = {"cUF",    "cNF",   "natOp",  "indPag", "mod",     "serie",  "nNF",    "dEmi",
-                       "dSaiEnt", "hSaiEnt", "tpNF", "cMunFG", "NFref",   "tpImp",  "tpEmis", "cDV",
-                       "tpAmb",  "finNFe", "procEmi", "verProc", "dhCont", "xJust"};
+const Nomes kIde200 = {"cUF",     "cNF",     "natOp",   "indPag",  "mod",    "serie", "nNF",    "dEmi",
+                       "dSaiEnt", "hSaiEnt", "tpNF",    "cMunFG",  "NFref",  "tpImp", "tpEmis", "cDV",
+                       "tpAmb",   "finNFe",  "procEmi", "verProc", "dhCont", "xJust"};
 
 INSTANTIATE_TEST_SUITE_P(Tabela, IdePorVersaoEModelo,
                          testing::Values(CasoIde{4.0, 65, kIde400NFCe}, CasoIde{4.0, 55, kIde400NFe},
@@ -143,7 +139,8 @@ TEST_P(ReferenciaPorTipo, GrupoDoTipo) {
 INSTANTIATE_TEST_SUITE_P(
     Tabela, ReferenciaPorTipo,
     testing::Values(
-        CasoReferencia{"NFe", [](TNFrefCollectionItem& r) { r.refNFe = "35261211222333000181650010000006049123456780"; },
+        CasoReferencia{"NFe",
+                       [](TNFrefCollectionItem& r) { r.refNFe = "35261211222333000181650010000006049123456780"; },
                        {"refNFe"}},
         CasoReferencia{"NFeSig",
                        [](TNFrefCollectionItem& r) { r.refNFeSig = "35261211222333000181650010000006049123456780"; },
@@ -158,18 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                            r.RefNF.nNF = 10;
                        },
                        {"refNF"}},
-        CasoReferencia{"NFP",
-                       [](TNFrefCollectionItem& r) {
-                           ReferenciaProdutor(r);
-                       },
-                       {"refNFP"}},
-        CasoReferencia{"CTe", [](TNFrefCollectionItem& r) { r.refCTe = "35261211222333000181570010000000011000000015"; },
+        CasoReferencia{"NFP", [](TNFrefCollectionItem& r) { ReferenciaProdutor(r); }, {"refNFP"}},
+        CasoReferencia{"CTe",
+                       [](TNFrefCollectionItem& r) { r.refCTe = "35261211222333000181570010000000011000000015"; },
                        {"refCTe"}},
-        CasoReferencia{"ECF",
-                       [](TNFrefCollectionItem& r) {
-                           ReferenciaCupom(r);
-                       },
-                       {"refECF"}},
+        CasoReferencia{"ECF", [](TNFrefCollectionItem& r) { ReferenciaCupom(r); }, {"refECF"}},
         CasoReferencia{"Varios",
                        [](TNFrefCollectionItem& r) {
                            r.refNFe = "35261211222333000181650010000006049123456780";
@@ -208,7 +198,8 @@ TEST(NFeWNFref, LimiteDe999Referencias) {
     for (const int quantidade : {999, 1000}) {
         TDocumento documento;
         PreencherNFCe(documento.nfe);
-        for (int i = 0; i < quantidade; ++i) documento.nfe.Ide.NFref.New().refCTe = "35261211222333000181570010000000011000000015";
+        for (int i = 0; i < quantidade; ++i)
+            documento.nfe.Ide.NFref.New().refCTe = "35261211222333000181570010000000011000000015";
         const std::string& xml = documento.Gerar();
         EXPECT_EQ(Contar(xml, "NFref"), quantidade);
         const std::vector<std::string> esperado =

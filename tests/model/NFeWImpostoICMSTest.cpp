@@ -459,49 +459,49 @@ TEST(NFeWICMS, AlertaLevaOIDEADescricaoDaLinha) {
     const Currency enorme = Currency::FromScaled(10'000'000'000'000 * Currency::kScale);
     for (const Caso& caso : {
              Caso{Normal,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CST = TpcnCSTIcms::cst60;
                       c.vBCSTRet = valor;
                   },
                   "ID:N26/vBCSTRet(Valor da BC do ICMS ST Retido)"},
              Caso{Normal,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CST = TpcnCSTIcms::cstRep41;
                       c.vBCSTRet = valor;
                   },
                   "ID:N26/vBCSTRet(BC do ICMS ST retido)"},
              Caso{Normal,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CST = TpcnCSTIcms::cstRep41;
                       c.vFCPSTRet = valor;
                   },
                   "ID:N27c/vFCPSTRet(Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP))"},
              Caso{Normal,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CST = TpcnCSTIcms::cst60;
                       c.vFCPSTRet = valor;
                   },
                   "ID:N27d/vFCPSTRet(Valor do FCP retido por Substituição Tributária)"},
              Caso{Simples,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CSOSN = TpcnCSOSNIcms::csosn500;
                       c.pST = valor;
                   },
                   "ID:N26.1/pST(Alíquota suportada pelo Consumidor Final)"},
              Caso{Normal,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CST = TpcnCSTIcms::cst51;
                       c.vICMSOp = valor;
                   },
                   "ID:N16a/vICMSOp(Valor do ICMS)"},
              Caso{Normal,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CST = TpcnCSTIcms::cst15;
                       c.vICMSMonoReten = valor;
                   },
                   "ID:N17/vICMSMonoReten(Valor do ICMS com retenção)"},
              Caso{Simples,
-                  [](TICMS& c, Currency valor) {
+                  [](TICMS&c, Currency valor) {
                       c.CSOSN = TpcnCSOSNIcms::csosn101;
                       c.vCredICMSSN = valor;
                   },

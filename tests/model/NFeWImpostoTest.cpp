@@ -75,17 +75,17 @@ std::string NomeDoCaso(const testing::TestParamInfo<CasoContribuicao>& info) {
            kValores[info.param.valores];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, PISPorCST,
-    testing::Values(CasoContribuicao{65, TpcnCstPis::pis01, 0, {}}, CasoContribuicao{55, TpcnCstPis::pis01, 0, {"PISAliq"}},
-                    CasoContribuicao{65, TpcnCstPis::pis01, 1, {"PISAliq"}},
-                    CasoContribuicao{65, TpcnCstPis::pis03, 1, {"PISQtde"}},
-                    CasoContribuicao{65, TpcnCstPis::pis07, 0, {"PISNT"}},
-                    CasoContribuicao{65, TpcnCstPis::pis49, 0, {"PISOutr"}},
-                    CasoContribuicao{65, TpcnCstPis::pis99, 0, {"PISOutr"}},
-                    CasoContribuicao{65, TpcnCstPis::pis50, 0, {}},
-                    CasoContribuicao{65, TpcnCstPis::pis99, 2, {"PISOutr"}}),
-    NomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Tabela, PISPorCST,
+                         testing::Values(CasoContribuicao{65, TpcnCstPis::pis01, 0, {}},
+                                         CasoContribuicao{55, TpcnCstPis::pis01, 0, {"PISAliq"}},
+                                         CasoContribuicao{65, TpcnCstPis::pis01, 1, {"PISAliq"}},
+                                         CasoContribuicao{65, TpcnCstPis::pis03, 1, {"PISQtde"}},
+                                         CasoContribuicao{65, TpcnCstPis::pis07, 0, {"PISNT"}},
+                                         CasoContribuicao{65, TpcnCstPis::pis49, 0, {"PISOutr"}},
+                                         CasoContribuicao{65, TpcnCstPis::pis99, 0, {"PISOutr"}},
+                                         CasoContribuicao{65, TpcnCstPis::pis50, 0, {}},
+                                         CasoContribuicao{65, TpcnCstPis::pis99, 2, {"PISOutr"}}),
+                         NomeDoCaso);
 
 TEST(NFeWPIS, OutrasOperacoesPorValorOuQuantidade) {
     TDocumento doc;
@@ -106,8 +106,9 @@ TEST(NFeWPIS, OutrasOperacoesPorValorOuQuantidade) {
     const std::string& conflito = doc.Gerar();
     EXPECT_EQ(Filhos(conflito, "PISOutr"), (Nomes{"CST", "qBCProd", "vAliqProd", "vPIS"}));
     EXPECT_EQ(Filhos(conflito, "COFINSOutr"), (Nomes{"CST", "qBCProd", "vAliqProd", "vCOFINS"}));
-    EXPECT_TRUE(TemAlerta(doc, "ID:Q05/PISOutr(Grupo PIS outras operações) - As TAG <vBC> e <pPIS> não podem ser "
-                               "informadas em conjunto com as TAG <qBCProd> e <vAliqProd>."));
+    EXPECT_TRUE(TemAlerta(doc,
+                          "ID:Q05/PISOutr(Grupo PIS outras operações) - As TAG <vBC> e <pPIS> não podem ser "
+                          "informadas em conjunto com as TAG <qBCProd> e <vAliqProd>."));
     EXPECT_TRUE(TemAlerta(doc, "ID:S05/COFINSOutr(Grupo COFINS outras operações) - As TAG <vBC> e <pCOFINS>"));
 }
 
@@ -119,6 +120,7 @@ TEST(NFeWPISST, FormasEIndicador) {
         bool alerta;
     };
     for (const Caso& caso :
+         // clang-format off
          {Caso{4.0, false, false, true, {}, false},
           Caso{4.0, true, false, false, {{"vBC", "pPIS", "vPIS", "indSomaPISST"}}, false},
           Caso{3.1, true, false, false, {{"vBC", "pPIS", "vPIS"}}, false},
@@ -126,6 +128,7 @@ TEST(NFeWPISST, FormasEIndicador) {
                {{"vBC", "pPIS", "vPIS", "indSomaPISST"}, {"qBCProd", "vAliqProd", "vPIS", "indSomaPISST"}},
                true}}) {
         TDocumento doc;
+        // clang-format on
         TPISST& st = Imposto(Documento(doc, 65, caso.versao)).PISST;
         st.vPIS = Currency(2);
         st.indSomaPISST = TIndSomaPISST::ispPISSTCompoe;
@@ -133,7 +136,8 @@ TEST(NFeWPISST, FormasEIndicador) {
         if (caso.porQuantidade) st.qBCProd = Currency(5);
         const std::string& xml = doc.Gerar();
         ASSERT_EQ(Contar(xml, "PISST"), static_cast<int>(caso.grupos.size()));
-        for (std::size_t i = 0; i < caso.grupos.size(); ++i) EXPECT_EQ(Filhos(xml, "PISST", static_cast<int>(i)), caso.grupos[i]);
+        for (std::size_t i = 0; i < caso.grupos.size(); ++i)
+            EXPECT_EQ(Filhos(xml, "PISST", static_cast<int>(i)), caso.grupos[i]);
         if (!caso.grupos.empty() && caso.versao == 4.0) {
             EXPECT_EQ(Texto(xml, "indSomaPISST"), "1");
         }
@@ -151,11 +155,10 @@ TEST(NFeWIPI, SoNaNFeEConformeASituacao) {
         bool valores;
         Nomes IPI;
     };
-    for (const Caso& caso : {Caso{65, TpcnCstIpi::ipi50, true, true, {}},
-                             Caso{55, TpcnCstIpi::ipi52, true, false, {"cEnq", "IPINT"}},
-                             Caso{55, TpcnCstIpi::ipi52, false, false, {}},
-                             Caso{55, TpcnCstIpi::ipi00, true, false, {}},
-                             Caso{55, TpcnCstIpi::ipi50, true, true, {"cEnq", "IPITrib"}}}) {
+    for (const Caso& caso :
+         {Caso{65, TpcnCstIpi::ipi50, true, true, {}}, Caso{55, TpcnCstIpi::ipi52, true, false, {"cEnq", "IPINT"}},
+          Caso{55, TpcnCstIpi::ipi52, false, false, {}}, Caso{55, TpcnCstIpi::ipi00, true, false, {}},
+          Caso{55, TpcnCstIpi::ipi50, true, true, {"cEnq", "IPITrib"}}}) {
         TDocumento doc;
         TIPI& ipi = Imposto(Documento(doc, caso.modelo)).IPI;
         ipi.CST = caso.CST;
@@ -187,8 +190,9 @@ TEST(NFeWIPI, ValorEUnidadeJuntosAlertaEFicaAUnidade) {
     ipi.qUnid = Currency(2);
     const std::string& xml = doc.Gerar();
     EXPECT_EQ(Filhos(xml, "IPITrib"), (Nomes{"CST", "qUnid", "vUnid", "vIPI"}));
-    EXPECT_TRUE(TemAlerta(doc, "ID:O07/IPITrib(IPI Tributável) - As TAG <vBC> e <pIPI> não podem ser informadas em "
-                               "conjunto com as TAG <qUnid> e <vUnid>."));
+    EXPECT_TRUE(TemAlerta(doc,
+                          "ID:O07/IPITrib(IPI Tributável) - As TAG <vBC> e <pIPI> não podem ser informadas em "
+                          "conjunto com as TAG <qUnid> e <vUnid>."));
 }
 
 // The cigarette and drink class exists only before 4.00; a zero seal count is left out.
@@ -201,7 +205,8 @@ TEST(NFeWIPI, ClasseDeEnquadramentoSoAntesDe400) {
         ipi.cSelo = "SELO1";
         ipi.cEnq = "301";
         const std::string& xml = doc.Gerar();
-        const Nomes esperado = versao < 4.0 ? Nomes{"clEnq", "cSelo", "cEnq", "IPITrib"} : Nomes{"cSelo", "cEnq", "IPITrib"};
+        const Nomes esperado =
+            versao < 4.0 ? Nomes{"clEnq", "cSelo", "cEnq", "IPITrib"} : Nomes{"cSelo", "cEnq", "IPITrib"};
         EXPECT_EQ(Filhos(xml, "IPI"), esperado) << versao;
         EXPECT_EQ(Texto(xml, "cEnq"), "301");
     }
@@ -234,8 +239,8 @@ TEST(NFeWISSQN, CamposPorVersaoEConferencias) {
         Nomes campos;
     };
     const Nomes base = {"vBC", "vAliq", "vISSQN", "cMunFG", "cListServ"};
-    for (const Caso& caso : {Caso{2.0, "1401", {"cSitTrib"}}, Caso{3.0, "1401", {}},
-                             Caso{3.1, "14.01", {"indISS", "indIncentivo"}}}) {
+    for (const Caso& caso :
+         {Caso{2.0, "1401", {"cSitTrib"}}, Caso{3.0, "1401", {}}, Caso{3.1, "14.01", {"indISS", "indIncentivo"}}}) {
         TDocumento doc;
         TISSQN& issqn = Imposto(Documento(doc, 55, caso.versao)).ISSQN;
         issqn.cSitTrib = TpcnISSQNcSitTrib::ISSQNcSitTribNORMAL;
@@ -277,8 +282,8 @@ TEST(NFeWICMSUFDest, BaseDoFCPDesde400EInterestadualComDuasCasas) {
         dest.pICMSInterPart = Currency(100);
         dest.pICMSInter = Currency(12);
         const std::string& xml = doc.Gerar();
-        Nomes esperado = {"vBCUFDest", "vBCFCPUFDest", "pFCPUFDest", "pICMSUFDest", "pICMSInter", "pICMSInterPart",
-                          "vFCPUFDest", "vICMSUFDest", "vICMSUFRemet"};
+        Nomes esperado = {"vBCUFDest",      "vBCFCPUFDest", "pFCPUFDest",  "pICMSUFDest", "pICMSInter",
+                          "pICMSInterPart", "vFCPUFDest",   "vICMSUFDest", "vICMSUFRemet"};
         if (versao < 4.0) esperado.erase(esperado.begin() + 1);
         EXPECT_EQ(Filhos(xml, "ICMSUFDest"), esperado);
         EXPECT_EQ(Texto(xml, "pICMSInter"), "12.00");
@@ -311,8 +316,8 @@ TEST(NFeWObsItem, ObservacoesDoItem) {
         std::string xCampo;
         const char* mensagem;
     };
-    for (const Caso& caso : {Caso{std::string(21, 'x'), "Tamanho maior que o máximo permitido"},
-                             Caso{"   ", "Nenhum valor informado"}}) {
+    for (const Caso& caso :
+         {Caso{std::string(21, 'x'), "Tamanho maior que o máximo permitido"}, Caso{"   ", "Nenhum valor informado"}}) {
         item.obsCont.xCampo = caso.xCampo;
         item.obsCont.xTexto = "Texto";
         const std::string& comAlerta = doc.Gerar();

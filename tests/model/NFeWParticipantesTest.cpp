@@ -62,8 +62,7 @@ TEST_P(DestinatarioDaNFCe, CamposEscritos) {
         EXPECT_EQ(Texto(xml, "IE", 1), "110042490114");
     }
     if (documento == Documento::Estrangeiro) {
-        EXPECT_EQ(Filhos(xml, "enderDest"),
-                  (Nomes{"xLgr", "nro", "xBairro", "cMun", "xMun", "UF", "cPais", "xPais"}));
+        EXPECT_EQ(Filhos(xml, "enderDest"), (Nomes{"xLgr", "nro", "xBairro", "cMun", "xMun", "UF", "cPais", "xPais"}));
         EXPECT_EQ(Texto(xml, "cMun", 1), "9999999");
         EXPECT_EQ(Texto(xml, "xMun", 1), "EXTERIOR");
         EXPECT_EQ(Texto(xml, "UF", 1), "EX");
@@ -78,14 +77,13 @@ std::string NomeDoCaso(const testing::TestParamInfo<CasoDest>& info) {
            indIEDestToStr(indIEDest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Matriz, DestinatarioDaNFCe,
-                         testing::Combine(testing::Values(Documento::CPF, Documento::CNPJ, Documento::Estrangeiro,
-                                                          Documento::Nenhum),
-                                          testing::Values(TpcnTipoAmbiente::taHomologacao,
-                                                          TpcnTipoAmbiente::taProducao),
-                                          testing::Values(TpcnindIEDest::inContribuinte, TpcnindIEDest::inIsento,
-                                                          TpcnindIEDest::inNaoContribuinte)),
-                         NomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(
+    Matriz, DestinatarioDaNFCe,
+    testing::Combine(testing::Values(Documento::CPF, Documento::CNPJ, Documento::Estrangeiro, Documento::Nenhum),
+                     testing::Values(TpcnTipoAmbiente::taHomologacao, TpcnTipoAmbiente::taProducao),
+                     testing::Values(TpcnindIEDest::inContribuinte, TpcnindIEDest::inIsento,
+                                     TpcnindIEDest::inNaoContribuinte)),
+    NomeDoCaso);
 
 TEST(NFeWDest, NomeVazioEmProducaoNFCeOmiteNFeAlerta) {
     for (const int modelo : {65, 55}) {
@@ -122,8 +120,7 @@ TEST(NFeWEmit, IEEmDigitosEConferenciaOpcional) {
 
     doc.nfe.Emit.IE = "110.042.490.115";
     doc.Gerar();
-    EXPECT_EQ(doc.Alertas(),
-              Nomes{"TAG:<emit> ID:C17/IE(Inscrição Estadual) - Conteúdo inválido."});
+    EXPECT_EQ(doc.Alertas(), Nomes{"TAG:<emit> ID:C17/IE(Inscrição Estadual) - Conteúdo inválido."});
     doc.nfe.Emit.IE.clear();
     doc.Gerar();
     EXPECT_NE(doc.Alertas().back().find("ID:C17/IE(Inscrição Estadual) - Nenhum valor informado"), std::string::npos);

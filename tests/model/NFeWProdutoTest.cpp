@@ -76,7 +76,8 @@ TEST(NFeWProd, NCMComPontosEscritoComoEstaEConferidoPelosDigitos) {
         bool alertaNCM;
         bool alertaTamanho;
     };
-    for (const Caso& caso : {Caso{"22071000", false, false}, Caso{"2207.10.00", false, true}, Caso{"22071", true, false}}) {
+    for (const Caso& caso :
+         {Caso{"22071000", false, false}, Caso{"2207.10.00", false, true}, Caso{"22071", true, false}}) {
         TDocumento doc;
         ComUmItem(doc).nfe.Det[0].Prod.NCM = caso.NCM;
         EXPECT_EQ(Texto(doc.Gerar(), "NCM"), caso.NCM);
@@ -126,10 +127,11 @@ TEST(NFeWProd, MedicamentosNoLimiteDaVersao) {
     const std::string& xml = doc.Gerar();
     EXPECT_EQ(Contar(xml, "med"), 2);
     EXPECT_EQ(Filhos(xml, "med"), (Nomes{"cProdANVISA", "vPMC"}));
-    EXPECT_EQ(doc.Alertas(),
-              (Nomes{"TAG:<det nItem=\"1\"><prod><med> ID:K01a/cProdANVISA(Código de Produto da ANVISA) - Valor inválido..",
-                     "TAG:<det nItem=\"1\"><prod> ID:K01/med(Numero do item) - Número de ocorrências maior que o máximo "
-                     "permitido - Máximo 1."}));
+    EXPECT_EQ(
+        doc.Alertas(),
+        (Nomes{"TAG:<det nItem=\"1\"><prod><med> ID:K01a/cProdANVISA(Código de Produto da ANVISA) - Valor inválido..",
+               "TAG:<det nItem=\"1\"><prod> ID:K01/med(Numero do item) - Número de ocorrências maior que o máximo "
+               "permitido - Máximo 1."}));
     EXPECT_TRUE(ValidacProdANVISA("1234567890123"));
     EXPECT_TRUE(ValidacProdANVISA("ISENTO"));
     EXPECT_FALSE(ValidacProdANVISA("123456"));
@@ -223,8 +225,9 @@ TEST(NFeWComb, EncerranteOrigensECasasDecimais) {
     EXPECT_EQ(Texto(xml, "vEncFin"), "1040.623");
     EXPECT_EQ(Texto(xml, "pBio"), "15.0000");
     EXPECT_EQ(Contar(xml, "origComb"), 31);
-    EXPECT_TRUE(TemAlerta(doc, "ID:LA18/origComb(Numero do item) - Número de ocorrências maior que o máximo permitido - "
-                               "Máximo 30."));
+    EXPECT_TRUE(TemAlerta(doc,
+                          "ID:LA18/origComb(Numero do item) - Número de ocorrências maior que o máximo permitido - "
+                          "Máximo 30."));
 
     comb.encerrante.nBico = 0;
     EXPECT_FALSE(Existe(doc.Gerar(), "encerrante"));

@@ -97,7 +97,8 @@ TEST(NFeWProtocolo, SoEmbrulhaOProtocoloDoProprioDocumento) {
         {"unchanged", [](TNFe&) {}, ""},
         {"another number", [](TNFe& nfe) { nfe.Ide.nNF = 605; }, "ID:XR08/PROTOCOLO/chNFe"},
         {"another issuer", [](TNFe& nfe) { nfe.Emit.CNPJCPF = "78393592000146"; }, "ID:XR08/PROTOCOLO/chNFe"},
-        {"another emission type", [](TNFe& nfe) { nfe.Ide.tpEmis = TpcnTipoEmissao::teNormal; }, "ID:XR08/PROTOCOLO/chNFe"},
+        {"another emission type", [](TNFe& nfe) { nfe.Ide.tpEmis = TpcnTipoEmissao::teNormal; },
+         "ID:XR08/PROTOCOLO/chNFe"},
         {"signed again", [](TNFe& nfe) { nfe.signature.DigestValue = "outro digest="; }, "ID:XR09/PROTOCOLO/digVal"},
         {"signature cleared before signing again", [](TNFe& nfe) { nfe.signature.Clear(); }, ""},
         {"protocol without digest", [](TNFe& nfe) { nfe.procNFe.digVal.clear(); }, ""},
@@ -163,6 +164,7 @@ TEST(NFeWSuplementar, CamposNaoFiltradosSaemBemFormadosEVoltamComoEram) {
         std::string urlEscrita;  // urlChave as it reads back from the output
     };
     const std::string p = "https://nfce.exemplo/qrcode?p=35|2|2|1|";
+    // clang-format off
     const Caso casos[] = {
         {p + "A&B<C>\"'" + std::string(80, 'x'), "https://nfce.exemplo/consulta?a=1&b=2", "d&<>", "c\"'",
          "https://nfce.exemplo/consulta?a=1&b=2"},
@@ -173,6 +175,7 @@ TEST(NFeWSuplementar, CamposNaoFiltradosSaemBemFormadosEVoltamComoEram) {
         {p + "x\x01" + std::string(80, 'x'), "https://nfce.exemplo/\x02" "c", "AAAA", "BB\x1F" "BB",
          "https://nfce.exemplo/ c"},
     };
+    // clang-format on
     for (const Caso& caso : casos) {
         TDocumento documento;
         PreencherNFCe(documento.nfe);
@@ -200,12 +203,11 @@ TEST(NFeWAssinatura, OpcaoDecideSeOElementoEEscrito) {
         bool assinada;
         bool escrita;
     };
-    for (const Caso& caso : {Caso{TpcnTagAssinatura::taSomenteSeAssinada, false, false},
-                             Caso{TpcnTagAssinatura::taSomenteSeAssinada, true, true},
-                             Caso{TpcnTagAssinatura::taSempre, false, true},
-                             Caso{TpcnTagAssinatura::taNunca, true, false},
-                             Caso{TpcnTagAssinatura::taSomenteParaNaoAssinada, false, true},
-                             Caso{TpcnTagAssinatura::taSomenteParaNaoAssinada, true, false}}) {
+    for (const Caso& caso :
+         {Caso{TpcnTagAssinatura::taSomenteSeAssinada, false, false},
+          Caso{TpcnTagAssinatura::taSomenteSeAssinada, true, true}, Caso{TpcnTagAssinatura::taSempre, false, true},
+          Caso{TpcnTagAssinatura::taNunca, true, false}, Caso{TpcnTagAssinatura::taSomenteParaNaoAssinada, false, true},
+          Caso{TpcnTagAssinatura::taSomenteParaNaoAssinada, true, false}}) {
         TDocumento documento;
         PreencherNFCe(documento.nfe);
         if (caso.assinada) Assinar(documento.nfe);
@@ -225,8 +227,8 @@ TEST(NFeWGrupos, DestinatarioEPagamentoPorModeloEVersao) {
         bool dest;
         int pag;
     };
-    for (const Caso& caso : {Caso{65, 4.0, false, 1}, Caso{55, 4.0, true, 1}, Caso{65, 3.1, false, 2},
-                             Caso{55, 3.1, true, 0}}) {
+    for (const Caso& caso :
+         {Caso{65, 4.0, false, 1}, Caso{55, 4.0, true, 1}, Caso{65, 3.1, false, 2}, Caso{55, 3.1, true, 0}}) {
         TDocumento documento;
         PreencherNFCe(documento.nfe);
         documento.nfe.Dest = TDest{};

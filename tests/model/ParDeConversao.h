@@ -18,8 +18,8 @@ struct TParConversao {
     std::string nome;
     std::function<std::string(int)> escrever;
     std::function<int(bool&, std::string_view)> ler;
-    int membros = 0;          // declared members are 0 .. membros-1
-    int primeiraLinha = 0;    // the reading fallback
+    int membros = 0;        // declared members are 0 .. membros-1
+    int primeiraLinha = 0;  // the reading fallback
     bool naoInformado255 = false;
     std::map<int, int> lidoComo;  // members whose written code reads back as another member
 };

@@ -64,8 +64,10 @@ TEST(Signature, IndentadoNosNiveisDeUmaLeituraHumana) {
         ASSERT_FALSE(linha.empty());
         ASSERT_EQ(linha.back(), '\r');
         const auto inicio = linha.find('<');
-        linhas.emplace_back(static_cast<int>(inicio) / 3, linha.substr(inicio, linha.find_first_of(" >", inicio) - inicio));
+        linhas.emplace_back(static_cast<int>(inicio) / 3,
+                            linha.substr(inicio, linha.find_first_of(" >", inicio) - inicio));
     }
+    // clang-format off
     const std::vector<std::pair<int, std::string>> esperadas = {
         {0, "<Signature"}, {1, "<SignedInfo"}, {2, "<CanonicalizationMethod"}, {2, "<SignatureMethod"},
         {2, "<Reference"}, {3, "<Transforms"}, {4, "<Transform"}, {4, "<Transform"}, {3, "</Transforms"},
@@ -73,6 +75,7 @@ TEST(Signature, IndentadoNosNiveisDeUmaLeituraHumana) {
         {1, "<SignatureValue"}, {1, "<KeyInfo"}, {2, "<X509Data"}, {3, "<X509Certificate"},
         {2, "</X509Data"}, {1, "</KeyInfo"}, {0, "</Signature"}};
     EXPECT_EQ(linhas, esperadas);
+    // clang-format on
     EXPECT_EQ(s.Gerador.Opcoes.NivelIdentacao(), 0);
 }
 
@@ -107,10 +110,12 @@ TEST(Signature, AssignCopiaOsValoresENaoOGerador) {
 
 // ---- Official schema -----------------------------------------------------------------------
 
+// clang-format off
 struct LiberaDoc { void operator()(xmlDoc* d) const { xmlFreeDoc(d); } };
 struct LiberaParser { void operator()(xmlSchemaParserCtxt* c) const { xmlSchemaFreeParserCtxt(c); } };
 struct LiberaSchema { void operator()(xmlSchema* s) const { xmlSchemaFree(s); } };
 struct LiberaValidacao { void operator()(xmlSchemaValidCtxt* c) const { xmlSchemaFreeValidCtxt(c); } };
+// clang-format on
 
 std::filesystem::path PastaDeSchemas() {
     const char* pasta = std::getenv("QUIRAVEL_SCHEMA_DIR");
@@ -130,8 +135,8 @@ std::string ValidarContraXmlDSig(const std::string& xml) {
     std::unique_ptr<xmlSchemaValidCtxt, LiberaValidacao> validacao(xmlSchemaNewValidCtxt(schema.get()));
     std::string erros;
     xmlSchemaSetValidStructuredErrors(
-        validacao.get(),
-        [](void* destino, xmlErrorPtr erro) { *static_cast<std::string*>(destino) += erro->message; }, &erros);
+        validacao.get(), [](void* destino, xmlErrorPtr erro) { *static_cast<std::string*>(destino) += erro->message; },
+        &erros);
     if (xmlSchemaValidateDoc(validacao.get(), doc.get()) != 0 && erros.empty()) erros = "inválido";
     return erros;
 }

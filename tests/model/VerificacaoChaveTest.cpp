@@ -29,7 +29,7 @@ TEST(VerificacaoChave, DigitNeedsExactly43Digits) {
     EXPECT_FALSE(GerarDigito(digito, "520604330099110025065501200000078002673016"));  // 42
     EXPECT_EQ(digito, 0);
     EXPECT_FALSE(GerarDigito(digito, "52060433009911002506550120000007800267301615"));  // 44
-    EXPECT_EQ(digito, 5);  // the digit of the first 43
+    EXPECT_EQ(digito, 5);                                                               // the digit of the first 43
     EXPECT_TRUE(GerarDigito(digito, "NFe 5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 161"));
     EXPECT_EQ(digito, 5);
 }
@@ -42,6 +42,7 @@ std::string ComCampo(std::string corpo43, std::size_t posicao, std::string_view 
     return corpo43 + std::to_string(digito);
 }
 
+// clang-format off
 TEST(VerificacaoChave, FullKeyCheck) {
     const std::string corpo = "5206043300991100250655012000000780026730161";
     EXPECT_TRUE(ValidarChave("NFe5206 0433-0099.1100/2506 5501 2000 0007 8002 6730 1615"));
@@ -57,7 +58,9 @@ TEST(VerificacaoChave, FullKeyCheck) {
     EXPECT_TRUE(ValidarChave(ComCampo(corpo, 7, "00052998224725" "55" "920")));
     EXPECT_FALSE(ValidarChave(ComCampo(corpo, 7, "00052998224724" "55" "920")));
 }
+// clang-format on
 
+// clang-format off
 TEST(VerificacaoChave, IssuerDocumentByModelSeriesAndEmissionType) {
     //                         UF AAMM CNPJ/CPF       mo ser numero    t codigo   d
     const std::string base65 = "35" "2407" "12345678000195" "65" "001" "000000123" "1" "12345678" "0";
@@ -74,7 +77,9 @@ TEST(VerificacaoChave, IssuerDocumentByModelSeriesAndEmissionType) {
     EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(21, "58").replace(22, 3, "925")), "45678000195");
     EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(com(21, "57").replace(34, 1, "3")), "45678000195");
 }
+// clang-format on
 
+// clang-format off
 TEST(VerificacaoChave, FieldExtractors) {
     const std::string chave = "35" "2407" "12345678000195" "65" "001" "000000123" "9" "12345678" "0";
     EXPECT_EQ(ExtrairModeloChaveAcesso(chave), "65");
@@ -89,6 +94,7 @@ TEST(VerificacaoChave, FieldExtractors) {
     EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(""), 0);
     EXPECT_EQ(ExtrairCNPJCPFChaveAcesso("35"), "");
 }
+// clang-format on
 
 }  // namespace
 }  // namespace zori::auxiliar

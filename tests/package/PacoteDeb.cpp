@@ -16,7 +16,8 @@ namespace {
 
 std::string Saida(const std::vector<std::string>& argumentos) {
     TResultadoPrograma r = ExecutarPrograma(argumentos);
-    if (r.codigo != 0) throw std::runtime_error(argumentos[0] + " failed (" + std::to_string(r.codigo) + "):\n" + r.saida);
+    if (r.codigo != 0)
+        throw std::runtime_error(argumentos[0] + " failed (" + std::to_string(r.codigo) + "):\n" + r.saida);
     return r.saida;
 }
 
@@ -38,7 +39,8 @@ const TPacoteDeb& TPacoteDeb::DaCompilacao() {
         } else {
             static TempFolder* propria = new TempFolder;
             pasta = propria->Path();
-            Saida({"cpack", "-G", "DEB", "--config", QUIRAVEL_TEST_BUILD_DIR "/CPackConfig.cmake", "-B", pasta.string()});
+            Saida(
+                {"cpack", "-G", "DEB", "--config", QUIRAVEL_TEST_BUILD_DIR "/CPackConfig.cmake", "-B", pasta.string()});
         }
         for (const auto& entrada : fs::directory_iterator(pasta))
             if (entrada.path().extension() == ".deb") return TPacoteDeb(entrada.path());
@@ -103,6 +105,8 @@ std::map<std::string, std::string> TPacoteDeb::Controle() const {
     return arquivos;
 }
 
-void TPacoteDeb::Desempacotar(const fs::path& raiz) const { Saida({"dpkg-deb", "-x", arquivo_.string(), raiz.string()}); }
+void TPacoteDeb::Desempacotar(const fs::path& raiz) const {
+    Saida({"dpkg-deb", "-x", arquivo_.string(), raiz.string()});
+}
 
 }  // namespace quiravel::test

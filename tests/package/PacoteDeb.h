@@ -10,9 +10,9 @@ namespace quiravel::test {
 
 // One entry of the package's data archive, as "dpkg-deb -c" lists it.
 struct TEntradaPacote {
-    std::string modo;   // "drwxrwxr-t"
-    std::string dono;   // "root/root"
-    std::string nome;   // "opt/quiravel/quiravel", without "./" and without a trailing "/"
+    std::string modo;  // "drwxrwxr-t"
+    std::string dono;  // "root/root"
+    std::string nome;  // "opt/quiravel/quiravel", without "./" and without a trailing "/"
 };
 
 class TPacoteDeb {

@@ -38,7 +38,9 @@ const TEntradaPacote* Entrada(const std::vector<TEntradaPacote>& entradas, const
 
 TEST(Pacote, DependeDosPacotesDeExecucaoENadaDaCompilacao) {
     const std::vector<std::string> depende = TPacoteDeb::DaCompilacao().Pacotes("Depends");
-    auto contem = [&](const std::string& nome) { return std::find(depende.begin(), depende.end(), nome) != depende.end(); };
+    auto contem = [&](const std::string& nome) {
+        return std::find(depende.begin(), depende.end(), nome) != depende.end();
+    };
     // The window, its platform plugins, the database client, signing, transport, the fonts.
     for (const char* nome : {"libqt6widgets6", "qt6-qpa-plugins", "libfbclient2", "libxmlsec1-openssl", "libxmlsec1",
                              "libssl3", "libcurl4", "libxml2", "fonts-liberation"})

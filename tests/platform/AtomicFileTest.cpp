@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -32,7 +32,7 @@ std::vector<std::string> Names(const fs::path& folder) {
 }
 
 mode_t ModeOf(const fs::path& file) {
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(0, ::stat(file.c_str(), &info));
     return info.st_mode & 07777;
 }
@@ -41,8 +41,8 @@ TEST(AtomicFile, WritesTheWholeContentWithTheOwnersModeWhateverTheUmask) {
     TempFolder folder;
     const mode_t before = ::umask(0);
     zori::WriteFileAtomically(folder.Path() / "a.xml", "<a/>");
-    zori::WriteFileAtomically(folder.Path() / "b.xml", "<b/>", fs::perms::owner_read | fs::perms::owner_write |
-                                                                   fs::perms::group_read);
+    zori::WriteFileAtomically(folder.Path() / "b.xml", "<b/>",
+                              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ::umask(before);
     EXPECT_EQ("<a/>", Read(folder.Path() / "a.xml"));
     EXPECT_EQ(0600u, ModeOf(folder.Path() / "a.xml"));

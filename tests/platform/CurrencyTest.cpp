@@ -20,27 +20,27 @@ TEST_P(CurrencyFormat, ParsesAndRoundsHalfAwayFromZero) {
     EXPECT_EQ(value->ToString(c.decimals), c.expected) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CurrencyFormat, ::testing::Values(
-    FormatCase{"2.345", 2, "2.35"},          // a double would hold 2.34499...
-    FormatCase{"-2.345", 2, "-2.35"},
-    FormatCase{"1.005", 2, "1.01"},
-    FormatCase{"10", 2, "10.00"},
-    FormatCase{"0.00005", 4, "0.0001"},      // the fifth place rounds
-    FormatCase{"0.00004", 4, "0.0000"},
-    FormatCase{"1234567.8901", 4, "1234567.8901"},
-    FormatCase{"0.5", 0, "1"},
-    FormatCase{"-0.004", 2, "0.00"},
-    FormatCase{" 7.1 ", 3, "7.100"}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-        // "-2.345" to 2 places: "Minus2_345To2"
-        std::string name;
-        for (const char* c = info.param.input; *c != '\0'; ++c) {
-            if (*c == '-') name += "Minus";
-            else if (*c == '.') name += '_';
-            else if (*c != ' ') name += *c;
-        }
-        return name + "To" + std::to_string(info.param.decimals);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, CurrencyFormat,
+                         ::testing::Values(FormatCase{"2.345", 2, "2.35"},  // a double would hold 2.34499...
+                                           FormatCase{"-2.345", 2, "-2.35"}, FormatCase{"1.005", 2, "1.01"},
+                                           FormatCase{"10", 2, "10.00"},
+                                           FormatCase{"0.00005", 4, "0.0001"},  // the fifth place rounds
+                                           FormatCase{"0.00004", 4, "0.0000"},
+                                           FormatCase{"1234567.8901", 4, "1234567.8901"}, FormatCase{"0.5", 0, "1"},
+                                           FormatCase{"-0.004", 2, "0.00"}, FormatCase{" 7.1 ", 3, "7.100"}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                             // "-2.345" to 2 places: "Minus2_345To2"
+                             std::string name;
+                             for (const char* c = info.param.input; *c != '\0'; ++c) {
+                                 if (*c == '-')
+                                     name += "Minus";
+                                 else if (*c == '.')
+                                     name += '_';
+                                 else if (*c != ' ')
+                                     name += *c;
+                             }
+                             return name + "To" + std::to_string(info.param.decimals);
+                         });
 
 TEST(Currency, RejectsTextThatIsNotANumber) {
     for (const char* text : {"", "abc", "1,5", "1.2.3", "-", "."})

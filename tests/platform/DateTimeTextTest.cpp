@@ -32,15 +32,17 @@ TEST(DateTimeText, ATimeWithAnOffsetIsThatInstantInLocalTimeAndOneWithoutIsTaken
     for (const Caso& caso : casos) {
         const auto lido = LerDataHoraTexto(caso.texto, caso.ordem);
         ASSERT_TRUE(lido.has_value()) << caso.texto;
-        EXPECT_EQ(lido->Format("YYYY-MM-DD hh:nn:ss.zzz"), caso.esperado.Format("YYYY-MM-DD hh:nn:ss.zzz")) << caso.texto;
+        EXPECT_EQ(lido->Format("YYYY-MM-DD hh:nn:ss.zzz"), caso.esperado.Format("YYYY-MM-DD hh:nn:ss.zzz"))
+            << caso.texto;
     }
     const quiravel::test::ProcessoNoFuso manaus("America/Manaus");
     EXPECT_EQ(*LerDataHoraTexto("2026-12-12T10:15:00-03:00"), TDateTime::Encode(2026, 12, 12, 9, 15, 0));
 }
 
 TEST(DateTimeText, RefusesTextsThatAreNoDateOrNameNoDay) {
-    for (std::string_view texto : {"", "2026", "2026-02-30", "2026-13-01", "2026-12-12T25:00:00", "2026-12-12T10:15:00-3",
-                                   "2026-12-12T10:15:00 horas", "12/12/2026", "2026-12-12X10:15"}) {
+    for (std::string_view texto :
+         {"", "2026", "2026-02-30", "2026-13-01", "2026-12-12T25:00:00", "2026-12-12T10:15:00-3",
+          "2026-12-12T10:15:00 horas", "12/12/2026", "2026-12-12X10:15"}) {
         EXPECT_FALSE(LerDataHoraTexto(texto).has_value()) << texto;
     }
     EXPECT_TRUE(LerDataHoraTexto("2024-02-29").has_value());

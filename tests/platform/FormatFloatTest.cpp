@@ -16,9 +16,9 @@ TEST(FormatFloat, MasksWithBrazilianSeparators) {
         {",0.00", -1234567.891, "-1.234.567,89"},
         {",0.00", 999.999, "1.000,00"},
         {",0.00", -0.001, "0,00"},
-        {"0", 2.5, "3"},           // half away from zero
-        {"0", 1234.4, "1234"},     // no groups without ","
-        {"0.00", 2.345, "2,35"},   // rounded on the decimal text, not the binary value
+        {"0", 2.5, "3"},          // half away from zero
+        {"0", 1234.4, "1234"},    // no groups without ","
+        {"0.00", 2.345, "2,35"},  // rounded on the decimal text, not the binary value
         {"0.00", 0.995, "1,00"},
         {",0.0000", 1.5, "1,5000"},
         {"#,##0.00", 0.5, "0,50"},

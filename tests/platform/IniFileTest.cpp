@@ -45,17 +45,19 @@ TEST_P(IniBoolean, ReadsNumbersAndWordsElseDefault) {
     EXPECT_EQ(ini.ReadBool("S", "K", c.fallback), c.expected) << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniBoolean, ::testing::Values(
-    BoolCase{"1", false, true}, BoolCase{"-1", false, true}, BoolCase{"2", false, true},
-    BoolCase{"0", true, false}, BoolCase{"TRUE", false, true}, BoolCase{"False", true, false},
-    BoolCase{"sim", true, true}, BoolCase{"sim", false, false}, BoolCase{"", true, true}),
-    [](const ::testing::TestParamInfo<BoolCase>& info) {
-        // "-1" with the default false: "Minus1_DefaultFalse"
-        std::string value = info.param.value;
-        if (value.empty()) value = "Empty";
-        if (value.starts_with('-')) value = "Minus" + value.substr(1);
-        return value + (info.param.fallback ? "_DefaultTrue" : "_DefaultFalse");
-    });
+INSTANTIATE_TEST_SUITE_P(Table, IniBoolean,
+                         ::testing::Values(BoolCase{"1", false, true}, BoolCase{"-1", false, true},
+                                           BoolCase{"2", false, true}, BoolCase{"0", true, false},
+                                           BoolCase{"TRUE", false, true}, BoolCase{"False", true, false},
+                                           BoolCase{"sim", true, true}, BoolCase{"sim", false, false},
+                                           BoolCase{"", true, true}),
+                         [](const ::testing::TestParamInfo<BoolCase>& info) {
+                             // "-1" with the default false: "Minus1_DefaultFalse"
+                             std::string value = info.param.value;
+                             if (value.empty()) value = "Empty";
+                             if (value.starts_with('-')) value = "Minus" + value.substr(1);
+                             return value + (info.param.fallback ? "_DefaultTrue" : "_DefaultFalse");
+                         });
 
 TEST(TMemIniFile, IntegersFallBackOnGarbage) {
     TMemIniFile ini("[Caixa]\nIdCaixa=3\nOutro=abc\n");
@@ -67,7 +69,8 @@ TEST(TMemIniFile, IntegersFallBackOnGarbage) {
 TEST(TIniFile, ReadsWindowsEncodedFilesAndMissingFilesGiveDefaults) {
     quiravel::test::TempFolder folder;
     const auto path = folder.Path() / "Veldrix.ini";
-    std::ofstream(path, std::ios::binary) << "[Veldrix]\r\nCaminho=C:\\Farm\xE1""cia\\VELDRIX.FDB\r\n";
+    std::ofstream(path, std::ios::binary) << "[Veldrix]\r\nCaminho=C:\\Farm\xE1"
+                                             "cia\\VELDRIX.FDB\r\n";
     EXPECT_EQ(TIniFile(path).ReadString("Veldrix", "Caminho", ""), "C:\\Farmácia\\VELDRIX.FDB");
     EXPECT_EQ(TIniFile(folder.Path() / "nada.ini").ReadString("Veldrix", "Servidor", "localhost"), "localhost");
 }

@@ -20,7 +20,7 @@ const TDateTime kJaneiro2024 = TDateTime::Encode(2024, 1, 15, 10, 15, 30);
 
 TEST(TimeZoneConf, FusoDoComputadorSegueAsRegrasDoInstante) {
     ProcessoNoFuso fuso("America/Sao_Paulo");
-    EXPECT_EQ(DateTimeTodhUTC(kVerao2018, "SP"), "2018-01-15T10:15:30-02:00");  // summer time then
+    EXPECT_EQ(DateTimeTodhUTC(kVerao2018, "SP"), "2018-01-15T10:15:30-02:00");    // summer time then
     EXPECT_EQ(DateTimeTodhUTC(kJaneiro2024, "SP"), "2024-01-15T10:15:30-03:00");  // abolished in 2019
     EXPECT_EQ(DateTimeTodhUTC(TDateTime::Encode(2018, 7, 15, 10, 15, 30), "SP"), "2018-07-15T10:15:30-03:00");
 }
@@ -44,7 +44,8 @@ TEST(TimeZoneConf, PorEstadoUsaAZonaDoEstadoEmQualquerComputador) {
 TEST(TimeZoneConf, MudancaDeHorarioNoPorEstado) {
     // Summer time ended at 2018-02-18 00:00 (-02:00), turning the clock back to 17 Feb 23:00.
     EXPECT_EQ(UtcOffsetMinutesInZone("America/Sao_Paulo", TDateTime::Encode(2018, 2, 17, 22, 30)), -120);
-    EXPECT_EQ(UtcOffsetMinutesInZone("America/Sao_Paulo", TDateTime::Encode(2018, 2, 17, 23, 30)), -120);  // twice: the first
+    EXPECT_EQ(UtcOffsetMinutesInZone("America/Sao_Paulo", TDateTime::Encode(2018, 2, 17, 23, 30)),
+              -120);  // twice: the first
     EXPECT_EQ(UtcOffsetMinutesInZone("America/Sao_Paulo", TDateTime::Encode(2018, 2, 18, 0, 30)), -180);
     EXPECT_EQ(UtcOffsetMinutesInZoneAt("America/Sao_Paulo", 1518919200 - 1), -120);  // 2018-02-18 02:00 UTC
     EXPECT_EQ(UtcOffsetMinutesInZoneAt("America/Sao_Paulo", 1518919200), -180);
@@ -91,16 +92,15 @@ TEST(TimeZoneConf, SummerTimeOfAStateFollowsItsHistoricalRules) {
         bool verao;
     };
     const Caso casos[] = {
-        {"SP", TDateTime::Encode(2018, 12, 12, 10), true},
-        {"SP", TDateTime::Encode(2018, 7, 12, 10), false},
+        {"SP", TDateTime::Encode(2018, 12, 12, 10), true},  {"SP", TDateTime::Encode(2018, 7, 12, 10), false},
         {"SP", TDateTime::Encode(2026, 12, 12, 10), false},  // summer time ended in 2019
         {"BA", TDateTime::Encode(2018, 12, 12, 10), false},  // the north-east did not keep it
-        {"AM", TDateTime::Encode(2018, 12, 12, 10), false},
-        {"RS", TDateTime::Encode(2016, 1, 10, 10), true},
+        {"AM", TDateTime::Encode(2018, 12, 12, 10), false}, {"RS", TDateTime::Encode(2016, 1, 10, 10), true},
         {"XX", TDateTime::Encode(2018, 12, 12, 10), false},
     };
     for (const Caso& caso : casos)
-        EXPECT_EQ(HorarioDeVeraoNaUF(caso.uf, caso.quando), caso.verao) << caso.uf << " " << caso.quando.Format("DD/MM/YYYY");
+        EXPECT_EQ(HorarioDeVeraoNaUF(caso.uf, caso.quando), caso.verao)
+            << caso.uf << " " << caso.quando.Format("DD/MM/YYYY");
 }
 
 }  // namespace

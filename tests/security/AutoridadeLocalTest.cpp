@@ -80,8 +80,10 @@ protected:
         std::string msg;
         EXPECT_TRUE(ssl.Validar(nfe, std::string(schemas ? schemas : QUIRAVEL_TEST_SCHEMA_DIR) + "/nfe_v4.00.xsd", msg))
             << msg;
-        const std::string lote = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-                                 "<indSinc>1</indSinc>" + nfe + "</enviNFe>";
+        const std::string lote =
+            "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
+            "<indSinc>1</indSinc>" +
+            nfe + "</enviNFe>";
         return ssl.Enviar(Envelope(kNsAutorizacao, lote), autoridade_->Url(TServico::Autorizacao),
                           std::string(kNsAutorizacao) + "/nfeAutorizacaoLote");
     }
@@ -91,14 +93,17 @@ protected:
 };
 
 TEST_F(SegurancaComAutoridade, EverySenderGetsTheStatusAnswer) {
-    const std::string status = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-                               "<cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
-    for (TSSLHttpLib sender : {TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpWinINet, TSSLHttpLib::httpOpenSSL,
-                               TSSLHttpLib::httpIndy}) {
-        const std::string resposta = Fachada(sender)->Enviar(Envelope(kNsStatus, status), autoridade_->Url(TServico::Status),
-                                                             std::string(kNsStatus) + "/nfeStatusServicoNF");
+    const std::string status =
+        "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+        "<cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
+    for (TSSLHttpLib sender :
+         {TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpWinINet, TSSLHttpLib::httpOpenSSL, TSSLHttpLib::httpIndy}) {
+        const std::string resposta =
+            Fachada(sender)->Enviar(Envelope(kNsStatus, status), autoridade_->Url(TServico::Status),
+                                    std::string(kNsStatus) + "/nfeStatusServicoNF");
         EXPECT_NE(resposta.find("<cStat>107</cStat><xMotivo>Serviço em Operação</xMotivo>"), std::string::npos)
-            << EnumName(sender) << "\n" << resposta;
+            << EnumName(sender) << "\n"
+            << resposta;
     }
 }
 
@@ -136,7 +141,8 @@ TEST_F(SegurancaComAutoridade, TheDefaultBackEndsWithAStoreCertificateAreAuthori
 
     int numero = 950;
     for (const TPilha& p : pilhas) {
-        SCOPED_TRACE(std::string(EnumName(p.cripto)) + " " + std::string(EnumName(p.sender)) + (p.exportavel ? "" : " preso"));
+        SCOPED_TRACE(std::string(EnumName(p.cripto)) + " " + std::string(EnumName(p.sender)) +
+                     (p.exportavel ? "" : " preso"));
         test::TRepositorioDeTeste repositorio;
         repositorio.Instalar("empresa", autoridade_->Certificado(), {.exportavel = p.exportavel});
         TDFeSSL ssl;

@@ -34,8 +34,9 @@ std::string Envelope(std::string_view ns, std::string_view mensagem) {
            std::string(ns) + "\">" + std::string(mensagem) + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
 }
 
-constexpr std::string_view kConsStatServ = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                                           "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
+constexpr std::string_view kConsStatServ =
+    "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+    "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
 
 void Escrever(const std::filesystem::path& arquivo, const std::string& texto) {
     std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << texto;
@@ -98,7 +99,9 @@ protected:
         const std::vector<TPedidoRecebido> pedidos = autoridade_->Pedidos();
         return pedidos.empty() ? 0 : pedidos.back().conexao;
     }
-    bool AplicaTipoSsl() const { return GetParam() == TSSLHttpLib::httpWinHttp || GetParam() == TSSLHttpLib::httpOpenSSL; }
+    bool AplicaTipoSsl() const {
+        return GetParam() == TSSLHttpLib::httpWinHttp || GetParam() == TSSLHttpLib::httpOpenSSL;
+    }
 
     static inline std::unique_ptr<TAutoridadeLocal> autoridade_;
     static inline std::unique_ptr<quiravel::test::TempFolder> pasta_;
@@ -191,8 +194,8 @@ TEST_P(ConexoesMantidas, AKeptConnectionClosedByTheServerIsTriedOnceMoreOnlyForR
         bool repetivel;
     };
     const TCaso casos[] = {
-        {TServico::Status, true},       {TServico::Consulta, true},   {TServico::RetAutorizacao, true},
-        {TServico::Cadastro, true},     {TServico::Autorizacao, false}, {TServico::Evento, false},
+        {TServico::Status, true},        {TServico::Consulta, true},     {TServico::RetAutorizacao, true},
+        {TServico::Cadastro, true},      {TServico::Autorizacao, false}, {TServico::Evento, false},
         {TServico::Inutilizacao, false},
     };
     for (const TCaso& c : casos) {

@@ -6,19 +6,19 @@
 #include "tests/security/FakeSender.h"
 #include "tests/support/MensagemDe.h"
 #include "tests/support/ProcessoNoFuso.h"
-#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/VerificadorXmlsec1.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <utime.h>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <utime.h>
 
 namespace zori {
 namespace {
@@ -60,8 +60,7 @@ TEST(DFeOpenSSL, CompanyCertificateDataTable) {
     outro.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
     EXPECT_EQ(d.ThumbPrint(), outro.CalcHash(std::string_view(der), TSSLDgst::dgstSHA1));
     EXPECT_EQ(d.ThumbPrint().size(), 40u);
-    const int diasAteVencer =
-        static_cast<int>(ssl.CertDataVenc().DateOnly().Value() - TDateTime::Today().Value());
+    const int diasAteVencer = static_cast<int>(ssl.CertDataVenc().DateOnly().Value() - TDateTime::Today().Value());
     EXPECT_EQ(diasAteVencer, 365);
     EXPECT_LT(d.DataInicioValidade(), TDateTime::Now());
 }
@@ -244,7 +243,8 @@ TEST(DFeOpenSSL, SourcesWithoutAStoreAndFromAFile) {
     ssl.SetNumeroSerie("0100FF00AB");
     EXPECT_EQ(MensagemDe([&] { ssl.CarregarCertificado(); }),
               "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeOpenSSL");
-    EXPECT_EQ(MensagemDe([&] { ssl.LerCertificadosStore(); }), "\"LerCertificadosStore\" não suportado em: TDFeOpenSSL");
+    EXPECT_EQ(MensagemDe([&] { ssl.LerCertificadosStore(); }),
+              "\"LerCertificadosStore\" não suportado em: TDFeOpenSSL");
 
     quiravel::test::TempFolder pasta;
     const std::string arquivo = (pasta.Path() / "cert.pfx").string();
@@ -385,8 +385,7 @@ TEST(PFXDownload, FailuresOfTheDownload) {
         Download d;
         d.roteiro->resultCode = 404;
         d.Configurar("1234");
-        EXPECT_EQ(MensagemDe([&] { d.ssl.CarregarCertificado(); }),
-                  "Http erro 404, baixando Certificado de " + d.url);
+        EXPECT_EQ(MensagemDe([&] { d.ssl.CarregarCertificado(); }), "Http erro 404, baixando Certificado de " + d.url);
         EXPECT_FALSE(std::filesystem::exists(d.cache));
     }
     {

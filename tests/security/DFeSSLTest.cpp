@@ -145,8 +145,7 @@ TEST(DFeSSL, AHandlerThatChangesTheTextBeforeSigningGetsItBackUnsigned) {
         docVisto = doc;
         xml = "<assinado-por-fora/>";
     };
-    EXPECT_EQ(ssl.Assinar("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe/>", "NFe", "infNFe"),
-              "<assinado-por-fora/>");
+    EXPECT_EQ(ssl.Assinar("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe/>", "NFe", "infNFe"), "<assinado-por-fora/>");
     EXPECT_EQ(docVisto, "NFe");
     // A handler that leaves the text alone lets the signer work (here: the refusing base).
     ssl.AntesDeAssinar = [](std::string&, const std::string&, const std::string&, const std::string&,

@@ -31,7 +31,8 @@ TEST(XmlSignBase, TemplateGoesBeforeTheLastClosingTagOfTheDocumentElement) {
 }
 
 TEST(XmlSignBase, TidyUpKeepsAUtf8DeclarationOnlyAndRemovesLineBreaks) {
-    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarXMLAssinado("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a>\n</a>", ""),
+    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarXMLAssinado("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a>\n</a>",
+                                                      ""),
               "<a></a>");
     EXPECT_EQ(TDFeSSLXmlSignClass::AjustarXMLAssinado("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", ""),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>");

@@ -9,9 +9,9 @@
 #include "security/DFeWinCrypt.h"
 #include "security/WinCryptCertificado.h"
 #include "tests/support/MensagemDe.h"
+#include "tests/support/NfceFixture.h"
 #include "tests/support/RepositorioDeTeste.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/NfceFixture.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/VerificadorXmlsec1.h"
 
@@ -158,8 +158,8 @@ TEST_F(WinCryptStore, OfTwoCertificatesWithOneSerialNumberTheFirstInTheStoresOrd
         // The key that signs is the same certificate's as the data read (CAPICOM's back end
         // reads the data through one handle and signs through the other).
         const std::string assinatura = ssl->CalcHash(dados, TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary, true);
-        EXPECT_TRUE(PorDadosPFX(TSSLCryptLib::cryOpenSSL, primeiro)->ValidarHash(dados, TSSLDgst::dgstSHA1, assinatura,
-                                                                                 true))
+        EXPECT_TRUE(
+            PorDadosPFX(TSSLCryptLib::cryOpenSSL, primeiro)->ValidarHash(dados, TSSLDgst::dgstSHA1, assinatura, true))
             << EnumName(lib);
         ssl->DescarregarCertificado();
         EXPECT_NO_THROW(ssl->DescarregarCertificado()) << "unloaded twice";

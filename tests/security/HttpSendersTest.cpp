@@ -12,8 +12,8 @@
 #include "security/ZORiWinINetReqResp.h"
 #include "tests/security/LocalHttpsServer.h"
 #include "tests/support/MensagemDe.h"
-#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPki.h"
 
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
@@ -59,12 +59,14 @@ struct TSender {
     bool soPost;
 };
 
+// clang-format off
 const TSender kSenders[] = {
     {TSSLHttpLib::httpWinHttp, "WinHTTP ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false, false},
     {TSSLHttpLib::httpWinINet, "WinINet ZORi/1.0", "application/soap+xml; charset=utf-8; charset=utf-8", true, false, false},
     {TSSLHttpLib::httpOpenSSL, "Synapse OpenSSL ZORi/1.0", "application/soap+xml; charset=utf-8", false, true, false},
     {TSSLHttpLib::httpIndy, "SOAP HTTP ZORi/1.0", "application/soap+xml; charset=utf-8", true, false, true},
 };
+// clang-format on
 
 std::string NomeDoSender(TSSLHttpLib lib) { return std::string(EnumName(lib)); }
 
@@ -149,14 +151,16 @@ TEST_P(Senders, WithoutTheClientCertificateTheHandshakeFailsWithTheCertificateDe
     const std::string url = servidor.Url("/ws");
 
     EXPECT_EQ(MensagemDe([&] { ssl->Enviar(kCorpo, url, kSoapAction); }),
-              TextoEsperado(12044, 0, url, "Erro: 12044 - O servidor requer um certificado de cliente para autenticação",
-                            ""));
+              TextoEsperado(12044, 0, url,
+                            "Erro: 12044 - O servidor requer um certificado de cliente para autenticação", ""));
     EXPECT_TRUE(servidor.Pedidos().empty());
 }
 
 TEST_P(Senders, AnEmptyBodyMakesAGetAndAnAuthorizationLineTravelsWithTheRequest) {
     THttpsLocal servidor;
-    const auto responder = [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); };
+    const auto responder = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<ok/>", "text/xml");
+    };
     servidor.Get("/ws", responder);
     servidor.Post("/ws", responder);
     servidor.Iniciar();
@@ -183,8 +187,8 @@ TEST_P(Senders, ThePerThreadModeSendsWithAWorkersOwnSenderAndGivesUpAtTheDeadlin
     EXPECT_EQ(servidor.Pedidos().at(0).certificadoCliente, std::string("EMPRESA TESTE LTDA:") + test::kCNPJTeste);
 
     ssl->SetTimeOut(400);
-    const std::string mensagem =
-        MensagemDe([&] { ssl->Enviar(kCorpo, "https://127.0.0.1:" + std::to_string(mudo.Porta()) + "/ws", kSoapAction); });
+    const std::string mensagem = MensagemDe(
+        [&] { ssl->Enviar(kCorpo, "https://127.0.0.1:" + std::to_string(mudo.Porta()) + "/ws", kSoapAction); });
     // Whichever comes first: the transfer's own time-out or the facade's deadline.
     EXPECT_TRUE(mensagem.find("12002 - TimeOut de Requisição") != std::string::npos ||
                 mensagem == "Timeout - Não foi possível obter a resposta do servidor")
@@ -201,8 +205,10 @@ TEST_P(Senders, AbortFromAnotherThreadEndsTheRunningTransferAndTheSenderCarriesT
     TDFeSSLHttpClass& sender = ssl->SSLHttpClass();
 
     auto envio = std::async(std::launch::async, [&] {
-        return MensagemDe([&] { sender.Enviar(kCorpo, "https://127.0.0.1:" + std::to_string(mudo.Porta()) + "/ws",
-                                              kSoapAction, "text/xml", "", true); });
+        return MensagemDe([&] {
+            sender.Enviar(kCorpo, "https://127.0.0.1:" + std::to_string(mudo.Porta()) + "/ws", kSoapAction, "text/xml",
+                          "", true);
+        });
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     sender.Abortar();
@@ -219,10 +225,11 @@ INSTANTIATE_TEST_SUITE_P(CadaSender, Senders, ::testing::ValuesIn(kSenders),
 
 TEST(SeletorDoSender, EachValueBuildsItsSenderAndAWorkersCopyKeepsTheStack) {
     TDFeSSL ssl;
-    const std::pair<TSSLHttpLib, std::string_view> casos[] = {
-        {TSSLHttpLib::httpWinINet, "TDFeHttpWinHttp"}, {TSSLHttpLib::httpWinHttp, "TDFeHttpWinHttp"},
-        {TSSLHttpLib::httpOpenSSL, "TDFeHttpOpenSSL"}, {TSSLHttpLib::httpIndy, "TDFeHttpIndy"},
-        {TSSLHttpLib::httpNone, "TDFeSSLHttpClass"}};
+    const std::pair<TSSLHttpLib, std::string_view> casos[] = {{TSSLHttpLib::httpWinINet, "TDFeHttpWinHttp"},
+                                                              {TSSLHttpLib::httpWinHttp, "TDFeHttpWinHttp"},
+                                                              {TSSLHttpLib::httpOpenSSL, "TDFeHttpOpenSSL"},
+                                                              {TSSLHttpLib::httpIndy, "TDFeHttpIndy"},
+                                                              {TSSLHttpLib::httpNone, "TDFeSSLHttpClass"}};
     for (const auto& [lib, classe] : casos) {
         ssl.SetSSLHttpLib(lib);
         EXPECT_EQ(ssl.SSLHttpClass().NomeClasse(), classe) << EnumName(lib);
@@ -253,7 +260,8 @@ TEST_P(ConfiancaNoServidor, RootsComeFromTheBundleFileAndOnlyAnExplicitSettingTu
     THttpsLocal servidor;
     servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
     THttpsLocal desconhecido(TOpcoesServidor{.autoridadeConfiavel = false});
-    desconhecido.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+    desconhecido.Post("/ws",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
     servidor.Iniciar();
     desconhecido.Iniciar();
     quiravel::test::TempFolder pasta;
@@ -308,7 +316,8 @@ public:
     }
 
 private:
-    static constexpr const char* kNomes[] = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+    static constexpr const char* kNomes[] = {"http_proxy",  "https_proxy", "HTTP_PROXY",
+                                             "HTTPS_PROXY", "all_proxy",   "ALL_PROXY"};
     std::vector<std::pair<std::string, std::optional<std::string>>> antes_;
 };
 
@@ -357,7 +366,8 @@ TEST_P(Proxy, SettingsReachTheTransportAndTheCredentialsGoOnlyToTheProxy) {
 TEST_P(Proxy, TheEnvironmentsProxyVariablesAreNotPickedUp) {
     auto proxy = ProxyLocal();
     THttpsLocal servidor;
-    servidor.Post("/ws", [](const httplib::Request&, httplib::Response& res) { res.set_content("<direto/>", "text/xml"); });
+    servidor.Post("/ws",
+                  [](const httplib::Request&, httplib::Response& res) { res.set_content("<direto/>", "text/xml"); });
     servidor.Iniciar();
     TVariaveisDeProxy variaveis(proxy->Url(""));
     auto ssl = Fachada(GetParam().lib);
@@ -604,6 +614,7 @@ std::string CorpoAposQueda(TSSLHttpLib lib) {
     return lib == TSSLHttpLib::httpWinHttp || lib == TSSLHttpLib::httpWinINet ? "<parcial>" : "";
 }
 
+// clang-format off
 const TFalha kFalhas[] = {
     {"SemServidor", [](TServidoresDeFalha&) { return "https://127.0.0.1:" + std::to_string(test::PortaSemServidor()) + "/ws"; },
      12029, 0, kTextoSemConexao, "", nullptr},
@@ -624,6 +635,7 @@ const TFalha kFalhas[] = {
     {"RedirecionamentoSemFim", [](TServidoresDeFalha& s) { return s.confiavel.Url("/volta"); }, 0, 302, "", "movido",
      nullptr},
 };
+// clang-format on
 
 class FalhasDosSenders : public ::testing::TestWithParam<std::tuple<TSender, TFalha>> {
 protected:

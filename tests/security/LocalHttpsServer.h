@@ -12,8 +12,8 @@
 #include "tests/support/OuvinteHttp.h"
 #include "tests/support/TestPki.h"
 
-#include <httplib.h>
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>

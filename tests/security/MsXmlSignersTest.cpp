@@ -269,7 +269,8 @@ TEST_F(MsXmlProvedores, EachDocumentThatCannotBeVerifiedGetsItsOwnMessage) {
     }
 
     // A text that does not parse is not signed; the message carries it whole.
-    const std::string quebrado = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\"><ide></infNFe></NFe>";
+    const std::string quebrado =
+        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\"><ide></infNFe></NFe>";
     const std::string msg = MensagemDe([&] { ssl->Assinar(quebrado, "NFe", "infNFe"); });
     EXPECT_EQ(msg.rfind("Não foi possível carregar XML\r\n<NFe ", 0), 0u) << msg;
     EXPECT_NE(msg.find("<ide></infNFe>"), std::string::npos) << msg;

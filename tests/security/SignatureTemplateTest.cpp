@@ -26,12 +26,14 @@ TEST(SignatureElement, AlgorithmsFollowTheDigest) {
         const char* method;
         const char* digestMethod;
     };
+    // clang-format off
     const Case cases[] = {
         {TSSLDgst::dgstSHA256, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256", "http://www.w3.org/2001/04/xmlenc#sha256"},
         {TSSLDgst::dgstSHA512, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512", "http://www.w3.org/2001/04/xmlenc#sha512"},
         {TSSLDgst::dgstMD5, "http://www.w3.org/2000/09/xmldsig#rsa-sha1", "http://www.w3.org/2000/09/xmldsig#sha1"},
         {TSSLDgst::dgstSHA, "http://www.w3.org/2000/09/xmldsig#rsa-sha1", "http://www.w3.org/2000/09/xmldsig#sha1"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::string t = SignatureElement("X", true, "", c.digest, "");
         EXPECT_NE(t.find(std::string("<SignatureMethod Algorithm=\"") + c.method + "\" />"), std::string::npos)

@@ -2,8 +2,8 @@
 #include "security/DFeSSL.h"
 #include "security/DFeSSLXmlSignClass.h"
 #include "tests/support/NfceFixture.h"
-#include "tests/support/TestPki.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/VerificadorXmlsec1.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +11,16 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <sstream>
 #include <regex>
-#include <unistd.h>
+#include <sstream>
 
 namespace zori {
 namespace {
@@ -96,8 +96,9 @@ TEST_P(XmlSigners, ATamperedDocumentFailsVerification) {
     EXPECT_FALSE(xmlsec1.Verifica(adulterado));
     std::string msg;
     EXPECT_FALSE(ssl.VerificarAssinatura(adulterado, msg, "infNFe"));
-    EXPECT_EQ(msg, GetParam() == TSSLXmlSignLib::xsLibXml2 ? "DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"
-                                                           : "Erro: Assinatura é inválida");
+    EXPECT_EQ(msg, GetParam() == TSSLXmlSignLib::xsLibXml2
+                       ? "DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"
+                       : "Erro: Assinatura é inválida");
     // The next use reloads the configured certificate, not the one the document carried.
     if (GetParam() == TSSLXmlSignLib::xsLibXml2) {
         EXPECT_FALSE(ssl.CertificadoLido());
@@ -235,7 +236,9 @@ std::string AssinadoComXslt(const quiravel::test::TempFolder& pasta) {
         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
         "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
         "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-        "<Reference URI=\"#NFe" + std::string(test::kChaveNfceTeste) + "\"><Transforms>"
+        "<Reference URI=\"#NFe" +
+        std::string(test::kChaveNfceTeste) +
+        "\"><Transforms>"
         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
         "<Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xslt-19991116\">"
         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
@@ -301,7 +304,8 @@ TEST(XmlSignersAgree, SameDocumentSameSignedInfoAndSignature) {
             ssl.SetSenha(CertEmpresa().senha);
             assinados[i++] = ssl.Assinar(NfceDeTeste(4, true), "NFe", "infNFe");
         }
-        EXPECT_EQ(Entre(assinados[0], "<SignedInfo>", "</SignedInfo>"), Entre(assinados[1], "<SignedInfo>", "</SignedInfo>"))
+        EXPECT_EQ(Entre(assinados[0], "<SignedInfo>", "</SignedInfo>"),
+                  Entre(assinados[1], "<SignedInfo>", "</SignedInfo>"))
             << EnumName(dgst);
         EXPECT_EQ(Entre(assinados[0], "<SignatureValue>", "</SignatureValue>"),
                   Entre(assinados[1], "<SignatureValue>", "</SignatureValue>"))

@@ -83,7 +83,8 @@ TEST(ZORiWinReqResp, ErrorTextsCarryTheCodeTheMonitorLooksFor) {
     EXPECT_EQ(rr.GetWinInetError(12007), "Erro: 12007 - O nome do servidor não pode ser resolvido");
     EXPECT_EQ(rr.GetWinInetError(12031), "Erro: 12031 - A conexão com o servidor foi redefinida");
     EXPECT_EQ(rr.GetWinInetError(12157), "Erro: 12157 - Erro relacionado ao Canal Seguro");
-    EXPECT_EQ(rr.GetWinInetError(12186), "Erro: 12186 - Falha ao obter a Chave Privada do Certificado para comunicação segura");
+    EXPECT_EQ(rr.GetWinInetError(12186),
+              "Erro: 12186 - Falha ao obter a Chave Privada do Certificado para comunicação segura");
     EXPECT_EQ(rr.GetWinInetError(4242), "Erro: 4242 - ");
 }
 

@@ -8,14 +8,11 @@
 
 namespace zori::teste {
 
-inline std::filesystem::path PastaAmostras() {
-    return std::filesystem::path(QUIRAVEL_TEST_SHARED_DIR) / "samples";
-}
+inline std::filesystem::path PastaAmostras() { return std::filesystem::path(QUIRAVEL_TEST_SHARED_DIR) / "samples"; }
 
 inline bool AmostrasPresentes() { return std::filesystem::is_directory(PastaAmostras()); }
 
 }  // namespace zori::teste
 
-#define PULAR_SEM_AMOSTRAS()                                                         \
-    if (!::zori::teste::AmostrasPresentes())                                        \
-    GTEST_SKIP() << "no real samples in " << ::zori::teste::PastaAmostras()
+#define PULAR_SEM_AMOSTRAS() \
+    if (!::zori::teste::AmostrasPresentes()) GTEST_SKIP() << "no real samples in " << ::zori::teste::PastaAmostras()

@@ -88,6 +88,7 @@ TAutoridadeLocal::TAutoridadeLocal(TOpcoesAutoridade opcoes) : opcoes_(std::move
     EscreverArquivo(ArquivoPfx(), certificado_.pfx);
 
     const std::filesystem::path portas = pasta / "portas";
+    // clang-format off
     std::vector<std::string> argumentos{QUIRAVEL_AUTORIDADE_LOCAL,
                                         "--schemas", PastaSchemas(),
                                         "--pki", pki.string(),
@@ -97,6 +98,7 @@ TAutoridadeLocal::TAutoridadeLocal(TOpcoesAutoridade opcoes) : opcoes_(std::move
                                         "--em-processamento", std::to_string(opcoes_.emProcessamento),
                                         "--tmed", std::to_string(opcoes_.tMed)};
     argumentos.insert(argumentos.end(), opcoes_.argumentos.begin(), opcoes_.argumentos.end());
+    // clang-format on
     std::vector<char*> argv;
     for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -167,11 +169,14 @@ std::string TAutoridadeLocal::Controlar(const std::string& metodo, const std::st
                                                    : cliente.Post(caminho.c_str(), corpo, "text/plain; charset=utf-8");
     if (!r) throw std::runtime_error("controle da autoridade local sem resposta: " + caminho);
     if (r->status != 200)
-        throw std::runtime_error("autoridade local recusou " + caminho + " (" + std::to_string(r->status) + "): " + r->body);
+        throw std::runtime_error("autoridade local recusou " + caminho + " (" + std::to_string(r->status) +
+                                 "): " + r->body);
     return r->body;
 }
 
-void TAutoridadeLocal::Injetar(const TFalha& falha) const { Controlar("POST", "/falhas", autoridade::TextoDaFalha(falha)); }
+void TAutoridadeLocal::Injetar(const TFalha& falha) const {
+    Controlar("POST", "/falhas", autoridade::TextoDaFalha(falha));
+}
 
 void TAutoridadeLocal::LimparFalhas() const { Controlar("DELETE", "/falhas"); }
 
@@ -214,8 +219,8 @@ std::vector<TPedidoRecebido> TAutoridadeLocal::Pedidos() const {
     for (const std::string& linha : Campos(Controlar("GET", "/pedidos"), '\n')) {
         const std::vector<std::string> c = Campos(linha, '\t');
         if (c.size() < 9) continue;
-        pedidos.push_back(
-            {std::stoi(c[0]), c[1], std::stoi(c[2]), c[3], c[4], c[5], std::stoull(c[6]), std::stoll(c[7]), c[8] == "1"});
+        pedidos.push_back({std::stoi(c[0]), c[1], std::stoi(c[2]), c[3], c[4], c[5], std::stoull(c[6]),
+                           std::stoll(c[7]), c[8] == "1"});
     }
     return pedidos;
 }

@@ -36,15 +36,15 @@ std::string ZipDeUmArquivo(std::string_view dados, bool deflate) {
     const std::string conteudo = deflate ? Compactar(dados, Moldura::DeflateCru) : std::string(dados);
     const std::string nome = "dados.json";
     std::string zip("PK\x03\x04", 4);
-    Escrever16(zip, 20);                 // version needed
-    Escrever16(zip, 0);                  // flags
-    Escrever16(zip, deflate ? 8 : 0);    // method
-    Escrever32(zip, 0);                  // time and date
+    Escrever16(zip, 20);               // version needed
+    Escrever16(zip, 0);                // flags
+    Escrever16(zip, deflate ? 8 : 0);  // method
+    Escrever32(zip, 0);                // time and date
     Escrever32(zip, crc32(0, reinterpret_cast<const Bytef*>(dados.data()), static_cast<uInt>(dados.size())));
     Escrever32(zip, static_cast<std::uint32_t>(conteudo.size()));
     Escrever32(zip, static_cast<std::uint32_t>(dados.size()));
     Escrever16(zip, static_cast<std::uint16_t>(nome.size()));
-    Escrever16(zip, 0);                  // extra field
+    Escrever16(zip, 0);  // extra field
     zip += nome;
     zip += conteudo;
     return zip;

@@ -67,8 +67,8 @@ std::string ErrosDeSchema(std::string_view xml, const std::string& arquivoXsd) {
 }
 
 bool AssinaturaConfere(const std::string& caminho, std::string_view elemento) {
-    const std::string comando = "xmlsec1 --verify --insecure --id-attr:Id " + std::string(elemento) + " '" + caminho +
-                                "' > /dev/null 2>&1";
+    const std::string comando =
+        "xmlsec1 --verify --insecure --id-attr:Id " + std::string(elemento) + " '" + caminho + "' > /dev/null 2>&1";
     return std::system(comando.c_str()) == 0;
 }
 

@@ -35,12 +35,14 @@ inline std::string ChaveComDigito(const std::string& Digitos43) {
     return Digitos43 + std::to_string(resto < 2 ? 0 : 11 - resto);
 }
 
+// clang-format off
 inline std::string ChaveNfceDeTeste(const TOpcoesNfce& o) {
     char digitos[64];
     std::snprintf(digitos, sizeof digitos, "35%s%s11222333000181" "%02d%03d%09d%d%08d", o.Emissao.substr(2, 2).c_str(),
                   o.Emissao.substr(5, 2).c_str(), o.Modelo, o.Serie, o.Numero, o.TipoEmissao, o.CodigoNumerico);
     return ChaveComDigito(digitos);
 }
+// clang-format on
 
 inline std::string NfceDeTeste(const TOpcoesNfce& o) {
     const std::string nl = o.Identado ? "\n  " : "";
@@ -49,12 +51,13 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
     std::snprintf(codigo, sizeof codigo, "%08d", o.CodigoNumerico);
     std::string x = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nl;
     x += "<infNFe versao=\"4.00\" Id=\"NFe" + chave + "\">" + nl;
-    x += std::string("<ide><cUF>35</cUF><cNF>") + codigo +
-         "</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>" + std::to_string(o.Modelo) + "</mod><serie>" + std::to_string(o.Serie) +
-         "</serie><nNF>" + std::to_string(o.Numero) + "</nNF><dhEmi>" + o.Emissao +
+    x += std::string("<ide><cUF>35</cUF><cNF>") + codigo + "</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>" +
+         std::to_string(o.Modelo) + "</mod><serie>" + std::to_string(o.Serie) + "</serie><nNF>" +
+         std::to_string(o.Numero) + "</nNF><dhEmi>" + o.Emissao +
          "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>" +
          std::to_string(o.TipoEmissao) + "</tpEmis><cDV>" + chave.substr(43) + "</cDV><tpAmb>" +
-         std::to_string(o.Ambiente) + "</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres>"
+         std::to_string(o.Ambiente) +
+         "</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres>"
          "<procEmi>0</procEmi><verProc>Quiravel 1.0</verProc>" +
          (o.TipoEmissao == 9 ? "<dhCont>" + o.Emissao + "</dhCont><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"
                              : std::string()) +
@@ -62,13 +65,14 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
     x += "<emit><CNPJ>11222333000181</CNPJ><xNome>FARMÁCIA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
          "<nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
          "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111111111</IE>"
-         "<CRT>1</CRT></emit>" + nl;
+         "<CRT>1</CRT></emit>" +
+         nl;
     for (int i = 1; i <= o.Itens; ++i) {
         const std::string n = std::to_string(i);
         // A homologation NFC-e names its first item as the authority requires.
-        const std::string descricao = i == 1 && o.Ambiente == 2
-                                          ? std::string("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                                          : "MEDICAMENTO " + n + " 500MG CX 20 COMP";
+        const std::string descricao =
+            i == 1 && o.Ambiente == 2 ? std::string("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                                      : "MEDICAMENTO " + n + " 500MG CX 20 COMP";
         x += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>" + descricao +
              "</xProd><NCM>30049099</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
              "<vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
@@ -76,14 +80,16 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
              "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
              "<PIS><PISOutr><CST>99</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS>"
              "<COFINS><COFINSOutr><CST>99</CST><vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS>"
-             "</COFINSOutr></COFINS></imposto></det>" + nl;
+             "</COFINSOutr></COFINS></imposto></det>" +
+             nl;
     }
     const std::string total = std::to_string(o.Itens * 10) + ".00";
     x += "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
-         "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>" + total +
+         "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>" +
+         total +
          "</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
-         "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>" + total +
-         "</vNF></ICMSTot></total>" + nl;
+         "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>" +
+         total + "</vNF></ICMSTot></total>" + nl;
     x += "<transp><modFrete>9</modFrete></transp>" + nl;
     x += "<pag><detPag><tPag>01</tPag><vPag>" + total + "</vPag></detPag></pag>" + nl;
     x += "<infAdic><infCpl>Obrigado pela preferencia</infCpl></infAdic>" + nl;

@@ -40,8 +40,8 @@ OtherUsers OtherUsers::Find() {
     users.first = NextUnusedId(kFirstCandidate);
     users.second = NextUnusedId(users.first + 1);
     if (!ChildCanBecome(users.first) || !ChildCanBecome(users.second)) {
-        users.reason = "this system does not let root switch to the user ids " + std::to_string(users.first) +
-                       " and " + std::to_string(users.second);
+        users.reason = "this system does not let root switch to the user ids " + std::to_string(users.first) + " and " +
+                       std::to_string(users.second);
         return users;
     }
     users.usable = true;

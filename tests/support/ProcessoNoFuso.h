@@ -24,8 +24,10 @@ public:
     }
     ~ProcessoNoFuso() {
         zori::TimeZoneConfProcesso() = configuracao_;
-        if (anterior_) setenv("TZ", anterior_->c_str(), 1);
-        else unsetenv("TZ");
+        if (anterior_)
+            setenv("TZ", anterior_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     ProcessoNoFuso(const ProcessoNoFuso&) = delete;

@@ -164,7 +164,8 @@ void TProxyTcp::Executar() {
             }
         }
         // Connections accepted in this round come after the ones polled.
-        for (std::size_t i = (fds.size() - primeiraConexao) / 2; i < conexoes_.size(); ++i) vivas.push_back(conexoes_[i]);
+        for (std::size_t i = (fds.size() - primeiraConexao) / 2; i < conexoes_.size(); ++i)
+            vivas.push_back(conexoes_[i]);
         conexoes_ = std::move(vivas);
     }
 }

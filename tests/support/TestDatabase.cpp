@@ -91,7 +91,8 @@ TestDatabase::TestDatabase(const std::string& extraScript)
     }
     try {
         zori::db::TFDTransaction transaction(connection, false);
-        zori::db::ExecuteScript(connection, transaction, ReadFile(std::filesystem::path(SourceDir()) / "tests" / "sql" / "store.sql"));
+        zori::db::ExecuteScript(connection, transaction,
+                                ReadFile(std::filesystem::path(SourceDir()) / "tests" / "sql" / "store.sql"));
         if (!extraScript.empty()) zori::db::ExecuteScript(connection, transaction, extraScript);
     } catch (...) {
         try {

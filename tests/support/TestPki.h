@@ -53,8 +53,10 @@ inline void Checar(bool ok, const char* passo) {
     }
 }
 
+// clang-format off
 struct TFreeKey { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
 struct TFreeX509 { void operator()(X509* p) const { X509_free(p); } };
+// clang-format on
 using TKey = std::shared_ptr<EVP_PKEY>;
 using TCert = std::unique_ptr<X509, TFreeX509>;
 

@@ -37,8 +37,8 @@ const TServidorTls kServidores[] = {
 
 constexpr TSSLHttpLib kSenders[] = {TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpWinINet, TSSLHttpLib::httpOpenSSL,
                                     TSSLHttpLib::httpIndy};
-constexpr TSSLType kAjustes[] = {TSSLType::LT_all, TSSLType::LT_TLSv1, TSSLType::LT_TLSv1_1, TSSLType::LT_TLSv1_2,
-                                 TSSLType::LT_TLSv1_3, TSSLType::LT_SSHv2};
+constexpr TSSLType kAjustes[] = {TSSLType::LT_all,     TSSLType::LT_TLSv1,   TSSLType::LT_TLSv1_1,
+                                 TSSLType::LT_TLSv1_2, TSSLType::LT_TLSv1_3, TSSLType::LT_SSHv2};
 
 // The version a bare OpenSSL client without any minimum agrees with the server on; 0 when
 // the handshake fails.

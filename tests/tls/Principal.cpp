@@ -13,8 +13,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    const auto configuracao = std::filesystem::temp_directory_path() /
-                              ("quiravel-openssl-permissivo-" + std::to_string(::getpid()) + ".cnf");
+    const auto configuracao =
+        std::filesystem::temp_directory_path() / ("quiravel-openssl-permissivo-" + std::to_string(::getpid()) + ".cnf");
     std::ofstream(configuracao) << "openssl_conf = padrao\n"
                                    "[padrao]\n"
                                    "ssl_conf = ssl\n"

@@ -29,9 +29,8 @@ protected:
         seguro_.Get("/para-https", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(seguro_.Url("/destino"), 301);
         });
-        seguro_.Get("/relativo", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("destino", 307);
-        });
+        seguro_.Get("/relativo",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("destino", 307); });
         seguro_.Iniciar();
     }
 

@@ -135,7 +135,8 @@ TEST_F(AdministrarCSCNFCeComAutoridade, AnotherTaxpayersRootIsRefusedAndAFailedS
     csc.RaizCNPJ = "11222333";
     autoridade_->Injetar({.servico = TServico::Csc, .tipo = test::TTipoFalha::Http503});
     const std::string erro = test::ErroDe([&] { Executar(TpcnIndOperacao::ioConsultaCSC); });
-    EXPECT_TRUE(erro.starts_with("WebService Administrar CSC da NFC-e:\r\n- Inativo ou Inoperante tente novamente.\r\n"))
+    EXPECT_TRUE(
+        erro.starts_with("WebService Administrar CSC da NFC-e:\r\n- Inativo ou Inoperante tente novamente.\r\n"))
         << erro;
 }
 

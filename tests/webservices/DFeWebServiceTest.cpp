@@ -10,8 +10,8 @@
 #include "tests/support/TestPki.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "tests/webservices/IntegradorDeTeste.h"
-#include "webservices/servicos/NFeStatusServico.h"
 #include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/servicos/NFeStatusServico.h"
 
 namespace zori {
 namespace {
@@ -30,7 +30,8 @@ constexpr std::string_view kAbertura =
     "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">";
 constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-constexpr std::string_view kErroStatus = "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
+constexpr std::string_view kErroStatus =
+    "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 
 // What the component's transmit handler received; it answers as the test tells it.
 struct TTransmissao {
@@ -129,7 +130,8 @@ TEST_F(DFeWebServiceTest, EarlierLayoutsSendTheStateBeforeTheVersionInTheHeader)
     EXPECT_EQ(transmissao.dados, std::string(kDeclaracao) + std::string(kAbertura) +
                                      "<soap12:Header><nfeCabecMsg xmlns=\"" + ns +
                                      "\"><cUF>35</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header>"
-                                     "<soap12:Body><nfeDadosMsg xmlns=\"" + ns +
+                                     "<soap12:Body><nfeDadosMsg xmlns=\"" +
+                                     ns +
                                      "\"><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\">"
                                      "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg>"
                                      "</soap12:Body></soap12:Envelope>");
@@ -203,11 +205,9 @@ TEST_F(DFeWebServiceTest, AServiceMustProvideItsSteps) {
     for (const std::string& linha : c.log)
         if (linha.starts_with("ERRO: ")) erros.push_back(linha.substr(6, linha.find('\r') - 6));
     const std::vector<std::string> esperados = {
-        "DefinirURL não implementado para: TServicoIncompleto",
-        "URL não definida para: TServicoIncompleto",
+        "DefinirURL não implementado para: TServicoIncompleto", "URL não definida para: TServicoIncompleto",
         "DefinirServicoEAction não implementado para: TServicoIncompleto",
-        "Servico não definido para: TServicoIncompleto",
-        "SoapAction não definido para: TServicoIncompleto",
+        "Servico não definido para: TServicoIncompleto", "SoapAction não definido para: TServicoIncompleto",
         "DefinirDadosMsg não implementado para: TServicoIncompleto",
         // The base keeps a SOAP header, whose version element is the service's to write.
         "GerarVersaoDadosSoap não implementado para: TServicoIncompleto",
@@ -271,8 +271,8 @@ TEST_F(DFeWebServiceTest, TheTransmitErrorHandlerDecidesOnRetriesAndMayDeclareTh
                                bool& Tratado) { Tratado = true; };
     EXPECT_EQ(ErroDe([&] { servico.Executar(); }), "\r\nErro ao obter resposta do webservice.");
     // The reply that could not be read is still saved (empty here).
-    EXPECT_EQ(c.Salvos(), (std::vector<std::string>{"ped-teste-soap.xml", "ped-teste.xml", "teste-soap.xml",
-                                                    "teste.xml"}));
+    EXPECT_EQ(c.Salvos(),
+              (std::vector<std::string>{"ped-teste-soap.xml", "ped-teste.xml", "teste-soap.xml", "teste.xml"}));
 }
 
 TEST_F(DFeWebServiceTest, AReplyWithoutTheResultElementIsReportedWithTheRawReply) {
@@ -365,10 +365,12 @@ TEST_F(DFeWebServiceTest, ASignedMessageGoesIntoTheBodyAsSignedAndAFailedSigning
     EXPECT_NE(servico.DadosMsg().find("<SignatureValue>"), std::string::npos);
     EXPECT_NE(servico.DadosMsg().find("<Reference URI=\"#ID1\">"), std::string::npos);
     EXPECT_TRUE(transmissao.dados.starts_with(kAbertura)) << "a signed envelope has no declaration";
-    EXPECT_NE(transmissao.dados.find("<nfeDadosMsg xmlns=\"urn:servico\"><msg><inf Id=\"ID1\">Farmácia &amp; Cia</inf>"),
+    EXPECT_NE(transmissao.dados.find(
+                  "<nfeDadosMsg xmlns=\"urn:servico\"><msg><inf Id=\"ID1\">Farmácia &amp; Cia</inf>"),
               std::string::npos);
     std::string mensagemAssinada = servico.DadosMsg();
-    if (mensagemAssinada.starts_with("<?xml")) mensagemAssinada = mensagemAssinada.substr(mensagemAssinada.find("?>") + 2);
+    if (mensagemAssinada.starts_with("<?xml"))
+        mensagemAssinada = mensagemAssinada.substr(mensagemAssinada.find("?>") + 2);
     EXPECT_NE(transmissao.dados.find(mensagemAssinada), std::string::npos);
 
     servico.elementoAssinado = "ausente";

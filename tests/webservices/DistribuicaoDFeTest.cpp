@@ -25,7 +25,8 @@ using test::ValidoContra;
 constexpr std::string_view kChave = "35261211222333000181650010000000011123456780";
 
 std::string Pedido(int cUFAutor, std::string_view ultNSU, std::string_view NSU, std::string_view chave) {
-    TDistDFeInt pedido("1.01", "xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "nfeDadosMsg", "consChNFe", "chNFe", true);
+    TDistDFeInt pedido("1.01", "xmlns=\"http://www.portalfiscal.inf.br/nfe\"", "nfeDadosMsg", "consChNFe", "chNFe",
+                       true);
     pedido.cUFAutor = cUFAutor;
     pedido.CNPJCPF = "11222333000181";
     pedido.ultNSU = ultNSU;
@@ -45,8 +46,9 @@ TEST(DistribuicaoDFe, OneNsuThenTheKeyThenTheSequenceAreAskedForInThatOrder) {
         std::string_view ultNSU, NSU, chave, esperado;
     };
     const Caso casos[] = {
-        {0, "7", "", kChave, "<CNPJ>11222333000181</CNPJ><consChNFe><chNFe>35261211222333000181650010000000011123456780"
-                             "</chNFe></consChNFe></distDFeInt>"},
+        {0, "7", "", kChave,
+         "<CNPJ>11222333000181</CNPJ><consChNFe><chNFe>35261211222333000181650010000000011123456780"
+         "</chNFe></consChNFe></distDFeInt>"},
         {0, "", "", "", "<CNPJ>11222333000181</CNPJ><distNSU><ultNSU>000000000000000</ultNSU></distNSU>"},
         {0, "000000000000042", "", "", "<distNSU><ultNSU>000000000000042</ultNSU></distNSU>"},
         {0, "quarenta", "", "", "<distNSU><ultNSU>000000000000000</ultNSU></distNSU>"},
@@ -70,28 +72,34 @@ std::string Resposta(const std::string& documentos) {
     return "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
            "<verAplic>AN_1.0</verAplic><cStat>138</cStat><xMotivo>Documento(s) localizado(s)</xMotivo>"
            "<dhResp>2026-12-12T10:00:00-03:00</dhResp><ultNSU>000000000000004</ultNSU><maxNSU>000000000000009</maxNSU>"
-           "<loteDistDFeInt>" + documentos + "</loteDistDFeInt></retDistDFeInt>";
+           "<loteDistDFeInt>" +
+           documentos + "</loteDistDFeInt></retDistDFeInt>";
 }
 
 TEST(DistribuicaoDFe, TheReaderDecompressesEachFormAndReadsItsKeyData) {
     const std::string chave(kChave);
-    const std::string resNFe = "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave +
-                               "</chNFe><CPF>11144477735</CPF><xNome>JOSÉ &amp; FILHOS</xNome><IE>1</IE>"
-                               "<dhEmi>2026-11-30T23:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>20.50</vNF><digVal>abc=</digVal>"
-                               "<dhRecbto>2026-12-01T00:00:05-03:00</dhRecbto><nProt>135260000000001</nProt>"
-                               "<cSitNFe>3</cSitNFe></resNFe>";
+    const std::string resNFe =
+        "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave +
+        "</chNFe><CPF>11144477735</CPF><xNome>JOSÉ &amp; FILHOS</xNome><IE>1</IE>"
+        "<dhEmi>2026-11-30T23:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>20.50</vNF><digVal>abc=</digVal>"
+        "<dhRecbto>2026-12-01T00:00:05-03:00</dhRecbto><nProt>135260000000001</nProt>"
+        "<cSitNFe>3</cSitNFe></resNFe>";
     const std::string resEvento =
         "<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cOrgao>35</cOrgao>"
-        "<CNPJ>11222333000181</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>2026-12-02T08:00:00-03:00</dhEvento>"
+        "<CNPJ>11222333000181</CNPJ><chNFe>" +
+        chave +
+        "</chNFe><dhEvento>2026-12-02T08:00:00-03:00</dhEvento>"
         "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
         "<dhRecbto>2026-12-02T08:00:01-03:00</dhRecbto><nProt>135260000000002</nProt></resEvento>";
     const std::string nfeProc =
         "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe versao=\"4.00\" Id=\"NFe" +
-        chave + "\"><ide><tpNF>1</tpNF><dhEmi>2026-11-30T23:00:00-03:00</dhEmi></ide><emit><CNPJ>11222333000181</CNPJ>"
+        chave +
+        "\"><ide><tpNF>1</tpNF><dhEmi>2026-11-30T23:00:00-03:00</dhEmi></ide><emit><CNPJ>11222333000181</CNPJ>"
         "<xNome>FARMÁCIA TESTE LTDA</xNome><IE>111111111111</IE></emit><total><ICMSTot><vNF>20.50</vNF></ICMSTot>"
         "</total></infNFe></NFe><protNFe versao=\"4.00\"><infProt><digVal>abc=</digVal>"
         "<dhRecbto>2026-12-01T00:00:05-03:00</dhRecbto><nProt>135260000000001</nProt><cStat>110</cStat></infProt>"
         "</protNFe></nfeProc>";
+    // clang-format off
     const std::string procEvento =
         "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
         "<infEvento Id=\"ID110111" + chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
@@ -105,10 +113,11 @@ TEST(DistribuicaoDFe, TheReaderDecompressesEachFormAndReadsItsKeyData) {
         "</procEventoNFe>";
 
     TRetDistDFeInt ret;
-    ret.Leitor.Arquivo = Resposta(DocZip(1, "resNFe_v1.01.xsd", resNFe) + DocZip(2, "resEvento_v1.01.xsd", resEvento) +
-                                  DocZip(3, "procNFe_v4.00.xsd", nfeProc) +
-                                  DocZip(4, "procEventoNFe_v1.00.xsd", procEvento) +
-                                  DocZip(5, "resCTe_v1.00.xsd", "<resCTe/>"));
+    // clang-format on
+    ret.Leitor.Arquivo =
+        Resposta(DocZip(1, "resNFe_v1.01.xsd", resNFe) + DocZip(2, "resEvento_v1.01.xsd", resEvento) +
+                 DocZip(3, "procNFe_v4.00.xsd", nfeProc) + DocZip(4, "procEventoNFe_v1.00.xsd", procEvento) +
+                 DocZip(5, "resCTe_v1.00.xsd", "<resCTe/>"));
     ASSERT_TRUE(ret.LerXml());
     EXPECT_EQ(ret.versao, "1.01");
     EXPECT_EQ(ret.cStat, 138);
@@ -184,13 +193,17 @@ TEST(DistribuicaoDFe, AnAnswerCannotChooseWhereAFileGoes) {
         DocZip(1, "resNFe_v1.01.xsd", "<resNFe><chNFe>../" + chave.substr(3) + "</chNFe></resNFe>") +
         DocZip(2, "resNFe_v1.01.xsd", "<resNFe><chNFe>" + chave + "</chNFe></resNFe>") +
         DocZip(3, "resEvento_v1.01.xsd",
-               "<resEvento><tpEvento>110111</tpEvento><chNFe>" + chave + "/..</chNFe><nSeqEvento>1</nSeqEvento>"
-               "</resEvento>");
+               "<resEvento><tpEvento>110111</tpEvento><chNFe>" + chave +
+                   "/..</chNFe><nSeqEvento>1</nSeqEvento>"
+                   "</resEvento>");
     c.nfe.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
                            std::string& Retorno, int&, int&) {
-        Retorno = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                   "<nfeDistDFeInteresseResult>" + Resposta(documentos) + "</nfeDistDFeInteresseResult></soap:Body>"
-                   "</soap:Envelope>";
+        Retorno =
+            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+            "<nfeDistDFeInteresseResult>" +
+            Resposta(documentos) +
+            "</nfeDistDFeInteresseResult></soap:Body>"
+            "</soap:Envelope>";
     };
     c.nfe.Configuracoes().Arquivos().SalvarEvento = true;
     TDistribuicaoDFe distribuicao(c.nfe);
@@ -222,8 +235,10 @@ protected:
         envio.URLEnvio = autoridade_->Url(TServico::Autorizacao);
         envio.SetSoapAction("http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4");
         envio.SoapActionEnvio = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote";
-        envio.XMLEnvio = "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-                         "<indSinc>1</indSinc>" + nfe + "</enviNFe>";
+        envio.XMLEnvio =
+            "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
+            "<indSinc>1</indSinc>" +
+            nfe + "</enviNFe>";
         EXPECT_TRUE(envio.Executar());
         EXPECT_NE(envio.RetWS().find("<cStat>100</cStat>"), std::string::npos) << envio.RetWS();
         const std::size_t protocolo = envio.RetWS().find("<nProt>");
@@ -327,8 +342,9 @@ TEST_F(DistribuicaoDFeComAutoridade, EventsAreListedAlwaysAndSavedOnlyWhenEvents
     std::filesystem::remove_all(downloads);
     arquivos.SalvarEvento = true;
     ASSERT_TRUE(distribuicao.Executar());
-    EXPECT_EQ(Arquivos(downloads), (std::vector<std::string>{evento + "-procEventoNFe.xml", evento + "-resEventoNFe.xml",
-                                                              chave + "-nfe.xml", chave + "-resNFe.xml"}));
+    EXPECT_EQ(Arquivos(downloads),
+              (std::vector<std::string>{evento + "-procEventoNFe.xml", evento + "-resEventoNFe.xml", chave + "-nfe.xml",
+                                        chave + "-resNFe.xml"}));
     std::ifstream salvo(distribuicao.ListaArqs()[3], std::ios::binary);
     EXPECT_TRUE(ValidoContra(std::string(std::istreambuf_iterator<char>(salvo), {}), "procEventoNFe_v1.00.xsd"));
 }
@@ -350,7 +366,7 @@ TEST_F(DistribuicaoDFeComAutoridade, TheFolderFollowsTheEmissionDateOnlyWhenAske
     arquivos.EmissaoPathNFe = true;
     ASSERT_TRUE(distribuicao.Executar());
     EXPECT_EQ(Arquivos(downloads), (std::vector<std::string>{mesDaEmissao + "/" + chave + "-nfe.xml",
-                                                              mesDaEmissao + "/" + chave + "-resNFe.xml"}));
+                                                             mesDaEmissao + "/" + chave + "-resNFe.xml"}));
 
     std::filesystem::remove_all(downloads);
     arquivos.EmissaoPathNFe = false;
@@ -361,6 +377,7 @@ TEST_F(DistribuicaoDFeComAutoridade, TheFolderFollowsTheEmissionDateOnlyWhenAske
     EXPECT_TRUE(Arquivos(downloads).empty());
 }
 
+// clang-format off
 TEST_F(DistribuicaoDFeComAutoridade, AnAnswersOwnTextsKeepTheirAccentsAndABrokenDocumentFailsTheExchange) {
     autoridade_->Injetar({.servico = TServico::Distribuicao, .tipo = test::TTipoFalha::CStat, .cStat = 656,
                           .xMotivo = "Rejeição: Consumo Indevido (Deve ser utilizado o ultNSU nas solicitações)"});
@@ -378,6 +395,7 @@ TEST_F(DistribuicaoDFeComAutoridade, AnAnswersOwnTextsKeepTheirAccentsAndABroken
                     "Dados compactados inválidos");
     EXPECT_TRUE(distribuicao.ListaArqs().empty());
 }
+// clang-format on
 
 }  // namespace
 }  // namespace zori

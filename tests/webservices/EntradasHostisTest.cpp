@@ -23,18 +23,18 @@
 #include "tests/support/Compactar.h"
 #include "tests/support/ServidorHttpLocal.h"
 #include "tests/support/TempFolder.h"
+#include "webservices/eventos/RetEventoNFe.h"
 #include "webservices/mensagens/RespostaSoap.h"
 #include "webservices/mensagens/RetDistDFeInt.h"
-#include "webservices/eventos/RetEventoNFe.h"
 #include "webservices/xml/ZORiXmlDocument.h"
 
 namespace zori {
 namespace {
 
 using quiravel::test::Compactar;
-using quiravel::test::Moldura;
 using quiravel::test::Escrever16;
 using quiravel::test::Escrever32;
+using quiravel::test::Moldura;
 using quiravel::test::ZipDeUmArquivo;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -141,7 +141,8 @@ std::string ProcessarRecibo(const std::string& chaveNoRecibo) {
     const auto nfe = pasta.Path() / "nfe.xml";
     const auto recibo = pasta.Path() / "rec.xml";
     std::ofstream(nfe, std::ios::binary) << "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" "
-                                            "Id=\"NFe" + kChave + "\"/></NFe>";
+                                            "Id=\"NFe" +
+                                                kChave + "\"/></NFe>";
     std::ofstream(recibo, std::ios::binary) << "<retConsReciNFe><protNFe><infProt><chNFe>" + chaveNoRecibo +
                                                    "</chNFe><nProt>135000000000001</nProt></infProt></protNFe>"
                                                    "</retConsReciNFe>";
@@ -188,8 +189,7 @@ protected:
         // The whole country's municipalities as a ratio bomb: 64 KiB of gzip, 64 MiB and one
         // byte once inflated.
         s.Get("/api/v1/localidades/estados/", [](const auto&, auto& res) {
-            static const std::string bomba =
-                Compactar(std::string(TZORiIBGE::kLimiteResposta + 1, ' '), Moldura::GZip);
+            static const std::string bomba = Compactar(std::string(TZORiIBGE::kLimiteResposta + 1, ' '), Moldura::GZip);
             res.set_content(bomba, "application/octet-stream");
         });
         s.Get(R"(/corpo/(\d+))", [](const auto& req, auto& res) {
@@ -223,10 +223,12 @@ TEST_F(EntradasHostis, EachRowGivesItsReadingOrAClearErrorWithinItsBounds) {
 
     const TLinha linhas[] = {
         // Decompression: each framing past its caller's limit, just under and just over it.
+        // clang-format off
         {"gzip de 64 MiB e um byte no limite padrão",
          [] { return Tamanho(Descompactar(Compactar(std::string(kLimiteDescompactacaoPadrao + 1, 'a'), Moldura::GZip))); },
          "limite: Dados compactados excedem o limite de " + limitePadrao + " bytes ao descompactar"},
         {"gzip exatamente no limite", [&] { return Tamanho(Descompactar(Compactar(mega, Moldura::GZip), kMiB)); },
+         // clang-format on
          "ok: 1048576"},
         {"gzip um byte além", [&] { return Tamanho(Descompactar(Compactar(mega + "x", Moldura::GZip), kMiB)); },
          "limite: ..."},
@@ -272,12 +274,13 @@ TEST_F(EntradasHostis, EachRowGivesItsReadingOrAClearErrorWithinItsBounds) {
         {"comentário bem formado", [] { return LerEvento(RetEnvEvento("<!-- nota -->")); }, "ok: 128/1"},
         {"\"<!DOCTYPE\" dentro de CDATA", [] { return LerComArvore("<r><![CDATA[<!DOCTYPE x>]]></r>"); }, "ok: r"},
         // The SOAP unwrap over a run of "<".
+        // clang-format off
         {"envelope com 1 MiB de \"<\"",
          [&] { return SepararResultado("<s:Body>" + menores + "<nfeResultMsg>1</nfeResultMsg></s:Body>", {"nfeResultMsg"}); },
          "ok: 1"},
         // A forbidden reference in the receipt's key: an alert, nothing raised.
-        {"&#0; no chNFe do recibo", [] { return ProcessarRecibo("&#0;"); },
-         "ok: alertas ..."},
+        // clang-format on
+        {"&#0; no chNFe do recibo", [] { return ProcessarRecibo("&#0;"); }, "ok: alertas ..."},
         {"recibo desta chave", [] { return ProcessarRecibo(kChave); }, "ok: gerado"},
     };
     for (const TLinha& linha : linhas) {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "platform/Exception.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/ProcessoNoFuso.h"
+#include "tests/support/TempFolder.h"
 #include "webservices/eventos/EventoNFe.h"
 
 namespace zori {
@@ -31,7 +31,8 @@ const std::string kProcEvento = std::string(
                                 kChave +
                                 "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
                                 "<dhRegEvento>2026-12-12T10:31:02-03:00</dhRegEvento><nProt>135260000000002</nProt>"
-                                "<chNFePend>" + kChave + "</chNFePend></infEvento></retEvento></procEventoNFe>";
+                                "<chNFePend>" +
+                                kChave + "</chNFePend></infEvento></retEvento></procEventoNFe>";
 
 TEST(EventoNFeLeitura, AProcessedEventBecomesOneItemWithItsAnswer) {
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");  // moments read as written
@@ -134,7 +135,8 @@ TEST(EventoNFeLeitura, TheIniFormFillsTheBatch) {
              EXPECT_EQ(d.dest.UF, "SP");
          }},
         {"prolongation items up to the first without a quantity",
-         "[EVENTO001]\n" + chave + "tpEvento=111500\n[itemPedido001]\nnumItem=1\nqtdeItem=3\n[itemPedido002]\nnumItem=2\n",
+         "[EVENTO001]\n" + chave +
+             "tpEvento=111500\n[itemPedido001]\nnumItem=1\nqtdeItem=3\n[itemPedido002]\nnumItem=2\n",
          false,
          [](const TEventoNFe& l) {
              const TitemPedidoCollection& itens = l.Evento[0].InfEvento.detEvento.itemPedido;

@@ -54,6 +54,7 @@ TEST(EventoNFe, ACancellationIsWrittenExactlyWithItsIdentifierAndNoAlert) {
     lote.idLote = 42;
     Cancelamento(lote);
     const std::string id = std::string("ID110111") + kChave + "01";
+    // clang-format off
     EXPECT_EQ(Gerar(lote),
               "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>42</idLote>"
               "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"" + id + "\">"
@@ -63,6 +64,7 @@ TEST(EventoNFe, ACancellationIsWrittenExactlyWithItsIdentifierAndNoAlert) {
               "<nProt>135260000000001</nProt><xJust>Cliente desistiu da compra</xJust></detEvento></infEvento>"
               "</evento></envEvento>");
     EXPECT_TRUE(lote.ListaDeAlertas().empty()) << lote.ListaDeAlertas()[0];
+    // clang-format on
     EXPECT_EQ(lote.Evento[0].InfEvento.id, id);
     EXPECT_EQ(id.size(), 54u);
 }
@@ -76,6 +78,7 @@ TEST(EventoNFe, TheIdentifierIsMadeOfDigitsAndAShortOneIsAnAlert) {
         std::vector<std::string> alertas;
     };
     const std::string comSeparadores = "35-2612-11222333000181-65-001-000000001-1-12345678-0";
+    // clang-format off
     const Caso casos[] = {
         {"sequence above 99", kChave, 100, std::string("ID110111") + kChave + "100",
          {"TAG:%TAGNIVEL% ID:HP15/nSeqEvento() - Tamanho maior que o máximo permitido [100]."}},
@@ -87,6 +90,7 @@ TEST(EventoNFe, TheIdentifierIsMadeOfDigitsAndAShortOneIsAnAlert) {
           "TAG:%TAGNIVEL% ID:HP12/chNFe(Chave do DFe) - Tamanho menor que o mínimo permitido [3526].",
           "TAG:%TAGNIVEL% ID:HP12/chNFe() - Chave de NFe inválida."}},
     };
+    // clang-format on
     for (const Caso& c : casos) {
         TEventoNFe lote;
         TInfEvento& e = Cancelamento(lote, c.chave);
@@ -225,25 +229,29 @@ TEST(EventoNFe, AnInterestedPartyKeepsItsAccentsAndSoDoesEveryLaterEvent) {
     lote.Evento[2].InfEvento.detEvento.xJust = "Devolução do cliente";
 
     const std::string xml = Gerar(lote);
-    EXPECT_TRUE(Contem(xml, "<tpAutor>1</tpAutor><verAplic>1.0</verAplic><autXML><CNPJ>11222333000181</CNPJ></autXML>"
-                            "<tpAutorizacao>0</tpAutorizacao></detEvento>"))
+    EXPECT_TRUE(Contem(xml,
+                       "<tpAutor>1</tpAutor><verAplic>1.0</verAplic><autXML><CNPJ>11222333000181</CNPJ></autXML>"
+                       "<tpAutorizacao>0</tpAutorizacao></detEvento>"))
         << xml;
-    EXPECT_TRUE(Contem(xml, "<autXML><CPF>00000000123</CPF></autXML><autXML><CPF>11144477735</CPF></autXML>"
-                            "<tpAutorizacao>1</tpAutorizacao><xCondUso>O emitente ou destinatário da NF-e, declara"))
+    EXPECT_TRUE(Contem(xml,
+                       "<autXML><CPF>00000000123</CPF></autXML><autXML><CPF>11144477735</CPF></autXML>"
+                       "<tpAutorizacao>1</tpAutorizacao><xCondUso>O emitente ou destinatário da NF-e, declara"))
         << xml;
     EXPECT_TRUE(Contem(xml, "<xJust>Devolução do cliente</xJust>"));
     EXPECT_FALSE(lote.Opcoes().RetirarAcentos);
-    EXPECT_NE(std::find(lote.ListaDeAlertas().begin(), lote.ListaDeAlertas().end(),
-                        "TAG:%TAGNIVEL% ID:#1/autXML() - Número de ocorrências maior que o máximo permitido - Máximo 1."),
-              lote.ListaDeAlertas().end());
+    EXPECT_NE(
+        std::find(lote.ListaDeAlertas().begin(), lote.ListaDeAlertas().end(),
+                  "TAG:%TAGNIVEL% ID:#1/autXML() - Número de ocorrências maior que o máximo permitido - Máximo 1."),
+        lote.ListaDeAlertas().end());
 }
 
 TEST(EventoNFe, ATypeWithoutADetailWriterHasNoDetail) {
     TEventoNFe lote;
     Cancelamento(lote).tpEvento = teEncerramento;
     const std::string xml = Gerar(lote);
-    EXPECT_TRUE(Contem(xml, "<tpEvento>110112</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
-                            "</infEvento></evento>"))
+    EXPECT_TRUE(Contem(xml,
+                       "<tpEvento>110112</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+                       "</infEvento></evento>"))
         << xml;
 }
 

@@ -7,8 +7,8 @@
 #include "platform/Base64.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "tests/webservices/IntegradorFalso.h"
-#include "webservices/servicos/NFeStatusServico.h"
 #include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/servicos/NFeStatusServico.h"
 
 namespace zori {
 namespace {
@@ -60,7 +60,8 @@ TEST_F(IntegradorWebServiceTest, TheStatusServiceGoesThroughTheIntegratorsFolder
     const std::string sessao = std::to_string(integrador->NumeroSessao);
     EXPECT_EQ(falso.recebidos[0].arquivo, "hnfestatusservico2soap12-20240517102030-" + sessao + ".xml");
     EXPECT_NE(comando.find("<Componente Nome=\"NFCE\"><Metodo Nome=\"HNfeStatusServico2Soap12\"><Parametros>"
-                           "<Parametro><Nome>numeroSessao</Nome><Valor>" + sessao + "</Valor></Parametro>"),
+                           "<Parametro><Nome>numeroSessao</Nome><Valor>" +
+                           sessao + "</Valor></Parametro>"),
               std::string::npos)
         << comando;
     EXPECT_EQ(ValorDoParametro(comando, "versaoDados"), "4.00");

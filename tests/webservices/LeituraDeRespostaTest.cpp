@@ -1,11 +1,11 @@
 // Every reply reader reads through the one shared step: an empty reply and a reply that is
 // no XML are refused alike, each with its reason, and nothing else is thrown.
-#include "webservices/servicos/AdministrarCSCNFCe.h"
+#include "webservices/eventos/RetEventoNFe.h"
 #include "webservices/mensagens/InutNFe.h"
+#include "webservices/mensagens/RetConsSitNFe.h"
+#include "webservices/servicos/AdministrarCSCNFCe.h"
 #include "webservices/servicos/NFeConsultaCadastro.h"
 #include "webservices/servicos/NFeStatusServico.h"
-#include "webservices/mensagens/RetConsSitNFe.h"
-#include "webservices/eventos/RetEventoNFe.h"
 
 #include <gtest/gtest.h>
 

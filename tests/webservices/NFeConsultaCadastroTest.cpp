@@ -12,8 +12,9 @@ using test::ServicosComAutoridade;
 using test::TServico;
 using test::ValidoContra;
 
-constexpr std::string_view kAbertura = "<ConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\">"
-                                       "<infCons><xServ>CONS-CAD</xServ><UF>SP</UF>";
+constexpr std::string_view kAbertura =
+    "<ConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\">"
+    "<infCons><xServ>CONS-CAD</xServ><UF>SP</UF>";
 
 TEST(NFeConsultaCadastro, TheRequestCarriesTheFirstIdentifierSet) {
     struct Caso {

@@ -49,8 +49,10 @@ TEST(ConsSitNFe, TheRequestIsExactValidAndEscaped) {
     pedido.chNFe = test::kChaveNfceTeste;
     pedido.Versao = "4.00";
     const std::string xml = pedido.GerarXML();
-    EXPECT_EQ(xml, "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-                   "<xServ>CONSULTAR</xServ><chNFe>" + std::string(test::kChaveNfceTeste) + "</chNFe></consSitNFe>");
+    EXPECT_EQ(xml,
+              "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+              "<xServ>CONSULTAR</xServ><chNFe>" +
+                  std::string(test::kChaveNfceTeste) + "</chNFe></consSitNFe>");
     EXPECT_TRUE(test::ValidoContra(xml, "consSitNFe_v4.00.xsd"));
     EXPECT_EQ(pedido.ObterNomeArquivo(), std::string(test::kChaveNfceTeste) + "-ped-sit.xml");
     pedido.chNFe = "1<2&3";
@@ -77,16 +79,17 @@ TEST(RetConsSitNFe, ReadsTheProtocolOfARealDocumentAndTheCancellationGroup) {
     PULAR_SEM_AMOSTRAS();
     // Moments are read as the instants they name, here on a clock of their own zone.
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
-    const std::string amostra = LerArquivo(teste::PastaAmostras() /
-                                           "sped-nfe__nfe_layout4_com_prot.xml");
+    const std::string amostra = LerArquivo(teste::PastaAmostras() / "sped-nfe__nfe_layout4_com_prot.xml");
     const std::size_t inicio = amostra.find("<protNFe");
     ASSERT_NE(inicio, std::string::npos);
     const std::string protocolo = amostra.substr(inicio, amostra.find("</protNFe>") + 10 - inicio);
     TRetConsSitNFe r("4.00");
-    r.XmlRetorno = "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-                   "<verAplic>RS20180914</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-                   "<cUF>43</cUF><dhRecbto>2018-10-01T10:00:00-03:00</dhRecbto>"
-                   "<chNFe>43180906929383000163550010000000261000010301</chNFe>" + protocolo + "</retConsSitNFe>";
+    r.XmlRetorno =
+        "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+        "<verAplic>RS20180914</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+        "<cUF>43</cUF><dhRecbto>2018-10-01T10:00:00-03:00</dhRecbto>"
+        "<chNFe>43180906929383000163550010000000261000010301</chNFe>" +
+        protocolo + "</retConsSitNFe>";
     ASSERT_TRUE(r.LerXml()) << r.Erro();
     EXPECT_EQ(r.versao, "4.00");
     EXPECT_EQ(r.cStat, 100);
@@ -103,10 +106,11 @@ TEST(RetConsSitNFe, ReadsTheProtocolOfARealDocumentAndTheCancellationGroup) {
 
     // Single-quoted attributes come out in double quotes; an apostrophe in a text stays.
     TRetConsSitNFe aspas("4.00");
-    aspas.XmlRetorno = "<retConsSitNFe versao='4.00'><cStat>101</cStat><protNFe versao='4.00'><infProt Id='ID1'>"
-                       "<xMotivo>Autorizado d'agora</xMotivo></infProt></protNFe><infCanc><cStat>101</cStat>"
-                       "<nProt>135000000000009</nProt><dhRecbto>2018-10-02T11:00:00-03:00</dhRecbto></infCanc>"
-                       "</retConsSitNFe>";
+    aspas.XmlRetorno =
+        "<retConsSitNFe versao='4.00'><cStat>101</cStat><protNFe versao='4.00'><infProt Id='ID1'>"
+        "<xMotivo>Autorizado d'agora</xMotivo></infProt></protNFe><infCanc><cStat>101</cStat>"
+        "<nProt>135000000000009</nProt><dhRecbto>2018-10-02T11:00:00-03:00</dhRecbto></infCanc>"
+        "</retConsSitNFe>";
     ASSERT_TRUE(aspas.LerXml()) << aspas.Erro();
     EXPECT_EQ(aspas.XMLprotNFe,
               "<protNFe versao=\"4.00\"><infProt Id=\"ID1\"><xMotivo>Autorizado d'agora</xMotivo></infProt></protNFe>");
@@ -135,8 +139,10 @@ TEST(RetConsSitNFe, ReadsEachEventOfTheAnswerAsAProcessedEvent) {
                                     "sped-da__110110-53181011028793000173550010000066701204276800-1-procEventoNfe.xml");
     evento = RemoverDeclaracaoXML(evento);
     TRetConsSitNFe r("4.00");
-    r.XmlRetorno = "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>1</tpAmb>"
-                   "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>" + evento + "</retConsSitNFe>";
+    r.XmlRetorno =
+        "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>1</tpAmb>"
+        "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>" +
+        evento + "</retConsSitNFe>";
     ASSERT_TRUE(r.LerXml()) << r.Erro();
     ASSERT_EQ(r.procEventoNFe.Count(), 1u);
     const TRetEventoNFe& lido = r.procEventoNFe[0].RetEventoNFe;
@@ -170,9 +176,10 @@ protected:
                                       std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
             HTTPResultCode = 200;
             InternalErrorCode = 0;
-            Resposta = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-                       "<nfeResultMsg><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
-                       conteudo + "</retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
+            Resposta =
+                "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                "<nfeResultMsg><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+                conteudo + "</retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
         };
     }
 };
@@ -203,8 +210,10 @@ TEST_F(NFeConsultaTest, AnAuthorisedDocumentGetsItsProtocolAndItsProcessedForm) 
 
     ASSERT_TRUE(consulta.Executar()) << consulta.Msg();
     digest = original;
-    EXPECT_EQ(consulta.DadosMsg(), "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
-                                   "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + nota.NumID() + "</chNFe></consSitNFe>");
+    EXPECT_EQ(consulta.DadosMsg(),
+              "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
+              "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
+                  nota.NumID() + "</chNFe></consSitNFe>");
     EXPECT_EQ(consulta.cStat(), 100);
     EXPECT_EQ(consulta.Protocolo(), nProt);
     EXPECT_FALSE(consulta.DhRecbto().IsEmpty());
@@ -279,11 +288,12 @@ TEST_F(NFeConsultaTest, ACancelledDocumentGetsItsCombinedFileAndItsEvents) {
 std::string EventoDeCancelamento(const std::string& chave, int tpEvento, const std::string& nProt,
                                  const std::string& dhRegEvento) {
     const std::string tipo = std::to_string(tpEvento);
-    return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID" + tipo + chave +
-           "01\"><chNFe>" + chave + "</chNFe><tpEvento>" + tipo + "</tpEvento></infEvento></evento>"
-           "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Registrado " + tipo + "</xMotivo><chNFe>" +
-           chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><dhRegEvento>" + dhRegEvento + "</dhRegEvento><nProt>" +
-           nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
+    return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID" + tipo + chave + "01\"><chNFe>" +
+           chave + "</chNFe><tpEvento>" + tipo +
+           "</tpEvento></infEvento></evento>"
+           "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Registrado " +
+           tipo + "</xMotivo><chNFe>" + chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><dhRegEvento>" + dhRegEvento +
+           "</dhRegEvento><nProt>" + nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
 }
 
 TEST_F(NFeConsultaTest, TheLastCancellationOfTheAnswerDecidesEvenUnderAnAuthorisedSituation) {
@@ -292,7 +302,8 @@ TEST_F(NFeConsultaTest, TheLastCancellationOfTheAnswerDecidesEvenUnderAnAuthoris
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     const std::string chave = test::ChaveNfceDeTeste(test::NfceDeAgora(35));
     ResponderCom("<tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><chNFe>" + chave +
-                 "</chNFe><protNFe versao=\"4.00\"><infProt><chNFe>" + chave + "</chNFe><nProt>135000000000001"
+                 "</chNFe><protNFe versao=\"4.00\"><infProt><chNFe>" + chave +
+                 "</chNFe><nProt>135000000000001"
                  "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>" +
                  EventoDeCancelamento(chave, 110111, "135000000000002", "2026-12-12T10:00:00-03:00") +
                  EventoDeCancelamento(chave, 110112, "135000000000003", "2026-12-12T11:00:00-03:00"));
@@ -311,7 +322,8 @@ TEST_F(NFeConsultaTest, NamesAndFoldersTakenFromAnAnswerAreOnlyDigits) {
     // the events folder.
     const std::string chave = test::ChaveNfceDeTeste(test::NfceDeAgora(34));
     c.nfe.Configuracoes().Arquivos().SepararPorCNPJ = true;
-    ResponderCom("<tpAmb>2</tpAmb><cStat>101</cStat><xMotivo>Cancelada</xMotivo><chNFe>" + chave + "</chNFe>"
+    ResponderCom("<tpAmb>2</tpAmb><cStat>101</cStat><xMotivo>Cancelada</xMotivo><chNFe>" + chave +
+                 "</chNFe>"
                  "<procEventoNFe versao=\"1.00\"><evento><infEvento Id=\"ID../../../../../../../../tmp/invadido"
                  "-procEventoNFe.xml-1234567890123\"><CNPJ>../../x</CNPJ><tpEvento>110111</tpEvento></infEvento>"
                  "</evento></procEventoNFe>");

@@ -96,9 +96,9 @@ protected:
         const std::string nfe = RemoverDeclaracao(c.nfe.SSL().Assinar(test::NfceDeTeste(o), "NFe", "infNFe"));
         const std::string envelope =
             "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-            "<nfeDadosMsg xmlns=\"" + ns + "\"><enviNFe xmlns=\"" + kNamespaceNFe +
-            "\" versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>" + nfe +
-            "</enviNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>";
+            "<nfeDadosMsg xmlns=\"" +
+            ns + "\"><enviNFe xmlns=\"" + kNamespaceNFe + "\" versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>" +
+            nfe + "</enviNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>";
         const std::string resposta =
             c.nfe.SSL().Enviar(envelope, autoridade_->Url(TServico::Autorizacao), ns + "/nfeAutorizacaoLote");
         EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
@@ -207,7 +207,8 @@ TEST_F(EventoComAutoridade, ACancellationIsStoredAsAProcessedEventThatValidatesV
 
     EXPECT_NE(std::find(c.log.begin(), c.log.end(),
                         "Versão Layout: 1.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: " +
-                            servico.EventoRetorno().verAplic + " \r\nStatus Código: 128 \r\nStatus Descrição: Lote de "
+                            servico.EventoRetorno().verAplic +
+                            " \r\nStatus Código: 128 \r\nStatus Descrição: Lote de "
                             "Evento Processado \r\nRecebimento: " +
                             resposta.dhRegEvento.Format("DD/MM/YYYY hh:nn:ss") + " \r\n"),
               c.log.end());
@@ -329,7 +330,8 @@ TEST(NFeEnvEvento, TheBatchIsRoutedByTheTypeOfItsFirstEvent) {
         TpcnModeloDF modelo;
         std::string chave, url;
     };
-    const std::string chaveNFe = test::ChaveComDigito(std::string("352612") + test::kCNPJTeste + "55001000000001112345678");
+    const std::string chaveNFe =
+        test::ChaveComDigito(std::string("352612") + test::kCNPJTeste + "55001000000001112345678");
     const Caso casos[] = {
         {teCancelamento, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, test::kChaveNfceTeste,
          "https://sp.invalid/evento"},
@@ -342,8 +344,7 @@ TEST(NFeEnvEvento, TheBatchIsRoutedByTheTypeOfItsFirstEvent) {
         {teInsucessoEntregaNFe, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, test::kChaveNfceTeste,
          "https://svrs.invalid/evento"},
         {teEPECNFe, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, test::kChaveNfceTeste, "https://sp.invalid/epec"},
-        {teEPECNFe, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFe, test::kChaveNfceTeste,
-         "https://an.invalid/evento"},
+        {teEPECNFe, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFe, test::kChaveNfceTeste, "https://an.invalid/evento"},
     };
     for (const Caso& caso : casos) {
         c.nfe.Configuracoes().Geral().FormaEmissao = caso.forma;

@@ -15,8 +15,8 @@ using test::TServico;
 constexpr std::string_view kNsStatus = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4";
 
 std::string ConsStatServ(int tpAmb) {
-    return "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) +
-           "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
+    return "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
+           std::to_string(tpAmb) + "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
 }
 
 class NFeEnvioWebServiceComAutoridade : public ServicosComAutoridade {
@@ -55,8 +55,8 @@ TEST_F(NFeEnvioWebServiceComAutoridade, AFailedSendIsReportedWithTheNamespace) {
     envio.XMLEnvio = ConsStatServ(2);
     autoridade_->Injetar({.servico = TServico::Status, .tipo = test::TTipoFalha::Http503});
     const std::string erro = ErroDe([&] { envio.Executar(); });
-    EXPECT_TRUE(erro.starts_with("WebService: " + std::string(kNsStatus) +
-                                 "\r\n- Inativo ou Inoperante tente novamente.\r\n"))
+    EXPECT_TRUE(
+        erro.starts_with("WebService: " + std::string(kNsStatus) + "\r\n- Inativo ou Inoperante tente novamente.\r\n"))
         << erro;
     autoridade_->Injetar({.servico = TServico::Status, .tipo = test::TTipoFalha::Vazio});
     EXPECT_NE(ErroDe([&] { envio.Executar(); }).find("Erro ao obter resposta do webservice."), std::string::npos);
@@ -73,8 +73,9 @@ TEST(NFeEnvioWebService, AddressActionAndHeaderComeFromTheCaller) {
     c.nfe.OnTransmit = [&](const std::string& Dados, const std::string&, const std::string& SoapAction,
                            const std::string&, std::string& Resposta, int&, int&) {
         enviado = {Dados, SoapAction};
-        Resposta = "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><r>ok</r>"
-                   "</env:Body></env:Envelope>";
+        Resposta =
+            "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><r>ok</r>"
+            "</env:Body></env:Envelope>";
     };
     TNFeEnvioWebService envio(c.nfe);
     EXPECT_EQ(ErroDe([&] { envio.Executar(); }), "URL não definida para: TNFeEnvioWebService");

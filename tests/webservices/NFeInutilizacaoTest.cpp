@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kCNPJ = "11222333000181";
 
+// clang-format off
 TEST(InutNFe, TheIdentifierIsMadeOfTheRangesFields) {
     struct Caso {
         std::string_view nome;
@@ -64,6 +65,7 @@ TEST(InutNFe, TheIdentifierIsMadeOfTheRangesFields) {
               "<nNFFin>123</nNFFin><xJust>FALHA &amp; &lt;ERRO&gt; NO ENVIO</xJust></infInut></inutNFe>");
     EXPECT_EQ(pedido.ObterNomeArquivo(), "35" "24" "11222333000181" "65" "001" "000000123" "000000123" "-ped-inu.xml");
 }
+// clang-format on
 
 class NFeInutilizacaoTest : public test::ServicosComAutoridade {
 protected:

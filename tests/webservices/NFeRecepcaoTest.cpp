@@ -17,8 +17,8 @@ namespace zori {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TFalha;
 using test::NfceDeTeste;
+using test::TFalha;
 using test::TOpcoesNfce;
 using test::TServico;
 using test::TTipoFalha;
@@ -53,7 +53,7 @@ TEST_F(NFeRecepcaoTest, TheBatchIsTheSignedDocumentWithoutItsDeclarationAndIsVal
     EXPECT_EQ(lote.BodyElement(), "nfeDadosMsg");
     // Saved under the batch number: the request and the synchronous answer.
     EXPECT_EQ(c.Salvos(), (std::vector<std::string>{"1-env-lot-soap.xml", "1-env-lot.xml", "1-pro-lot-soap.xml",
-                                                     "1-pro-lot.xml", nota.NumID() + "-nfe.xml"}));
+                                                    "1-pro-lot.xml", nota.NumID() + "-nfe.xml"}));
 }
 
 // One way the authority may answer the coupon.
@@ -82,6 +82,7 @@ TEST_F(NFeRecepcaoTest, EachAnswerEndsTheBatchAndTheDocumentItsOwnWay) {
     };
     TOpcoesNfce antiga = test::NfceDeAgora(10);
     antiga.Emissao = test::DataHoraSP(-10min);
+    // clang-format off
     const TCasoAutorizacao casos[] = {
         {.nome = "authorised", .autorizada = true, .cStat = 100},
         {.nome = "authorised late", .antes = falha({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 150}),
@@ -98,6 +99,7 @@ TEST_F(NFeRecepcaoTest, EachAnswerEndsTheBatchAndTheDocumentItsOwnWay) {
         {.nome = "service stopped", .antes = falha({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .cStat = 108}),
          .cStat = 108},
     };
+    // clang-format on
     for (const TCasoAutorizacao& caso : casos) {
         SCOPED_TRACE(caso.nome);
         autoridade_->Zerar();

@@ -47,20 +47,20 @@ TEST(ConsReciDFe, TheRequestIsExactValidAndEscaped) {
 TEST(RetConsReciDFe, TheAnswersOwnFieldsAndEachProtocolOfARealOne) {
     PULAR_SEM_AMOSTRAS();
     // The protocol of a real processed document (a sample of the national layout).
-    const std::string amostra = LerArquivo(teste::PastaAmostras() /
-                                           "sped-nfe__nfe_layout4_com_prot.xml");
+    const std::string amostra = LerArquivo(teste::PastaAmostras() / "sped-nfe__nfe_layout4_com_prot.xml");
     const std::size_t inicio = amostra.find("<protNFe");
     ASSERT_NE(inicio, std::string::npos);
     const std::string protocolo = amostra.substr(inicio, amostra.find("</protNFe>") + 10 - inicio);
     TRetConsReciDFe r;
-    r.Leitor.Arquivo = "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-                       "<verAplic>RS20180914</verAplic><nRec>431000000000001</nRec><cStat>104</cStat>"
-                       "<xMotivo>Lote processado</xMotivo><cUF>43</cUF><dhRecbto>2018-09-25T16:21:05-03:00</dhRecbto>" +
-                       protocolo +
-                       "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>RS</verAplic>"
-                       "<chNFe>43180906929383000163550010000000271000010302</chNFe><dhRecbto>2018-09-25T16:21:06-03:00"
-                       "</dhRecbto><cStat>539</cStat><xMotivo>Duplicidade</xMotivo><cMsg>7</cMsg><xMsg>Aviso</xMsg>"
-                       "</infProt></protNFe></retConsReciNFe>";
+    r.Leitor.Arquivo =
+        "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+        "<verAplic>RS20180914</verAplic><nRec>431000000000001</nRec><cStat>104</cStat>"
+        "<xMotivo>Lote processado</xMotivo><cUF>43</cUF><dhRecbto>2018-09-25T16:21:05-03:00</dhRecbto>" +
+        protocolo +
+        "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>RS</verAplic>"
+        "<chNFe>43180906929383000163550010000000271000010302</chNFe><dhRecbto>2018-09-25T16:21:06-03:00"
+        "</dhRecbto><cStat>539</cStat><xMotivo>Duplicidade</xMotivo><cMsg>7</cMsg><xMsg>Aviso</xMsg>"
+        "</infProt></protNFe></retConsReciNFe>";
     ASSERT_TRUE(r.LerXML());
     EXPECT_EQ(r.versao, "4.00");
     EXPECT_EQ(r.nRec, "431000000000001");
@@ -178,7 +178,8 @@ TEST_F(RetRecepcaoTest, ProtocolsOfOtherKeysAreSkippedAndUnconfirmedDocumentsLis
 TEST_F(RetRecepcaoTest, AReceiptThatIsNoSafeFileNameIsNotUsedInOne) {
     retorno.SetRecibo("../../../../tmp/x");
     EXPECT_FALSE(retorno.Executar());
-    EXPECT_EQ(c.Salvos(), (std::vector<std::string>{"ped-rec-soap.xml", "ped-rec.xml", "pro-rec-soap.xml", "pro-rec.xml"}));
+    EXPECT_EQ(c.Salvos(),
+              (std::vector<std::string>{"ped-rec-soap.xml", "ped-rec.xml", "pro-rec-soap.xml", "pro-rec.xml"}));
 }
 
 TEST_F(RetRecepcaoTest, TheSingleQueryTouchesNoDocument) {

@@ -15,24 +15,25 @@ constexpr const char* kChave = "35261211222333000181650010000000011123456780";
 TEST(RetEventoNFe, ABatchReplyGivesEachAnswerWhateverThePrefix) {
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");  // moments read as written
     TRetEventoNFe r;
-    r.XmlRetorno = std::string(
-                       "<ns2:retEnvEvento xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
-                       "<ns2:idLote>123456789012345</ns2:idLote><ns2:tpAmb>2</ns2:tpAmb><ns2:verAplic>SP_EVENTOS_1</ns2:verAplic>"
-                       "<ns2:cOrgao>35</ns2:cOrgao><ns2:cStat>128</ns2:cStat><ns2:xMotivo>Lote de Evento Processado</ns2:xMotivo>"
-                       "<ns2:retEvento versao=\"1.00\"><ns2:infEvento Id=\"ID135260000000002\"><ns2:tpAmb>2</ns2:tpAmb>"
-                       "<ns2:verAplic>SP_EVENTOS_1</ns2:verAplic><ns2:cOrgao>35</ns2:cOrgao><ns2:cStat>135</ns2:cStat>"
-                       "<ns2:xMotivo>Evento registrado e vinculado a NF-e</ns2:xMotivo><ns2:chNFe>") +
-                   kChave +
-                   "</ns2:chNFe><ns2:tpEvento>110111</ns2:tpEvento><ns2:xEvento>Cancelamento</ns2:xEvento>"
-                   "<ns2:nSeqEvento>1</ns2:nSeqEvento><ns2:CNPJDest>11222333000181</ns2:CNPJDest>"
-                   "<ns2:emailDest>a@b.com</ns2:emailDest><ns2:dhRegEvento>2026-12-12T10:31:02-03:00</ns2:dhRegEvento>"
-                   "<ns2:nProt>135260000000002</ns2:nProt></ns2:infEvento></ns2:retEvento>"
-                   "<ns2:retEvento versao=\"1.00\"><ns2:infEvento><ns2:cStat>573</ns2:cStat>"
-                   "<ns2:xMotivo>Rejeição: Duplicidade de Evento</ns2:xMotivo><ns2:tpEvento>110112</ns2:tpEvento>"
-                   "<ns2:nSeqEvento>2</ns2:nSeqEvento><ns2:CPFDest>11144477735</ns2:CPFDest>"
-                   "<ns2:chNFePend>35261211222333000181650010000000021123456781</ns2:chNFePend>"
-                   "<ns2:chNFePend>35261211222333000181650010000000031123456782</ns2:chNFePend>"
-                   "</ns2:infEvento></ns2:retEvento></ns2:retEnvEvento>";
+    r.XmlRetorno =
+        std::string(
+            "<ns2:retEnvEvento xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+            "<ns2:idLote>123456789012345</ns2:idLote><ns2:tpAmb>2</ns2:tpAmb><ns2:verAplic>SP_EVENTOS_1</ns2:verAplic>"
+            "<ns2:cOrgao>35</ns2:cOrgao><ns2:cStat>128</ns2:cStat><ns2:xMotivo>Lote de Evento Processado</ns2:xMotivo>"
+            "<ns2:retEvento versao=\"1.00\"><ns2:infEvento Id=\"ID135260000000002\"><ns2:tpAmb>2</ns2:tpAmb>"
+            "<ns2:verAplic>SP_EVENTOS_1</ns2:verAplic><ns2:cOrgao>35</ns2:cOrgao><ns2:cStat>135</ns2:cStat>"
+            "<ns2:xMotivo>Evento registrado e vinculado a NF-e</ns2:xMotivo><ns2:chNFe>") +
+        kChave +
+        "</ns2:chNFe><ns2:tpEvento>110111</ns2:tpEvento><ns2:xEvento>Cancelamento</ns2:xEvento>"
+        "<ns2:nSeqEvento>1</ns2:nSeqEvento><ns2:CNPJDest>11222333000181</ns2:CNPJDest>"
+        "<ns2:emailDest>a@b.com</ns2:emailDest><ns2:dhRegEvento>2026-12-12T10:31:02-03:00</ns2:dhRegEvento>"
+        "<ns2:nProt>135260000000002</ns2:nProt></ns2:infEvento></ns2:retEvento>"
+        "<ns2:retEvento versao=\"1.00\"><ns2:infEvento><ns2:cStat>573</ns2:cStat>"
+        "<ns2:xMotivo>Rejeição: Duplicidade de Evento</ns2:xMotivo><ns2:tpEvento>110112</ns2:tpEvento>"
+        "<ns2:nSeqEvento>2</ns2:nSeqEvento><ns2:CPFDest>11144477735</ns2:CPFDest>"
+        "<ns2:chNFePend>35261211222333000181650010000000021123456781</ns2:chNFePend>"
+        "<ns2:chNFePend>35261211222333000181650010000000031123456782</ns2:chNFePend>"
+        "</ns2:infEvento></ns2:retEvento></ns2:retEnvEvento>";
     ASSERT_TRUE(r.LerXml());
     EXPECT_EQ(r.versao, "1.00");
     EXPECT_EQ(r.idLote, 123456789012345);
@@ -70,22 +71,22 @@ TEST(RetEventoNFe, ABatchReplyGivesEachAnswerWhateverThePrefix) {
 TEST(RetEventoNFe, AProcessedEventGivesTheEventItsDetailAndItsAnswer) {
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");  // moments read as written
     TRetEventoNFe r;
-    r.XmlRetorno = std::string(
-                       "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
-                       "<infEvento Id=\"ID110140") +
-                   kChave +
-                   "01\"><cOrgao>91</cOrgao><tpAmb>2</tpAmb><CPF>11144477735</CPF><chNFe>" + kChave +
-                   "</chNFe><dhEvento>2026-12-12T10:30:00-03:00</dhEvento><tpEvento>110140</tpEvento>"
-                   "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
-                   "<descEvento>EPEC</descEvento><cOrgaoAutor>35</cOrgaoAutor><tpAutor>1</tpAutor>"
-                   "<verAplic>Quiravel 1.0</verAplic><dhEmi>2026-12-12T10:00:00-03:00</dhEmi><tpNF>1</tpNF>"
-                   "<IE>111111111111</IE><dest><UF>SP</UF><CNPJ>11222333000181</CNPJ><IE>2</IE><vNF>100.50</vNF>"
-                   "<vICMS>18.09</vICMS><vST>1,00</vST></dest><latGPS>-23.550520</latGPS><tpAutorizacao>1</tpAutorizacao>"
-                   "<tpMotivo>4</tpMotivo><autXML><CPF>11144477735</CPF></autXML><autXML><CNPJ>1</CNPJ></autXML>"
-                   "<chNFeRef>ignorada</chNFeRef></detEvento></infEvento><Signature "
-                   "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignatureValue>abc</SignatureValue></Signature></evento>"
-                   "<retEvento versao=\"1.00\"><infEvento><cStat>136</cStat><nProt>891260000000001</nProt></infEvento>"
-                   "</retEvento></procEventoNFe>";
+    r.XmlRetorno =
+        std::string(
+            "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+            "<infEvento Id=\"ID110140") +
+        kChave + "01\"><cOrgao>91</cOrgao><tpAmb>2</tpAmb><CPF>11144477735</CPF><chNFe>" + kChave +
+        "</chNFe><dhEvento>2026-12-12T10:30:00-03:00</dhEvento><tpEvento>110140</tpEvento>"
+        "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+        "<descEvento>EPEC</descEvento><cOrgaoAutor>35</cOrgaoAutor><tpAutor>1</tpAutor>"
+        "<verAplic>Quiravel 1.0</verAplic><dhEmi>2026-12-12T10:00:00-03:00</dhEmi><tpNF>1</tpNF>"
+        "<IE>111111111111</IE><dest><UF>SP</UF><CNPJ>11222333000181</CNPJ><IE>2</IE><vNF>100.50</vNF>"
+        "<vICMS>18.09</vICMS><vST>1,00</vST></dest><latGPS>-23.550520</latGPS><tpAutorizacao>1</tpAutorizacao>"
+        "<tpMotivo>4</tpMotivo><autXML><CPF>11144477735</CPF></autXML><autXML><CNPJ>1</CNPJ></autXML>"
+        "<chNFeRef>ignorada</chNFeRef></detEvento></infEvento><Signature "
+        "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignatureValue>abc</SignatureValue></Signature></evento>"
+        "<retEvento versao=\"1.00\"><infEvento><cStat>136</cStat><nProt>891260000000001</nProt></infEvento>"
+        "</retEvento></procEventoNFe>";
     ASSERT_TRUE(r.LerXml());
     EXPECT_EQ(r.versao, "1.00");
     EXPECT_EQ(r.idLote, 0);

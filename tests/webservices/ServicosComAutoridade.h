@@ -100,8 +100,8 @@ protected:
         const std::string arquivo = (pasta / "verificar.xml").string();
         std::ofstream(ca) << autoridade_->CaPem();
         std::ofstream(arquivo, std::ios::binary) << xml;
-        const std::string comando = "xmlsec1 --verify --trusted-pem " + ca + " --id-attr:Id " + elemento + " " + arquivo +
-                                    " > " + arquivo + ".log 2>&1";
+        const std::string comando = "xmlsec1 --verify --trusted-pem " + ca + " --id-attr:Id " + elemento + " " +
+                                    arquivo + " > " + arquivo + ".log 2>&1";
         return std::system(comando.c_str()) == 0;
     }
 
@@ -110,18 +110,22 @@ protected:
     std::string Cancelar(const std::string& chave, const std::string& nProt) {
         const std::string evento =
             "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
-            "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>" +
-            DataHoraSP() + "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
-            "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" + nProt +
-            "</nProt><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust></detEvento></infEvento></evento>";
+            "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
+            "</chNFe><dhEvento>" + DataHoraSP() +
+            "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+            "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" +
+            nProt + "</nProt><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust></detEvento></infEvento></evento>";
         TDFeSSL& ssl = c.nfe.SSL();
         ssl.SetUseCertificateHTTP(true);
         const std::string assinado = RemoverDeclaracaoXML(ssl.Assinar(evento, "evento", "infEvento"));
         const std::string ns = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4";
         const std::string envelope =
             "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
-            "xmlns=\"" + ns + "\"><envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1"
-            "</idLote>" + assinado + "</envEvento></nfeDadosMsg></soap12:Body></soap12:Envelope>";
+            "xmlns=\"" +
+            ns +
+            "\"><envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1"
+            "</idLote>" +
+            assinado + "</envEvento></nfeDadosMsg></soap12:Body></soap12:Envelope>";
         return ssl.Enviar(envelope, autoridade_->Url(TServico::Evento), ns + "/nfeRecepcaoEvento");
     }
 

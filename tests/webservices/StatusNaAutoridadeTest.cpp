@@ -9,10 +9,10 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/Base64.h"
 #include "platform/TextoXMLDocumento.h"
 #include "platform/http/ServerTrust.h"
 #include "tests/support/AutoridadeLocal.h"
-#include "platform/Base64.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "tests/webservices/IntegradorDeTeste.h"
 #include "webservices/servicos/NFeStatusServico.h"
@@ -25,7 +25,8 @@ using test::TAutoridadeLocal;
 using test::TServico;
 using test::TTipoFalha;
 
-constexpr std::string_view kErroStatus = "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
+constexpr std::string_view kErroStatus =
+    "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 
 class StatusNaAutoridade : public ::testing::Test {
 protected:
@@ -253,7 +254,8 @@ const TFalhaDeTransporte kFalhasDeTransporte[] = {
     // as the connection being reset.
     {"certificado_cliente_estranho",
      0,
-     {{12157, "Erro: 12157 - Erro relacionado ao Canal Seguro"}, {12031, "Erro: 12031 - A conexão com o servidor foi redefinida"}}},
+     {{12157, "Erro: 12157 - Erro relacionado ao Canal Seguro"},
+      {12031, "Erro: 12031 - A conexão com o servidor foi redefinida"}}},
     {"servidor_nao_confiavel", 0, {{12175, "Erro: 12175 - Um ou mais erros foram encontrados no certificado"}}},
 };
 
@@ -270,8 +272,8 @@ protected:
         else if (falha == "http503")
             autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::Http503});
         else if (falha == "certificado_cliente_estranho")
-            UsarCertificado(c, test::TAutoridadeTeste({{"C", "BR"}, {"CN", "AC ESTRANHA"}}, "0BAD")
-                                   .Emitir(test::OpcoesEmpresa()));
+            UsarCertificado(
+                c, test::TAutoridadeTeste({{"C", "BR"}, {"CN", "AC ESTRANHA"}}, "0BAD").Emitir(test::OpcoesEmpresa()));
         else
             ConfiarNaAutoridade(false);
     }
@@ -284,7 +286,9 @@ TEST_P(FalhasDeTransporte, GiveTheSendersTextAndLeaveNothingButTheRequest) {
     Provocar(falha.nome);
     std::vector<int> codigos;
     c.nfe.OnTransmitError = [&](int HttpError, int InternalError, const std::string&, const std::string&,
-                                const std::string&, bool&, bool&) { codigos = {HttpError, InternalError}; };
+                                const std::string&, bool&, bool&) {
+        codigos = {HttpError, InternalError};
+    };
 
     TNFeStatusServico status(c.nfe);
     const std::string erro = ErroDe([&] { status.Executar(); });

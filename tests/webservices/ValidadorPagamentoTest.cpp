@@ -16,8 +16,8 @@ using TParametros = std::vector<std::pair<std::string, std::string>>;
 std::string Parametros(const TParametros& parametros) {
     std::string texto;
     for (const auto& [nome, valor] : parametros)
-        texto += "<Parametro><Nome>" + nome + "</Nome>" + (valor.empty() ? "<Valor/>" : "<Valor>" + valor + "</Valor>") +
-                 "</Parametro>";
+        texto += "<Parametro><Nome>" + nome + "</Nome>" +
+                 (valor.empty() ? "<Valor/>" : "<Valor>" + valor + "</Valor>") + "</Parametro>";
     return texto;
 }
 
@@ -76,6 +76,7 @@ TEST(ValidadorPagamento, APaymentRequestIsOneLineEnvelopeWithTheTotalInTheKeysFo
     }
 }
 
+// clang-format off
 TEST(ValidadorPagamento, TheOtherRequestsNameTheirParametersAsTheValidatorDoes) {
     TStatusPagamento status;
     status.Identificador = 11;
@@ -124,6 +125,7 @@ TEST(ValidadorPagamento, TheOtherRequestsNameTheirParametersAsTheValidatorDoes) 
                         {"Bandeira", "B"}, {"Adquirente", "Q"}, {"CNPJ", "11222333000181"}, {"ImpressaoFiscal", "I"},
                         {"NumeroDocumento", "D"}}));
 }
+// clang-format on
 
 TEST(ValidadorPagamento, ARequestWithAnEmptyFieldIsStillWrittenButNotReportedComplete) {
     TVerificarStatusValidador verificar;
@@ -200,12 +202,13 @@ TEST(ValidadorPagamento, AnswersAreReadFieldByFieldWithTheIntegratorsStatus) {
     EXPECT_EQ(pagamento.XML, "<Resposta><Mensagem>so</Mensagem></Resposta>");
 
     TRespostaVerificarStatusValidador verificar;
-    verificar.SetAsXMLString(std::string(kStatusBloco) +
-                             "<Resposta><CodigoAutorizacao>A1</CodigoAutorizacao><Bin>4111</Bin><DonoCartao>Ana</DonoCartao>"
-                             "<DataExpiracao>12/29</DataExpiracao><InstituicaoFinanceira>Banco</InstituicaoFinanceira>"
-                             "<Parcelas>3</Parcelas><UltimosQuatroDigitos>1234</UltimosQuatroDigitos>"
-                             "<CodigoPagamento>P</CodigoPagamento><ValorPagamento>10.5</ValorPagamento>"
-                             "<IDFILA>8</IDFILA><Tipo>Debito</Tipo><retorno>feito</retorno></Resposta></Integrador>");
+    verificar.SetAsXMLString(
+        std::string(kStatusBloco) +
+        "<Resposta><CodigoAutorizacao>A1</CodigoAutorizacao><Bin>4111</Bin><DonoCartao>Ana</DonoCartao>"
+        "<DataExpiracao>12/29</DataExpiracao><InstituicaoFinanceira>Banco</InstituicaoFinanceira>"
+        "<Parcelas>3</Parcelas><UltimosQuatroDigitos>1234</UltimosQuatroDigitos>"
+        "<CodigoPagamento>P</CodigoPagamento><ValorPagamento>10.5</ValorPagamento>"
+        "<IDFILA>8</IDFILA><Tipo>Debito</Tipo><retorno>feito</retorno></Resposta></Integrador>");
     EXPECT_EQ(verificar.CodigoAutorizacao, "A1");
     EXPECT_EQ(verificar.Bin, "4111");
     EXPECT_EQ(verificar.DonoCartao, "Ana");

@@ -60,9 +60,10 @@ TEST_F(ZORiIntegradorTest, TheCommandIsHandedOverWholeAndOnlyItsSessionsAnswerIs
     test::EscreverArquivo(falso.saida / "nota.txt", test::TIntegradorFalso::Resposta(kSessao, "<retorno>z</retorno>"));
     falso.responder = [](int sessao, const std::string&) {
         return "\r\n  " +
-               test::TIntegradorFalso::Resposta(sessao, "<IntegradorResposta><Codigo>AP</Codigo><Valor>ok</Valor>"
-                                                        "</IntegradorResposta><Resposta><retorno>1|2||4</retorno>"
-                                                        "</Resposta>") +
+               test::TIntegradorFalso::Resposta(sessao,
+                                                "<IntegradorResposta><Codigo>AP</Codigo><Valor>ok</Valor>"
+                                                "</IntegradorResposta><Resposta><retorno>1|2||4</retorno>"
+                                                "</Resposta>") +
                "\r\n";
     };
 
@@ -89,11 +90,12 @@ TEST_F(ZORiIntegradorTest, TheCommandIsHandedOverWholeAndOnlyItsSessionsAnswerIs
 
     EXPECT_EQ(Arquivos(falso.saida), (std::vector<std::string>{"nota.txt", "outra.xml", "semsessao.xml"}));
     EXPECT_TRUE(Arquivos(falso.entrada).empty());
-    EXPECT_EQ(integrador.UltimaResposta(), test::TIntegradorFalso::Resposta(kSessao, "<IntegradorResposta><Codigo>AP"
-                                                                                     "</Codigo><Valor>ok</Valor>"
-                                                                                     "</IntegradorResposta><Resposta>"
-                                                                                     "<retorno>1|2||4</retorno>"
-                                                                                     "</Resposta>"));
+    EXPECT_EQ(integrador.UltimaResposta(), test::TIntegradorFalso::Resposta(kSessao,
+                                                                            "<IntegradorResposta><Codigo>AP"
+                                                                            "</Codigo><Valor>ok</Valor>"
+                                                                            "</IntegradorResposta><Resposta>"
+                                                                            "<retorno>1|2||4</retorno>"
+                                                                            "</Resposta>"));
     const TIntegradorResposta& status = integrador.ComandoIntegrador().IntegradorResposta();
     EXPECT_EQ(status.Identificador, kSessao);
     EXPECT_EQ(status.Codigo, "AP");
@@ -102,8 +104,8 @@ TEST_F(ZORiIntegradorTest, TheCommandIsHandedOverWholeAndOnlyItsSessionsAnswerIs
 
     const std::string tmp = Entrada("hnfestatusservico2soap12-20240517102030-123456.tmp");
     EXPECT_TRUE(Registrado("Criando arquivo: " + tmp));
-    EXPECT_TRUE(Registrado("Renomeando arquivo: " + tmp + " para: " +
-                           Entrada("hnfestatusservico2soap12-20240517102030-123456.xml")));
+    EXPECT_TRUE(Registrado("Renomeando arquivo: " + tmp +
+                           " para: " + Entrada("hnfestatusservico2soap12-20240517102030-123456.xml")));
     EXPECT_TRUE(Registrado("Sessão: 123456, Dados: " + comando));
     EXPECT_TRUE(Registrado("Sessão: 123456, Resposta: 1|2||4"));
     EXPECT_TRUE(Registrado("RespostaIntegrador: " + integrador.UltimaResposta()));
@@ -134,7 +136,8 @@ TEST_F(ZORiIntegradorTest, WhatAnAnswerGivesBack) {
     const Caso casos[] = {
         // The integrator's own error code gives the whole answer, whatever it holds.
         {"<IntegradorResposta><Codigo>EE</Codigo><Valor>falha</Valor></IntegradorResposta><retorno>x</retorno>",
-         kInteira, {}},
+         kInteira,
+         {}},
         {"<Resposta><retorno>a|b</retorno></Resposta>", "a|b", {"a", "b"}},
         {"<Resposta>só resposta</Resposta>", "só resposta", {"só resposta"}},
         {"<retorno>a|b</retorno><Erro>ignorado</Erro>", "a|b", {"a", "b"}},
@@ -173,7 +176,7 @@ TEST_F(ZORiIntegradorTest, AStoppedIntegratorGetsTheCommandAgainEveryFiveSeconds
     struct Caso {
         int timeout;
         int timeoutComando;
-        int segundos;        // the wait that results
+        int segundos;          // the wait that results
         std::size_t reenvios;  // command files replaced, one every 5 seconds
     };
     const Caso casos[] = {{10, 0, 25, 4}, {0, 0, 25, 4}, {40, 0, 40, 7}, {10, 30, 30, 5}, {40, 26, 26, 5}};
@@ -200,9 +203,11 @@ TEST_F(ZORiIntegradorTest, AStoppedIntegratorGetsTheCommandAgainEveryFiveSeconds
         for (std::size_t i = 1; i < parado.vistos.size(); ++i)
             EXPECT_TRUE(std::regex_match(parado.vistos[i], reenvio)) << parado.vistos[i];
         // Each stale file was deleted before its replacement; the last one goes at the end.
+        // clang-format off
         EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
                                 [](const std::string& l) { return l.starts_with("Apagando arquivo não processado: "); }),
                   static_cast<long>(caso.reenvios));
+        // clang-format on
         EXPECT_NE(std::find(linhas.begin(), linhas.end(),
                             "Apagando arquivo: " + (parado.entrada / parado.vistos.back()).string()),
                   linhas.end());
@@ -257,7 +262,8 @@ TEST_F(ZORiIntegradorTest, TheCommandFileStepsReportTheirFailures) {
     // A folder in the way of the final name: the rename fails and the partial file stays a ".tmp".
     integrador.SetPastaInput(falso.entrada.string());
     fs::create_directory(falso.entrada / "cmd-7.xml");
-    const std::string esperado = "Erro ao renomear o arquivo: " + Entrada("cmd-7.tmp") + " para: " + Entrada("cmd-7.xml");
+    const std::string esperado =
+        "Erro ao renomear o arquivo: " + Entrada("cmd-7.tmp") + " para: " + Entrada("cmd-7.xml");
     EXPECT_EQ(test::MensagemDe<EComandoIntegradorException>(
                   [&] { integrador.ComandoIntegrador().EnviaComando(7, "Cmd", 0, "<x/>"); }),
               esperado);
@@ -326,8 +332,7 @@ TEST_F(ZORiIntegradorTest, TheLogGoesToTheHookOrIsAppendedToTheLogFileIn8Bits) {
     integrador.DoLog("segunda");
     tratar = true;
     integrador.DoLog("tratada pelo gancho");
-    EXPECT_EQ(test::LerArquivo(arquivo),
-              "17/05/24 10:20:30:000 - Sess\xE3o: 1\r\n17/05/24 10:20:31:234 - segunda\r\n");
+    EXPECT_EQ(test::LerArquivo(arquivo), "17/05/24 10:20:30:000 - Sess\xE3o: 1\r\n17/05/24 10:20:31:234 - segunda\r\n");
 
     // A log file in a folder that does not exist is skipped without a word.
     tratar = false;
@@ -377,7 +382,8 @@ TEST_F(ZORiIntegradorTest, TheSessionQueryAsksForTheNumberWithoutASessionParamet
     ResponderCom("<retorno>consultada</retorno>");
     EXPECT_EQ(integrador.ConsultarNumeroSessaoIntegrador(4321), "consultada");
     ASSERT_EQ(falso.recebidos.size(), 1u);
-    EXPECT_TRUE(falso.recebidos[0].arquivo.starts_with("numerosessao-20240517102030-123456")) << falso.recebidos[0].arquivo;
+    EXPECT_TRUE(falso.recebidos[0].arquivo.starts_with("numerosessao-20240517102030-123456"))
+        << falso.recebidos[0].arquivo;
     EXPECT_NE(falso.recebidos[0].texto.find("<Componente Nome=\"ConsultaNumeroSessao\"><Metodo Nome=\"numeroSessao\">"
                                             "<Parametros><Parametro><Nome>numeroSessao</Nome><Valor>4321</Valor>"
                                             "</Parametro></Parametros>"),

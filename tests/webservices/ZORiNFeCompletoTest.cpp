@@ -226,7 +226,8 @@ TEST_F(ZORiNFeCompletoTest, ACancellationFailsWithTheAuthoritysReasonOrElseTheFa
 
 TEST_F(ZORiNFeCompletoTest, AConsultationOrCancellationNeedsADocumentOrAValidKey) {
     EsperarRecusa([&] { return c.nfe.Consultar(); }, "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
-    EsperarRecusa([&] { return c.nfe.Cancelamento(kJustificativa); }, "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
+    EsperarRecusa([&] { return c.nfe.Cancelamento(kJustificativa); },
+                  "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
 
     // An invalid key is refused and the loaded documents stay.
     Carregar(NfceDeAgora(1));
@@ -246,7 +247,8 @@ TEST_F(ZORiNFeCompletoTest, AVoidingTheAuthorityDoesNotGrantRaisesItsReasonAndKe
     const int ano = std::stoi(NfceDeAgora(1).Emissao.substr(0, 4));
     ASSERT_TRUE(c.nfe.Inutilizar(kCNPJ, "Numeros pulados pelo caixa", ano, 1, 30, 32));
     // The same range again: the authority answers that it is voided already (563).
-    const std::string erro = test::ErroDe([&] { c.nfe.Inutilizar(kCNPJ, "Numeros pulados pelo caixa", ano, 1, 30, 32); });
+    const std::string erro =
+        test::ErroDe([&] { c.nfe.Inutilizar(kCNPJ, "Numeros pulados pelo caixa", ano, 1, 30, 32); });
     const TNFeInutilizacao& inutilizacao = c.nfe.WebServices().Inutilizacao();
     EXPECT_EQ(inutilizacao.cStat(), 563);
     EXPECT_EQ(erro, inutilizacao.Msg());
@@ -318,7 +320,10 @@ TEST_F(ZORiNFeCompletoTest, TheContingencyKeyTakesTheRecipientsStateAndNumberOfA
     nfe.Dest.EnderDest.cMun = 3304557;
     const std::string chave = c.nfe.GerarChaveContingencia(nfe);
     ASSERT_EQ(chave.size(), 36u);
-    EXPECT_EQ(chave.substr(0, 17), "33" "5" "12345678000195");
+    EXPECT_EQ(chave.substr(0, 17),
+              "33"
+              "5"
+              "12345678000195");
     // An incoming document takes the issuer's state.
     nfe.Ide.tpNF = TpcnTipoNFe::tnEntrada;
     EXPECT_EQ(c.nfe.GerarChaveContingencia(nfe).substr(0, 2), "35");

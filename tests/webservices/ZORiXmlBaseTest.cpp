@@ -86,7 +86,8 @@ TEST(ZORiXmlBase, EnvironmentCodesAndBooleans) {
 
 TEST(ZORiXmlBase, CnpjIsPreferredAndCpfReadWhenItIsEmpty) {
     TZORiXmlDocument doc;
-    doc.LoadFromXml("<r><a><CNPJ>11222333000181</CNPJ><CPF>1</CPF></a><b><CNPJ> </CNPJ><CPF>19100000000</CPF></b><c/></r>");
+    doc.LoadFromXml(
+        "<r><a><CNPJ>11222333000181</CNPJ><CPF>1</CPF></a><b><CNPJ> </CNPJ><CPF>19100000000</CPF></b><c/></r>");
     const TZORiXMLNodeList& filhos = doc.Root()->Childrens();
     EXPECT_EQ(ObterConteudoTagCNPJCPF(filhos.Find("a")), "11222333000181");
     EXPECT_EQ(ObterConteudoTagCNPJCPF(filhos.Find("b")), "19100000000");

@@ -181,6 +181,7 @@ TEST(ZORiXmlWriter, CnpjOrCpfByLengthFilledWithZerosAndChecked) {
         std::vector<std::string> alertas;
     };
     const std::string cnpjInvalido = "TAG:%TAGNIVEL% ID:C02/CNPJ(CNPJ) - Conteúdo inválido.";
+    // clang-format off
     const Caso casos[] = {
         {"191.000.000-0", true, true, "<CPF>01910000000</CPF>", {}},
         {"", true, true, "<CNPJ>00000000000000</CNPJ>", {cnpjInvalido}},
@@ -193,6 +194,7 @@ TEST(ZORiXmlWriter, CnpjOrCpfByLengthFilledWithZerosAndChecked) {
         {"12345678900", true, true, "<CPF>12345678900</CPF>",
          {"TAG:%TAGNIVEL% ID:C02a/CPF(CPF) - Conteúdo inválido."}},
     };
+    // clang-format on
     for (const Caso& caso : casos) {
         TEscritorDeTeste w;
         auto no = w.AddNodeCNPJCPF("C02", "C02a", caso.numero, caso.obrigatorio, caso.preencheZeros);

@@ -20,9 +20,9 @@ constexpr const char* kProgramName = "quiravel";
 // desktop that may run the tests leaks in), the offscreen platform, the test's lock folder.
 std::vector<std::string> MonitorEnvironment(const std::filesystem::path& programFolder,
                                             const std::filesystem::path& lockFolder) {
-    const std::vector<std::string> dropped = {"DISPLAY=", "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=",
-                                              "XDG_RUNTIME_DIR=", "HOME=", "QT_QPA_PLATFORM=",
-                                              "QUIRAVEL_LOCK_FOLDER="};
+    const std::vector<std::string> dropped = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=",
+        "HOME=",    "QT_QPA_PLATFORM=", "QUIRAVEL_LOCK_FOLDER="};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;

@@ -65,10 +65,11 @@ class EndedBySystem : public MonitorProcessTest, public ::testing::WithParamInte
 
 TEST_P(EndedBySystem, AfterItsFirstCycleItDisconnectsAndExitsWithZero) {
     TestDatabase db;
-    db.Execute("INSERT INTO PADRAO (CODIGO, ESTADO, CGC) VALUES (1, 'SP', '12345678000195');\n"
-               "INSERT INTO MSAUT (CAIXA, EMITIRCONTIGENCIA) VALUES (0, NULL);\n"
-               "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
-               "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA) VALUES (1, CURRENT_DATE - 5, '65', '3', 7, 'G', 10.5);\n");
+    db.Execute(
+        "INSERT INTO PADRAO (CODIGO, ESTADO, CGC) VALUES (1, 'SP', '12345678000195');\n"
+        "INSERT INTO MSAUT (CAIXA, EMITIRCONTIGENCIA) VALUES (0, NULL);\n"
+        "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
+        "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA) VALUES (1, CURRENT_DATE - 5, '65', '3', 7, 'G', 10.5);\n");
     EscreverVeldrix(db.Server().host, db.Path());
 
     MonitorProcess monitor(program.Path(), locks.Path());

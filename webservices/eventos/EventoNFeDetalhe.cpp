@@ -217,8 +217,8 @@ constexpr TCampoPagamento cPagamento[] = {
     {"tBand", "P31", tcStr, 2, 2, 0, CodigoTBand, "Bandeira da Operadora de Cartão"},
     {"cAut", "P32", tcStr, 1, 128, 0, TextoPag<&P::cAut>, "Número da Autorização"},
     {"CNPJReceb", "P28", tcStr, 14, 14, 1, TextoPag<&P::CNPJReceb>, "CNPJ do beneficiário do pagamento", TemRecebedor},
-    {"UFReceb", "P29", tcStr, 2, 2, 1, TextoPag<&P::UFReceb>, "UF do CNPJ do estabelecimento beneficiário do pagamento.",
-     TemRecebedor},
+    {"UFReceb", "P29", tcStr, 2, 2, 1, TextoPag<&P::UFReceb>,
+     "UF do CNPJ do estabelecimento beneficiário do pagamento.", TemRecebedor},
 };
 
 // ---- Groups ----------------------------------------------------------------------------------

@@ -9,7 +9,8 @@
 namespace zori {
 
 // Alert texts of the event writers.
-inline constexpr std::string_view kMsgMaximoOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo ";
+inline constexpr std::string_view kMsgMaximoOcorrencias =
+    "Número de ocorrências maior que o máximo permitido - Máximo ";
 
 // The detEvento element of the event's type, built with the writer's AddNode (alerts go to
 // its list); null for a type without a detail writer.

@@ -75,9 +75,7 @@ const std::string_view kCondicaoUsoCCe =
     "aliquota, diferenca de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de dados "
     "cadastrais que implique mudanca do remetente ou do destinatario; III - a data de emissao ou de saida.";
 
-void TDetEvento::setxCondUso(std::string_view Value) {
-    FCondUso = Value.empty() ? kCondicaoUsoCCe : Value;
-}
+void TDetEvento::setxCondUso(std::string_view Value) { FCondUso = Value.empty() ? kCondicaoUsoCCe : Value; }
 
 int TInfEvento::cOrgao() const {
     if (FcOrgao != 0) return FcOrgao;

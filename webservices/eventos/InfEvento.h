@@ -70,14 +70,14 @@ extern const std::string_view kCondicaoUsoCCe;
 // others stay empty or zero.
 class TDetEvento {
 public:
-    std::string versao;       // filled by nothing in this system
-    std::string descEvento;   // as read from an event XML; the writer writes the type's own text
-    std::string xCorrecao;    // correction letter
-    std::string nProt;        // authorisation protocol of the document (15 digits)
-    std::string xJust;        // justification
-    int cOrgaoAutor = 0;      // numeric state code of the author
+    std::string versao;      // filled by nothing in this system
+    std::string descEvento;  // as read from an event XML; the writer writes the type's own text
+    std::string xCorrecao;   // correction letter
+    std::string nProt;       // authorisation protocol of the document (15 digits)
+    std::string xJust;       // justification
+    int cOrgaoAutor = 0;     // numeric state code of the author
     TpcnTipoAutor tpAutor = TpcnTipoAutor::taEmpresaEmitente;
-    std::string verAplic;     // version of the application that issues the event
+    std::string verAplic;  // version of the application that issues the event
     // EPEC: the document's issue moment, direction, issuer's registration, addressee, values.
     TDateTime dhEmi;
     TpcnTipoNFe tpNF = TpcnTipoNFe::tnEntrada;
@@ -97,7 +97,7 @@ public:
     double longGPS = 0;
     std::string hashComprovante;  // 28 characters
     TDateTime dhHashComprovante;
-    std::string nProtEvento;  // protocol of the earlier event this one cancels (15 digits)
+    std::string nProtEvento;         // protocol of the earlier event this one cancels (15 digits)
     TautXMLEventoCollection autXML;  // interested party
     TAutorizacao tpAutorizacao = TAutorizacao::taNaoPermite;
     // Failed delivery.
@@ -107,7 +107,7 @@ public:
     std::string xJustMotivo;
     std::string hashTentativaEntrega;  // 20 characters
     TDateTime dhHashTentativaEntrega;
-    std::string UF;  // the state whose time zone dates the failed-delivery moments
+    std::string UF;            // the state whose time zone dates the failed-delivery moments
     TdetPagCollection detPag;  // financial reconciliation
 
     // Conditions of use of a correction letter. Empty until set; setting an empty text

@@ -41,7 +41,8 @@ std::string TrocarExtensao(std::string_view Arquivo, std::string_view Extensao) 
 // a file of that name. Raises when the file cannot be created.
 void GravarTexto8Bits(const fs::path& Arquivo, std::string_view Texto) {
     std::ofstream saida(Arquivo, std::ios::binary | std::ios::trunc);
-    if (!saida) throw EZORiException("Não foi possível criar o arquivo \"" + Arquivo.string() + "\": " + std::strerror(errno));
+    if (!saida)
+        throw EZORiException("Não foi possível criar o arquivo \"" + Arquivo.string() + "\": " + std::strerror(errno));
     saida << Utf8ToWindows1252(Texto);
     saida.close();
     if (!saida) throw EZORiException("Não foi possível gravar o arquivo \"" + Arquivo.string() + "\"");
@@ -147,8 +148,8 @@ std::string TComandoIntegrador::CriarXml(const std::string& NomeArquivo, std::st
 
 std::string TComandoIntegrador::AguardaArqResposta(int numeroSessao) {
     TRelogioIntegrador& relogio = FOwner.Relogio();
-    FOwner.DoLog(relogio.Agora().Format("DD/MM/YYYY HH:nn:ss") + " - AguardaArqResposta, sessao: " +
-                 std::to_string(numeroSessao));
+    FOwner.DoLog(relogio.Agora().Format("DD/MM/YYYY HH:nn:ss") +
+                 " - AguardaArqResposta, sessao: " + std::to_string(numeroSessao));
     const std::vector<std::string> arquivos = ArquivosXml(FPastaOutput);
     relogio.Esperar(kEsperaAposListar);
     for (const std::string& arquivo : arquivos) {

@@ -42,8 +42,8 @@ public:
     int Timeout = 30;
 
     // Outcome of the last exchange (reset as each one starts).
-    const std::string& Erro() const { return FErro; }  // the answer's <Erro> group, tags included
-    bool ErroTimeout() const { return FErroTimeout; }   // no answer came in time
+    const std::string& Erro() const { return FErro; }          // the answer's <Erro> group, tags included
+    bool ErroTimeout() const { return FErroTimeout; }          // no answer came in time
     const std::string& Resposta() const { return FResposta; }  // the raw answer, trimmed
     const TIntegradorResposta& IntegradorResposta() const { return FIntegradorResposta; }
 

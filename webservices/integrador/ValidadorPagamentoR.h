@@ -30,11 +30,13 @@ private:
     TObjeto& FObjeto;
 };
 
+// clang-format off
 template <> bool TValidadorPagamentoR<TEnviarPagamento>::LerXml(std::string_view Texto);
 template <> bool TValidadorPagamentoR<TRespostaPagamento>::LerXml(std::string_view Texto);
 template <> bool TValidadorPagamentoR<TRespostaStatusPagamento>::LerXml(std::string_view Texto);
 template <> bool TValidadorPagamentoR<TRespostaVerificarStatusValidador>::LerXml(std::string_view Texto);
 template <> bool TValidadorPagamentoR<TRetornoRespostaFiscal>::LerXml(std::string_view Texto);
+// clang-format on
 
 using TEnviarPagamentoR = TValidadorPagamentoR<TEnviarPagamento>;
 using TRespostaPagamentoR = TValidadorPagamentoR<TRespostaPagamento>;

@@ -67,10 +67,12 @@ private:
     const TRequisicao& FRequisicao;
 };
 
+// clang-format off
 template <> TValidadorPagamentoW::TConteudo TRequisicaoValidadorW<TEnviarPagamento>::Conteudo() const;
 template <> TValidadorPagamentoW::TConteudo TRequisicaoValidadorW<TStatusPagamento>::Conteudo() const;
 template <> TValidadorPagamentoW::TConteudo TRequisicaoValidadorW<TVerificarStatusValidador>::Conteudo() const;
 template <> TValidadorPagamentoW::TConteudo TRequisicaoValidadorW<TRespostaFiscal>::Conteudo() const;
+// clang-format on
 
 using TEnviarPagamentoW = TRequisicaoValidadorW<TEnviarPagamento>;
 using TStatusPagamentoW = TRequisicaoValidadorW<TStatusPagamento>;

@@ -76,7 +76,8 @@ std::string TZORiIntegrador::GerarArquivo() {
     for (const std::string& entrada : FParametros) {
         const auto igual = entrada.find('=');
         const std::string_view nome = std::string_view(entrada).substr(0, igual);
-        const std::string_view valor = igual == std::string::npos ? std::string_view() : std::string_view(entrada).substr(igual + 1);
+        const std::string_view valor =
+            igual == std::string::npos ? std::string_view() : std::string_view(entrada).substr(igual + 1);
         // A value that brings its own CDATA section is already valid XML content.
         const bool filtrar = valor.find("<![CDATA[") == std::string_view::npos;
         FParametro.GerarParametro(nome, valor, TpcnTipoCampo::tcStr, filtrar);

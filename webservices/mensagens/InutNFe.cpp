@@ -66,9 +66,9 @@ std::string TinutNFe::GerarXML() {
     const std::string emitente = OnlyNumber(CNPJ);
     const bool cpf = cUF == kUFComCPF && emitente.size() == kDigitosCPF;
     const std::string anoDoisDigitos = IntToStrZero(ano, 4).substr(2);
-    IDInutilizacao = "ID" + IntToStrZero(cUF, 2) + anoDoisDigitos + PadLeft(cpf ? "000" + emitente : emitente, 14, '0') +
-                     IntToStrZero(modelo, 2) + IntToStrZero(serie, 3) + IntToStrZero(nNFIni, 9) +
-                     IntToStrZero(nNFFin, 9);
+    IDInutilizacao = "ID" + IntToStrZero(cUF, 2) + anoDoisDigitos +
+                     PadLeft(cpf ? "000" + emitente : emitente, 14, '0') + IntToStrZero(modelo, 2) +
+                     IntToStrZero(serie, 3) + IntToStrZero(nNFIni, 9) + IntToStrZero(nNFFin, 9);
 
     std::string xml = "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + EscaparTextoXML(Versao) +
                       "\"><infInut Id=\"" + IDInutilizacao + "\">";

@@ -13,9 +13,7 @@ namespace {
 constexpr auto npos = std::string_view::npos;
 
 // A name ends at markup or a blank; a "<" ends it too, as no name holds one.
-bool FimDeNome(char c) {
-    return c == '>' || c == '/' || c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool FimDeNome(char c) { return c == '>' || c == '/' || c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Where the start tag at `inicio` ends ('>'), skipping quoted attribute values; npos when a
 // "<" comes first (no start tag holds one) or the text ends.
@@ -58,7 +56,7 @@ TNomeMarca LerNome(std::string_view texto, std::size_t inicio) {
 // qualified name, in text order: found in one pass, so that every start tag then finds its
 // closing tag without searching the text again.
 std::unordered_map<std::string_view, std::vector<std::size_t>> Fechamentos(std::string_view minusculo,
-                                                                          std::string_view nome) {
+                                                                           std::string_view nome) {
     std::unordered_map<std::string_view, std::vector<std::size_t>> fechos;
     for (std::size_t menor = minusculo.find("</"); menor != npos; menor = minusculo.find("</", menor + 1)) {
         const TNomeMarca marca = LerNome(minusculo, menor + 2);

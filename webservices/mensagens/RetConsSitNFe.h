@@ -9,8 +9,8 @@
 #include "model/ConversaoGeral.h"
 #include "platform/DateTime.h"
 #include "platform/ObjectList.h"
-#include "webservices/mensagens/ProtocoloDocumento.h"
 #include "webservices/eventos/RetEventoNFe.h"
+#include "webservices/mensagens/ProtocoloDocumento.h"
 
 namespace zori {
 

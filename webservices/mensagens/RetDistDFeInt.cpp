@@ -101,7 +101,8 @@ void SituacaoDoProtocolo(int cStat, TSituacaoDFe& situacao) {
 void LerDocumentoProcessado(TCampos c, std::string_view familia, TresDFe& r) {
     const std::string info = c.l.rExtrai(2, "inf" + std::string(familia));
     const std::string inicioId = "Id=\"" + std::string(familia);
-    if (const std::size_t p = info.find(inicioId); p != std::string::npos) r.chDFe = info.substr(p + inicioId.size(), 44);
+    if (const std::size_t p = info.find(inicioId); p != std::string::npos)
+        r.chDFe = info.substr(p + inicioId.size(), 44);
     c.l.rExtrai(2, "emit");
     r.CNPJCPF = c.l.rCampoCNPJCPF();
     r.xNome = c.Texto("xNome");
@@ -227,7 +228,8 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& Item, const std::string
         Item.XML = ComDeclaracao(resumo);
         LerResumoEvento(c, familia, Item.resEvento);
     }
-    for (const std::string& nome : {LowerCase(familia) + "Proc", LowerCase(familia) + "OSProc", std::string("GTVeProc")}) {
+    for (const std::string& nome :
+         {LowerCase(familia) + "Proc", LowerCase(familia) + "OSProc", std::string("GTVeProc")}) {
         const std::string processado = leitor.rExtrai(1, nome);
         if (processado.empty()) continue;
         Item.XML = ComDeclaracao(processado);

@@ -1,8 +1,8 @@
 #include "webservices/servicos/AdministrarCSCNFCe.h"
 
 #include "platform/StrUtils.h"
-#include "webservices/xml/FilhosXml.h"
 #include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/xml/FilhosXml.h"
 
 namespace zori {
 

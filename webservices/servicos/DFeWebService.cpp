@@ -62,7 +62,7 @@ std::string TDFeWebService::NomeClasse() const {
     const char* interno = typeid(*this).name();
     int estado = 0;
     const std::unique_ptr<char, decltype(&std::free)> legivel(abi::__cxa_demangle(interno, nullptr, nullptr, &estado),
-                                                               &std::free);
+                                                              &std::free);
     std::string nome = estado == 0 && legivel ? legivel.get() : interno;
     const auto separador = nome.rfind("::");
     return separador == std::string::npos ? nome : nome.substr(separador + 2);
@@ -152,8 +152,8 @@ void TDFeWebService::DefinirEnvelopeSoap() {
     std::string envelope = "<" + ns + ":Envelope " + FPSoapEnvelopeAtributtes + ">";
     if (!FPHeaderElement.empty()) {
         envelope += "<" + ns + ":Header>";
-        envelope += "<" + FPHeaderElement + " xmlns=\"" + servico + "\">" + GerarCabecalhoSoap() + "</" +
-                    FPHeaderElement + ">";
+        envelope +=
+            "<" + FPHeaderElement + " xmlns=\"" + servico + "\">" + GerarCabecalhoSoap() + "</" + FPHeaderElement + ">";
         envelope += "</" + ns + ":Header>";
     }
     envelope += "<" + ns + ":Body>";
@@ -239,7 +239,8 @@ void TDFeWebService::EnviarUmaVez(const std::string& Envelope, int& HttpResultCo
     }
     TDFeSSL& ssl = FPDFeOwner.SSL();
     try {
-        FPRetornoWS = ssl.Enviar(Envelope, FPURL, FPSoapAction, FPMimeType, FPAuthorizationHeader, FPValidateReturnCode);
+        FPRetornoWS =
+            ssl.Enviar(Envelope, FPURL, FPSoapAction, FPMimeType, FPAuthorizationHeader, FPValidateReturnCode);
     } catch (...) {
         HttpResultCode = ssl.HTTPResultCode();
         InternalErrorCode = ssl.InternalErrorCode();

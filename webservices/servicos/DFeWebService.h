@@ -29,8 +29,8 @@
 #include <string>
 #include <string_view>
 
-#include "component/config/Configuracoes.h"
 #include "component/ZORiDFe.h"
+#include "component/config/Configuracoes.h"
 #include "model/Gerador.h"
 
 namespace zori {

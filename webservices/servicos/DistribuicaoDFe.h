@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "model/Gerador.h"
-#include "webservices/servicos/NFeWebService.h"
 #include "webservices/mensagens/RetDistDFeInt.h"
+#include "webservices/servicos/NFeWebService.h"
 
 namespace zori {
 

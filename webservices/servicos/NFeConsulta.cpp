@@ -1,16 +1,16 @@
 #include "webservices/servicos/NFeConsulta.h"
 
-#include "component/utilitarios/ChaveAcesso.h"
 #include "component/VersaoTexto.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "model/ConversaoEventos.h"
 #include "model/EscaparXML.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
-#include "webservices/servicos/LinhasDeLog.h"
+#include "webservices/integrador/ZORiIntegrador.h"
 #include "webservices/mensagens/ProtocoloDocumento.h"
 #include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/servicos/LinhasDeLog.h"
 #include "webservices/servicos/UFDoServico.h"
-#include "webservices/integrador/ZORiIntegrador.h"
 
 namespace zori {
 namespace {
@@ -40,7 +40,8 @@ std::string VersaoDoElemento(std::string_view elemento) {
         const std::size_t inicio = marca.find(atributo);
         if (inicio == std::string_view::npos) continue;
         const std::size_t fim = marca.find(aspas, inicio + atributo.size());
-        if (fim != std::string_view::npos) return std::string(marca.substr(inicio + atributo.size(), fim - inicio - atributo.size()));
+        if (fim != std::string_view::npos)
+            return std::string(marca.substr(inicio + atributo.size(), fim - inicio - atributo.size()));
     }
     return {};
 }
@@ -51,7 +52,8 @@ std::string TextoDaTag(std::string_view texto, std::string_view tag) {
     const std::size_t a = texto.find(abertura);
     if (a == std::string_view::npos) return {};
     const std::size_t b = texto.find("</" + std::string(tag) + ">", a);
-    return b == std::string_view::npos ? std::string() : Trim(texto.substr(a + abertura.size(), b - a - abertura.size()));
+    return b == std::string_view::npos ? std::string()
+                                       : Trim(texto.substr(a + abertura.size(), b - a - abertura.size()));
 }
 
 }  // namespace
@@ -226,8 +228,7 @@ void TNFeConsulta::AtualizarDocumento(NotaFiscal& Nota, const TRetConsSitNFe& Re
     const bool atualizar = (!Retorno.XMLprotNFe.empty() && !(situacaoCancelada && !geral.AtualizarXMLCancelado)) ||
                            TZORiNFe::CstatProcessado(protocolo.cStat);
 
-    if (geral.ValidarDigest && !Nota.NFe().signature.DigestValue.empty())
-        ConferirDigest(Nota, protocolo.digVal, true);
+    if (geral.ValidarDigest && !Nota.NFe().signature.DigestValue.empty()) ConferirDigest(Nota, protocolo.digVal, true);
 
     TProcNFe& registro = Nota.NFe().procNFe;
     if (atualizar && situacaoCancelada && geral.AtualizarXMLCancelado) {

@@ -11,8 +11,8 @@
 
 #include "collection/NotasFiscais.h"
 #include "model/ProcNFe.h"
-#include "webservices/servicos/NFeWebService.h"
 #include "webservices/mensagens/RetConsSitNFe.h"
+#include "webservices/servicos/NFeWebService.h"
 
 namespace zori {
 

@@ -1,9 +1,9 @@
 #include "webservices/servicos/NFeConsultaCadastro.h"
 
 #include "platform/StrUtils.h"
-#include "webservices/xml/FilhosXml.h"
-#include "webservices/mensagens/RespostaSoap.h"
 #include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/xml/FilhosXml.h"
 
 namespace zori {
 namespace {
@@ -83,7 +83,8 @@ bool TRetConsCad::LerXML() {
         dhCons = c.DataHora("dhCons");
         cUF = c.Inteiro("cUF");
         InfCad.clear();
-        for (const TZORiXmlNode* infCad : infCons->Childrens().FindAllAnyNs("infCad")) InfCad.push_back(LerInfCad(*infCad));
+        for (const TZORiXmlNode* infCad : infCons->Childrens().FindAllAnyNs("infCad"))
+            InfCad.push_back(LerInfCad(*infCad));
         return true;
     });
 }

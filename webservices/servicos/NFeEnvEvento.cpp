@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "collection/Leitor.h"
-#include "component/utilitarios/ChaveAcesso.h"
 #include "component/VersaoTexto.h"
+#include "component/utilitarios/ChaveAcesso.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
 #include "platform/TimeZoneConf.h"
 #include "platform/ZORiDFeException.h"
 #include "security/SignatureTemplate.h"
-#include "webservices/xml/ElementoComEscopo.h"
-#include "webservices/mensagens/RespostaSoap.h"
 #include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/xml/ElementoComEscopo.h"
 
 namespace zori {
 namespace {
@@ -207,7 +207,8 @@ void TNFeEnvEvento::DefinirDadosMsg() {
         throw EZORiNFeException("Falha na validação da Mensagem do Evento: " + FPMsg);
     ValidarDetalhes(envio);
 
-    for (std::size_t i = 0; i < FEvento.Evento.Count(); ++i) FEvento.Evento[i].InfEvento.id = copia.Evento[i].InfEvento.id;
+    for (std::size_t i = 0; i < FEvento.Evento.Count(); ++i)
+        FEvento.Evento[i].InfEvento.id = copia.Evento[i].InfEvento.id;
 }
 
 // The events as the request carries them: every event in the service's environment (that
@@ -242,8 +243,8 @@ void TNFeEnvEvento::ValidarDetalhes(const std::string& XmlEnvio) {
     const std::vector<std::string> eventos = CortarEventos(XmlEnvio);
     for (std::size_t i = 0; i < eventos.size() && i < FEvento.Evento.Count(); ++i) {
         const std::string detalhe = "<detEvento versao=\"" + FPVersaoServico + "\" xmlns=\"" +
-                                    FPNFeOwner.GetNameSpaceURI() + "\">" +
-                                    ConteudoDoElemento(eventos[i], "detEvento") + "</detEvento>";
+                                    FPNFeOwner.GetNameSpaceURI() + "\">" + ConteudoDoElemento(eventos[i], "detEvento") +
+                                    "</detEvento>";
         const TSchemaNFe schema = SchemaDoTipo(FEvento.Evento[i].InfEvento.tpEvento);
         if (!FPNFeOwner.SSL().Validar(detalhe, FPNFeOwner.GerarNomeArqSchemaEvento(schema, versao), FPMsg))
             throw EZORiNFeException("Falha na validação dos dados do Evento: " + FPMsg);

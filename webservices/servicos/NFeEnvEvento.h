@@ -26,8 +26,8 @@
 #include <string_view>
 
 #include "webservices/eventos/EventoNFe.h"
-#include "webservices/servicos/NFeWebService.h"
 #include "webservices/eventos/RetEventoNFe.h"
+#include "webservices/servicos/NFeWebService.h"
 
 namespace zori {
 

@@ -6,9 +6,9 @@
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
-#include "webservices/servicos/LinhasDeLog.h"
-#include "webservices/mensagens/RespostaSoap.h"
 #include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/servicos/LinhasDeLog.h"
 
 namespace zori {
 namespace {
@@ -121,7 +121,8 @@ bool TNFeInutilizacao::TratarResposta() {
     VerificarSemResposta();
     TRetInutNFe resposta;
     resposta.XmlRetorno = ResultadoParaLeitura(FPRetWS);
-    if (!resposta.LerXml()) throw EZORiDFeException("Não foi possível ler a resposta do webservice: " + resposta.Erro());
+    if (!resposta.LerXml())
+        throw EZORiDFeException("Não foi possível ler a resposta do webservice: " + resposta.Erro());
 
     Fversao = resposta.versao;
     FTpAmb = resposta.tpAmb;

@@ -6,10 +6,10 @@
 #include "platform/Compactacao.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
-#include "webservices/servicos/LinhasDeLog.h"
+#include "webservices/integrador/ZORiIntegrador.h"
 #include "webservices/mensagens/ProtocoloDocumento.h"
 #include "webservices/mensagens/RespostaSoap.h"
-#include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/servicos/LinhasDeLog.h"
 
 namespace zori {
 namespace {
@@ -152,8 +152,8 @@ void TNFeRecepcao::DefinirDadosMsg() {
 
     const std::size_t tamanho = CodePointCount(FPDadosMsg);
     if (tamanho > kTamanhoMaximoDadosMsg)
-        GerarException("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " + std::to_string(tamanho / 1024) +
-                       " Kbytes");
+        GerarException("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
+                       std::to_string(tamanho / 1024) + " Kbytes");
     FRecibo.clear();
 }
 
@@ -178,9 +178,9 @@ bool TNFeRecepcao::LeituraAssincrona() const {
 }
 
 bool TNFeRecepcao::TratarResposta() {
-    FPRetWS = SepararResultado(FPRetornoWS, {"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult",
-                                             "nfeAutorizacaoLoteZipResult", "nfeResultMsg", "nfeResultMsgZip",
-                                             "nfeRecepcaoLote2Result"});
+    FPRetWS = SepararResultado(FPRetornoWS,
+                               {"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult",
+                                "nfeResultMsg", "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
     VerificarSemResposta();
     return LeituraAssincrona() ? TratarAssincrono() : TratarSincrono();
 }
@@ -211,8 +211,7 @@ bool TNFeRecepcao::TratarSincrono() {
         texto = SubstituirSemCaixa(texto, "retConsReciNFe", "retConsSitNFe");
     TRetConsSitNFe& retorno = *FNFeRetornoSincrono;
     retorno.XmlRetorno = ResultadoParaLeitura(texto);
-    if (!retorno.LerXml())
-        throw EZORiDFeException("Não foi possível ler a resposta do webservice: " + retorno.Erro());
+    if (!retorno.LerXml()) throw EZORiDFeException("Não foi possível ler a resposta do webservice: " + retorno.Erro());
 
     Fversao = retorno.versao;
     FTpAmb = retorno.tpAmb;
@@ -258,7 +257,8 @@ std::string TNFeRecepcao::GerarMsgLog() {
     TLinhasDeLog log;
     if (FSincrono) {
         const TRetConsSitNFe& retorno = *FNFeRetornoSincrono;
-        log("Versão Layout", retorno.versao)("Ambiente", TpAmbToStr(retorno.tpAmb))("Versão Aplicativo", retorno.verAplic);
+        log("Versão Layout", retorno.versao)("Ambiente", TpAmbToStr(retorno.tpAmb))("Versão Aplicativo",
+                                                                                    retorno.verAplic);
         log("Status Código", retorno.protNFe.cStat)("Status Descrição", retorno.protNFe.xMotivo);
         log("UF", CUFtoUF(retorno.cUF))("dhRecbto", DataHoraDoLog(retorno.dhRecbto))("chNFe", retorno.chNFe);
         return log.Texto();

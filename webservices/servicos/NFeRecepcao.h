@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "collection/Leitor.h"
-#include "webservices/servicos/NFeServicoLote.h"
 #include "webservices/mensagens/RetConsSitNFe.h"
+#include "webservices/servicos/NFeServicoLote.h"
 
 namespace zori {
 

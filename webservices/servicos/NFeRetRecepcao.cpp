@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "platform/StrUtils.h"
-#include "webservices/mensagens/RespostaSoap.h"
 #include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/mensagens/RespostaSoap.h"
 
 namespace zori {
 namespace {
@@ -76,8 +76,8 @@ void TNFeConsultaRecibo::DefinirDadosIntegrador() {
 }
 
 void TNFeConsultaRecibo::LerRetConsReci() {
-    FPRetWS = SepararResultado(FPRetornoWS, {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult",
-                                             "nfeResultMsg", "nfeRetRecepcao2Result"});
+    FPRetWS = SepararResultado(FPRetornoWS, {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg",
+                                             "nfeRetRecepcao2Result"});
     VerificarSemResposta();
     TRetConsReciDFe& retorno = *FNFeRetorno;
     retorno.Leitor.Arquivo = ResultadoParaLeitura(FPRetWS);
@@ -181,8 +181,8 @@ bool TNFeRetRecepcao::TratarRespostaFinal() {
             algumaConfirmada = true;
             continue;
         }
-        naoConfirmadas += std::to_string(nota.NFe().Ide.nNF) + "->" + std::to_string(nota.cStat()) + "-" + nota.Msg() +
-                          "\r\n";
+        naoConfirmadas +=
+            std::to_string(nota.NFe().Ide.nNF) + "->" + std::to_string(nota.cStat()) + "-" + nota.Msg() + "\r\n";
     }
     if (!naoConfirmadas.empty()) FPMsg = "Nota(s) não confirmadas:\r\n" + naoConfirmadas;
 

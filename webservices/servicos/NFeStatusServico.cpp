@@ -4,9 +4,9 @@
 
 #include "platform/StrUtils.h"
 #include "platform/TimeZoneConf.h"
-#include "webservices/xml/FilhosXml.h"
-#include "webservices/mensagens/RespostaSoap.h"
 #include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/mensagens/RespostaSoap.h"
+#include "webservices/xml/FilhosXml.h"
 
 namespace zori {
 namespace {
@@ -30,7 +30,9 @@ std::string TConsStatServ::GerarXML() const {
     return xml;
 }
 
-std::string TConsStatServ::ObterNomeArquivo() const { return TDateTime::Now().Format("YYYYMMDDhhnnss") + "-ped-sta.xml"; }
+std::string TConsStatServ::ObterNomeArquivo() const {
+    return TDateTime::Now().Format("YYYYMMDDhhnnss") + "-ped-sta.xml";
+}
 
 // ---- Reply ---------------------------------------------------------------------------------
 
@@ -122,7 +124,8 @@ bool TNFeStatusServico::TratarResposta() {
     FPMsg = FRetorno.xMotivo + "\r\n" + FRetorno.xObs;
 
     TWebServicesConf& webServices = FPConfiguracoesNFe.WebServices();
-    if (webServices.AjustaAguardaConsultaRet) webServices.AguardarConsultaRet = static_cast<unsigned>(FRetorno.tMed) * 1000;
+    if (webServices.AjustaAguardaConsultaRet)
+        webServices.AguardarConsultaRet = static_cast<unsigned>(FRetorno.tMed) * 1000;
     return FRetorno.cStat == 107;
 }
 

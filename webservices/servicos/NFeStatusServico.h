@@ -16,8 +16,7 @@ class TConsStatServ {
 public:
     // ANameSpace is the whole declaration ("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
     // AtagGrupoMsg goes after "consStatServ" in both tags.
-    TConsStatServ(std::string_view AVersao, std::string_view ANameSpace, std::string_view AtagGrupoMsg,
-                  bool AGerarcUF);
+    TConsStatServ(std::string_view AVersao, std::string_view ANameSpace, std::string_view AtagGrupoMsg, bool AGerarcUF);
 
     TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taHomologacao;
     int cUF = 0;

@@ -11,16 +11,15 @@ namespace zori {
 namespace {
 
 constexpr std::pair<TZORiTipoCampo, int> cCasasDecimais[] = {
-    {TZORiTipoCampo::tcDe2, 2}, {TZORiTipoCampo::tcDe3, 3}, {TZORiTipoCampo::tcDe4, 4},
-    {TZORiTipoCampo::tcDe5, 5}, {TZORiTipoCampo::tcDe6, 6}, {TZORiTipoCampo::tcDe7, 7},
-    {TZORiTipoCampo::tcDe8, 8}, {TZORiTipoCampo::tcDe10, 10},
+    {TZORiTipoCampo::tcDe2, 2}, {TZORiTipoCampo::tcDe3, 3}, {TZORiTipoCampo::tcDe4, 4}, {TZORiTipoCampo::tcDe5, 5},
+    {TZORiTipoCampo::tcDe6, 6}, {TZORiTipoCampo::tcDe7, 7}, {TZORiTipoCampo::tcDe8, 8}, {TZORiTipoCampo::tcDe10, 10},
 };
 
 // Date order of each date type.
 constexpr std::pair<TZORiTipoCampo, TOrdemData> cOrdemDatas[] = {
-    {TZORiTipoCampo::tcDat, TOrdemData::AnoMesDia},      {TZORiTipoCampo::tcDatHor, TOrdemData::AnoMesDia},
-    {TZORiTipoCampo::tcDatCFe, TOrdemData::AnoMesDia},   {TZORiTipoCampo::tcDatHorCFe, TOrdemData::AnoMesDia},
-    {TZORiTipoCampo::tcDatVcto, TOrdemData::DiaMesAno},  {TZORiTipoCampo::tcDatUSA, TOrdemData::MesDiaAno},
+    {TZORiTipoCampo::tcDat, TOrdemData::AnoMesDia},     {TZORiTipoCampo::tcDatHor, TOrdemData::AnoMesDia},
+    {TZORiTipoCampo::tcDatCFe, TOrdemData::AnoMesDia},  {TZORiTipoCampo::tcDatHorCFe, TOrdemData::AnoMesDia},
+    {TZORiTipoCampo::tcDatVcto, TOrdemData::DiaMesAno}, {TZORiTipoCampo::tcDatUSA, TOrdemData::MesDiaAno},
 };
 
 std::optional<std::int64_t> InteiroEstrito(std::string_view texto) {
@@ -47,7 +46,8 @@ TDateTime HoraDoDia(std::string_view c, std::size_t posMinutos, std::size_t posS
     } catch (const EZORiException&) {
         segundo = 0;
     }
-    if (hora > 23 || minuto > 59 || segundo > 59) throw EZORiException("'" + std::string(c) + "' não é uma hora válida");
+    if (hora > 23 || minuto > 59 || segundo > 59)
+        throw EZORiException("'" + std::string(c) + "' não é uma hora válida");
     return TDateTime((hora * 3600.0 + minuto * 60.0 + segundo) / 86400.0);
 }
 

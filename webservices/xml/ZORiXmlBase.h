@@ -18,10 +18,12 @@
 
 namespace zori {
 
+// clang-format off
 enum class TZORiTipoCampo : std::uint8_t {
     tcStr, tcInt, tcInt64, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8, tcDe10,
     tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBool, tcStrOrig, tcNumStr, tcDatUSA
 };
+// clang-format on
 static_assert(static_cast<int>(TZORiTipoCampo::tcDatUSA) == 22, "23 field types");
 
 // Decimal places of the decimal field types; 0 for every other type.

@@ -105,8 +105,8 @@ std::string TZORiXmlDocument::Xml() const {
 
 void TZORiXmlDocument::SaveToFile(const std::filesystem::path& AFilename) const {
     xmlResetLastError();
-    Salvar(xmlSaveToFilename(AFilename.c_str(), "UTF-8", static_cast<int>(FSaveOptions.Valor())),
-           xmlDocInternal.get(), "Erro ao gravar o arquivo " + AFilename.string());
+    Salvar(xmlSaveToFilename(AFilename.c_str(), "UTF-8", static_cast<int>(FSaveOptions.Valor())), xmlDocInternal.get(),
+           "Erro ao gravar o arquivo " + AFilename.string());
 }
 
 void TZORiXmlDocument::SaveToStream(std::ostream& AStream) const { AStream << Xml(); }

@@ -23,9 +23,9 @@ namespace zori {
 // Serialisation options, each worth the libxml2 save flag of the same meaning.
 enum class TSaveOption : unsigned {
     xmlNone = 0,
-    xmlFormat = XML_SAVE_FORMAT,      // indent the output
-    xmlNoDecl = XML_SAVE_NO_DECL,     // no XML declaration
-    xmlNoEmpty = XML_SAVE_NO_EMPTY,   // an empty element as a start and an end tag
+    xmlFormat = XML_SAVE_FORMAT,     // indent the output
+    xmlNoDecl = XML_SAVE_NO_DECL,    // no XML declaration
+    xmlNoEmpty = XML_SAVE_NO_EMPTY,  // an empty element as a start and an end tag
     xmlNoXHtml = XML_SAVE_NO_XHTML,
     xmlXHtml = XML_SAVE_XHTML,
     xmlAsXml = XML_SAVE_AS_XML,

@@ -250,9 +250,7 @@ bool Proximo(typename Lista::Enumerator& cursor, T*& item) {
 }
 }  // namespace
 
-bool TZORiXmlNode::GetNextChild(TZORiXmlNode*& AChild) {
-    return Proximo<TZORiXMLNodeList>(FChildEnumerator, AChild);
-}
+bool TZORiXmlNode::GetNextChild(TZORiXmlNode*& AChild) { return Proximo<TZORiXMLNodeList>(FChildEnumerator, AChild); }
 
 bool TZORiXmlNode::GetNextAttribute(TZORiXmlAttribute*& AAttribute) {
     return Proximo<TZORiXMLAttributeList>(FAttributeEnumerator, AAttribute);

@@ -70,8 +70,8 @@ public:
 
 class TZORiXMLAttributeList : public TZORiXmlLista<TZORiXmlAttribute> {
 public:
-    using TZORiXmlLista::TZORiXmlLista;
     using TZORiXmlLista::GetItem;
+    using TZORiXmlLista::TZORiXmlLista;
     // The first attribute whose Name is exactly AName, or null.
     TZORiXmlAttribute* GetItem(std::string_view AName) const;
 };

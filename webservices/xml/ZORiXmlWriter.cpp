@@ -1,12 +1,12 @@
 #include "webservices/xml/ZORiXmlWriter.h"
 
 #include "collection/Leitor.h"
-#include "security/SignatureTemplate.h"
 #include "model/ConferenciaCampos.h"
 #include "model/FiltroTextoXML.h"
 #include "model/Gerador.h"
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "security/SignatureTemplate.h"
 
 namespace zori {
 namespace {
@@ -26,8 +26,8 @@ struct TFormatoData {
     bool vazioPelaHora;  // empty when the time is midnight, rather than when the date is day 0
 };
 constexpr TFormatoData cFormatosData[] = {
-    {tcDat, "YYYY-MM-DD", false},       {tcDatCFe, "YYYYMMDD", false}, {tcDatHor, "YYYY-MM-DDThh:nn:ss", false},
-    {tcDatVcto, "DD/MM/YYYY", false},   {tcHor, "hh:nn:ss", true},     {tcHorCFe, "hhnnss", true},
+    {tcDat, "YYYY-MM-DD", false},     {tcDatCFe, "YYYYMMDD", false}, {tcDatHor, "YYYY-MM-DDThh:nn:ss", false},
+    {tcDatVcto, "DD/MM/YYYY", false}, {tcHor, "hh:nn:ss", true},     {tcHorCFe, "hhnnss", true},
 };
 
 TCampo FormatarData(const TFormatoData& formato, const TValorCampo& valor) {
@@ -142,7 +142,7 @@ std::unique_ptr<TZORiXmlNode> TZORiXmlWriter::AddNode(TZORiTipoCampo Tipo, std::
                 break;
             case tcBool: campo = {valor.ComoFlag() ? "true" : "false", false}; break;
             case tcDatHorCFe:
-            case tcDatUSA: break;  // not formatted by the writer
+            case tcDatUSA: break;                                       // not formatted by the writer
             default: campo = TextoDoCampo(Trim(valor.Texto())); break;  // tcStr
         }
     }

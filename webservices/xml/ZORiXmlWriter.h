@@ -24,14 +24,14 @@ class TZORiXmlWriterOptions {
 public:
     virtual ~TZORiXmlWriterOptions() = default;
 
-    char DecimalChar = '.';           // decimal separator of decimal fields
-    bool SomenteValidar = false;      // check values and record alerts, build no element
-    bool RetirarEspacos = true;       // collapse runs of blanks in filtered text
-    bool RetirarAcentos = true;       // replace accented letters in filtered text
-    bool IdentarXML = false;          // the descendant's wish; the base does not read it
-    bool SuprimirDecimais = false;    // whole decimal values without decimals
+    char DecimalChar = '.';         // decimal separator of decimal fields
+    bool SomenteValidar = false;    // check values and record alerts, build no element
+    bool RetirarEspacos = true;     // collapse runs of blanks in filtered text
+    bool RetirarAcentos = true;     // replace accented letters in filtered text
+    bool IdentarXML = false;        // the descendant's wish; the base does not read it
+    bool SuprimirDecimais = false;  // whole decimal values without decimals
     std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-    std::string QuebraLinha = ";";    // what a line break in filtered text becomes
+    std::string QuebraLinha = ";";  // what a line break in filtered text becomes
 };
 
 class TZORiXmlWriter {

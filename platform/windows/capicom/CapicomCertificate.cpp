@@ -33,18 +33,13 @@ std::string LinhaDoNome(const CERT_ALT_NAME_ENTRY& e, std::string_view quebra) {
         case CERT_ALT_NAME_OTHER_NAME:
             return "Outro Nome:" + std::string(quebra) + "     " + e.pOtherName->pszObjId + "=" +
                    HexComBrancos(e.pOtherName->Value.pbData, e.pOtherName->Value.cbData);
-        case CERT_ALT_NAME_RFC822_NAME:
-            return "Nome RFC822=" + Texto(e.pwszText);
-        case CERT_ALT_NAME_DNS_NAME:
-            return "Nome DNS=" + Texto(e.pwszText);
-        case CERT_ALT_NAME_URL:
-            return "URL=" + Texto(e.pwszText);
+        case CERT_ALT_NAME_RFC822_NAME: return "Nome RFC822=" + Texto(e.pwszText);
+        case CERT_ALT_NAME_DNS_NAME: return "Nome DNS=" + Texto(e.pwszText);
+        case CERT_ALT_NAME_URL: return "URL=" + Texto(e.pwszText);
         case CERT_ALT_NAME_DIRECTORY_NAME:
             return "Nome de Diretório:" + std::string(quebra) + "     " + TextoDoNome(e.Blob);
-        case CERT_ALT_NAME_IP_ADDRESS:
-            return "Endereço IP=" + HexComBrancos(e.Blob.pbData, e.Blob.cbData);
-        default:
-            return "Outro tipo de nome";
+        case CERT_ALT_NAME_IP_ADDRESS: return "Endereço IP=" + HexComBrancos(e.Blob.pbData, e.Blob.cbData);
+        default: return "Outro tipo de nome";
     }
 }
 

@@ -32,15 +32,9 @@ void TStore::Open(CAPICOM_STORE_LOCATION Location, std::string_view Name, CAPICO
     DWORD provedor = CERT_STORE_PROV_SYSTEM_W;
     DWORD localizacao = 0;
     switch (Location) {
-        case CAPICOM_MEMORY_STORE:
-            provedor = CERT_STORE_PROV_MEMORY;
-            break;
-        case CAPICOM_LOCAL_MACHINE_STORE:
-            localizacao = CERT_SYSTEM_STORE_LOCAL_MACHINE;
-            break;
-        case CAPICOM_CURRENT_USER_STORE:
-            localizacao = CERT_SYSTEM_STORE_CURRENT_USER;
-            break;
+        case CAPICOM_MEMORY_STORE: provedor = CERT_STORE_PROV_MEMORY; break;
+        case CAPICOM_LOCAL_MACHINE_STORE: localizacao = CERT_SYSTEM_STORE_LOCAL_MACHINE; break;
+        case CAPICOM_CURRENT_USER_STORE: localizacao = CERT_SYSTEM_STORE_CURRENT_USER; break;
         default:
             throw com::EOleException("Local de store não suportado: " + std::to_string(static_cast<int>(Location)),
                                      com::E_NOTIMPL);

@@ -1,7 +1,7 @@
 #include "platform/windows/internet/InternetOptions.h"
 
-#include "platform/windows/internet/WideText.h"
 #include "platform/StrUtils.h"
+#include "platform/windows/internet/WideText.h"
 
 #include <cstring>
 

@@ -14,11 +14,10 @@ using winnet::Utf8ToUtf16;
 
 namespace {
 
-constexpr DWORD kRelaxarCertificado = winnet::SECURITY_FLAG_IGNORE_REVOCATION |
-                                      winnet::SECURITY_FLAG_IGNORE_UNKNOWN_CA |
-                                      winnet::SECURITY_FLAG_IGNORE_WRONG_USAGE |
-                                      winnet::SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
-                                      winnet::SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+constexpr DWORD kRelaxarCertificado =
+    winnet::SECURITY_FLAG_IGNORE_REVOCATION | winnet::SECURITY_FLAG_IGNORE_UNKNOWN_CA |
+    winnet::SECURITY_FLAG_IGNORE_WRONG_USAGE | winnet::SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
+    winnet::SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
 
 struct THandleFree {
     void operator()(void* h) const {
@@ -67,20 +66,22 @@ void THTTPReqResp::Execute(const std::string& Request, std::string& Response) {
     const bool segura = SameText(url.Prot, "https");
 
     const std::u16string agente = Utf8ToUtf16(Agent), proxy = Utf8ToUtf16(Proxy);
-    THandle sessao(InternetOpenW(agente.c_str(), Proxy.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
+    THandle sessao(InternetOpenW(agente.c_str(),
+                                 Proxy.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
                                  Proxy.empty() ? nullptr : proxy.c_str(), nullptr, 0));
     if (!sessao) FalhaDeTransporte();
     DefinirTempo(sessao.get(), INTERNET_OPTION_CONNECT_TIMEOUT, ConnectTimeout);
     DefinirTempo(sessao.get(), INTERNET_OPTION_SEND_TIMEOUT, ReceiveTimeout);
     DefinirTempo(sessao.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, ReceiveTimeout);
 
-    const std::u16string host = Utf8ToUtf16(url.Host), usuario = Utf8ToUtf16(UserName),
-                         senha = Utf8ToUtf16(Password), caminho = Utf8ToUtf16(url.Path);
+    const std::u16string host = Utf8ToUtf16(url.Host), usuario = Utf8ToUtf16(UserName), senha = Utf8ToUtf16(Password),
+                         caminho = Utf8ToUtf16(url.Path);
     THandle conexao(InternetConnectW(sessao.get(), host.c_str(), static_cast<INTERNET_PORT>(StrToIntDef(url.Port, 0)),
                                      UserName.empty() ? nullptr : usuario.c_str(),
                                      UserName.empty() ? nullptr : senha.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
     if (!conexao) FalhaDeTransporte();
-    const DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | (segura ? INTERNET_FLAG_SECURE : 0);
+    const DWORD flags =
+        INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | (segura ? INTERNET_FLAG_SECURE : 0);
     THandle req(HttpOpenRequestW(conexao.get(), u"POST", caminho.c_str(), nullptr, nullptr, nullptr, flags, 0));
     if (!req) FalhaDeTransporte();
     FRequisicao = req.get();

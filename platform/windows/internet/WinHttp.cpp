@@ -116,8 +116,8 @@ BOOL WinHttpSetOption(HINTERNET hInternet, DWORD dwOption, const void* lpBuffer,
             return Resultado(0);
         case WINHTTP_OPTION_CLIENT_CERT_CONTEXT:
             if (!req) return Falha(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-            req->Certificado = lpBuffer ? static_cast<const http::TCertContext*>(lpBuffer)->shared_from_this()
-                                        : nullptr;
+            req->Certificado =
+                lpBuffer ? static_cast<const http::TCertContext*>(lpBuffer)->shared_from_this() : nullptr;
             return Resultado(0);
         case WINHTTP_OPTION_PROXY_USERNAME:
             if (!req) return Falha(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
@@ -127,8 +127,7 @@ BOOL WinHttpSetOption(HINTERNET hInternet, DWORD dwOption, const void* lpBuffer,
             if (!req) return Falha(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
             req->ProxySenha = LerTexto(lpBuffer, dwBufferLength);
             return Resultado(0);
-        default:
-            return Falha(ERROR_INTERNET_INVALID_OPTION);
+        default: return Falha(ERROR_INTERNET_INVALID_OPTION);
     }
 }
 

@@ -28,8 +28,8 @@ HINTERNET InternetOpenW(LPCWSTR lpszAgent, DWORD dwAccessType, LPCWSTR lpszProxy
     return RegistrarHandle(std::move(sessao));
 }
 
-HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET_PORT nServerPort,
-                           LPCWSTR lpszUserName, LPCWSTR lpszPassword, DWORD dwService, DWORD, std::uintptr_t) {
+HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET_PORT nServerPort, LPCWSTR lpszUserName,
+                           LPCWSTR lpszPassword, DWORD dwService, DWORD, std::uintptr_t) {
     auto sessao = BuscarHandle<TSessaoInternet>(hInternet);
     if (!sessao) return nullptr;
     if (dwService != INTERNET_SERVICE_HTTP) {
@@ -64,8 +64,7 @@ HINTERNET HttpOpenRequestW(HINTERNET hConnect, LPCWSTR lpszVerb, LPCWSTR lpszObj
     req->Caminho = lpszObjectName ? Utf16ToUtf8(TextoLargo(lpszObjectName)) : "/";
     req->Segura = (dwFlags & INTERNET_FLAG_SECURE) != 0;
     if (dwFlags & INTERNET_FLAG_IGNORE_CERT_CN_INVALID) req->FlagsSeguranca |= SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
-    if (dwFlags & INTERNET_FLAG_IGNORE_CERT_DATE_INVALID)
-        req->FlagsSeguranca |= SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+    if (dwFlags & INTERNET_FLAG_IGNORE_CERT_DATE_INVALID) req->FlagsSeguranca |= SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
     SetLastError(0);
     return RegistrarHandle(std::move(req));
 }
@@ -96,8 +95,8 @@ BOOL InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, const void* lpBuffe
             return Resultado(0);
         case INTERNET_OPTION_CLIENT_CERT_CONTEXT:
             if (!req) return Resultado(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-            req->Certificado = lpBuffer ? static_cast<const http::TCertContext*>(lpBuffer)->shared_from_this()
-                                        : nullptr;
+            req->Certificado =
+                lpBuffer ? static_cast<const http::TCertContext*>(lpBuffer)->shared_from_this() : nullptr;
             return Resultado(0);
         case INTERNET_OPTION_PROXY_USERNAME:
             if (!req) return Resultado(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
@@ -107,8 +106,7 @@ BOOL InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, const void* lpBuffe
             if (!req) return Resultado(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
             req->ProxySenha = LerTexto(lpBuffer, dwBufferLength);
             return Resultado(0);
-        default:
-            return Resultado(ERROR_INTERNET_INVALID_OPTION);
+        default: return Resultado(ERROR_INTERNET_INVALID_OPTION);
     }
 }
 
@@ -132,9 +130,8 @@ BOOL HttpSendRequestW(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeadersLe
     auto req = BuscarHandle<TRequisicaoInternet>(hRequest);
     if (!req) return FALSE;
     DWORD erro = 0;
-    if (lpszHeaders != nullptr &&
-        !req->AdicionarCabecalhos(Utf16ToUtf8(TextoLargo(lpszHeaders, dwHeadersLength)),
-                                  HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE, erro))
+    if (lpszHeaders != nullptr && !req->AdicionarCabecalhos(Utf16ToUtf8(TextoLargo(lpszHeaders, dwHeadersLength)),
+                                                            HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE, erro))
         return Resultado(erro);
     std::string corpo;
     if (lpOptional != nullptr) corpo.assign(static_cast<const char*>(lpOptional), dwOptionalLength);
@@ -154,8 +151,6 @@ BOOL InternetReadFile(HINTERNET hFile, void* lpBuffer, DWORD dwNumberOfBytesToRe
     return Resultado(LerCorpoResposta(*req, lpBuffer, dwNumberOfBytesToRead, lpdwNumberOfBytesRead));
 }
 
-BOOL InternetCloseHandle(HINTERNET hInternet) {
-    return Resultado(FecharHandle(hInternet) ? 0 : ERROR_INVALID_HANDLE);
-}
+BOOL InternetCloseHandle(HINTERNET hInternet) { return Resultado(FecharHandle(hInternet) ? 0 : ERROR_INVALID_HANDLE); }
 
 }  // namespace zori::wininet

@@ -52,13 +52,11 @@ inline constexpr DWORD CERT_CONTEXT_SIZE = 20;
 HINTERNET InternetOpenW(LPCWSTR lpszAgent, DWORD dwAccessType, LPCWSTR lpszProxy, LPCWSTR lpszProxyBypass,
                         DWORD dwFlags);
 // User name and password, when given, go to the server as Basic authorisation.
-HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET_PORT nServerPort,
-                           LPCWSTR lpszUserName, LPCWSTR lpszPassword, DWORD dwService, DWORD dwFlags,
-                           std::uintptr_t dwContext);
+HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET_PORT nServerPort, LPCWSTR lpszUserName,
+                           LPCWSTR lpszPassword, DWORD dwService, DWORD dwFlags, std::uintptr_t dwContext);
 // lpszVersion, lpszReferrer and lplpszAcceptTypes: none is supported other than null.
 HINTERNET HttpOpenRequestW(HINTERNET hConnect, LPCWSTR lpszVerb, LPCWSTR lpszObjectName, LPCWSTR lpszVersion,
-                           LPCWSTR lpszReferrer, LPCWSTR* lplpszAcceptTypes, DWORD dwFlags,
-                           std::uintptr_t dwContext);
+                           LPCWSTR lpszReferrer, LPCWSTR* lplpszAcceptTypes, DWORD dwFlags, std::uintptr_t dwContext);
 // Time-outs (milliseconds, on a session) and security flags take a DWORD; the proxy user
 // name and password a wide text with its length in characters; the client certificate the
 // certificate context (a const http::TCertContext*) and CERT_CONTEXT_SIZE.
@@ -70,8 +68,7 @@ BOOL HttpAddRequestHeadersW(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHea
 BOOL HttpSendRequestW(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeadersLength, const void* lpOptional,
                       DWORD dwOptionalLength);
 // As WinHttpQueryHeaders: the status as a number or the raw header block as UTF-16.
-BOOL HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, void* lpBuffer, DWORD* lpdwBufferLength,
-                    DWORD* lpdwIndex);
+BOOL HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, void* lpBuffer, DWORD* lpdwBufferLength, DWORD* lpdwIndex);
 BOOL InternetReadFile(HINTERNET hFile, void* lpBuffer, DWORD dwNumberOfBytesToRead, DWORD* lpdwNumberOfBytesRead);
 // May be called from any thread, also while another call on the handle runs.
 BOOL InternetCloseHandle(HINTERNET hInternet);

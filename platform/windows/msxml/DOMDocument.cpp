@@ -105,9 +105,9 @@ void TXMLSchemaCache50::add(std::string_view NamespaceURI, const std::string& Ar
     if (!compilado.schema) throw EOleException("Schema inválido: " + Arquivo + compilado.erro.Detalhe(), com::E_FAIL);
     const std::string alvo = xml::TextoDe(compilado.schema->targetNamespace);
     if (alvo != NamespaceURI)
-        throw EOleException(
-            "O namespace de destino do schema \"" + alvo + "\" não é \"" + std::string(NamespaceURI) + "\"",
-            com::E_FAIL);
+        throw EOleException("O namespace de destino do schema \"" + alvo + "\" não é \"" + std::string(NamespaceURI) +
+                                "\"",
+                            com::E_FAIL);
     FSchemas[std::string(NamespaceURI)] = compilado.schema;
 }
 

@@ -72,9 +72,7 @@ std::vector<TNomeAlternativo> Decodificar(GENERAL_NAMES* nomes) {
                 OPENSSL_free(der);
                 break;
             }
-            default:
-                n.escolha = static_cast<DWORD>(nome->type + 1);
-                break;
+            default: n.escolha = static_cast<DWORD>(nome->type + 1); break;
         }
         lista.push_back(std::move(n));
     }

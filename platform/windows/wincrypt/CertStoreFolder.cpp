@@ -10,11 +10,11 @@
 #include "platform/crypto/SenhaEmClaro.h"
 #include "platform/windows/wincrypt/CertStore.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace zori::wincrypt {
 namespace {
@@ -109,8 +109,8 @@ void AvisarSeOutrosLeem(const fs::path& Arquivo) {
     if (::stat(Arquivo.c_str(), &info) != 0 || (info.st_mode & (S_IRGRP | S_IROTH)) == 0) return;
     char modo[8];
     std::snprintf(modo, sizeof modo, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    Avisar("Repositório de certificados: o arquivo " + Arquivo.string() +
-           " pode ser lido por outros usuários (modo " + modo + "); deveria ser 0600");
+    Avisar("Repositório de certificados: o arquivo " + Arquivo.string() + " pode ser lido por outros usuários (modo " +
+           modo + "); deveria ser 0600");
 }
 
 PCCERT_CONTEXT AbrirEntrada(const fs::path& pfx, const fs::path& ini) {

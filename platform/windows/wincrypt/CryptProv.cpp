@@ -211,8 +211,7 @@ BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE* pbData, DWORD* pdw
             const DWORD tipo = p->recipiente && p->recipiente->Hardware() ? CRYPT_IMPL_HARDWARE : CRYPT_IMPL_SOFTWARE;
             return Responder(std::string_view(reinterpret_cast<const char*>(&tipo), sizeof tipo), pbData, pdwDataLen);
         }
-        default:
-            return Falha(NTE_BAD_TYPE);
+        default: return Falha(NTE_BAD_TYPE);
     }
 }
 
@@ -355,8 +354,7 @@ BOOL CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE* pbData, DWORD* pdw
         case HP_HASHVAL:
             if (!Terminar(*h)) return Falha(NTE_BAD_HASH_STATE);
             return Responder(h->valor, pbData, pdwDataLen);
-        default:
-            return Falha(NTE_BAD_TYPE);
+        default: return Falha(NTE_BAD_TYPE);
     }
 }
 

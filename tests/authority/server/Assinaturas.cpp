@@ -30,7 +30,9 @@ TResultadoAssinatura Recusa(int cStat, std::string detalhe) {
 
 xmlNode* Ds(const xmlNode* pai, std::string_view nome) { return Filho(pai, nome, kNamespaceXmlDSig); }
 
-bool Algoritmo(const xmlNode* no, std::string_view esperado) { return no != nullptr && Atributo(no, "Algorithm") == esperado; }
+bool Algoritmo(const xmlNode* no, std::string_view esperado) {
+    return no != nullptr && Atributo(no, "Algorithm") == esperado;
+}
 
 // Empty when the signature has the shape the authority requires; otherwise what differs.
 std::string ConferirForma(const xmlNode* assinatura, const std::string& id) {
@@ -99,7 +101,8 @@ std::string CnpjDoCertificado(X509* certificado) {
     X509_NAME_get_text_by_NID(X509_get_subject_name(certificado), NID_commonName, comum, sizeof comum);
     const std::string_view cn = comum;
     const std::size_t doisPontos = cn.rfind(':');
-    const std::string_view numero = doisPontos == std::string_view::npos ? std::string_view() : cn.substr(doisPontos + 1);
+    const std::string_view numero =
+        doisPontos == std::string_view::npos ? std::string_view() : cn.substr(doisPontos + 1);
     return SoDigitos(numero, 14) || SoDigitos(numero, 11) ? std::string(numero) : std::string();
 }
 

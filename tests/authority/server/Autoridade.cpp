@@ -81,7 +81,8 @@ bool UsaPrefixo(const xmlNode* no) {
 }  // namespace
 
 bool CaminhoNacional(std::string_view caminho) {
-    return Minusculas(caminho).starts_with(Minusculas(kCaminhoEventoNacional.substr(0, kCaminhoEventoNacional.rfind('/') + 1)));
+    return Minusculas(caminho).starts_with(
+        Minusculas(kCaminhoEventoNacional.substr(0, kCaminhoEventoNacional.rfind('/') + 1)));
 }
 
 std::optional<TServico> ServicoDoCaminho(std::string_view caminho) {
@@ -163,7 +164,8 @@ TRespostaHttp TAutoridade::Servir(const TPedidoHttp& pedido, TServico servico, c
     }
 
     const std::string mensagem = ResultadoDoServico(pedido, servico, soap, falha);
-    const std::string_view resultado = soap.cadastroMT ? std::string_view("consultaCadastroResult") : descricao.resultado;
+    const std::string_view resultado =
+        soap.cadastroMT ? std::string_view("consultaCadastroResult") : descricao.resultado;
     TRespostaHttp r = Resposta(200, kTipoSoap, {});
     if (falha && tipo == TTipoFalha::SemResultado)
         r.corpo = EnvelopeResposta("<respostaIndisponivel xmlns=\"" + std::string(descricao.namespaceWsdl) + "\">" +

@@ -5,7 +5,8 @@
 namespace zori::autoridade {
 
 bool SoDigitos(std::string_view texto, std::size_t tamanho) {
-    return texto.size() == tamanho && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return texto.size() == tamanho &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int DigitoDaChave(std::string_view digitos43) {
@@ -21,9 +22,12 @@ bool ChaveValida(std::string_view chave) {
 }
 
 TPartesChave PartesDaChave(std::string_view chave) {
-    const auto parte = [&](std::size_t inicio, std::size_t tamanho) { return std::string(chave.substr(inicio, tamanho)); };
+    const auto parte = [&](std::size_t inicio, std::size_t tamanho) {
+        return std::string(chave.substr(inicio, tamanho));
+    };
     if (chave.size() != 44) return {};
-    return {parte(0, 2), parte(2, 4), parte(6, 14), parte(20, 2), parte(22, 3), parte(25, 9), parte(34, 1), parte(35, 8)};
+    return {parte(0, 2),  parte(2, 4),  parte(6, 14), parte(20, 2),
+            parte(22, 3), parte(25, 9), parte(34, 1), parte(35, 8)};
 }
 
 bool CnpjValido(std::string_view cnpj) {

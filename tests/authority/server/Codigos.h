@@ -68,7 +68,8 @@ inline constexpr auto kCodigos = std::to_array<TCodigo>({
     {294, "Rejeição: Certificado Assinatura revogado"},
     {297, "Rejeição: Assinatura difere do calculado"},
     {298, "Rejeição: Assinatura difere do padrão do Sistema"},
-    {373, "Rejeição: Descrição do primeiro item diferente de NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
+    {373,
+     "Rejeição: Descrição do primeiro item diferente de NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
     {391, "Rejeição: Não informados os dados do cartão de crédito / débito nas Formas de Pagamento da Nota Fiscal"},
     {402, "Rejeição: XML da área de dados com codificação diferente de UTF-8"},
     {404, "Rejeição: Uso de prefixo de namespace não permitido"},
@@ -92,8 +93,9 @@ inline constexpr auto kCodigos = std::to_array<TCodigo>({
     {563, "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização"},
     {564, "Rejeição: Total do Produto / Serviço difere do somatório dos itens"},
     {569, "Rejeição: Data de entrada em contingência muito atrasada"},
-    {572, "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos (ID + tpEvento + chNFe + "
-          "nSeqEvento)"},
+    {572,
+     "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos (ID + tpEvento + chNFe + "
+     "nSeqEvento)"},
     {573, "Rejeição: Duplicidade de Evento"},
     {574, "Rejeição: O autor do evento diverge do emissor da NF-e"},
     {575, "Rejeição: Evento do destinatário não é recebido pelo Web Service da UF"},

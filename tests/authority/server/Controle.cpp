@@ -124,12 +124,10 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
             });
         });
     });
-    s.Get("/estado", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(autoridade_.Situacao(), kTexto);
-    });
-    s.Get("/pedidos", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(autoridade_.Diario(), kTexto);
-    });
+    s.Get("/estado",
+          [this](const httplib::Request&, httplib::Response& res) { res.set_content(autoridade_.Situacao(), kTexto); });
+    s.Get("/pedidos",
+          [this](const httplib::Request&, httplib::Response& res) { res.set_content(autoridade_.Diario(), kTexto); });
     s.Get(R"(/pedidos/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::optional<std::string> corpo = autoridade_.CorpoDoPedido(std::stoul(req.matches[1].str()));
         if (corpo)

@@ -23,7 +23,7 @@ void TEstado::Distribuir(const std::string& cnpj, TTipoDistribuido tipo, const s
     // Each interested party has a sequence of its own.
     TDistribuido d;
     d.nsu = 1 + static_cast<std::uint64_t>(std::count_if(distribuidos.begin(), distribuidos.end(),
-                                                          [&](const TDistribuido& x) { return x.cnpj == cnpj; }));
+                                                         [&](const TDistribuido& x) { return x.cnpj == cnpj; }));
     d.cnpj = cnpj;
     d.tipo = tipo;
     d.chave = chave;
@@ -34,7 +34,8 @@ void TEstado::Distribuir(const std::string& cnpj, TTipoDistribuido tipo, const s
 const TNotaAutorizada* TEstado::NotaDoNumero(const std::string& cnpj, const std::string& modelo, int serie,
                                              int numero) const {
     for (const auto& [chave, nota] : notas)
-        if (nota.cnpj == cnpj && nota.modelo == modelo && std::stoi(nota.serie) == serie && std::stoi(nota.numero) == numero)
+        if (nota.cnpj == cnpj && nota.modelo == modelo && std::stoi(nota.serie) == serie &&
+            std::stoi(nota.numero) == numero)
             return &nota;
     return nullptr;
 }
@@ -50,7 +51,8 @@ bool TEstado::ConsultaRepetida(const std::string& consulta, TInstante agora, std
 
 const TInutilizacao* TEstado::InutilizacaoDoNumero(const std::string& cnpj, int modelo, int serie, int numero) const {
     for (const auto& i : inutilizacoes)
-        if (i.cnpj == cnpj && i.modelo == modelo && i.serie == serie && i.inicio <= numero && numero <= i.fim) return &i;
+        if (i.cnpj == cnpj && i.modelo == modelo && i.serie == serie && i.inicio <= numero && numero <= i.fim)
+            return &i;
     return nullptr;
 }
 

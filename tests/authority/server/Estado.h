@@ -101,7 +101,8 @@ struct TEstado {
     void Distribuir(const std::string& cnpj, TTipoDistribuido tipo, const std::string& chave, std::size_t evento = 0);
 
     // The authorised document with that number of that issuer, model and series, if any.
-    const TNotaAutorizada* NotaDoNumero(const std::string& cnpj, const std::string& modelo, int serie, int numero) const;
+    const TNotaAutorizada* NotaDoNumero(const std::string& cnpj, const std::string& modelo, int serie,
+                                        int numero) const;
     // Notes the query made now; whether the same one was made less than intervalo before
     // (never while intervalo is zero, and then the query is not noted).
     bool ConsultaRepetida(const std::string& consulta, TInstante agora, std::chrono::seconds intervalo);

@@ -54,7 +54,8 @@ TFalha LerFalha(std::string_view linha) {
         if (campo == "xmotivo") {
             // The reason runs to the end of the line, spaces and all.
             const std::size_t fim = resto.find_last_not_of(" \t\r");
-            falha.xMotivo = std::string(valor) + std::string(resto.substr(0, fim == std::string_view::npos ? 0 : fim + 1));
+            falha.xMotivo =
+                std::string(valor) + std::string(resto.substr(0, fim == std::string_view::npos ? 0 : fim + 1));
             break;
         }
         if (campo == "vezes")

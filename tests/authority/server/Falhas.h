@@ -26,23 +26,23 @@
 namespace zori::autoridade {
 
 enum class TTipoFalha {
-    Recusar,            // connections refused (listening socket closed)
-    Mudo,               // request read, never answered (held T ms, 10 minutes by default)
-    Lento,              // answered normally after T ms
-    Cortar,             // connection dropped half-way through the reply
-    Fechar,             // request read, connection closed without a byte of answer (as a
-                        // server closes a kept connection it has given up on)
-    Http503,            // "Service Unavailable"
-    Http500,            // SOAP 1.2 Fault
-    Vazio,              // 200 with an empty body
-    SemResultado,       // a SOAP reply without the result element
-    XmlQuebrado,        // a reply that is not well-formed
-    ResultadoEscapado,  // the result message as escaped text inside the result element
-    ResultadoPrefixado, // the result element with a namespace prefix
-    CStat,              // the reply carries cStat C (and xMotivo): the request is not processed
-    CStatItem,          // the document's protocol or the event's answer carries cStat C
-    DocZipQuebrado,     // one distributed document is not valid compressed data
-    Ocupado,            // a synchronous batch is answered as an asynchronous one (103 and a receipt)
+    Recusar,             // connections refused (listening socket closed)
+    Mudo,                // request read, never answered (held T ms, 10 minutes by default)
+    Lento,               // answered normally after T ms
+    Cortar,              // connection dropped half-way through the reply
+    Fechar,              // request read, connection closed without a byte of answer (as a
+                         // server closes a kept connection it has given up on)
+    Http503,             // "Service Unavailable"
+    Http500,             // SOAP 1.2 Fault
+    Vazio,               // 200 with an empty body
+    SemResultado,        // a SOAP reply without the result element
+    XmlQuebrado,         // a reply that is not well-formed
+    ResultadoEscapado,   // the result message as escaped text inside the result element
+    ResultadoPrefixado,  // the result element with a namespace prefix
+    CStat,               // the reply carries cStat C (and xMotivo): the request is not processed
+    CStatItem,           // the document's protocol or the event's answer carries cStat C
+    DocZipQuebrado,      // one distributed document is not valid compressed data
+    Ocupado,             // a synchronous batch is answered as an asynchronous one (103 and a receipt)
 };
 
 struct TNomeFalha {

@@ -93,8 +93,8 @@ int Servir(const TOpcoes& o) {
     if (!o.arquivoPortas.empty())
         EscreverArquivo(o.arquivoPortas,
                         "porta=" + std::to_string(porta) + "\ncontrole=" + std::to_string(portaControle) + "\n");
-    std::cout << "autoridade local em https://127.0.0.1:" << porta << " (controle em http://127.0.0.1:"
-              << portaControle << ")" << std::endl;
+    std::cout << "autoridade local em https://127.0.0.1:" << porta << " (controle em http://127.0.0.1:" << portaControle
+              << ")" << std::endl;
 
     int sinal = 0;
     sigwait(&finais, &sinal);

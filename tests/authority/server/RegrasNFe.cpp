@@ -22,7 +22,9 @@ TCentavos Centavos(const std::string& texto) {
 }
 
 const xmlNode* Total(const TDocumentoParaRegras& d) { return Filho(Filho(d.infNFe, "total"), "ICMSTot"); }
-TCentavos TotalDe(const TDocumentoParaRegras& d, std::string_view campo) { return Centavos(TextoDoFilho(Total(d), campo)); }
+TCentavos TotalDe(const TDocumentoParaRegras& d, std::string_view campo) {
+    return Centavos(TextoDoFilho(Total(d), campo));
+}
 const xmlNode* Ide(const TDocumentoParaRegras& d) { return Filho(d.infNFe, "ide"); }
 std::string Modelo(const TDocumentoParaRegras& d) { return TextoDoFilho(Ide(d), "mod"); }
 
@@ -38,7 +40,8 @@ TCentavos SomaDosItens(const TDocumentoParaRegras& d, std::string_view grupo, st
             soma += Centavos(TextoDoFilho(prod, campo));
             continue;
         }
-        for (const xmlNode* icms : Filhos(Filho(Filho(det, "imposto"), "ICMS"))) soma += Centavos(TextoDoFilho(icms, campo));
+        for (const xmlNode* icms : Filhos(Filho(Filho(det, "imposto"), "ICMS")))
+            soma += Centavos(TextoDoFilho(icms, campo));
     }
     return soma;
 }
@@ -120,7 +123,8 @@ std::string Sha1Hex(std::string_view texto) {
 }
 
 std::string Maiusculas(std::string texto) {
-    std::transform(texto.begin(), texto.end(), texto.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return texto;
 }
 
@@ -170,20 +174,10 @@ struct TRegra {
 
 // In the order the authority checks them.
 constexpr TRegra kRegras[] = {
-    {226, DeOutroEstado},
-    {207, CnpjInvalido},
-    {245, EmitenteForaDoCadastro},
-    {271, MunicipioDeOutroEstado},
-    {373, SemTextoDeHomologacao},
-    {564, ProdutosNaoSomam},
-    {531, BaseIcmsNaoSoma},
-    {532, IcmsNaoSoma},
-    {533, BaseStNaoSoma},
-    {534, StNaoSoma},
-    {535, FreteNaoSoma},
-    {610, TotalNaoFecha},
-    {767, PagamentosNaoFecham},
-    {464, QrCodeNaoConfere},
+    {226, DeOutroEstado},         {207, CnpjInvalido},     {245, EmitenteForaDoCadastro}, {271, MunicipioDeOutroEstado},
+    {373, SemTextoDeHomologacao}, {564, ProdutosNaoSomam}, {531, BaseIcmsNaoSoma},        {532, IcmsNaoSoma},
+    {533, BaseStNaoSoma},         {534, StNaoSoma},        {535, FreteNaoSoma},           {610, TotalNaoFecha},
+    {767, PagamentosNaoFecham},   {464, QrCodeNaoConfere},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ struct TDocumentoParaRegras {
 int RegraQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
 
 // The text every homologation NFC-e carries as the description of its first item.
-inline constexpr std::string_view kTextoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+inline constexpr std::string_view kTextoHomologacao =
+    "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
 }  // namespace zori::autoridade

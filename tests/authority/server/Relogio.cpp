@@ -57,7 +57,8 @@ std::string DataDoEstado(TInstante instante, int cUF) { return DataHoraDoEstado(
 std::optional<TInstante> LerDataHora(std::string_view texto) {
     int ano, mes, dia, hora, minuto, segundo, consumidos = 0;
     const std::string t(texto);
-    if (std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &ano, &mes, &dia, &hora, &minuto, &segundo, &consumidos) != 6 ||
+    if (std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &ano, &mes, &dia, &hora, &minuto, &segundo, &consumidos) !=
+            6 ||
         consumidos != 19)
         return std::nullopt;
     long deslocamento = 0;

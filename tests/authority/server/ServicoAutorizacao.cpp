@@ -87,8 +87,8 @@ public:
         const std::string recibo = r_.estado.NovoRecibo(cUF);
         r_.estado.lotes[recibo] = lote;
         return Resposta(cUF, m.agora, 103, Motivo(103),
-                        "<infRec>" + Elemento("nRec", recibo) +
-                            Elemento("tMed", std::to_string(r_.configuracao.tMed)) + "</infRec>");
+                        "<infRec>" + Elemento("nRec", recibo) + Elemento("tMed", std::to_string(r_.configuracao.tMed)) +
+                            "</infRec>");
     }
 
     std::string Recusar(const TMensagem& m, int cStat, const std::string& xMotivo) override {

@@ -16,6 +16,7 @@ struct TInscricao {
     std::string_view xLgr{}, nro{}, xBairro{}, cMun{}, xMun{}, cep{};
 };
 
+// clang-format off
 constexpr TInscricao kCadastro[] = {
     {.uf = "SP", .cnpj = "11222333000181", .ie = "111111111111", .xNome = "FARMÁCIA TESTE LTDA",
      .xFant = "DROGARIA SÃO JOÃO & CIA", .xRegApur = "NORMAL - REGIME PERIÓDICO DE APURAÇÃO", .cnae = "4771701",
@@ -33,6 +34,7 @@ constexpr TInscricao kCadastro[] = {
      .dIniAtiv = "1998-10-01", .xLgr = "ESTRADA DA SERRA", .nro = "S/N", .xBairro = "ZONA RURAL", .cMun = "5103403",
      .xMun = "CUIABA", .cep = "78000000"},
 };
+// clang-format on
 
 std::string Opcional(std::string_view nome, std::string_view valor) {
     return valor.empty() ? std::string() : Elemento(nome, valor);
@@ -88,8 +90,8 @@ private:
                 break;
             }
         return "<retConsCad versao=\"2.00\" xmlns=\"" + std::string(kNamespaceNFe) + "\"><infCons>" +
-               Elemento("verAplic", kVerAplic) + Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", xMotivo) +
-               Elemento("UF", estado->sigla) + identificador +
+               Elemento("verAplic", kVerAplic) + Elemento("cStat", std::to_string(cStat)) +
+               Elemento("xMotivo", xMotivo) + Elemento("UF", estado->sigla) + identificador +
                Elemento("dhCons", DataHoraDoEstado(m.agora, estado->codigo)) +
                Elemento("cUF", std::to_string(estado->codigo)) + inscricoes + "</infCons></retConsCad>";
     }

@@ -18,7 +18,8 @@ public:
         if (TextoDoFilho(m.raiz, "tpAmb") != std::to_string(r_.configuracao.ambiente)) return Recusar(m, 252, {});
         const std::string chave = TextoDoFilho(m.raiz, "chNFe");
         if (!ChaveValida(chave)) return Recusar(m, 236, {});
-        if (r_.estado.ConsultaRepetida("chave " + chave, m.agora, std::chrono::seconds(r_.configuracao.consumoIndevido)))
+        if (r_.estado.ConsultaRepetida("chave " + chave, m.agora,
+                                       std::chrono::seconds(r_.configuracao.consumoIndevido)))
             return Recusar(m, 656, {});
         const auto it = r_.estado.notas.find(chave);
         if (it == r_.estado.notas.end()) return Recusar(m, 217, {});

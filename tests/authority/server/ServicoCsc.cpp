@@ -123,7 +123,8 @@ public:
         if (indOp == "2") {
             const auto ativos = std::count_if(codigos.begin(), codigos.end(), [](const TCsc& c) { return c.ativo; });
             const bool semVaga = static_cast<std::size_t>(ativos) >= kAtivos;
-            if (semVaga) std::find_if(codigos.begin(), codigos.end(), [](const TCsc& c) { return c.ativo; })->ativo = false;
+            if (semVaga)
+                std::find_if(codigos.begin(), codigos.end(), [](const TCsc& c) { return c.ativo; })->ativo = false;
             codigos.push_back({static_cast<int>(codigos.size()) + 1, NovoCodigo(), true});
             const int cStat = semVaga ? 153 : 151;
             return Resposta(m, cStat, MotivoCsc(cStat), DadosCsc(codigos.back()));
@@ -155,6 +156,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TServicoAutoridade> NovoServicoCsc(TRecursos& recursos) { return std::make_unique<TServicoCsc>(recursos); }
+std::unique_ptr<TServicoAutoridade> NovoServicoCsc(TRecursos& recursos) {
+    return std::make_unique<TServicoCsc>(recursos);
+}
 
 }  // namespace zori::autoridade

@@ -37,9 +37,10 @@ std::string ResumoNFe(const TNotaAutorizada& nota) {
 std::string ResumoEvento(const TEventoRegistrado& e) {
     return "<resEvento versao=\"1.01\" xmlns=\"" + std::string(kNamespaceNFe) + "\">" +
            Elemento("cOrgao", std::to_string(e.cOrgao)) + Elemento(e.autor.size() == 14 ? "CNPJ" : "CPF", e.autor) +
-           Elemento("chNFe", e.chave) + Elemento("dhEvento", e.dhEvento) + Elemento("tpEvento", std::to_string(e.tpEvento)) +
-           Elemento("nSeqEvento", std::to_string(e.nSeqEvento)) + Elemento("xEvento", e.xEvento) +
-           Elemento("dhRecbto", DataHoraDoEstado(e.registro, e.cOrgao)) + Elemento("nProt", e.nProt) + "</resEvento>";
+           Elemento("chNFe", e.chave) + Elemento("dhEvento", e.dhEvento) +
+           Elemento("tpEvento", std::to_string(e.tpEvento)) + Elemento("nSeqEvento", std::to_string(e.nSeqEvento)) +
+           Elemento("xEvento", e.xEvento) + Elemento("dhRecbto", DataHoraDoEstado(e.registro, e.cOrgao)) +
+           Elemento("nProt", e.nProt) + "</resEvento>";
 }
 
 class TServicoDistribuicao : public TServicoAutoridade {
@@ -64,7 +65,8 @@ public:
                 if (d->nsu == NsuDe(TextoDoFilho(porNsu, "NSU"))) escolhidos.push_back(d);
         } else if (const xmlNode* porChave = Filho(m.raiz, "consChNFe")) {
             for (const TDistribuido* d : daParte)
-                if (d->tipo == TTipoDistribuido::NFe && d->chave == TextoDoFilho(porChave, "chNFe")) escolhidos.push_back(d);
+                if (d->tipo == TTipoDistribuido::NFe && d->chave == TextoDoFilho(porChave, "chNFe"))
+                    escolhidos.push_back(d);
         } else {
             const std::uint64_t desde = NsuDe(TextoDoFilho(Filho(m.raiz, "distNSU"), "ultNSU"));
             for (const TDistribuido* d : daParte)
@@ -95,7 +97,8 @@ private:
             case TTipoDistribuido::NFe: return {"procNFe_v4.00.xsd", NfeProc(r_.estado.notas.at(d.chave))};
             case TTipoDistribuido::ResumoEvento:
                 return {"resEvento_v1.01.xsd", ResumoEvento(r_.estado.eventos.at(d.evento))};
-            case TTipoDistribuido::Evento: return {"procEventoNFe_v1.00.xsd", r_.estado.eventos.at(d.evento).procEventoNFe};
+            case TTipoDistribuido::Evento:
+                return {"procEventoNFe_v1.00.xsd", r_.estado.eventos.at(d.evento).procEventoNFe};
         }
         return {};
     }

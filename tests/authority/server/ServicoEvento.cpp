@@ -89,8 +89,9 @@ private:
         std::string lote = TextoDoFilho(m.raiz, "idLote");
         if (lote.empty() || lote.size() > 15 || !SoDigitos(lote, lote.size())) lote = "0";
         const xmlNode* primeiro = Filho(Filho(m.raiz, "evento"), "infEvento");
-        return "<retEnvEvento versao=\"1.00\" xmlns=\"" + std::string(kNamespaceNFe) + "\">" + Elemento("idLote", lote) +
-               Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) + Elemento("verAplic", kVerAplic) +
+        return "<retEnvEvento versao=\"1.00\" xmlns=\"" + std::string(kNamespaceNFe) + "\">" +
+               Elemento("idLote", lote) + Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) +
+               Elemento("verAplic", kVerAplic) +
                Elemento("cOrgao", std::to_string(EstadoDoPedido(r_, TextoDoFilho(primeiro, "cOrgao")))) +
                Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", xMotivo) + respostas + "</retEnvEvento>";
     }
@@ -99,8 +100,8 @@ private:
     std::string RetEvento(const TMensagem& m, const TDadosEvento& e, int cStat, const std::string& xMotivo,
                           const std::string& nProt) {
         const int cUF = EstadoDoPedido(r_, e.chave.substr(0, 2));
-        return "<retEvento versao=\"1.00\"><infEvento" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + ">" +
-               Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) + Elemento("verAplic", kVerAplic) +
+        return "<retEvento versao=\"1.00\"><infEvento" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") +
+               ">" + Elemento("tpAmb", std::to_string(r_.configuracao.ambiente)) + Elemento("verAplic", kVerAplic) +
                Elemento("cOrgao", std::to_string(EstadoDoPedido(r_, std::to_string(e.cOrgao)))) +
                Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", xMotivo) + Elemento("chNFe", e.chave) +
                Elemento("tpEvento", std::to_string(e.tpEvento)) +
@@ -117,7 +118,8 @@ private:
         if (!std::filesystem::exists(r_.configuracao.pastaSchemas / schema)) return 491;
         const TDocumento detalhe = CopiarParaDocumento(Filho(Filho(evento, "infEvento"), "detEvento"));
         if (!r_.schemas.Validar(detalhe.get(), schema.string()).empty()) return 493;
-        const TResultadoAssinatura assinatura = r_.assinaturas.Verificar(m.documento.get(), evento, "infEvento", m.agora);
+        const TResultadoAssinatura assinatura =
+            r_.assinaturas.Verificar(m.documento.get(), evento, "infEvento", m.agora);
         if (assinatura.cStat != 0) return assinatura.cStat;
         char id[64];
         std::snprintf(id, sizeof id, "ID%06d%s%02d", e.tpEvento, e.chave.c_str(), e.nSeqEvento);
@@ -136,7 +138,8 @@ private:
         const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);
         if (emissao && *quando < *emissao) return 577;
         for (const TEventoRegistrado& registrado : r_.estado.eventos)
-            if (registrado.chave == e.chave && registrado.tpEvento == e.tpEvento && registrado.nSeqEvento == e.nSeqEvento)
+            if (registrado.chave == e.chave && registrado.tpEvento == e.tpEvento &&
+                registrado.nSeqEvento == e.nSeqEvento)
                 return 573;
         if (!EhCancelamento(e.tpEvento)) return 135;
         if (nota->second.cancelada) return 420;

@@ -59,7 +59,8 @@ public:
         if (f.tpAmb != r_.configuracao.ambiente) return Recusar(m, 252, {});
         const TResultadoAssinatura assinatura = r_.assinaturas.Verificar(m.documento.get(), m.raiz, "infInut", m.agora);
         if (assinatura.cStat != 0) return Recusar(m, assinatura.cStat, {});
-        if (!f.cnpj.empty() && assinatura.cnpjCertificado.substr(0, 8) != f.cnpj.substr(0, 8)) return Recusar(m, 213, {});
+        if (!f.cnpj.empty() && assinatura.cnpjCertificado.substr(0, 8) != f.cnpj.substr(0, 8))
+            return Recusar(m, 213, {});
         if (f.id != IdDaFaixa(f)) return Recusar(m, 502, {});
         if (f.ano < kPrimeiroAno) return Recusar(m, 454, {});
         if (f.ano > DataDoEstado(m.agora, f.cUF).substr(2, 2)) return Recusar(m, 453, {});

@@ -31,7 +31,8 @@ public:
     }
 
     std::string Recusar(const TMensagem& m, int cStat, const std::string& xMotivo) override {
-        return Resposta(m, EstadoDoPedido(r_, TextoDoFilho(m.raiz, "nRec").substr(0, 2)), cStat, Motivo(cStat, xMotivo), {});
+        return Resposta(m, EstadoDoPedido(r_, TextoDoFilho(m.raiz, "nRec").substr(0, 2)), cStat, Motivo(cStat, xMotivo),
+                        {});
     }
 
 private:

@@ -34,7 +34,7 @@ constexpr std::string_view kContextoDeSessao = "autoridade-local";
 
 // Reads every certificate of the PEM text into the store and the list of names the
 // handshake offers the client.
-bool LerAutoridades(const std::string& pem, X509_STORE* repositorio, STACK_OF(X509_NAME)* nomes) {
+bool LerAutoridades(const std::string& pem, X509_STORE* repositorio, STACK_OF(X509_NAME) * nomes) {
     TBio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     int lidas = 0;
     while (TX509 ca{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
@@ -46,7 +46,8 @@ bool LerAutoridades(const std::string& pem, X509_STORE* repositorio, STACK_OF(X5
 }
 
 bool PrepararTls(SSL_CTX& contexto, const TMaterialTls& material) {
-    TBio bioCertificado(BIO_new_mem_buf(material.certificadoPem.data(), static_cast<int>(material.certificadoPem.size())));
+    TBio bioCertificado(
+        BIO_new_mem_buf(material.certificadoPem.data(), static_cast<int>(material.certificadoPem.size())));
     TX509 certificado(PEM_read_bio_X509(bioCertificado.get(), nullptr, nullptr, nullptr));
     TBio bioChave(BIO_new_mem_buf(material.chavePem.data(), static_cast<int>(material.chavePem.size())));
     TChavePublica chave(PEM_read_bio_PrivateKey(bioChave.get(), nullptr, nullptr, nullptr));
@@ -76,7 +77,8 @@ TPedidoHttp PedidoDe(const httplib::Request& req, const void* ouvinte) {
     pedido.soapAction = req.get_header_value("SOAPAction");
     pedido.corpo = req.body;
     if (req.ssl != nullptr)
-        if (TX509 certificado{SSL_get1_peer_certificate(req.ssl)}) pedido.cnpjTransmissor = CnpjDoCertificado(certificado.get());
+        if (TX509 certificado{SSL_get1_peer_certificate(req.ssl)})
+            pedido.cnpjTransmissor = CnpjDoCertificado(certificado.get());
     return pedido;
 }
 
@@ -115,8 +117,8 @@ TServidorHttps::~TServidorHttps() {
 
 std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
     auto ouvinte = std::make_unique<TOuvinte>();
-    ouvinte->servidor = std::make_unique<httplib::SSLServer>(
-        [this](SSL_CTX& contexto) { return PrepararTls(contexto, material_); });
+    ouvinte->servidor =
+        std::make_unique<httplib::SSLServer>([this](SSL_CTX& contexto) { return PrepararTls(contexto, material_); });
     httplib::SSLServer& s = *ouvinte->servidor;
     if (!s.is_valid()) throw std::runtime_error("o certificado ou a chave do servidor não puderam ser lidos");
     s.new_task_queue = [] { return new httplib::ThreadPool(kLinhasDeAtendimento); };
@@ -136,7 +138,8 @@ std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
             case TEntrega::Mudo:
                 Esperar(resposta.ms);
                 // Given up: the connection closes without a word.
-                res.set_content_provider(1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+                res.set_content_provider(1, "text/plain",
+                                         [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
                 return;
             case TEntrega::Cortar: EntregarPelaMetade(res, resposta); return;
             case TEntrega::Fechar:
@@ -146,7 +149,8 @@ std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
                     SSL_shutdown(const_cast<SSL*>(req.ssl));
                     shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
                 }
-                res.set_content_provider(1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+                res.set_content_provider(1, "text/plain",
+                                         [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
                 return;
             case TEntrega::Lento: Esperar(resposta.ms); break;
             case TEntrega::Normal: break;

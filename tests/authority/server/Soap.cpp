@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kNamespaceSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
 
-[[noreturn]] void Recusar(std::string codigo, std::string motivo) { throw TFalhaSoap{std::move(codigo), std::move(motivo)}; }
+[[noreturn]] void Recusar(std::string codigo, std::string motivo) {
+    throw TFalhaSoap{std::move(codigo), std::move(motivo)};
+}
 
 // Only blanks and comments besides the element children.
 bool SoElementos(const xmlNode* pai) {
@@ -98,7 +100,8 @@ TPedidoSoap LerPedidoSoap(std::string_view corpo, const TDescricaoServico& servi
         Recusar("soap:Sender", "o elemento " + nome + " não é reconhecido pelo serviço");
     }
     const std::vector<xmlNode*> mensagens = Filhos(dados);
-    if (mensagens.size() != 1 || !SoElementos(dados)) Recusar("soap:Sender", "nfeDadosMsg deve conter uma só mensagem XML");
+    if (mensagens.size() != 1 || !SoElementos(dados))
+        Recusar("soap:Sender", "nfeDadosMsg deve conter uma só mensagem XML");
     pedido.mensagem = mensagens[0];
     return pedido;
 }

@@ -73,7 +73,8 @@ void ListarServicos(TSecao& secao, const std::string& origem, bool nomesSoap, bo
         secao.linhas.insert(secao.linhas.begin(), std::string(d.chaveTabela) + "=" + origem + std::string(caminho));
     }
     if (nomesSoap) {
-        std::erase_if(secao.linhas, [](const std::string& l) { return l.starts_with("WSDL=") || l.starts_with("SoapAction="); });
+        std::erase_if(secao.linhas,
+                      [](const std::string& l) { return l.starts_with("WSDL=") || l.starts_with("SoapAction="); });
         secao.linhas.insert(secao.linhas.begin(), "SoapAction=" + std::string(kSecaoAcoes));
         secao.linhas.insert(secao.linhas.begin(), "WSDL=" + std::string(kSecaoNamespaces));
     }
@@ -89,7 +90,8 @@ std::string TabelaApontada(std::string_view base, const TOpcoesTabela& opcoes) {
 
     const std::string ambiente = opcoes.ambiente == 1 ? "P" : "H";
     for (const char* modelo : {"NFe", "NFCe"}) {
-        ListarServicos(Secao(secoes, std::string(modelo) + "_" + opcoes.uf + "_" + ambiente), origem, opcoes.nomesSoap, false);
+        ListarServicos(Secao(secoes, std::string(modelo) + "_" + opcoes.uf + "_" + ambiente), origem, opcoes.nomesSoap,
+                       false);
         ListarServicos(Secao(secoes, std::string(modelo) + "_AN_" + ambiente), origem, opcoes.nomesSoap, true);
     }
     if (opcoes.nomesSoap) {

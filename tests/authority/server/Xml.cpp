@@ -59,7 +59,8 @@ TDocumento LerXml(std::string_view texto, std::string* erro) {
     TDocumento doc;
     {
         TColetorDeErros coletor(&primeiro);
-        doc.reset(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "mensagem.xml", nullptr, XML_PARSE_NONET));
+        doc.reset(
+            xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "mensagem.xml", nullptr, XML_PARSE_NONET));
     }
     if (doc && (doc->intSubset != nullptr || doc->extSubset != nullptr)) {
         primeiro = "declaração de tipo de documento não é aceita";

@@ -50,7 +50,8 @@ TEST_F(FDConnectionTest, FailedOpenThrowsFirebirdsTextAndStaysClosed) {
             failing.Open();
             ADD_FAILURE() << c.what << ": opened";
         } catch (const EFDException& error) {
-            EXPECT_NE(std::string(error.what()).find(c.expectedText), std::string::npos) << c.what << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.expectedText), std::string::npos)
+                << c.what << ": " << error.what();
             EXPECT_NE(error.gdscode(), 0) << c.what;
         }
         EXPECT_FALSE(failing.Connected()) << c.what;

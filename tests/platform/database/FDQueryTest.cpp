@@ -223,7 +223,8 @@ TEST_F(FDQueryTest, FieldsChangeOnlyInEditOrInsert) {
 }
 
 TEST_F(FDQueryTest, AppendInsertsWithTheKeyTheBeforePostHookDraws) {
-    auto records = Query("SELECT SEQUENCIAL, MODELO, SERIE, NUMERO, CHAVE, CHAVE_CANC, VALOR, XML FROM XML_CANCELAMENTO");
+    auto records =
+        Query("SELECT SEQUENCIAL, MODELO, SERIE, NUMERO, CHAVE, CHAVE_CANC, VALOR, XML FROM XML_CANCELAMENTO");
     TDataSetState stateSeen = TDataSetState::dsInactive;
     records->BeforePost = [this, &stateSeen](TFDQuery& query) {
         stateSeen = query.State();
@@ -339,9 +340,10 @@ TEST_F(FDQueryTest, UnknownParameterAndFieldNamesThrow) {
 }
 
 TEST_F(FDQueryTest, RepeatedParameterAndColonsInsideQuotes) {
-    auto query = Query("SELECT '10:30' AS HORA, SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
-                       "WHERE NUMERONOTAFISCAL BETWEEN :N AND :N + 1 AND SERIENOTAFISCAL <> 'x:y'\n"
-                       "ORDER BY SEQUENCIAL");
+    auto query = Query(
+        "SELECT '10:30' AS HORA, SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
+        "WHERE NUMERONOTAFISCAL BETWEEN :N AND :N + 1 AND SERIENOTAFISCAL <> 'x:y'\n"
+        "ORDER BY SEQUENCIAL");
     query->ParamByName("n").SetInteger(100);
     EXPECT_THROW(query->ParamByName("30"), EFDException);
     query->Open();

@@ -103,8 +103,9 @@ TEST_F(FieldTypesTest, ParametersBindEachKind) {
     row->FieldByName("MOMENTO").SetDateTime(TDateTime::Encode(2024, 5, 6, 7, 8, 9));
     row->Post();
 
-    auto find = Query("SELECT ID FROM TIPOS WHERE VALOR2 = :V AND DIA = :D AND MOMENTO = :M AND CODIGO IS NULL "
-                      "AND :NADA IS NULL");
+    auto find = Query(
+        "SELECT ID FROM TIPOS WHERE VALOR2 = :V AND DIA = :D AND MOMENTO = :M AND CODIGO IS NULL "
+        "AND :NADA IS NULL");
     find->ParamByName("V").SetCurrency(Currency::FromScaled(72500));
     find->ParamByName("D").SetDateTime(TDateTime::Encode(2024, 5, 6, 23, 0));  // the day counts for a DATE
     find->ParamByName("M").SetDateTime(TDateTime::Encode(2024, 5, 6, 7, 8, 9));

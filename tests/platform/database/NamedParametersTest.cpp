@@ -26,6 +26,7 @@ TEST_P(NamedParametersTest, ReplacesOnlyRealParameters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NamedParametersTest,
+    // clang-format off
     ::testing::Values(
         ParameterCase{"OneParameter", "SELECT * FROM T WHERE A = :SEQUENCIAL", "SELECT * FROM T WHERE A = ?", {"SEQUENCIAL"}},
         // The same name twice gives two positions of one parameter; names are upper-cased.
@@ -39,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An unterminated quote keeps the rest as text.
         ParameterCase{"UnterminatedQuote", "SELECT 'open :X", "SELECT 'open :X", {}}),
     [](const ::testing::TestParamInfo<ParameterCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace zori::db

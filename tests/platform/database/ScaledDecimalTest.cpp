@@ -29,8 +29,8 @@ TEST(ScaledDecimalTest, ParsesExactlyAndRoundsHalfAwayFromZero) {
 }
 
 TEST(ScaledDecimalTest, RescalesWithRoundingAndRefusesOverflow) {
-    EXPECT_EQ(Rescale(12345, 4, 2), 123);   // 1.2345 -> 1.23
-    EXPECT_EQ(Rescale(12350, 4, 2), 124);   // 1.2350 -> 1.24
+    EXPECT_EQ(Rescale(12345, 4, 2), 123);  // 1.2345 -> 1.23
+    EXPECT_EQ(Rescale(12350, 4, 2), 124);  // 1.2350 -> 1.24
     EXPECT_EQ(Rescale(-12350, 4, 2), -124);
     EXPECT_EQ(Rescale(123, 2, 4), 12300);
     EXPECT_THROW(Rescale(std::numeric_limits<std::int64_t>::max() / 10, 0, 4), EFDException);

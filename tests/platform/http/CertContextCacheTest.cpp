@@ -93,8 +93,9 @@ TEST(CertContext, ACertificateWithoutItsKeyIsNeverPresentedByAClient) {
               "Certificado de cliente inválido\r\ncertificado ou chave ausente");
     EXPECT_EQ(mensagem([&] { TCertContext::ParaCliente(nullptr, "motivo do OpenSSL"); }),
               "Certificado de cliente inválido\r\nmotivo do OpenSSL");
-    EXPECT_EQ(mensagem([&] { TCertContext::DoPFX(test::CertEmpresa().pfx, "errada"); })
-                  .rfind("Certificado de cliente inválido\r\n", 0),
+    EXPECT_EQ(mensagem([&] {
+                  TCertContext::DoPFX(test::CertEmpresa().pfx, "errada");
+              }).rfind("Certificado de cliente inválido\r\n", 0),
               0u);
     EXPECT_TRUE(TCertContext::DoPFX(test::CertEmpresa().pfx, test::CertEmpresa().senha));
 }

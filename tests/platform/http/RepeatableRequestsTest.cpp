@@ -19,6 +19,7 @@ TEST(PedidoRepetivel, OnlyReadingMethodsAndTheServicesThatOnlyAnswer) {
         bool repetivel;
     };
     const std::string w = kWsdl;
+    // clang-format off
     const TCaso casos[] = {
         {"GET", {}, true},
         {"head", {}, true},
@@ -42,6 +43,7 @@ TEST(PedidoRepetivel, OnlyReadingMethodsAndTheServicesThatOnlyAnswer) {
         // A service name that merely contains one of the table's is not it.
         {"POST", {"SOAPAction: \"" + w + "NFeStatusServicoEAutorizacao4/x\""}, false},
     };
+    // clang-format on
     for (const TCaso& c : casos) {
         EXPECT_EQ(PedidoRepetivel(c.metodo, c.cabecalhos), c.repetivel)
             << c.metodo << " " << (c.cabecalhos.empty() ? std::string() : c.cabecalhos.front());

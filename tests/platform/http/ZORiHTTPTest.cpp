@@ -20,7 +20,8 @@ protected:
             Registrar(req);
             res.set_content("ok", "text/plain; charset=ISO-8859-1");
         });
-        s.Get("/json", [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "application/json"); });
+        s.Get("/json",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "application/json"); });
         s.Get("/utf8", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("x", "text/plain; charset=\"UTF-8\"");
         });
@@ -29,9 +30,8 @@ protected:
             res.status = 302;
             res.set_header("Location", "final");
         });
-        s.Get("/pasta/final", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("chegou", "text/plain");
-        });
+        s.Get("/pasta/final",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("chegou", "text/plain"); });
         s.Get("/ciclo", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ciclo"); });
         s.Get("/falha", [](const httplib::Request&, httplib::Response& res) {
             res.status = 503;
