@@ -92,11 +92,13 @@ std::string ModeloDFToPrefixo(TpcnModeloDF t);
 
 // ---- States -------------------------------------------------------------------------------
 // The 27 federation units with their IBGE codes, in the order the configuration lists them.
-#define ZORI_UF_LIST(X)                                                                                             \
-    X("AC", 12)                                                                                                     \
-    X("AL", 27) X("AP", 16) X("AM", 13) X("BA", 29) X("CE", 23) X("DF", 53) X("ES", 32) X("GO", 52) X("MA", 21)     \
-        X("MT", 51) X("MS", 50) X("MG", 31) X("PA", 15) X("PB", 25) X("PR", 41) X("PE", 26) X("PI", 22) X("RJ", 33) \
-            X("RN", 24) X("RS", 43) X("RO", 11) X("RR", 14) X("SC", 42) X("SP", 35) X("SE", 28) X("TO", 17)
+// clang-format off
+#define ZORI_UF_LIST(X)                                                                          \
+    X("AC", 12) X("AL", 27) X("AP", 16) X("AM", 13) X("BA", 29) X("CE", 23) X("DF", 53)          \
+    X("ES", 32) X("GO", 52) X("MA", 21) X("MT", 51) X("MS", 50) X("MG", 31) X("PA", 15)          \
+    X("PB", 25) X("PR", 41) X("PE", 26) X("PI", 22) X("RJ", 33) X("RN", 24) X("RS", 43)          \
+    X("RO", 11) X("RR", 14) X("SC", 42) X("SP", 35) X("SE", 28) X("TO", 17)
+// clang-format on
 
 #define ZORI_UF_SIGLA(uf, codigo) std::string_view{uf},
 #define ZORI_UF_CODIGO(uf, codigo) codigo,

@@ -100,17 +100,21 @@ constexpr auto cRegTribISSQN = TabelaDeCodigos<TpcnRegTribISSQN>({
 // group; the reading table gives them composite codes so every code reads back to one
 // member. An empty group position means the member has no group of its own (a writing-only
 // table gives the empty text either way). cst01 ... cst74 have no row at all.
-#define ZORI_CST_ICMS_LIST(X)                                                                                       \
-    X(cstVazio, "", "", "")                                                                                         \
-    X(cst00, "00", "00", "02")                                                                                      \
-    X(cst10, "10", "10", "03") X(cst20, "20", "20", "04") X(cst30, "30", "30", "05") X(cst40, "40", "40", "06")     \
-        X(cst41, "41", "41", "06") X(cst45, "45", "45", "") X(cst50, "50", "50", "06") X(cst51, "51", "51", "07")   \
-            X(cst60, "60", "60", "08") X(cst70, "70", "70", "09") X(cst80, "80", "80", "10")                        \
-                X(cst81, "81", "81", "11") X(cst90, "90", "90", "12") X(cstICMSOutraUF, "90", "91", "")             \
-                    X(cstICMSSN, "SN", "SN", "") X(cstPart10, "10", "10part", "10a")                                \
-                        X(cstPart90, "90", "90part", "10a") X(cstRep41, "41", "41rep", "10b")                       \
-                            X(cstRep60, "60", "60rep", "10b") X(cst02, "02", "02", "13") X(cst15, "15", "15", "14") \
-                                X(cst53, "53", "53", "15") X(cst61, "61", "61", "16")
+// clang-format off
+#define ZORI_CST_ICMS_LIST(X)                                                   \
+    X(cstVazio, "", "", "")                                                     \
+    X(cst00, "00", "00", "02") X(cst10, "10", "10", "03") X(cst20, "20", "20", "04") \
+    X(cst30, "30", "30", "05") X(cst40, "40", "40", "06") X(cst41, "41", "41", "06") \
+    X(cst45, "45", "45", "")   X(cst50, "50", "50", "06") X(cst51, "51", "51", "07") \
+    X(cst60, "60", "60", "08") X(cst70, "70", "70", "09") X(cst80, "80", "80", "10") \
+    X(cst81, "81", "81", "11") X(cst90, "90", "90", "12")                       \
+    X(cstICMSOutraUF, "90", "91", "")                                           \
+    X(cstICMSSN, "SN", "SN", "")                                                \
+    X(cstPart10, "10", "10part", "10a") X(cstPart90, "90", "90part", "10a")     \
+    X(cstRep41, "41", "41rep", "10b")   X(cstRep60, "60", "60rep", "10b")       \
+    X(cst02, "02", "02", "13") X(cst15, "15", "15", "14") X(cst53, "53", "53", "15") \
+    X(cst61, "61", "61", "16")
+// clang-format on
 
 #define ZORI_ESCRITA(m, escrita, leitura, pos) {escrita, m},
 #define ZORI_LEITURA(m, escrita, leitura, pos) {leitura, m},
@@ -125,12 +129,15 @@ static_assert(std::count_if(cCSTICMSTagPos.begin(), cCSTICMSTagPos.end(),
 static_assert(static_cast<int>(cst74) == 32, "33 ICMS situations");
 
 // ---- CSOSN, one line per member: code, group it is written in, that group's ID suffix.
-#define ZORI_CSOSN_LIST(X)                                                                                 \
-    X(csosnVazio, "", "", "")                                                                              \
-    X(csosn101, "101", "101", "10c")                                                                       \
-    X(csosn102, "102", "102", "10d") X(csosn103, "103", "102", "10d") X(csosn201, "201", "201", "10e")     \
-        X(csosn202, "202", "202", "10f") X(csosn203, "203", "202", "10f") X(csosn300, "300", "102", "10d") \
-            X(csosn400, "400", "102", "10d") X(csosn500, "500", "500", "10g") X(csosn900, "900", "900", "10h")
+// clang-format off
+#define ZORI_CSOSN_LIST(X)                                                         \
+    X(csosnVazio, "", "", "")                                                      \
+    X(csosn101, "101", "101", "10c") X(csosn102, "102", "102", "10d")              \
+    X(csosn103, "103", "102", "10d") X(csosn201, "201", "201", "10e")              \
+    X(csosn202, "202", "202", "10f") X(csosn203, "203", "202", "10f")              \
+    X(csosn300, "300", "102", "10d") X(csosn400, "400", "102", "10d")              \
+    X(csosn500, "500", "500", "10g") X(csosn900, "900", "900", "10h")
+// clang-format on
 
 #define ZORI_GRUPO(m, codigo, grupo, id) {grupo, m},
 #define ZORI_ID(m, codigo, grupo, id) {id, m},

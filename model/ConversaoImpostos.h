@@ -143,10 +143,13 @@ std::string CSOSNToStrID(TpcnCSOSNIcms t);
 // Each member's code is the two digits of its name, so one list gives both; the lists are
 // in declared order, which is also the row order (the first row is the reading fallback).
 #define ZORI_CST_IPI_LIST(X) X(00) X(49) X(50) X(99) X(01) X(02) X(03) X(04) X(05) X(51) X(52) X(53) X(54) X(55)
-#define ZORI_CST_PIS_COFINS_LIST(X)                                                                                   \
-    X(01)                                                                                                             \
-    X(02) X(03) X(04) X(05) X(06) X(07) X(08) X(09) X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56) X(60) X(61) X(62) \
-        X(63) X(64) X(65) X(66) X(67) X(70) X(71) X(72) X(73) X(74) X(75) X(98) X(99)
+// clang-format off
+#define ZORI_CST_PIS_COFINS_LIST(X)                                                        \
+    X(01) X(02) X(03) X(04) X(05) X(06) X(07) X(08) X(09)                                  \
+    X(49) X(50) X(51) X(52) X(53) X(54) X(55) X(56)                                        \
+    X(60) X(61) X(62) X(63) X(64) X(65) X(66) X(67)                                        \
+    X(70) X(71) X(72) X(73) X(74) X(75) X(98) X(99)
+// clang-format on
 
 #define ZORI_MEMBRO_IPI(n) ipi##n,
 #define ZORI_MEMBRO_PIS(n) pis##n,

@@ -16,18 +16,21 @@ namespace zori {
 // by it) and, for an event schema, the stem of its event detail schema ("e" and the event
 // code). The stem keeps the member's letter case, which is not always the file's: the schema
 // lookup compares file names without regard to case.
-#define ZORI_SCHEMA_NFE_LIST(X)                                                                                        \
-    X(Erro, "")                                                                                                        \
-    X(Nfe, "") X(cancNFe, "e110111") X(InutNFe, "") X(EnvCCe, "e110110") X(EnvEventoCancNFe, "") X(EnvConfRecebto, "") \
-        X(EnvEPEC, "e110140") X(consReciNFe, "") X(consSitNFe, "") X(consStatServ, "") X(consCad, "") X(envEvento, "") \
-            X(consNFeDest, "") X(downloadNFe, "") X(retEnviNFe, "") X(admCscNFCe, "") X(distDFeInt, "")                \
-                X(eventoEPEC, "") X(CancSubst, "e110112") X(PedProrrog1, "e111500") X(PedProrrog2, "e111501")          \
-                    X(CanPedProrrog1, "e111502") X(CanPedProrrog2, "e111503") X(ManifDestConfirmacao, "e210200")       \
-                        X(ManifDestCiencia, "e210210") X(ManifDestDesconhecimento, "e210220")                          \
-                            X(ManifDestOperNaoRealizada, "e210240") X(CompEntrega, "e110130")                          \
-                                X(CancCompEntrega, "e110131") X(AtorInteressadoNFe, "e110150")                         \
-                                    X(InsucessoEntregaNFe, "e110192") X(CancInsucessoEntregaNFe, "e110193")            \
-                                        X(ConcFinanceira, "e110750") X(CancConcFinanceira, "e110751")
+// clang-format off
+#define ZORI_SCHEMA_NFE_LIST(X)                                                          \
+    X(Erro, "") X(Nfe, "") X(cancNFe, "e110111") X(InutNFe, "") X(EnvCCe, "e110110")     \
+    X(EnvEventoCancNFe, "") X(EnvConfRecebto, "") X(EnvEPEC, "e110140")                  \
+    X(consReciNFe, "") X(consSitNFe, "") X(consStatServ, "") X(consCad, "")              \
+    X(envEvento, "") X(consNFeDest, "") X(downloadNFe, "") X(retEnviNFe, "")             \
+    X(admCscNFCe, "") X(distDFeInt, "") X(eventoEPEC, "") X(CancSubst, "e110112")        \
+    X(PedProrrog1, "e111500") X(PedProrrog2, "e111501") X(CanPedProrrog1, "e111502")     \
+    X(CanPedProrrog2, "e111503") X(ManifDestConfirmacao, "e210200")                      \
+    X(ManifDestCiencia, "e210210") X(ManifDestDesconhecimento, "e210220")                \
+    X(ManifDestOperNaoRealizada, "e210240") X(CompEntrega, "e110130")                    \
+    X(CancCompEntrega, "e110131") X(AtorInteressadoNFe, "e110150")                       \
+    X(InsucessoEntregaNFe, "e110192") X(CancInsucessoEntregaNFe, "e110193")              \
+    X(ConcFinanceira, "e110750") X(CancConcFinanceira, "e110751")
+// clang-format on
 
 #define ZORI_SCHEMA_NFE_MEMBRO(stem, evento) sch##stem,
 enum class TSchemaNFe : std::uint8_t { ZORI_SCHEMA_NFE_LIST(ZORI_SCHEMA_NFE_MEMBRO) };
@@ -43,24 +46,26 @@ std::string SchemaEventoToStr(TSchemaNFe t);
 // The services, one line each in declared order: member, service name (the key of the
 // services address table), schema of its messages. "RecepcaoEvento" is the service of
 // three layouts; it reads as the last of them, LayNFeEventoAN.
-#define ZORI_LAYOUT_SERVICO_LIST(X)                               \
-    X(LayNfeRecepcao, "NfeRecepcao", schNfe)                      \
-    X(LayNfeRetRecepcao, "NfeRetRecepcao", schconsReciNFe)        \
-    X(LayNfeCancelamento, "NfeCancelamento", schcancNFe)          \
-    X(LayNfeInutilizacao, "NfeInutilizacao", schInutNFe)          \
-    X(LayNfeConsulta, "NfeConsultaProtocolo", schconsSitNFe)      \
-    X(LayNfeStatusServico, "NfeStatusServico", schconsStatServ)   \
-    X(LayNfeCadastro, "NfeConsultaCadastro", schconsCad)          \
-    X(LayNFeCCe, "RecepcaoEvento", schenvEvento)                  \
-    X(LayNFeEvento, "RecepcaoEvento", schenvEvento)               \
-    X(LayNFeEventoAN, "RecepcaoEvento", schenvEvento)             \
-    X(LayNFeConsNFeDest, "NfeConsultaDest", schconsNFeDest)       \
-    X(LayNFeDownloadNFe, "NfeDownloadNF", schdownloadNFe)         \
-    X(LayNfeAutorizacao, "NfeAutorizacao", schNfe)                \
-    X(LayNfeRetAutorizacao, "NfeRetAutorizacao", schretEnviNFe)   \
-    X(LayAdministrarCSCNFCe, "AdministrarCSCNFCe", schadmCscNFCe) \
-    X(LayDistDFeInt, "NFeDistribuicaoDFe", schdistDFeInt)         \
+// clang-format off
+#define ZORI_LAYOUT_SERVICO_LIST(X)                                       \
+    X(LayNfeRecepcao, "NfeRecepcao", schNfe)                              \
+    X(LayNfeRetRecepcao, "NfeRetRecepcao", schconsReciNFe)                \
+    X(LayNfeCancelamento, "NfeCancelamento", schcancNFe)                  \
+    X(LayNfeInutilizacao, "NfeInutilizacao", schInutNFe)                  \
+    X(LayNfeConsulta, "NfeConsultaProtocolo", schconsSitNFe)              \
+    X(LayNfeStatusServico, "NfeStatusServico", schconsStatServ)           \
+    X(LayNfeCadastro, "NfeConsultaCadastro", schconsCad)                  \
+    X(LayNFeCCe, "RecepcaoEvento", schenvEvento)                          \
+    X(LayNFeEvento, "RecepcaoEvento", schenvEvento)                       \
+    X(LayNFeEventoAN, "RecepcaoEvento", schenvEvento)                     \
+    X(LayNFeConsNFeDest, "NfeConsultaDest", schconsNFeDest)               \
+    X(LayNFeDownloadNFe, "NfeDownloadNF", schdownloadNFe)                 \
+    X(LayNfeAutorizacao, "NfeAutorizacao", schNfe)                        \
+    X(LayNfeRetAutorizacao, "NfeRetAutorizacao", schretEnviNFe)           \
+    X(LayAdministrarCSCNFCe, "AdministrarCSCNFCe", schadmCscNFCe)         \
+    X(LayDistDFeInt, "NFeDistribuicaoDFe", schdistDFeInt)                 \
     X(LayNFCeEPEC, "EventoEPEC", scheventoEPEC)
+// clang-format on
 // The address layouts (QR code and consultation pages): no service name, no schema.
 #define ZORI_LAYOUT_ENDERECO_LIST(X) X(LayNFeURLQRCode) X(LayURLConsultaNFe) X(LayURLConsultaNFCe)
 
@@ -118,10 +123,12 @@ std::string IndOperacaoToStr(TpcnIndOperacao t);
 TpcnIndOperacao StrToIndOperacao(bool& ok, std::string_view s);
 
 // The schema of a document of a distribution reply, named in its schema attribute.
-#define ZORI_SCHEMA_DFE_LIST(X)                                                                                        \
-    X(resNFe)                                                                                                          \
-    X(resEvento) X(procNFe) X(procEventoNFe) X(resCTe) X(procCTe) X(procCTeOS) X(procEventoCTe) X(resMDFe) X(procMDFe) \
-        X(procEventoMDFe) X(resBPe) X(procBPe) X(procEventoBPe) X(procGTVe)
+// clang-format off
+#define ZORI_SCHEMA_DFE_LIST(X)                                                                   \
+    X(resNFe) X(resEvento) X(procNFe) X(procEventoNFe) X(resCTe) X(procCTe) X(procCTeOS)           \
+    X(procEventoCTe) X(resMDFe) X(procMDFe) X(procEventoMDFe) X(resBPe) X(procBPe) X(procEventoBPe) \
+    X(procGTVe)
+// clang-format on
 #define ZORI_SCHEMA_DFE_MEMBRO(nome) sch##nome,
 enum class TSchemaDFe : std::uint8_t { ZORI_SCHEMA_DFE_LIST(ZORI_SCHEMA_DFE_MEMBRO) };
 #undef ZORI_SCHEMA_DFE_MEMBRO
