@@ -2,12 +2,20 @@
 // the test: the command the service builds and the answer read back by position.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "collection/NotasFiscais.h"
 #include "platform/Base64.h"
 #include "tests/webservices/ComponenteDeTeste.h"
 #include "tests/webservices/IntegradorFalso.h"
+#include "webservices/eventos/EventoNFe.h"
 #include "webservices/integrador/ZORiIntegrador.h"
+#include "webservices/servicos/NFeConsulta.h"
+#include "webservices/servicos/NFeConsultaCadastro.h"
+#include "webservices/servicos/NFeEnvEvento.h"
+#include "webservices/servicos/NFeInutilizacao.h"
+#include "webservices/servicos/NFeRetRecepcao.h"
 #include "webservices/servicos/NFeStatusServico.h"
 
 namespace zori {
@@ -90,6 +98,48 @@ TEST_F(IntegradorWebServiceTest, AnAnswerTooShortForItsPositionsIsRefused) {
             erro = e.what();
         }
         EXPECT_NE(erro.find("\r\n" + caso.erro), std::string::npos) << caso.retorno << ": " << erro;
+    }
+}
+
+// A service with its integrator step in reach of the test.
+template <class TServico>
+struct TComPassoDoIntegrador : TServico {
+    using TServico::DefinirDadosIntegrador;
+    using TServico::TServico;
+};
+
+// The integrator's method and data version each service names, in both environments.
+TEST_F(IntegradorWebServiceTest, EachServiceNamesItsMethodAndDataVersion) {
+    TNotasFiscais notas(c.nfe);
+    TEventoNFe evento;
+    struct Caso {
+        std::string_view metodo;
+        std::string_view versaoDados;  // the layout's "4.00"; the event keeps the service's own (none here)
+        std::function<void()> definir;
+    };
+    const Caso casos[] = {
+        {"NfeStatusServico2Soap12", "4.00",
+         [&] { TComPassoDoIntegrador<TNFeStatusServico>(c.nfe).DefinirDadosIntegrador(); }},
+        {"NfeConsulta2Soap12", "4.00",
+         [&] { TComPassoDoIntegrador<TNFeConsulta>(c.nfe, notas).DefinirDadosIntegrador(); }},
+        {"NfeRetAutorizacaoLote12", "4.00",
+         [&] { TComPassoDoIntegrador<TNFeConsultaRecibo>(c.nfe, notas).DefinirDadosIntegrador(); }},
+        {"NfeInutilizacao2Soap12", "4.00",
+         [&] { TComPassoDoIntegrador<TNFeInutilizacao>(c.nfe).DefinirDadosIntegrador(); }},
+        {"CadConsultaCadastro2Soap12", "4.00",
+         [&] { TComPassoDoIntegrador<TNFeConsultaCadastro>(c.nfe).DefinirDadosIntegrador(); }},
+        {"RecepcaoEvento", "", [&] { TComPassoDoIntegrador<TNFeEnvEvento>(c.nfe, evento).DefinirDadosIntegrador(); }},
+    };
+    for (const auto ambiente : {TpcnTipoAmbiente::taHomologacao, TpcnTipoAmbiente::taProducao}) {
+        c.nfe.Configuracoes().WebServices().Ambiente = ambiente;
+        const std::string prefixo = ambiente == TpcnTipoAmbiente::taHomologacao ? "H" : "";
+        for (const Caso& caso : casos) {
+            caso.definir();
+            EXPECT_EQ(integrador->NomeMetodo, prefixo + std::string(caso.metodo));
+            EXPECT_EQ(integrador->NomeComponente, "NFCE") << caso.metodo;
+            EXPECT_EQ(integrador->Parametro("versaoDados"), caso.versaoDados) << caso.metodo;
+            EXPECT_EQ(integrador->Parametro("cUF"), "35") << caso.metodo;
+        }
     }
 }
 

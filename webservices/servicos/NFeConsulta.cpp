@@ -150,11 +150,7 @@ void TNFeConsulta::DefinirDadosMsg() {
 
 void TNFeConsulta::DefinirDadosIntegrador() {
     TNFeWebService::DefinirDadosIntegrador();
-    const auto integrador = FPNFeOwner.Integrador();
-    if (!integrador) return;
-    integrador->SetParametro("versaoDados", VersaoDFToStr(FPConfiguracoesNFe.Geral().VersaoDF));
-    integrador->SetNomeMetodo("NfeConsulta2Soap12",
-                              FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+    NomearMetodoIntegrador("NfeConsulta2Soap12");
 }
 
 bool TNFeConsulta::TratarResposta() {

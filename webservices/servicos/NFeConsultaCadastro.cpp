@@ -166,11 +166,7 @@ void TNFeConsultaCadastro::DefinirDadosMsg() {
 
 void TNFeConsultaCadastro::DefinirDadosIntegrador() {
     TNFeWebService::DefinirDadosIntegrador();
-    const auto integrador = FPNFeOwner.Integrador();
-    if (!integrador) return;
-    integrador->SetParametro("versaoDados", VersaoDFToStr(FPConfiguracoesNFe.Geral().VersaoDF));
-    integrador->SetNomeMetodo("CadConsultaCadastro2Soap12",
-                              FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+    NomearMetodoIntegrador("CadConsultaCadastro2Soap12");
 }
 
 bool TNFeConsultaCadastro::TratarResposta() {

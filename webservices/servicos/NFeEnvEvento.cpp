@@ -253,10 +253,7 @@ void TNFeEnvEvento::ValidarDetalhes(const std::string& XmlEnvio) {
 
 void TNFeEnvEvento::DefinirDadosIntegrador() {
     TNFeWebService::DefinirDadosIntegrador();
-    const auto integrador = FPNFeOwner.Integrador();
-    if (!integrador) return;
-    integrador->SetNomeMetodo("RecepcaoEvento",
-                              FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+    NomearMetodoIntegrador("RecepcaoEvento", false);
 }
 
 // ---- Reply ---------------------------------------------------------------------------------

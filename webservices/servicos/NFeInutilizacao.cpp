@@ -109,11 +109,7 @@ void TNFeInutilizacao::DefinirDadosMsg() {
 
 void TNFeInutilizacao::DefinirDadosIntegrador() {
     TNFeWebService::DefinirDadosIntegrador();
-    const auto integrador = FPNFeOwner.Integrador();
-    if (!integrador) return;
-    integrador->SetParametro("versaoDados", VersaoDFToStr(FPConfiguracoesNFe.Geral().VersaoDF));
-    integrador->SetNomeMetodo("NfeInutilizacao2Soap12",
-                              FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+    NomearMetodoIntegrador("NfeInutilizacao2Soap12");
 }
 
 bool TNFeInutilizacao::TratarResposta() {

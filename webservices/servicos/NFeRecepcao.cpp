@@ -168,8 +168,7 @@ void TNFeRecepcao::DefinirDadosIntegrador() {
         integrador->SetParametro("DataHoraNFCeGerado", nfe.Ide.dEmi.Format("YYYYMMDDhhnnss"));
         integrador->SetParametro("ValorNFCe", nfe.Total.ICMSTot.vNF.ToString(2));
     }
-    integrador->SetNomeMetodo("NfeAutorizacaoLote12",
-                              FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+    NomearMetodoIntegrador("NfeAutorizacaoLote12", false);
 }
 
 bool TNFeRecepcao::LeituraAssincrona() const {

@@ -68,11 +68,7 @@ void TNFeConsultaRecibo::DefinirDadosMsg() {
 
 void TNFeConsultaRecibo::DefinirDadosIntegrador() {
     TNFeWebService::DefinirDadosIntegrador();
-    const auto integrador = FPNFeOwner.Integrador();
-    if (!integrador) return;
-    integrador->SetParametro("versaoDados", VersaoDFToStr(FPConfiguracoesNFe.Geral().VersaoDF));
-    integrador->SetNomeMetodo("NfeRetAutorizacaoLote12",
-                              FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+    NomearMetodoIntegrador("NfeRetAutorizacaoLote12");
 }
 
 void TNFeConsultaRecibo::LerRetConsReci() {

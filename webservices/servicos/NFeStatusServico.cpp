@@ -104,11 +104,7 @@ void TNFeStatusServico::DefinirDadosMsg() {
 
 void TNFeStatusServico::DefinirDadosIntegrador() {
     TNFeWebService::DefinirDadosIntegrador();
-    const auto integrador = FPNFeOwner.Integrador();
-    if (!integrador) return;
-    integrador->SetParametro("versaoDados", VersaoDFToStr(FPConfiguracoesNFe.Geral().VersaoDF));
-    integrador->SetNomeMetodo("NfeStatusServico2Soap12",
-                              FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+    NomearMetodoIntegrador("NfeStatusServico2Soap12");
 }
 
 bool TNFeStatusServico::TratarResposta() {

@@ -77,6 +77,13 @@ void TNFeWebService::DefinirDadosIntegrador() {
         integrador->NomeComponente = UpperCase(ModeloDFToPrefixo(FPConfiguracoesNFe.Geral().ModeloDF));
 }
 
+void TNFeWebService::NomearMetodoIntegrador(std::string_view Metodo, bool ComVersaoDados) {
+    const auto integrador = FPNFeOwner.Integrador();
+    if (!integrador) return;
+    if (ComVersaoDados) integrador->SetParametro("versaoDados", VersaoDFToStr(FPConfiguracoesNFe.Geral().VersaoDF));
+    integrador->SetNomeMetodo(Metodo, FPConfiguracoesNFe.WebServices().Ambiente == TpcnTipoAmbiente::taHomologacao);
+}
+
 void TNFeWebService::EnviarDados() {
     if (TemIntegrador() && FPConfiguracoesNFe.Geral().ModeloDF == TpcnModeloDF::moNFe) {
         const TIntegradorAfastado afastado(FPNFeOwner);

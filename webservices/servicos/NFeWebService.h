@@ -46,6 +46,10 @@ protected:
     void DefinirURL() override;
     // The base's parameters, and the integrator's component name: "NFE" or "NFCE".
     void DefinirDadosIntegrador() override;
+    // Names the integrator's method for this service (its homologation form when the
+    // environment is homologation), after the data version of the configured layout when
+    // `ComVersaoDados`; nothing without an integrator.
+    void NomearMetodoIntegrador(std::string_view Metodo, bool ComVersaoDados = true);
     void EnviarDados() override;
     void FinalizarServico() override;
     // "<versaoDados>" + VersaoServico (the table's when still empty) + "</versaoDados>".
