@@ -11,7 +11,9 @@
 //   double's journal records its handling time;
 // - firebird_x_rsa2048 and cliente_x_rsa2048: those costs per coupon in signatures, to set
 //   beside the local path's own ratio; firebird_chamadas and firebird_idas_e_voltas: the
-//   client calls and network round trips to the database per coupon.
+//   client calls and network round trips to the database per coupon; dupla_conexoes and
+//   dupla_pedidos: the connections the double accepted and the requests it answered per
+//   coupon.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,18 @@ std::optional<double> SegundosDaDupla(const std::vector<Pedido>& pedidos) {
         return segundos;
     } else {
         return std::nullopt;
+    }
+}
+
+// The connections the requests came on, when the journal records them.
+template <class Pedido>
+double ConexoesDaDupla(const std::vector<Pedido>& pedidos) {
+    if constexpr (requires(const Pedido& p) { p.conexao; }) {
+        std::set<std::uint64_t> conexoes;
+        for (const Pedido& p : pedidos) conexoes.insert(p.conexao);
+        return static_cast<double>(conexoes.size());
+    } else {
+        return 0;
     }
 }
 
@@ -172,6 +187,8 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     double chamadasFirebird = 0;
     double idasEVoltasFirebird = 0;
     double segundosTrocas = 0;
+    double conexoesDupla = 0;
+    double pedidosDupla = 0;
     std::optional<double> segundosDupla = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -187,7 +204,10 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
         chamadasFirebird += static_cast<double>(firebird.Chamadas - firebirdAntes.Chamadas);
         idasEVoltasFirebird += static_cast<double>(firebird.IdasEVoltas - firebirdAntes.IdasEVoltas);
         segundosTrocas += trocas.Segundos;
-        const std::optional<double> dupla = SegundosDaDupla(autoridade.Pedidos());
+        const auto pedidos = autoridade.Pedidos();
+        conexoesDupla += ConexoesDaDupla(pedidos);
+        pedidosDupla += static_cast<double>(pedidos.size());
+        const std::optional<double> dupla = SegundosDaDupla(pedidos);
         segundosDupla = segundosDupla && dupla ? std::optional(*segundosDupla + *dupla) : std::nullopt;
         const int autorizados = Autorizados(db);
         if (autorizados != kCupons) {
@@ -206,6 +226,8 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     state.counters["firebird_x_rsa2048"] = porCupom(segundosFirebird);
     state.counters["firebird_chamadas"] = chamadasFirebird / cupons;
     state.counters["firebird_idas_e_voltas"] = idasEVoltasFirebird / cupons;
+    state.counters["dupla_conexoes"] = conexoesDupla / cupons;
+    state.counters["dupla_pedidos"] = pedidosDupla / cupons;
     if (segundosDupla) {
         state.counters["parte_dupla"] = *segundosDupla / segundosCiclos;
         state.counters["parte_cliente"] = 1 - *segundosDupla / segundosCiclos;
