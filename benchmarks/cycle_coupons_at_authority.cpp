@@ -11,7 +11,9 @@
 //   double's journal records its handling time;
 // - firebird_x_rsa2048 and cliente_x_rsa2048: those costs per coupon in signatures, to set
 //   beside the local path's own ratio; firebird_chamadas and firebird_idas_e_voltas: the
-//   client calls and network round trips to the database per coupon; dupla_conexoes and
+//   client calls and network round trips to the database per coupon; parte_disco,
+//   disco_x_rsa2048 and disco_descargas: the share, the signatures and the number of the
+//   waits for fsync per coupon (part of the client's cost); dupla_conexoes and
 //   dupla_pedidos: the connections the double accepted and the requests it answered per
 //   coupon.
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 #include "app/UPrincipal.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "benchmarks/RsaPuro.h"
+#include "benchmarks/SondaDisco.h"
 #include "benchmarks/SondaFirebird.h"
 #include "platform/HexText.h"
 #include "platform/database/Database.h"
@@ -186,6 +189,9 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     double segundosFirebird = 0;
     double chamadasFirebird = 0;
     double idasEVoltasFirebird = 0;
+    quiravel::bench::TTotaisDisco& disco = quiravel::bench::TotaisDisco();
+    double segundosDisco = 0;
+    double descargasDisco = 0;
     double segundosTrocas = 0;
     double conexoesDupla = 0;
     double pedidosDupla = 0;
@@ -196,6 +202,7 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
         CuponsPendentes(db);
         trocas.Segundos = 0;
         const quiravel::bench::TTotaisFirebird firebirdAntes = firebird;
+        const quiravel::bench::TTotaisDisco discoAntes = disco;
         state.ResumeTiming();
         const double segundos = razao.Medir([&] { dm.Timer1Timer(); });
         state.SetIterationTime(segundos);
@@ -204,6 +211,8 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
         chamadasFirebird += static_cast<double>(firebird.Chamadas - firebirdAntes.Chamadas);
         idasEVoltasFirebird += static_cast<double>(firebird.IdasEVoltas - firebirdAntes.IdasEVoltas);
         segundosTrocas += trocas.Segundos;
+        segundosDisco += disco.Segundos - discoAntes.Segundos;
+        descargasDisco += static_cast<double>(disco.Descargas - discoAntes.Descargas);
         const auto pedidos = autoridade.Pedidos();
         conexoesDupla += ConexoesDaDupla(pedidos);
         pedidosDupla += static_cast<double>(pedidos.size());
@@ -226,6 +235,9 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     state.counters["firebird_x_rsa2048"] = porCupom(segundosFirebird);
     state.counters["firebird_chamadas"] = chamadasFirebird / cupons;
     state.counters["firebird_idas_e_voltas"] = idasEVoltasFirebird / cupons;
+    state.counters["parte_disco"] = segundosDisco / segundosCiclos;
+    state.counters["disco_x_rsa2048"] = porCupom(segundosDisco);
+    state.counters["disco_descargas"] = descargasDisco / cupons;
     state.counters["dupla_conexoes"] = conexoesDupla / cupons;
     state.counters["dupla_pedidos"] = pedidosDupla / cupons;
     if (segundosDupla) {
