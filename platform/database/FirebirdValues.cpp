@@ -200,7 +200,9 @@ void BindDateTime(TSqlDescriptor& input, int index, TFieldType type, TDateTime v
 void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short subType, const TWireContext& context) {
     // Content that fits one text value travels with the statement and the server makes the
     // BLOB of it: creating, filling and closing a BLOB first would cost two round trips more.
-    if (bytes.size() <= kMaxInlineTextBytes) {
+    // Text and binary BLOBs only: a BLOB of any other sub-type is written as it is, so no
+    // conversion of the server ever touches it.
+    if (bytes.size() <= kMaxInlineTextBytes && (subType == kTextBlobSubType || subType == 0)) {
         BindText(input, index, bytes, subType == kTextBlobSubType ? context.charset->Id() : kOctetsCharset);
         return;
     }
