@@ -68,7 +68,8 @@ auto EmUmaTransacao(TDM& DM, F Corpo) {
 int ContarNaTransacao(TDM& DM, std::string_view Sql,
                       std::initializer_list<std::pair<std::string_view, std::string_view>> Textos,
                       std::initializer_list<std::pair<std::string_view, int>> Inteiros) {
-    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadWrite, DM.TransReadWrite);
+    zori::db::TFDQuery& consulta = DM.QContagem;
+    consulta.Close();
     consulta.SQL = Sql;
     for (const auto& [nome, valor] : Textos) consulta.ParamByName(nome).SetString(valor);
     for (const auto& [nome, valor] : Inteiros) consulta.ParamByName(nome).SetInteger(valor);

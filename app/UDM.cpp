@@ -59,6 +59,8 @@ TDM::TDM(TDMSettings settings)
       TBMsAut(Conntessaline, TransReadOnly, TransReadWrite),
       TBNumCupons(Conntessaline, TransReadOnly, TransReadWrite),
       QContingencia(Conntessaline, TransReadWrite, TransReadWrite),
+      QGerador(Conntessaline, TransReadWrite, TransReadWrite),
+      QContagem(Conntessaline, TransReadWrite, TransReadWrite),
       settings_(std::move(settings)) {
     Conntessaline.LoginPrompt = false;
     AplicarConfiguracaoInicialNFCE(NFCE);
@@ -88,8 +90,9 @@ TDM::TDM(TDMSettings settings)
 }
 
 std::vector<zori::db::TFDQuery*> TDM::Queries() {
-    return {&TBTempNotasPendentes, &TBNotasPendentes,     &TBPadrao, &QExec,       &TBXMLCancelamento,
-            &TBXMLInutilizacao,    &TBPesqNotasPendentes, &TBMsAut,  &TBNumCupons, &QContingencia};
+    return {
+        &TBTempNotasPendentes, &TBNotasPendentes, &TBPadrao,    &QExec,         &TBXMLCancelamento, &TBXMLInutilizacao,
+        &TBPesqNotasPendentes, &TBMsAut,          &TBNumCupons, &QContingencia, &QGerador,          &QContagem};
 }
 
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }
@@ -150,10 +153,13 @@ void TDM::DesconectarBanco() {
 int TDM::AutoIncremento(std::string_view Generator) {
     if (!IsGeneratorName(Generator))
         throw zori::db::EFDException("Nome de gerador inválido: " + std::string(Generator));
-    zori::db::TFDQuery query(Conntessaline, TransReadWrite, TransReadWrite);
-    query.SQL = "SELECT GEN_ID(" + std::string(Generator) + ",1) AS NUMERO FROM RDB$DATABASE";
-    query.Open();
-    return query.FieldByName("NUMERO").AsInteger();
+    QGerador.Close();
+    QGerador.SQL = "SELECT GEN_ID(" + std::string(Generator) + ",1) AS NUMERO FROM RDB$DATABASE";
+    QGerador.Open();
+    const int numero = QGerador.FieldByName("NUMERO").AsInteger();
+    // No cursor is left open in the write transaction: its statements commit at once.
+    QGerador.Close();
+    return numero;
 }
 
 void TDM::TBXMLCancelamentoBeforePost(zori::db::TFDQuery& DataSet) {

@@ -68,6 +68,10 @@ public:
     zori::db::TFDQuery TBMsAut;
     zori::db::TFDQuery TBNumCupons;
     zori::db::TFDQuery QContingencia;
+    // The generator values and record counts the coupon writes read inside the write
+    // transaction; kept here, each text is prepared once per connection, not once per coupon.
+    zori::db::TFDQuery QGerador;
+    zori::db::TFDQuery QContagem;
 
     // The fiscal component the cycle configures and works through: its document collection
     // holds one coupon's document at a time, and its services talk to the authority.

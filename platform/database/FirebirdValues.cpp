@@ -198,6 +198,14 @@ void BindDateTime(TSqlDescriptor& input, int index, TFieldType type, TDateTime v
 }
 
 void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short subType, const TWireContext& context) {
+    // Content that fits one text value travels with the statement and the server makes the
+    // BLOB of it: creating, filling and closing a BLOB first would cost two round trips more.
+    // Text and binary BLOBs only: a BLOB of any other sub-type is written as it is, so no
+    // conversion of the server ever touches it.
+    if (bytes.size() <= kMaxInlineTextBytes && (subType == kTextBlobSubType || subType == 0)) {
+        BindText(input, index, bytes, subType == kTextBlobSubType ? context.charset->Id() : kOctetsCharset);
+        return;
+    }
     const ISC_QUAD id = WriteBlob(context, bytes);
     input.Bind(index, SQL_BLOB, subType, 0, Bytes(id));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Moving values between the client library's descriptors and TFieldValue: column
 // descriptions, reading a fetched column, binding an input value, BLOBs read and written in
-// segments (a BLOB of any size never needs one buffer of its size on the wire), and the
-// DATE/TIME/TIMESTAMP conversions. Internal to the database layer.
+// segments (a BLOB of any size never needs one buffer of its size on the wire; a small one
+// is bound as text instead), and the DATE/TIME/TIMESTAMP conversions. Internal to the database layer.
 #include <ibase.h>
 
 #include <string>
@@ -28,8 +28,8 @@ constexpr std::size_t kMaxInlineTextBytes = 32765;
 // Throws EFDException for a column type this layer does not handle (ARRAY).
 TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset);
 TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context);
-// Binds `value` of `column` as input variable `index`; BLOBs are created in the context's
-// transaction, which must be the one the statement then runs in.
+// Binds `value` of `column` as input variable `index`; a BLOB too large for one text value
+// is created in the context's transaction, which must be the one the statement then runs in.
 void BindColumnValue(TSqlDescriptor& input, int index, const TColumnInfo& column, const TFieldValue& value,
                      const TWireContext& context);
 
@@ -38,6 +38,8 @@ void BindDouble(TSqlDescriptor& input, int index, double value);
 // Text already in the connection's encoding (or raw bytes with charsetId 1, OCTETS).
 void BindText(TSqlDescriptor& input, int index, std::string_view bytes, short charsetId);
 void BindDateTime(TSqlDescriptor& input, int index, TFieldType type, TDateTime value);
+// Up to kMaxInlineTextBytes the content goes as text and the server makes the BLOB of it;
+// beyond, the BLOB is written in segments first.
 void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short subType, const TWireContext& context);
 
 std::string ReadBlob(const TWireContext& context, const ISC_QUAD& id);

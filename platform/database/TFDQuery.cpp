@@ -183,40 +183,40 @@ public:
         const TConnectionCharset& charset = *connection_->charset;
         for (std::size_t i = 0; i < paramOfPosition_.size(); ++i) {
             const TParam& param = *params_[paramOfPosition_[i]];
-            const TDescribedInput& described = main_.described[i];
+            const TDescribedInput& described = Main().described[i];
             const int index = static_cast<int>(i);
-            XSQLVAR& var = main_.input[index];
+            XSQLVAR& var = Main().input[index];
             var.sqltype = described.sqltype;
             var.sqlsubtype = described.subtype;
             var.sqlscale = described.scale;
             var.sqllen = described.length;
             switch (param.Kind()) {
-                case TParam::TKind::Null: main_.input.BindNull(index); break;
+                case TParam::TKind::Null: Main().input.BindNull(index); break;
                 case TParam::TKind::Text:
                     if (IsBlob(described)) {
-                        BindBlob(main_.input, index,
+                        BindBlob(Main().input, index,
                                  described.subtype == 1 ? charset.ToWire(param.Text()) : param.Text(),
                                  described.subtype, context);
                     } else {
-                        BindText(main_.input, index, charset.ToWire(param.Text()), charset.Id());
+                        BindText(Main().input, index, charset.ToWire(param.Text()), charset.Id());
                     }
                     break;
-                case TParam::TKind::Integer: BindInteger(main_.input, index, param.Integer(), 0); break;
-                case TParam::TKind::Decimal: BindInteger(main_.input, index, param.Integer(), 4); break;
-                case TParam::TKind::Float: BindDouble(main_.input, index, param.Real()); break;
+                case TParam::TKind::Integer: BindInteger(Main().input, index, param.Integer(), 0); break;
+                case TParam::TKind::Decimal: BindInteger(Main().input, index, param.Integer(), 4); break;
+                case TParam::TKind::Float: BindDouble(Main().input, index, param.Real()); break;
                 case TParam::TKind::DateTime: {
                     const short type = described.sqltype & ~1;
                     const TFieldType as = type == SQL_TYPE_DATE   ? TFieldType::ftDate
                                           : type == SQL_TYPE_TIME ? TFieldType::ftTime
                                                                   : TFieldType::ftTimestamp;
-                    BindDateTime(main_.input, index, as, TDateTime(param.Real()));
+                    BindDateTime(Main().input, index, as, TDateTime(param.Real()));
                     break;
                 }
                 case TParam::TKind::Bytes:
                     if (IsBlob(described)) {
-                        BindBlob(main_.input, index, param.Text(), described.subtype, context);
+                        BindBlob(Main().input, index, param.Text(), described.subtype, context);
                     } else {
-                        BindText(main_.input, index, param.Text(), 1);
+                        BindText(Main().input, index, param.Text(), 1);
                     }
                     break;
             }
@@ -227,16 +227,21 @@ public:
 
     void Prepare(detail::TTransactionState& transaction) {
         SyncParams();
-        if (main_.handle && preparedSql_ == self_.SQL) return;
-        ReleaseStatements();
+        if (current_ != nullptr && preparedSql_ == self_.SQL) return;
         RequireConnection();
-        TPreparedStatement prepared;
-        PrepareStatement(prepared, *connection_, transaction, parsed_.sql, parsed_.names.size());
-        prepared.output.AllocateOutputBuffers();
-        BuildFields(prepared.output);
-        main_ = std::move(prepared);
+        auto found = statements_.find(self_.SQL);
+        if (found == statements_.end()) {
+            auto prepared = std::make_unique<TPreparedStatement>();
+            PrepareStatement(*prepared, *connection_, transaction, parsed_.sql, parsed_.names.size());
+            prepared->output.AllocateOutputBuffers();
+            found = statements_.emplace(self_.SQL, std::move(prepared)).first;
+        }
+        BuildFields(found->second->output);
+        current_ = found->second.get();
         preparedSql_ = self_.SQL;
     }
+
+    TPreparedStatement& Main() { return *current_; }
 
     void BuildFields(const TSqlDescriptor& output) {
         std::vector<TColumnInfo> columns;
@@ -257,9 +262,23 @@ public:
 
     void ReleaseStatements() noexcept override {
         Close();
+        // The count of the last execution goes with its statement; asked now, it stays known.
+        try {
+            CountPendingRows();
+        } catch (...) {
+            pendingRows_ = nullptr;
+        }
         writes_.clear();
-        main_.handle.reset();
+        statements_.clear();
+        current_ = nullptr;
         preparedSql_.clear();
+    }
+
+    // Asks the server how many rows the last ExecSQL (or insert) changed, if not known yet.
+    void CountPendingRows() const {
+        if (pendingRows_ == nullptr) return;
+        rowsAffected_ = RowsChanged(pendingRows_->handle);
+        pendingRows_ = nullptr;
     }
 
     void ForgetConnection() noexcept override { connection_ = nullptr; }
@@ -280,12 +299,13 @@ public:
         RequireConnection();
         read_->EnsureStarted();
         Prepare(*read_);
-        if (!ReturnsRows(main_.type)) {
+        if (!ReturnsRows(Main().type)) {
             throw EFDException("O comando não retorna registros; use ExecSQL");
         }
         try {
+            if (pendingRows_ == current_) CountPendingRows();
             BindParams(*read_);
-            Execute(main_, *read_, false);
+            Execute(Main(), *read_, false);
             cursorOpen_ = true;
             cursorTransaction_ = read_;
             active_ = true;
@@ -304,7 +324,8 @@ public:
             return;
         }
         TStatusVector status;
-        const ISC_STATUS result = isc_dsql_fetch(status.get(), main_.handle.ptr(), SQLDA_VERSION1, main_.output.get());
+        const ISC_STATUS result =
+            isc_dsql_fetch(status.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get());
         if (result == kFetchEnd) {
             eof_ = true;
             CloseCursor();
@@ -317,7 +338,7 @@ public:
         const TWireContext context = Context(*cursorTransaction_);
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             TField& field = *fields_[i];
-            field.value_ = ReadColumn(main_.output, static_cast<int>(i), field.column_, context);
+            field.value_ = ReadColumn(Main().output, static_cast<int>(i), field.column_, context);
             field.original_ = field.value_;
             field.assigned_ = false;
         }
@@ -327,7 +348,7 @@ public:
     void CloseCursor() noexcept {
         if (!cursorOpen_) return;
         TStatusVector status;
-        isc_dsql_free_statement(status.get(), main_.handle.ptr(), DSQL_close);
+        isc_dsql_free_statement(status.get(), Main().handle.ptr(), DSQL_close);
         cursorOpen_ = false;
         cursorTransaction_ = nullptr;
     }
@@ -481,7 +502,12 @@ public:
                                 context);
             }
             Execute(prepared, *update_, false);
-            rowsAffected_ = RowsChanged(prepared.handle);
+            if (inserting) {
+                pendingRows_ = &prepared;
+            } else {
+                pendingRows_ = nullptr;
+                rowsAffected_ = RowsChanged(prepared.handle);
+            }
             if (!inserting && rowsAffected_ != 1) {
                 throw EFDException("A gravação na tabela " + table + " alterou " + std::to_string(rowsAffected_) +
                                    " registros em vez de 1");
@@ -569,17 +595,21 @@ public:
         try {
             Prepare(*update_);
             BindParams(*update_);
-            if (ReturnsRows(main_.type)) {
-                Execute(main_, *update_, false);
+            if (ReturnsRows(Main().type)) {
+                Execute(Main(), *update_, false);
                 cursorOpen_ = true;
                 cursorTransaction_ = update_;
                 CloseCursor();
             } else {
-                Execute(main_, *update_, main_.output.Count() > 0);
+                Execute(Main(), *update_, Main().output.Count() > 0);
             }
-            rowsAffected_ = RowsChanged(main_.handle);
+            // Counted only when asked for: most callers never ask, and asking is a round trip.
+            pendingRows_ = current_;
             update_->CommitStatement();
         } catch (...) {
+            // A failed statement changed nothing.
+            rowsAffected_ = 0;
+            pendingRows_ = nullptr;
             update_->RollbackStatement();
             throw;
         }
@@ -591,8 +621,11 @@ public:
     TDataSetState State() const { return state_; }
     bool Eof() const { return !active_ || eof_; }
     bool IsEmpty() const { return !active_ || !hasRow_; }
-    bool Prepared() const { return static_cast<bool>(main_.handle); }
-    int RowsAffected() const { return rowsAffected_; }
+    bool Prepared() const { return current_ != nullptr; }
+    int RowsAffected() const {
+        CountPendingRows();
+        return rowsAffected_;
+    }
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int index) {
         if (index < 0 || index >= FieldCount())
@@ -613,8 +646,11 @@ private:
     std::vector<std::unique_ptr<TParam>> params_;
     std::vector<std::size_t> paramOfPosition_;
 
-    // The statement prepared from preparedSql_, and the writes Post prepared, by text.
-    TPreparedStatement main_;
+    // Every text the query ran since it was last unprepared, kept prepared so that going back
+    // to a text costs no new prepare; current_ is the one of preparedSql_. The writes Post
+    // prepared, by their text.
+    std::map<std::string, std::unique_ptr<TPreparedStatement>> statements_;
+    TPreparedStatement* current_ = nullptr;
     std::string preparedSql_;
     std::map<std::string, std::unique_ptr<TPreparedStatement>> writes_;
     std::vector<std::unique_ptr<TField>> fields_;
@@ -625,7 +661,10 @@ private:
     bool eof_ = true;
     detail::TTransactionState* cursorTransaction_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
-    int rowsAffected_ = 0;
+    // Rows changed by the last ExecSQL or Post; while pendingRows_ is set, the statement
+    // whose last execution has not been counted yet.
+    mutable int rowsAffected_ = 0;
+    mutable TPreparedStatement* pendingRows_ = nullptr;
 };
 
 TFDQuery::TFDQuery(TFDConnection& connection, TFDTransaction& readTransaction, TFDTransaction& updateTransaction)

@@ -51,8 +51,8 @@ public:
     // EFDException for a name the text does not have.
     TParam& ParamByName(std::string_view name);
 
-    // Prepares the text (once while it stays the same), binds the parameters, runs it and
-    // fetches the first row. An open query is closed first, so the row is read afresh.
+    // Prepares the text (once until Unprepare: a text the query ran before is still prepared
+    // when the SQL goes back to it), binds the parameters, runs it and fetches the first row. An open query is closed first, so the row is read afresh.
     // Throws EFDException; a failed Open leaves the query closed.
     void Open();
     // Never throws; an unposted edit is discarded.
@@ -86,10 +86,12 @@ public:
     // Runs a statement that returns no rows (or whose rows are not wanted) in the update
     // transaction and commits it.
     void ExecSQL();
-    // Rows changed by the last ExecSQL or Post.
+    // Rows changed by the last ExecSQL or Post (0 after one that failed). The server is asked
+    // for the count of an ExecSQL or an insert only when this is first called, so it may
+    // throw EFDException when the connection was lost since.
     int RowsAffected() const;
     bool Prepared() const;
-    // Closes and releases the prepared statement.
+    // Closes and releases every statement the query prepared.
     void Unprepare() noexcept;
 
 private:

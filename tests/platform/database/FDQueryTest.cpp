@@ -132,6 +132,46 @@ TEST_F(FDQueryTest, BinaryBlobKeepsEveryByte) {
     EXPECT_EQ(ReadElsewhere("SELECT OCTET_LENGTH(CERTIFICADOA1) FROM PADRAO"), std::to_string(pfx.size()));
 }
 
+// A BLOB small enough goes as a text value with its statement; a larger one is written in
+// segments first. Either way every byte arrives, trailing spaces and NULs included, on both
+// sides of the limit (counted in the bytes sent, one per accented letter in ISO-8859-1).
+TEST_F(FDQueryTest, BlobsOnBothSidesOfTheInlineLimitKeepEveryByte) {
+    const std::size_t sizes[] = {1, 32764, 32765, 32766, 70001};
+    for (const std::size_t size : sizes) {
+        std::string text;
+        for (std::size_t i = 0; i + 3 < size; ++i) text += i % 7 == 0 ? "ç" : "x";
+        text += std::string(size < 3 ? size : 3, ' ');
+        ASSERT_EQ(CodePointCount(text), size);
+        auto byParameter = Query("UPDATE NOTASENTRADASESAIDAS SET XMLNFE = :XML WHERE SEQUENCIAL = 1");
+        byParameter->ParamByName("XML").SetString(text);
+        byParameter->ExecSQL();
+        EXPECT_EQ(Coupon(1)->FieldByName("XMLNFE").AsString(), text) << size;
+        EXPECT_EQ(ReadElsewhere("SELECT OCTET_LENGTH(XMLNFE) FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1"),
+                  std::to_string(size));
+
+        PostCouponField(2, "XMLNFE", text);
+        EXPECT_EQ(Coupon(2)->FieldByName("XMLNFE").AsString(), text) << size;
+
+        std::string bytes(size, ' ');
+        for (std::size_t i = 0; i + 2 < size; ++i) bytes[i] = static_cast<char>(i % 256);
+        if (size > 1) bytes[size - 2] = '\0';
+        auto settings = Query("SELECT CODIGO, CERTIFICADOA1 FROM PADRAO");
+        settings->KeyFields = {"CODIGO"};
+        settings->Open();
+        if (settings->IsEmpty()) {
+            settings->Append();
+            settings->FieldByName("CODIGO").SetInteger(1);
+        } else {
+            settings->Edit();
+        }
+        settings->FieldByName("CERTIFICADOA1").SetBytes(bytes);
+        settings->Post();
+        auto reread = Query("SELECT CERTIFICADOA1 FROM PADRAO");
+        reread->Open();
+        EXPECT_EQ(reread->FieldByName("CERTIFICADOA1").AsBytes(), bytes) << size;
+    }
+}
+
 TEST_F(FDQueryTest, NumericValuesAreExact) {
     const std::int64_t cases[] = {3000 /* 0.1 + 0.2 */, 12345678901 /* 1234567.8901 */, -1, 999999999999999999};
     for (const std::int64_t scaled : cases) {
