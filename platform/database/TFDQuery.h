@@ -52,7 +52,8 @@ public:
     TParam& ParamByName(std::string_view name);
 
     // Prepares the text (once until Unprepare: a text the query ran before is still prepared
-    // when the SQL goes back to it), binds the parameters, runs it and fetches the first row. An open query is closed first, so the row is read afresh.
+    // when the SQL goes back to it), binds the parameters, runs it and fetches the first row.
+    // An open query is closed first, so the row is read afresh.
     // Throws EFDException; a failed Open leaves the query closed.
     void Open();
     // Never throws; an unposted edit is discarded.
