@@ -467,8 +467,9 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
     // Whatever was found below this level belonged to the group this call replaces. Level 0
     // is the whole text itself.
-    for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+    LimparNiveisDesde(nivel);
     Grupo.clear();
+    if (!NivelAcimaPodeConter(nivel, fimTag)) return {};
 
     // Level 1 is cut from the whole text; every deeper level from a group already cut, so
     // only the whole text may still hold comments (and is copied only when it does).
@@ -508,6 +509,52 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     return Grupo;
 }
 
+void TLeitor::LimparNiveisDesde(int nivel) {
+    for (int n = nivel; n <= kMaxNivel; ++n) {
+        FNivel[n].clear();
+        FFechamentos[n].valido = false;
+    }
+}
+
+bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
+    // Level 0 is Arquivo, which callers change at will: only the levels cut here are known.
+    if (nivel < 2 || fimTag.find_first_of("<>:") != std::string_view::npos) return true;
+    TNomesDeFechamento& nomes = FFechamentos[nivel - 1];
+    if (!nomes.valido) nomes.Construir(FNivel[nivel - 1]);
+    return nomes.PodeConter(fimTag);
+}
+
+namespace {
+
+// The two bits of a closing tag's name in a 256-bit filter.
+std::pair<unsigned, unsigned> BitsDoNome(std::string_view nome) {
+    const std::uint64_t hash = HashDoTexto(nome);
+    return {static_cast<unsigned>(hash & 255), static_cast<unsigned>((hash >> 8) & 255)};
+}
+
+}  // namespace
+
+void TLeitor::TNomesDeFechamento::Construir(std::string_view texto) {
+    // A closing tag "</NAME>" or "</NAME:..." of a name without "<", ">" or ":" is read here
+    // as the text from "</" to the first of those three, so every such tag of the text puts
+    // its name in the filter. The names never overlap: the pass is linear in the text.
+    bits = {};
+    for (std::size_t p = texto.find("</"); p != npos; p = texto.find("</", p)) {
+        const std::size_t inicio = p + 2;
+        const std::size_t fim = std::min(texto.find_first_of("<>:", inicio), texto.size());
+        const auto [a, b] = BitsDoNome(texto.substr(inicio, fim - inicio));
+        bits[a / 64] |= std::uint64_t{1} << (a % 64);
+        bits[b / 64] |= std::uint64_t{1} << (b % 64);
+        p = fim;
+    }
+    valido = true;
+}
+
+bool TLeitor::TNomesDeFechamento::PodeConter(std::string_view nome) const {
+    const auto [a, b] = BitsDoNome(nome);
+    return (bits[a / 64] >> (a % 64) & 1) != 0 && (bits[b / 64] >> (b % 64) & 1) != 0;
+}
+
 void TLeitor::VerificarNivel(int nivel) {
     if (nivel < 1 || nivel > kMaxNivel)
         throw EZORiException("Nível de leitura fora dos limites (" + std::to_string(nivel) + ")");
@@ -521,6 +568,11 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     if (fimTag.empty()) fimTag = inicioTag;
     const std::string abertura = "<" + inicioTag;
     const std::string fechamento = "</" + fimTag + ">";
+    if (!NivelAcimaPodeConter(nivel, fimTag)) {
+        LimparNiveisDesde(nivel);
+        Grupo.clear();
+        return 0;
+    }
     // A copy: the visits may cut the level above again.
     const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
 
@@ -537,14 +589,14 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
         }
         if (fim == npos || inicio >= fim) break;
         const std::size_t depoisDoFim = fim + fechamento.size();
-        for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+        LimparNiveisDesde(nivel);
         FNivel[nivel] = texto.substr(inicio, depoisDoFim - inicio);
         Grupo = FNivel[nivel];
         ++visitados;
         if (!visitar()) return visitados;
         cursor = depoisDoFim;
     }
-    for (int n = nivel; n <= kMaxNivel; ++n) FNivel[n].clear();
+    LimparNiveisDesde(nivel);
     Grupo.clear();
     return visitados;
 }
@@ -558,15 +610,14 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     FChaveFechamento.assign("</").append(std::string_view(FChaveAbertura).substr(1));
     const std::string_view tag = std::string_view(FChaveAbertura).substr(1, nome.size());
     const std::size_t inicio = PosTag(FChaveAbertura);
+    const std::size_t fim = PosTag(FChaveFechamento);
     const std::string_view nomeParada = TrimView(TAGparada);
-    std::size_t p = 0;
+    std::size_t p = fim;
     if (!nomeParada.empty()) {
         FChaveParada.assign(1, '<').append(nomeParada).push_back('>');
         for (char& c : FChaveParada) c = AsciiUpper(c);
         p = PosTag(FChaveParada);
         if (p == 0) p = inicio;
-    } else {
-        p = PosTag(FChaveFechamento);
     }
 
     std::string_view conteudo;
@@ -578,7 +629,6 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
             const std::size_t ultimo = std::string_view(FIndice.texto).substr(0, p).rfind('>');
             if (ultimo != npos) comeco = ultimo + 2;
         }
-        const std::size_t fim = PosTag(FChaveFechamento);
         if (fim > 0 && fim >= comeco)
             conteudo = TrimView(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
     }

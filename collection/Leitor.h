@@ -138,6 +138,19 @@ private:
     std::size_t PosTag(std::string_view tag);
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
+    // Of each level from 1 on, once a group is looked for inside it: a filter of the names
+    // its closing tags carry, so a group that level cannot hold is known absent without
+    // searching its text. Emptied whenever the level changes.
+    struct TNomesDeFechamento {
+        bool valido = false;
+        std::array<std::uint64_t, 4> bits{};  // 256 bits, two per name
+        void Construir(std::string_view texto);
+        bool PodeConter(std::string_view nome) const;
+    };
+    std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
+    void LimparNiveisDesde(int nivel);
+    // False when level nivel-1 (from level 2 on) holds no closing tag of the name `fimTag`.
+    bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
     // The current group without its comments and, once a field is looked up, the first
     // position of each of its "<...>" texts in an open-addressing table over the group
     // upper-cased (kept between groups, so a new group allocates nothing once it has grown).

@@ -81,7 +81,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, std::
     std::string no(SignatureNode);
     std::string ns(SelectionNamespaces);
     VerificarValoresPadrao(no, ns);
-    if (xmlNode* antiga = xml::LibXmlFindSignatureNode(doc.get(), no, infElement, ns)) {
+    xmlNode* antiga = xml::LibXmlFindSignatureNode(doc.get(), no, infElement, ns);
+    if (antiga != nullptr) {
         xmlUnlinkNode(antiga);
         xmlFreeNode(antiga);
     }
@@ -110,6 +111,12 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, std::
 
     std::string assinado = xml::Serializar(doc.get());
     if (declaravaUtf8) assinado = std::string(kDeclaracaoUTF8) + assinado;
+    // A removed signature may leave two texts side by side that a parse would join: only a
+    // tree as a parse of its text would give it is kept.
+    if (antiga == nullptr)
+        FUltimoAssinado.Guardar(std::move(doc), assinado);
+    else
+        FUltimoAssinado.Descartar();
     return assinado;
 }
 
@@ -117,7 +124,8 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
                                     std::string& MsgErro) {
     MsgErro.clear();
     xml::TXmlErro erro;
-    xml::TXmlDoc doc = xml::ParseSeguro(ConteudoXML, erro);
+    xml::TXmlDoc doc = FUltimoAssinado.Retirar(ConteudoXML);
+    if (!doc) doc = xml::ParseSeguro(ConteudoXML, erro);
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
         MsgErro = MensagemDeParse(erro);
         return false;

@@ -3,6 +3,7 @@
 // parses, canonicalises, serialises and validates; the digest and the RSA signature come
 // from the facade's cryptographic back end, so this signer works with any back end that
 // hashes and signs (with cryNone signing ends in the back end's refusal).
+#include "platform/xml/ArvoreGuardada.h"
 #include "security/DFeSSLXmlSignClass.h"
 
 namespace zori {
@@ -31,6 +32,11 @@ public:
     // This signer always looks for "Signature" in the XML-DSig namespace, whatever the
     // caller passed.
     virtual void VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces);
+
+private:
+    // The tree of the last text signed, for the validation of that text with the group
+    // written after signing (see TArvoreGuardada): one parse less per document.
+    xml::TArvoreGuardada FUltimoAssinado;
 };
 
 }  // namespace zori

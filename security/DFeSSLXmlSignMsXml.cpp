@@ -129,7 +129,13 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, std::st
         chave = CriarChave(assinatura, static_cast<int>(tipo), provedor, recipiente, std::string(kProvedorRsaCompleto));
     }
     if (!chave) throw EZORiDFeException("Falha ao obter a Chave Privada do Certificado para Assinatura.");
-    return AssinarETratar(assinatura, chave, *documento, DFeSSL().DadosCertificado().DERBase64());
+    if (!assinatura.sign(chave, msxml::CERTIFICATES)) throw EZORiDFeException("Assinatura Falhou.");
+    const std::string serializado = documento->xml();
+    // Kept as the text the document checked next starts with: the declaration the
+    // document's text is given (ConverteXMLtoUTF8) and the tree as written, up to its
+    // signature.
+    FUltimoAssinado.Guardar(documento->LiberarDocumento(), std::string(kDeclaracaoUTF8) + serializado);
+    return AjustarXMLAssinado(serializado, DFeSSL().DadosCertificado().DERBase64());
 }
 
 bool TDFeSSLXmlSignMsXml::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
@@ -141,7 +147,9 @@ bool TDFeSSLXmlSignMsXml::Validar(const std::string& ConteudoXML, const std::str
     documento.resolveExternals = false;
     documento.validateOnParse = true;
     auto schemas = std::make_shared<msxml::TXMLSchemaCache50>();
-    if (!documento.loadXML(ConteudoXML)) {
+    if (xml::TXmlDoc guardado = FUltimoAssinado.Retirar(ConteudoXML)) {
+        documento.AdotarDocumento(std::move(guardado));
+    } else if (!documento.loadXML(ConteudoXML)) {
         const msxml::TParseError& erro = documento.parseError();
         MsgErro = "Não foi possível carregar o arquivo.\r\nErr: " + std::to_string(erro.errorCode) +
                   ", Lin: " + std::to_string(erro.line) + ", Pos: " + std::to_string(erro.linepos) + " - " +

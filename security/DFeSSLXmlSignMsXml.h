@@ -9,6 +9,7 @@
 // passes through the system's 8-bit code page (Windows-1252) first, as the documents are
 // written in it. MSXML's own failures propagate as com::EOleException.
 #include "platform/windows/msxml/DigitalSignature.h"
+#include "platform/xml/ArvoreGuardada.h"
 #include "security/DFeSSLXmlSignClass.h"
 
 #include <memory>
@@ -63,6 +64,11 @@ protected:
     // Raises "Assinatura Falhou." when no key comes back.
     static std::string AssinarETratar(msxml::TMXDigitalSignature50& Assinatura, const msxml::IXMLDSigKey& Chave,
                                       const msxml::TDOMDocument50& Documento, std::string_view X509DER);
+
+private:
+    // The tree of the last text signed, for the validation of that text with the group
+    // written after signing (see TArvoreGuardada): one parse less per document.
+    xml::TArvoreGuardada FUltimoAssinado;
 };
 
 }  // namespace zori

@@ -122,6 +122,8 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string& ConteudoXML, std::s
     }
     std::string assinado = xml::Serializar(doc.get());
     if (declaravaUtf8) assinado = std::string(kDeclaracaoUTF8) + assinado;
+    // Only the signature changed in the tree, and a later text is read again from there on.
+    FUltimoAssinado.Guardar(std::move(doc), assinado);
     return AjustarXMLAssinado(assinado, DFeSSL().DadosCertificado().DERBase64());
 }
 
@@ -129,7 +131,8 @@ bool TDFeSSLXmlSignXmlSec::Validar(const std::string& ConteudoXML, const std::st
     InitXmlSec("openssl");
     MsgErro.clear();
     xml::TXmlErro erro;
-    xml::TXmlDoc doc = xml::ParseSeguro(ConteudoXML, erro);
+    xml::TXmlDoc doc = FUltimoAssinado.Retirar(ConteudoXML);
+    if (!doc) doc = xml::ParseSeguro(ConteudoXML, erro);
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
         MsgErro = "Erro: unable to parse";
         return false;

@@ -3,6 +3,7 @@
 // with its OpenSSL engine. xmlsec canonicalises, digests and signs itself with the key of
 // the certificate the facade opened (TDFeSSL::CertContextPFX); libxml2 validates. The library is started once per process
 // and stopped when the process ends.
+#include "platform/xml/ArvoreGuardada.h"
 #include "security/DFeSSLXmlSignClass.h"
 
 #include <string>
@@ -40,6 +41,11 @@ public:
     // SignatureNode without prefix ("Signature" when empty); SelectionNamespaces reduced to
     // the namespace identifier (the XML-DSig one when empty).
     void VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces) const;
+
+private:
+    // The tree of the last text signed, for the validation of that text with the group
+    // written after signing (see TArvoreGuardada): one parse less per document.
+    xml::TArvoreGuardada FUltimoAssinado;
 };
 
 }  // namespace zori

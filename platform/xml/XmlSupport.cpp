@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace zori::xml {
 namespace {
@@ -134,6 +135,77 @@ int VisivelNaC14N(void* dados, xmlNode* no, xmlNode* pai) {
     }
     return dentro ? 1 : 0;
 }
+
+// Whether a node that the canonical form of another subtree leaves out can still change
+// that form or make it fail: libxml2 checks the namespace declarations of every element it
+// walks past, and refuses some node types wherever they stand.
+bool PodeAfetarC14N(const xmlNode* no) {
+    switch (no->type) {
+        case XML_ELEMENT_NODE: return no->nsDef != nullptr;
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE: return false;
+        default: return true;
+    }
+}
+
+bool SubarvoreNeutraNaC14N(const xmlNode* raiz) {
+    std::vector<const xmlNode*> pilha{raiz};
+    while (!pilha.empty()) {
+        const xmlNode* no = pilha.back();
+        pilha.pop_back();
+        if (PodeAfetarC14N(no)) return false;
+        for (const xmlNode* filho = no->children; filho != nullptr; filho = filho->next) pilha.push_back(filho);
+    }
+    return true;
+}
+
+// Sets aside, for as long as it lives, the siblings of every element from the root element
+// down to one element, so that canonicalising that element walks its own subtree and its
+// ancestors instead of the whole document: libxml2 visits every node of the document,
+// visible or not. The siblings are set aside only when none of them can change the
+// canonical form or its failure (see PodeAfetarC14N), and are put back untouched.
+class TRamoIsolado {
+public:
+    explicit TRamoIsolado(xmlNode* apice) {
+        for (xmlNode* no = apice; no != nullptr && no->parent != nullptr && no->parent->type == XML_ELEMENT_NODE;
+             no = no->parent)
+            FPassos.push_back({no, no->parent->children, no->parent->last, no->prev, no->next});
+        for (const TPasso& passo : FPassos)
+            for (const xmlNode* irmao = passo.primeiro; irmao != nullptr; irmao = irmao->next)
+                if (irmao != passo.no && !SubarvoreNeutraNaC14N(irmao)) {
+                    FPassos.clear();
+                    return;
+                }
+        for (const TPasso& passo : FPassos) {
+            passo.no->parent->children = passo.no;
+            passo.no->parent->last = passo.no;
+            passo.no->prev = nullptr;
+            passo.no->next = nullptr;
+        }
+    }
+    ~TRamoIsolado() {
+        for (auto passo = FPassos.rbegin(); passo != FPassos.rend(); ++passo) {
+            passo->no->parent->children = passo->primeiro;
+            passo->no->parent->last = passo->ultimo;
+            passo->no->prev = passo->anterior;
+            passo->no->next = passo->seguinte;
+        }
+    }
+    TRamoIsolado(const TRamoIsolado&) = delete;
+    TRamoIsolado& operator=(const TRamoIsolado&) = delete;
+
+private:
+    struct TPasso {
+        xmlNode* no;
+        xmlNode* primeiro;
+        xmlNode* ultimo;
+        xmlNode* anterior;
+        xmlNode* seguinte;
+    };
+    std::vector<TPasso> FPassos;
+};
 
 // Text content escaped as libxml2 escapes it (<, >, & and CR), and a line feed written as a
 // character reference too. Line breaks are removed from a text before it is signed, so a
@@ -295,6 +367,7 @@ std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido) {
     std::string saida;
     xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(EscreverString, nullptr, &saida, nullptr);
     if (buffer == nullptr) return {};
+    const TRamoIsolado ramo(Apice);
     const int r = xmlC14NExecute(Doc, filtrar ? VisivelNaC14N : nullptr, filtrar ? &filtro : nullptr, XML_C14N_1_0,
                                  nullptr, 0, buffer);
     xmlOutputBufferClose(buffer);

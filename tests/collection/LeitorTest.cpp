@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/TempFolder.h"
 
@@ -57,6 +58,31 @@ TEST(LeitorExtrai, AGroupNotFoundLeavesNestedReadsEmptyInsteadOfAnOlderGroup) {
     leitor.rExtrai(1, "dest");  // absent
     EXPECT_EQ(leitor.rExtrai(2, "enderDest"), "");
     EXPECT_EQ(leitor.rCampo(tcStr, "refNFe").Texto(), "");
+}
+
+TEST(LeitorExtrai, AGroupAbsentFromOneParentIsFoundInTheNextParentOfThatLevel) {
+    // What a level is known not to hold is forgotten as soon as that level is cut again,
+    // by rExtrai or by a walk, and a closing tag with a prefix form counts as well.
+    TLeitor leitor = LeitorDe(
+        "<det><prod>1</prod></det><det><prod>2</prod><imposto><ICMS>3</ICMS></imposto></det>"
+        "<det><imposto><ICMS:x>4</ICMS:x></imposto></det>");
+    leitor.rExtrai(1, "det");
+    EXPECT_EQ(leitor.rExtrai(2, "imposto"), "");
+    EXPECT_EQ(leitor.PercorrerGrupos(2, "imposto", "", [] { return true; }), 0u);
+    leitor.rExtrai(1, "det", "", 2);
+    EXPECT_EQ(leitor.rExtrai(2, "imposto"), "<imposto><ICMS>3</ICMS></imposto>");
+    EXPECT_EQ(leitor.rExtrai(3, "ICMS"), "<ICMS>3</ICMS>");
+    EXPECT_EQ(leitor.rExtrai(3, "IPI"), "");
+
+    std::vector<std::string> icms;
+    EXPECT_EQ(leitor.PercorrerGrupos(1, "det", "",
+                                     [&] {
+                                         leitor.rExtrai(2, "imposto");
+                                         icms.push_back(leitor.rExtrai(3, "ICMS"));
+                                         return true;
+                                     }),
+              3u);
+    EXPECT_EQ(icms, (std::vector<std::string>{"", "<ICMS>3</ICMS>", "<ICMS:x>4</ICMS:"}));
 }
 
 TEST(LeitorExtrai, RefusesLevelsOutsideOneToTen) {

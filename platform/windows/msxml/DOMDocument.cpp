@@ -132,6 +132,15 @@ bool TDOMDocument50::loadXML(std::string_view Texto) {
     return true;
 }
 
+xml::TXmlDoc TDOMDocument50::LiberarDocumento() { return std::move(FDocumento->doc); }
+
+void TDOMDocument50::AdotarDocumento(xml::TXmlDoc Doc) {
+    FErro = {};
+    FDocumento->doc = std::move(Doc);
+    if (FDocumento->doc && !preserveWhiteSpace)
+        RemoverTextosEmBranco(reinterpret_cast<xmlNode*>(FDocumento->doc.get()));
+}
+
 void TDOMDocument50::setProperty(std::string_view Nome, std::string_view Valor) {
     if (Nome != "SelectionNamespaces")
         throw EOleException("Propriedade desconhecida: " + std::string(Nome), com::E_INVALIDARG);

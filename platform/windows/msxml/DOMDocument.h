@@ -5,6 +5,7 @@
 // validated against the schemas of a cache. Failing calls raise com::EOleException; parse
 // and validation findings come back as a parse error record.
 #include "platform/windows/com/Com.h"
+#include "platform/xml/XmlSupport.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
@@ -82,6 +83,10 @@ public:
     // The document serialised, without XML declaration and without added whitespace.
     std::string xml() const;
     void SetSchemas(std::shared_ptr<TXMLSchemaCache50> Schemas) { FSchemas = std::move(Schemas); }
+    // For this platform's signers: the parsed tree given away (the document is empty
+    // afterwards), and a tree taken in as loadXML takes in the tree it parses.
+    xml::TXmlDoc LiberarDocumento();
+    void AdotarDocumento(xml::TXmlDoc Doc);
     // Validates the whole document against the cache's schema of its root's namespace; the
     // first error found.
     TParseError validate();
