@@ -1,6 +1,7 @@
 #include "platform/StrUtils.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "platform/Charset.h"
 
@@ -73,8 +74,27 @@ bool StartsText(std::string_view prefix, std::string_view text) {
     return text.size() >= prefix.size() && SameText(prefix, text.substr(0, prefix.size()));
 }
 
+// Searched in place: a whole document is often the text, and copying it to lower case for
+// each question cost more than the question. Candidates are found by the part's first
+// character in either case (through memchr when it is no letter, as "<" of a tag is).
 bool ContainsText(std::string_view text, std::string_view part) {
-    return LowerCase(text).find(LowerCase(part)) != std::string::npos;
+    if (part.empty()) return true;
+    if (part.size() > text.size()) return false;
+    const char menor = AsciiLower(part.front());
+    const char maior = AsciiUpper(part.front());
+    const std::string_view resto = part.substr(1);
+    const std::size_t ultimo = text.size() - part.size();
+    for (std::size_t i = 0; i <= ultimo; ++i) {
+        if (menor == maior) {
+            const void* achado = std::memchr(text.data() + i, menor, ultimo - i + 1);
+            if (!achado) return false;
+            i = static_cast<std::size_t>(static_cast<const char*>(achado) - text.data());
+        } else if (text[i] != menor && text[i] != maior) {
+            continue;
+        }
+        if (SameText(text.substr(i + 1, resto.size()), resto)) return true;
+    }
+    return false;
 }
 
 std::string IntToStrZero(std::int64_t value, int width) {

@@ -31,6 +31,32 @@ TEST(StrUtils, CaseAndTrim) {
     EXPECT_EQ(UpperCase("erro http: 503"), "ERRO HTTP: 503");
 }
 
+TEST(StrUtils, ContainsTextIgnoresOnlyAsciiCase) {
+    struct Caso {
+        std::string_view texto, parte;
+        bool contem;
+    };
+    // clang-format off
+    const Caso casos[] = {
+        {"<NFe><Signature/></NFe>", "<signature", true},   // found through its "<"
+        {"<NFe><SIGNATURE>", "<signature", true},
+        {"<NFe><Signatur", "<signature", false},           // cut one short at the end
+        {"<<<signature", "<signature", true},              // candidates that fail first
+        {"abc", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"ab", "abc", false},
+        {"xxAbCAbCd", "abcd", true},                       // a letter first, both cases
+        {"xxAbCAbC", "abcd", false},
+        {"ação", "AÇÃO", false},                            // only ASCII letters fold
+        {"AÇÃO", "aÇÃo", true},
+        {std::string_view("a\0b", 3), std::string_view("\0B", 2), true},  // bytes, not C strings
+    };
+    // clang-format on
+    for (const Caso& caso : casos)
+        EXPECT_EQ(ContainsText(caso.texto, caso.parte), caso.contem) << caso.texto << " / " << caso.parte;
+}
+
 TEST(StrUtils, IntegerParsingFallsBack) {
     EXPECT_EQ(StrToIntDef(" 42 ", 0), 42);
     EXPECT_EQ(StrToIntDef("-7", 0), -7);
