@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
@@ -31,6 +32,12 @@ std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inic
     if (parte.empty()) return inicio;
     const void* achado = memmem(texto.data() + inicio - 1, texto.size() - (inicio - 1), parte.data(), parte.size());
     return achado ? static_cast<const char*>(achado) - texto.data() + 1 : 0;
+}
+
+// The same search, 0-based from `de`, npos when absent.
+std::size_t PosicaoDe(std::string_view parte, std::string_view texto, std::size_t de) {
+    const std::size_t p = Pos(parte, texto, de + 1);
+    return p == 0 ? npos : p - 1;
 }
 
 // The first of several forms of one tag, by the order of `sufixos` (not by position): the
@@ -108,7 +115,7 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
         // Per byte, the high bit set exactly where the byte is "<".
         const std::uint64_t diferenca = x ^ ('<' * k01);
         const std::uint64_t iguais = ~(((diferenca & k7F) + k7F) | diferenca) & k80;
-        tags += static_cast<std::size_t>(__builtin_popcountll(iguais));
+        tags += static_cast<std::size_t>(((iguais >> 7) * k01) >> 56);  // the bytes summed
     }
     for (; i < texto.size(); ++i) {
         destino[i] = AsciiUpper(texto[i]);
@@ -116,6 +123,8 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
     }
     return tags;
 }
+
+char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Trim, kept in the text's own buffer.
 void TrimNoLugar(std::string& texto) {
@@ -504,16 +513,26 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
     // Into the buffers kept from the last group of this level: T may view the level above,
     // never this one.
-    FNivel[nivel].assign(T);
-    Grupo.assign(T);
+    GuardarNivel(nivel, T, copiar || nivel == 1 ? 0 : static_cast<std::size_t>(T.data() - FNivel[nivel - 1].data()));
     return Grupo;
+}
+
+void TLeitor::GuardarNivel(int nivel, std::string_view texto, std::size_t inicioNoNivelAcima) {
+    FNivel[nivel].assign(texto);
+    Grupo.assign(texto);
+    FCarimbo[nivel] = ++FUltimoCarimbo;
+    const std::size_t acima = nivel == 1 ? 0 : FInicioNoNivel1[nivel - 1];
+    FInicioNoNivel1[nivel] = acima == npos || inicioNoNivelAcima == npos ? npos : acima + inicioNoNivelAcima;
+    FNivelDoGrupo = nivel;
 }
 
 void TLeitor::LimparNiveisDesde(int nivel) {
     for (int n = nivel; n <= kMaxNivel; ++n) {
         FNivel[n].clear();
         FFechamentos[n].valido = false;
+        FInicioNoNivel1[n] = npos;
     }
+    if (FNivelDoGrupo >= nivel) FNivelDoGrupo = 0;
 }
 
 bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
@@ -573,25 +592,26 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
         Grupo.clear();
         return 0;
     }
-    // A copy: the visits may cut the level above again.
+    // A copy: the visits may cut the level above again (which its stamp tells).
     const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
+    const std::uint64_t carimboAcima = FCarimbo[nivel - 1];
 
     std::size_t visitados = 0;
     std::size_t cursor = 0;
     for (;;) {
-        const std::size_t fim = texto.find(fechamento, cursor);
+        const std::size_t fim = PosicaoDe(fechamento, texto, cursor);
         // Its opening tag is the first one before its closing tag (no nesting count).
-        std::size_t inicio = fim == npos ? npos : texto.find(abertura, cursor);
+        std::size_t inicio = fim == npos ? npos : PosicaoDe(abertura, texto, cursor);
         while (inicio < fim) {
             const char depois = texto[inicio + abertura.size()];
             if (depois == '>' || depois == ' ') break;
-            inicio = texto.find(abertura, inicio + 1);
+            inicio = PosicaoDe(abertura, texto, inicio + 1);
         }
         if (fim == npos || inicio >= fim) break;
         const std::size_t depoisDoFim = fim + fechamento.size();
         LimparNiveisDesde(nivel);
-        FNivel[nivel] = texto.substr(inicio, depoisDoFim - inicio);
-        Grupo = FNivel[nivel];
+        GuardarNivel(nivel, std::string_view(texto).substr(inicio, depoisDoFim - inicio),
+                     FCarimbo[nivel - 1] == carimboAcima ? inicio : npos);
         ++visitados;
         if (!visitar()) return visitados;
         cursor = depoisDoFim;
@@ -606,7 +626,7 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     // "<TAG>" and "</TAG>" upper-cased, in buffers kept between calls.
     const std::string_view nome = TrimView(TAG);
     FChaveAbertura.assign(1, '<').append(nome).push_back('>');
-    for (char& c : FChaveAbertura) c = AsciiUpper(c);
+    for (char& c : FChaveAbertura) c = Maiuscula(c);
     FChaveFechamento.assign("</").append(std::string_view(FChaveAbertura).substr(1));
     const std::string_view tag = std::string_view(FChaveAbertura).substr(1, nome.size());
     const std::size_t inicio = PosTag(FChaveAbertura);
@@ -615,22 +635,22 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     std::size_t p = fim;
     if (!nomeParada.empty()) {
         FChaveParada.assign(1, '<').append(nomeParada).push_back('>');
-        for (char& c : FChaveParada) c = AsciiUpper(c);
+        for (char& c : FChaveParada) c = Maiuscula(c);
         p = PosTag(FChaveParada);
         if (p == 0) p = inicio;
     }
 
+    const std::string_view texto = TextoDoGrupo();
     std::string_view conteudo;
     if (p >= inicio) {
         std::size_t comeco = 1;
         if (inicio > 0) {
             comeco = inicio + tag.size() + 2;
         } else if (p > 0) {
-            const std::size_t ultimo = std::string_view(FIndice.texto).substr(0, p).rfind('>');
+            const std::size_t ultimo = texto.substr(0, p).rfind('>');
             if (ultimo != npos) comeco = ultimo + 2;
         }
-        if (fim > 0 && fim >= comeco)
-            conteudo = TrimView(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
+        if (fim > 0 && fim >= comeco) conteudo = TrimView(texto.substr(comeco - 1, fim - comeco));
     }
 
     if (OnLeitorLerValorCampo) {
@@ -671,32 +691,67 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 }
 
 void TLeitor::AtualizarIndiceDoGrupo() {
+    if (GrupoEhNivelCortado()) return;
     // Fields are read many times from one group: its comments are left out once per group,
     // and its tags are indexed on the first field read (an attribute needs no index).
-    if (FIndice.valido && FIndice.grupo == Grupo) return;
-    FIndice.grupo.assign(Grupo);
-    // Assigned into the buffers kept from the last group: no allocation once they have grown.
-    if (TemComentario(Grupo))
-        FIndice.texto = SemComentarios(Grupo);
-    else
-        FIndice.texto.assign(Grupo);
-    FIndice.tabelaValida = false;
-    FIndice.valido = true;
+    FGrupoNoNivel1 = false;
+    TIndiceTags& indice = FIndiceDoGrupo;
+    if (!indice.valido || indice.grupo != Grupo) {
+        // Assigned into the buffers kept from the last group: no allocation once they have grown.
+        indice.grupo.assign(Grupo);
+        if (TemComentario(Grupo))
+            indice.texto = SemComentarios(Grupo);
+        else
+            indice.texto.assign(Grupo);
+        indice.tabelaValida = false;
+        indice.valido = true;
+    }
+    FInicioDoGrupo = 0;
+    FFimDoGrupo = indice.texto.size();
 }
 
-void TLeitor::IndexarTags() {
+bool TLeitor::GrupoEhNivelCortado() {
+    // Grupo is the level last cut, as long as nobody has changed it: then it is a range of
+    // level 1, whose index (built once per text of level 1) answers for it. Level 1 holding
+    // a comment or a CDATA section is indexed group by group instead, as a section may
+    // begin in one group and end past it.
+    const int nivel = FNivelDoGrupo;
+    if (nivel < 1 || FInicioNoNivel1[nivel] == npos || Grupo.empty() || Grupo.size() != FNivel[nivel].size())
+        return false;
+    TIndiceTags& indice = FIndiceDoNivel1;
+    if (indice.carimbo != FCarimbo[1]) {
+        if (indice.texto != FNivel[1]) {
+            indice.texto.assign(FNivel[1]);
+            indice.valido = indice.texto.find("<!") == npos;
+            indice.tabelaValida = false;
+        }
+        indice.carimbo = FCarimbo[1];
+    }
+    const std::size_t inicio = FInicioNoNivel1[nivel];
+    if (!indice.valido || inicio + Grupo.size() > indice.texto.size() ||
+        std::string_view(indice.texto).substr(inicio, Grupo.size()) != Grupo)
+        return false;
+    FGrupoNoNivel1 = true;
+    FInicioDoGrupo = inicio;
+    FFimDoGrupo = inicio + Grupo.size();
+    return true;
+}
+
+void TLeitor::TIndiceTags::Indexar() {
     // A text "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as
-    // that text with no other "<" on the way, so the first position of every such run
-    // answers every tag search. Each character lies in at most one run, and the next ">" is
-    // found once for all the "<" before it, so indexing is linear in the group. CDATA
-    // sections are left out: they hold no markup.
-    const std::string& T = FIndice.texto;
-    FIndice.maiusculo.resize(T.size());
-    const std::size_t tags = MaiusculasContandoTags(T, FIndice.maiusculo.data());
-    const std::string_view G = FIndice.maiusculo;
+    // that text with no other "<" on the way, so the positions of such runs answer every tag
+    // search. Each character lies in at most one run, and the next ">" is found once for all
+    // the "<" before it, so indexing is linear in the text. CDATA sections are left out: they
+    // hold no markup. Whether a run lies inside a range of the text depends only on the
+    // run, so a range is answered from the positions alone.
+    maiusculo.resize(texto.size());
+    const std::size_t tags = MaiusculasContandoTags(texto, maiusculo.data());
+    const std::string_view G = maiusculo;
     std::size_t tamanho = 16;
     while (tamanho < 2 * tags) tamanho *= 2;
-    FIndice.tabela.assign(tamanho, {});
+    tabela.assign(tamanho, {});
+    ocorrencias.clear();
+    inicioDaLista.clear();
 
     std::size_t fechamento = npos;
     TProximoFecho fimDeCDATA(G, kFimCDATA);
@@ -715,31 +770,59 @@ void TLeitor::IndexarTags() {
         if (seguinte == npos || fechamento < seguinte) {
             const std::string_view tag = G.substr(p, fechamento - p + 1);
             const std::uint64_t hash = HashDoTexto(tag);
-            std::size_t i = hash & (tamanho - 1);
-            for (;; i = (i + 1) & (tamanho - 1)) {
-                TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
+            for (std::size_t i = hash & (tamanho - 1);; i = (i + 1) & (tamanho - 1)) {
+                TEntrada& entrada = tabela[i];
                 if (entrada.posicao == 0) {
-                    entrada = {hash, static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(tag.size())};
+                    const auto lista = static_cast<std::uint32_t>(inicioDaLista.size());
+                    entrada = {hash, static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(tag.size()), lista};
+                    inicioDaLista.push_back(0);
+                }
+                if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) {
+                    ++inicioDaLista[entrada.lista];
+                    ocorrencias.push_back(std::uint64_t{entrada.lista} << 32 | p);
                     break;
                 }
-                if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) break;
             }
         }
         p = seguinte;
     }
-    FIndice.tabelaValida = true;
+    // Each tag's positions in one run, in text order: the counts become where each run
+    // starts, and the occurrences, already in order, fill them.
+    std::uint32_t soma = 0;
+    for (std::uint32_t& n : inicioDaLista) soma += std::exchange(n, soma);
+    inicioDaLista.push_back(soma);
+    posicoes.resize(ocorrencias.size());
+    for (const std::uint64_t o : ocorrencias) {
+        std::uint32_t& proxima = inicioDaLista[o >> 32];
+        posicoes[proxima++] = static_cast<std::uint32_t>(o);
+    }
+    // Filling moved each start to the next run's start: put them back.
+    for (std::size_t k = inicioDaLista.size() - 1; k > 0; --k) inicioDaLista[k] = inicioDaLista[k - 1];
+    inicioDaLista[0] = 0;
+    tabelaValida = true;
+}
+
+std::size_t TLeitor::TIndiceTags::Procurar(std::string_view tag, std::size_t de, std::size_t ate) const {
+    const std::string_view G = maiusculo;
+    const std::uint64_t hash = HashDoTexto(tag);
+    const std::size_t mascara = tabela.size() - 1;
+    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        const TEntrada& entrada = tabela[i];
+        if (entrada.posicao == 0) return npos;
+        if (entrada.hash != hash || G.substr(entrada.posicao - 1, entrada.tamanho) != tag) continue;
+        const auto primeira = posicoes.begin() + inicioDaLista[entrada.lista];
+        const auto ultima = posicoes.begin() + inicioDaLista[entrada.lista + 1];
+        const auto achada = std::lower_bound(primeira, ultima, de);
+        if (achada == ultima || *achada + tag.size() > ate) return npos;
+        return *achada;
+    }
 }
 
 std::size_t TLeitor::PosTag(std::string_view tag) {
-    if (!FIndice.tabelaValida) IndexarTags();
-    const std::string_view G = FIndice.maiusculo;
-    const std::uint64_t hash = HashDoTexto(tag);
-    const std::size_t mascara = FIndice.tabela.size() - 1;
-    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
-        const TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
-        if (entrada.posicao == 0) return 0;
-        if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) return entrada.posicao;
-    }
+    TIndiceTags& indice = IndiceAtual();
+    if (!indice.tabelaValida) indice.Indexar();
+    const std::size_t p = indice.Procurar(tag, FInicioDoGrupo, FFimDoGrupo);
+    return p == npos ? 0 : p - FInicioDoGrupo + 1;
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {
@@ -753,7 +836,7 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
     if (atributo.empty()) return {};
     const std::string tag = Trim(Tag);
     AtualizarIndiceDoGrupo();
-    const std::string_view G = FIndice.texto;
+    const std::string_view G = TextoDoGrupo();
     const std::size_t t = tag.empty() ? 0 : Pos(tag, G);
 
     const auto buscar = [&](std::size_t inicio) -> std::size_t {
