@@ -126,6 +126,15 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
 
 char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// `chave` made abertura + `nome` + ">", ASCII letters upper-cased, in its own buffer.
+void MontarChave(std::string& chave, std::string_view abertura, std::string_view nome) {
+    chave.resize(abertura.size() + nome.size() + 1);
+    char* destino = chave.data();
+    for (const char c : abertura) *destino++ = c;
+    for (const char c : nome) *destino++ = Maiuscula(c);
+    *destino = '>';
+}
+
 // Trim, kept in the text's own buffer.
 void TrimNoLugar(std::string& texto) {
     const std::string_view aparado = TrimView(texto);
@@ -538,8 +547,11 @@ void TLeitor::LimparNiveisDesde(int nivel) {
 bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
     // Level 0 is Arquivo, which callers change at will: only the levels cut here are known.
     if (nivel < 2 || fimTag.find_first_of("<>:") != std::string_view::npos) return true;
-    TNomesDeFechamento& nomes = FFechamentos[nivel - 1];
-    if (!nomes.valido) nomes.Construir(FNivel[nivel - 1]);
+    // A level that still lies in level 1 holds no closing tag level 1 lacks: level 1's filter,
+    // built once, answers for every level cut inside it.
+    const int acima = FInicioNoNivel1[nivel - 1] == npos ? nivel - 1 : 1;
+    TNomesDeFechamento& nomes = FFechamentos[acima];
+    if (!nomes.valido) nomes.Construir(FNivel[acima]);
     return nomes.PodeConter(fimTag);
 }
 
@@ -625,17 +637,15 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     AtualizarIndiceDoGrupo();
     // "<TAG>" and "</TAG>" upper-cased, in buffers kept between calls.
     const std::string_view nome = TrimView(TAG);
-    FChaveAbertura.assign(1, '<').append(nome).push_back('>');
-    for (char& c : FChaveAbertura) c = Maiuscula(c);
-    FChaveFechamento.assign("</").append(std::string_view(FChaveAbertura).substr(1));
+    MontarChave(FChaveAbertura, "<", nome);
+    MontarChave(FChaveFechamento, "</", nome);
     const std::string_view tag = std::string_view(FChaveAbertura).substr(1, nome.size());
     const std::size_t inicio = PosTag(FChaveAbertura);
     const std::size_t fim = PosTag(FChaveFechamento);
     const std::string_view nomeParada = TrimView(TAGparada);
     std::size_t p = fim;
     if (!nomeParada.empty()) {
-        FChaveParada.assign(1, '<').append(nomeParada).push_back('>');
-        for (char& c : FChaveParada) c = Maiuscula(c);
+        MontarChave(FChaveParada, "<", nomeParada);
         p = PosTag(FChaveParada);
         if (p == 0) p = inicio;
     }
@@ -703,7 +713,7 @@ void TLeitor::AtualizarIndiceDoGrupo() {
             indice.texto = SemComentarios(Grupo);
         else
             indice.texto.assign(Grupo);
-        indice.tabelaValida = false;
+        indice.Esquecer();
         indice.valido = true;
     }
     FInicioDoGrupo = 0;
@@ -723,7 +733,7 @@ bool TLeitor::GrupoEhNivelCortado() {
         if (indice.texto != FNivel[1]) {
             indice.texto.assign(FNivel[1]);
             indice.valido = indice.texto.find("<!") == npos;
-            indice.tabelaValida = false;
+            indice.Esquecer();
         }
         indice.carimbo = FCarimbo[1];
     }
@@ -744,8 +754,8 @@ void TLeitor::TIndiceTags::Indexar() {
     // the "<" before it, so indexing is linear in the text. CDATA sections are left out: they
     // hold no markup. Whether a run lies inside a range of the text depends only on the
     // run, so a range is answered from the positions alone.
-    maiusculo.resize(texto.size());
-    const std::size_t tags = MaiusculasContandoTags(texto, maiusculo.data());
+    PrepararMaiusculas();
+    const std::size_t tags = tagsNoTexto;
     const std::string_view G = maiusculo;
     std::size_t tamanho = 16;
     while (tamanho < 2 * tags) tamanho *= 2;
@@ -818,10 +828,59 @@ std::size_t TLeitor::TIndiceTags::Procurar(std::string_view tag, std::size_t de,
     }
 }
 
+void TLeitor::TIndiceTags::Esquecer() {
+    tabelaValida = false;
+    maiusculoValido = false;
+    buscasSemTabela = 0;
+}
+
+void TLeitor::TIndiceTags::PrepararMaiusculas() {
+    if (maiusculoValido) return;
+    maiusculo.resize(texto.size());
+    tagsNoTexto = MaiusculasContandoTags(texto, maiusculo.data());
+    // The CDATA sections the index leaves out: each opener from the end of the section
+    // before, through the first closer after it; an opener never closed ends them.
+    secoesCDATA.clear();
+    const std::string_view G = maiusculo;
+    for (std::size_t de = 0;;) {
+        const std::size_t inicio = PosicaoDe(kInicioCDATA, G, de);
+        if (inicio == npos) break;
+        const std::size_t fim = PosicaoDe(kFimCDATA, G, inicio + kInicioCDATA.size());
+        if (fim == npos) break;
+        de = fim + kFimCDATA.size();
+        secoesCDATA.push_back({inicio, de});
+    }
+    maiusculoValido = true;
+}
+
+std::size_t TLeitor::TIndiceTags::ProcurarSemTabela(std::string_view tag, std::size_t de, std::size_t ate) {
+    // The tag as the index would hold it: a run from "<" to the next ">" with no other "<",
+    // which an occurrence of a text holding no other "<" or ">" always is, outside every CDATA
+    // section.
+    if (tag.size() < 2 || tag.front() != '<' || tag.back() != '>' ||
+        tag.substr(1, tag.size() - 2).find_first_of("<>") != std::string_view::npos)
+        return npos;
+    PrepararMaiusculas();
+    const std::string_view G = std::string_view(maiusculo).substr(0, ate);
+    std::size_t secao = 0;
+    for (std::size_t p = PosicaoDe(tag, G, de); p != npos; p = PosicaoDe(tag, G, p + 1)) {
+        while (secao < secoesCDATA.size() && secoesCDATA[secao].second <= p) ++secao;
+        if (secao == secoesCDATA.size() || p < secoesCDATA[secao].first) return p;
+    }
+    return npos;
+}
+
 std::size_t TLeitor::PosTag(std::string_view tag) {
+    // A group read for a few fields is searched directly; one read for more is indexed.
     TIndiceTags& indice = IndiceAtual();
-    if (!indice.tabelaValida) indice.Indexar();
-    const std::size_t p = indice.Procurar(tag, FInicioDoGrupo, FFimDoGrupo);
+    std::size_t p;
+    if (!indice.tabelaValida && indice.buscasSemTabela < kBuscasAntesDoIndice) {
+        ++indice.buscasSemTabela;
+        p = indice.ProcurarSemTabela(tag, FInicioDoGrupo, FFimDoGrupo);
+    } else {
+        if (!indice.tabelaValida) indice.Indexar();
+        p = indice.Procurar(tag, FInicioDoGrupo, FFimDoGrupo);
+    }
     return p == npos ? 0 : p - FInicioDoGrupo + 1;
 }
 

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -146,13 +147,18 @@ private:
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
     // Where each level lies in level 1 (npos when unknown: cut from a level that has since
     // changed), and a stamp that differs for every cut, so a level cut again is known.
-    std::array<std::size_t, kMaxNivel + 1> FInicioNoNivel1{};
+    std::array<std::size_t, kMaxNivel + 1> FInicioNoNivel1 = [] {
+        std::array<std::size_t, kMaxNivel + 1> desconhecidos;
+        desconhecidos.fill(std::string::npos);
+        return desconhecidos;
+    }();
     std::array<std::uint64_t, kMaxNivel + 1> FCarimbo{};
     std::uint64_t FUltimoCarimbo = 0;
     int FNivelDoGrupo = 0;  // the level Grupo was last set to by a cut, 0 for none
     // Of each level from 1 on, once a group is looked for inside it: a filter of the names
     // its closing tags carry, so a group that level cannot hold is known absent without
-    // searching its text. Emptied whenever the level changes.
+    // searching its text. Emptied whenever the level changes. A level that lies in level 1
+    // is answered by level 1's filter.
     struct TNomesDeFechamento {
         bool valido = false;
         std::array<std::uint64_t, 4> bits{};  // 256 bits, two per name
@@ -186,11 +192,21 @@ private:
         std::vector<std::uint32_t> posicoes;       // 0-based, one ascending run per distinct tag
         std::vector<std::uint32_t> inicioDaLista;  // run k is [inicioDaLista[k], inicioDaLista[k+1])
         std::vector<std::uint64_t> ocorrencias;    // scratch: run << 32 | position, in text order
+        bool maiusculoValido = false;
+        std::size_t tagsNoTexto = 0;                                   // how many "<" `maiusculo` holds
+        std::vector<std::pair<std::size_t, std::size_t>> secoesCDATA;  // [start, end) in order
+        unsigned buscasSemTabela = 0;
+        void Esquecer();  // after `texto` changes
+        void PrepararMaiusculas();
         void Indexar();
+        // The same answer as Procurar, by searching the text itself: cheaper than indexing
+        // for a text read for a few fields.
+        std::size_t ProcurarSemTabela(std::string_view tag, std::size_t de, std::size_t ate);
         // 0-based position of the first occurrence of `tag` starting at or after `de` and
         // ending at or before `ate`, npos when none.
         std::size_t Procurar(std::string_view tag, std::size_t de, std::size_t ate) const;
     };
+    static constexpr unsigned kBuscasAntesDoIndice = 8;
     TIndiceTags FIndiceDoNivel1;
     TIndiceTags FIndiceDoGrupo;
     // The current group: a range of one of the two indexes.
