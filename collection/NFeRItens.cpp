@@ -101,6 +101,7 @@ constexpr std::string_view kFimItem = "</det>";
 // over two lines is still found. A line break in an element's text stays: it separates the
 // words of the value (the writer turns it into its line-break substitute).
 std::string SemQuebrasNasMarcas(std::string_view texto) {
+    if (texto.find('\r') == std::string_view::npos) return std::string(texto);
     std::string saida;
     saida.reserve(texto.size());
     bool dentroDeMarca = false;
@@ -139,17 +140,18 @@ std::string_view AtributoNumeroDoItem(std::string_view item) {
 }  // namespace
 
 void TNFeR::LerItens() {
-    const std::string arquivo = Leitor.Arquivo;
+    // The whole text is put back once the items are read.
+    std::string arquivo = std::move(Leitor.Arquivo);
     std::string itens;
     const std::size_t det = arquivo.find(kInicioItem);
     const std::size_t total = arquivo.find("<total");
-    if (det != std::string::npos && total != std::string::npos && total > det) itens = arquivo.substr(det, total - det);
-    itens = SemQuebrasNasMarcas(itens);
+    if (det != std::string::npos && total != std::string::npos && total > det)
+        itens = SemQuebrasNasMarcas(std::string_view(arquivo).substr(det, total - det));
 
     NFe().Det.Clear();
     std::size_t cursor = 0;
     for (std::string_view item = ProximoItem(itens, cursor); !item.empty(); item = ProximoItem(itens, cursor)) {
-        Leitor.Arquivo = "Item " + std::string(item);
+        Leitor.Arquivo.assign("Item ").append(item);
         const std::string_view atributo = AtributoNumeroDoItem(item);
         const int nItem = NumeroDoItem(atributo.size() < 2 ? atributo : atributo.substr(1, atributo.size() - 2));
         Leitor.rExtrai(1, "det nItem=" + std::string(atributo), "det");
@@ -157,7 +159,7 @@ void TNFeR::LerItens() {
         novo.Prod.nItem = nItem;
         LerItem(novo);
     }
-    Leitor.Arquivo = arquivo;
+    Leitor.Arquivo = std::move(arquivo);
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {
