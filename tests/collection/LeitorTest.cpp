@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/StrUtils.h"
 #include "tests/support/TempFolder.h"
 
 namespace zori {
@@ -408,6 +409,94 @@ TEST(LeitorPercorrer, VisitsTheGroupsRExtraiFindsItemByItemAndStopsWhenAsked) {
                                      }),
               2u);
     EXPECT_EQ(aninhado, "<q><c>9</c></q>");
+}
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+// A nested group is read as a range of level 1 and a group read for a few fields is
+// searched without an index: every answer must be the one a reader gives for the same text
+// standing alone as its group, before and after the group has been read often enough to be
+// indexed, and in the tag's other case.
+TEST(LeitorNiveis, ANestedGroupReadsAsTheSameTextStandingAlone) {
+    struct TCaso {
+        const char* texto;
+        std::vector<const char*> grupos;  // cut at levels 1, 2, ...
+        std::vector<const char*> tags;
+    };
+    const TCaso casos[] = {
+        // Fields of the same name before, inside and after the nested group.
+        {"<det><c>0</c><prod><c>1</c><x>a</x></prod><c>2</c><imposto><c>3</c></imposto></det>",
+         {"det", "imposto"},
+         {"c", "x", "imposto"}},
+        // A field whose opening tag is inside the group and closing tag past it.
+        {"<a><b><c>1</b></c><c>2</c></a>", {"a", "b"}, {"c", "b"}},
+        // Three levels deep, the innermost group at the very end of its parent.
+        {"<a><b><z>0</z><c><z>1</z><d><z>2</z></d></c></b></a>", {"a", "b", "c", "d"}, {"z", "d", "c"}},
+        // A tag cut by a stray "<" and one written over the end of the group.
+        {"<a><b><x<y>1</y><q>2</q></b><q>3</q></a>", {"a", "b"}, {"y", "x<y", "q"}},
+        // Level 1 with a CDATA section that begins before a nested group and ends inside it.
+        {"<a><![CDATA[<b>]]><b><c>1</c></b><c>2</c></a>", {"a", "b"}, {"c", "b"}},
+        // Level 1 with a CDATA section that never closes, and with one inside the group.
+        {"<a><b><c>1</c><![CDATA[<c>9</c></b>", {"a", "b"}, {"c"}},
+        {"<a><b><![CDATA[<c>9</c>]]><c>1</c></b></a>", {"a", "b"}, {"c", "b"}},
+        // Empty fields and fields closed before they open.
+        {"<a><b><c></c></d>1<d></b></a>", {"a", "b"}, {"c", "d"}},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        TLeitor leitor = LeitorDe(caso.texto);
+        for (std::size_t nivel = 1; nivel <= caso.grupos.size(); ++nivel) {
+            const std::string grupo = leitor.rExtrai(static_cast<int>(nivel), caso.grupos[nivel - 1]);
+            SCOPED_TRACE(grupo);
+            TLeitor sozinho;
+            sozinho.Grupo = grupo;
+            // Enough reads to pass from searching the group to indexing it.
+            for (int volta = 0; volta < 6; ++volta)
+                for (const char* tag : caso.tags) {
+                    const std::string esperado = sozinho.rCampo(tcEsp, tag).Texto();
+                    EXPECT_EQ(leitor.rCampo(tcEsp, tag).Texto(), esperado) << tag << " " << volta;
+                    EXPECT_EQ(leitor.rCampo(tcEsp, LowerCase(tag)).Texto(), esperado) << tag << " " << volta;
+                }
+        }
+    }
+}
+
+// The answers that show the range is the group's own: a field of the parent never leaks into
+// the nested group, and a group changed by hand is read as itself.
+TEST(LeitorNiveis, ANestedGroupNeverReadsItsParentsFields) {
+    TLeitor leitor = LeitorDe("<det><c>0</c><prod><x>1</x></prod><imposto><c>3</c></imposto><c>4</c></det>");
+    leitor.rExtrai(1, "det");
+    for (int volta = 0; volta < 10; ++volta) EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "0");
+    leitor.rExtrai(2, "prod");
+    for (int volta = 0; volta < 10; ++volta) {
+        EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "");
+        EXPECT_EQ(leitor.rCampo(tcStr, "x").Texto(), "1");
+    }
+    leitor.rExtrai(2, "imposto");
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "3");
+    EXPECT_EQ(leitor.rCampo(tcStr, "x").Texto(), "");
+    leitor.Grupo = "<imposto><c>5</c></imposto>";  // as long as the cut, another text
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "5");
+    leitor.Grupo = leitor.rExtrai(2, "imposto");
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "3");
+
+    // A walk whose visits cut the level above again reads each group, and the groups cut
+    // inside it, as themselves.
+    TLeitor walk = LeitorDe("<r><p><c>1</c><d>x</d></p><p><c>2</c><d>y</d></p></r><s><c>9</c></s>");
+    walk.rExtrai(1, "r");
+    std::vector<std::string> lidos;
+    walk.PercorrerGrupos(2, "p", "", [&] {
+        lidos.push_back(walk.rCampo(tcStr, "c").Texto());
+        lidos.push_back(walk.rExtrai(3, "d"));
+        walk.rExtrai(1, "s");
+        lidos.push_back(walk.rCampo(tcStr, "c").Texto());
+        return true;
+    });
+    EXPECT_EQ(lidos, (std::vector<std::string>{"1", "<d>x</d>", "9", "2", "<d>y</d>", "9"}));
 }
 
 }  // namespace
