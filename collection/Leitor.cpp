@@ -517,7 +517,9 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     const std::size_t s = PosPrimeiraForma(T, abertura, "> :");
     if (s == 0) return {};
     T = T.substr(s - 1);
-    e = PosPrimeiraForma(T, fechamento, ">:");
+    // The closing tag found first is still the first in what follows an opening tag found
+    // before it; only an opening tag found past it (a start tag of odd names) asks again.
+    e = s <= e ? e - s + 1 : PosPrimeiraForma(T, fechamento, ">:");
     T = TrimView(T.substr(0, std::min(T.size(), e + L + 2)));  // it starts with "<"
 
     // Into the buffers kept from the last group of this level: T may view the level above,
@@ -546,13 +548,32 @@ void TLeitor::LimparNiveisDesde(int nivel) {
 
 bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
     // Level 0 is Arquivo, which callers change at will: only the levels cut here are known.
-    if (nivel < 2 || fimTag.find_first_of("<>:") != std::string_view::npos) return true;
+    if (nivel < 1 || fimTag.find_first_of("<>:") != std::string_view::npos) return true;
+    if (nivel == 1) return ArquivoPodeConter(fimTag);
     // A level that still lies in level 1 holds no closing tag level 1 lacks: level 1's filter,
     // built once, answers for every level cut inside it.
     const int acima = FInicioNoNivel1[nivel - 1] == npos ? nivel - 1 : 1;
     TNomesDeFechamento& nomes = FFechamentos[acima];
     if (!nomes.valido) nomes.Construir(FNivel[acima]);
     return nomes.PodeConter(fimTag);
+}
+
+bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
+    // The whole text is the caller's to change, so its filter is kept with the text it was
+    // built from, and built only once that text is cut a second time: a text cut once (an
+    // item) is searched once anyway. A text with comments is left to the search: taking a
+    // comment out may join the text around it into a closing tag.
+    if (FArquivoDoFiltro.size() != Arquivo.size() || FArquivoDoFiltro != Arquivo) {
+        FArquivoDoFiltro.assign(Arquivo);
+        FCortesDoArquivo = 0;
+        FFechamentos[0].valido = false;
+    }
+    if (++FCortesDoArquivo < 2) return true;
+    if (!FFechamentos[0].valido) {
+        FArquivoTemComentario = TemComentario(Arquivo);
+        FFechamentos[0].Construir(Arquivo);
+    }
+    return FArquivoTemComentario || FFechamentos[0].PodeConter(fimTag);
 }
 
 namespace {

@@ -167,8 +167,13 @@ private:
     };
     std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
     void LimparNiveisDesde(int nivel);
-    // False when level nivel-1 (from level 2 on) holds no closing tag of the name `fimTag`.
+    // False when level nivel-1 holds no closing tag of the name `fimTag`.
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
+    // The same for the whole text (level 0), whose filter is FFechamentos[0].
+    bool ArquivoPodeConter(std::string_view fimTag);
+    std::string FArquivoDoFiltro;
+    unsigned FCortesDoArquivo = 0;
+    bool FArquivoTemComentario = false;
     // A text without comments and, once a field is looked up, every position of each of its
     // "<...>" texts: an open-addressing table over the text upper-cased gives each distinct
     // tag its run of ascending positions, so the first occurrence inside any range of the

@@ -499,5 +499,23 @@ TEST(LeitorNiveis, ANestedGroupNeverReadsItsParentsFields) {
     EXPECT_EQ(lidos, (std::vector<std::string>{"1", "<d>x</d>", "9", "2", "<d>y</d>", "9"}));
 }
 
+// Groups of the whole text are known absent by a filter of its closing tags: the filter
+// follows every change of the text, and a comment whose removal joins a closing tag.
+TEST(LeitorNiveis, TheWholeTextsFilterFollowsTheTextAndItsComments) {
+    TLeitor leitor = LeitorDe("<a>1</a><b>2</b>");
+    EXPECT_EQ(leitor.rExtrai(1, "a"), "<a>1</a>");
+    EXPECT_EQ(leitor.rExtrai(1, "e"), "");
+    EXPECT_EQ(leitor.rExtrai(1, "b"), "<b>2</b>");
+    leitor.Arquivo.replace(8, 8, "<e>3</e>");  // same length, same buffer
+    EXPECT_EQ(leitor.rExtrai(1, "e"), "<e>3</e>");
+    EXPECT_EQ(leitor.rExtrai(1, "b"), "");
+    EXPECT_EQ(leitor.PercorrerGrupos(1, "e", "", [] { return true; }), 1u);
+
+    TLeitor comentario = LeitorDe("<ab>1</a<!-- x -->b><c/>");
+    EXPECT_EQ(comentario.rExtrai(1, "c"), "");
+    EXPECT_EQ(comentario.rExtrai(1, "c"), "");
+    EXPECT_EQ(comentario.rExtrai(1, "ab"), "<ab>1</ab>");
+}
+
 }  // namespace
 }  // namespace zori
