@@ -560,18 +560,19 @@ bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
 
 bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
     // The whole text is the caller's to change, so its filter is kept with the text it was
-    // built from, and built only once that text is cut a second time: a text cut once (an
-    // item) is searched once anyway. A text with comments is left to the search: taking a
-    // comment out may join the text around it into a closing tag.
-    if (FArquivoDoFiltro.size() != Arquivo.size() || FArquivoDoFiltro != Arquivo) {
-        FArquivoDoFiltro.assign(Arquivo);
-        FCortesDoArquivo = 0;
-        FFechamentos[0].valido = false;
-    }
-    if (++FCortesDoArquivo < 2) return true;
-    if (!FFechamentos[0].valido) {
-        FArquivoTemComentario = TemComentario(Arquivo);
-        FFechamentos[0].Construir(Arquivo);
+    // built from, and built only once a text is cut a second time: a text cut once (an item)
+    // is searched once anyway, and does not replace the filter of the text cut often. A text
+    // with comments is left to the search: taking a comment out may join the text around it
+    // into a closing tag.
+    if (FArquivoDoFiltro != Arquivo) {
+        if (FArquivoCandidato != Arquivo) {
+            FArquivoCandidato.assign(Arquivo);
+            return true;
+        }
+        FArquivoDoFiltro.swap(FArquivoCandidato);
+        FArquivoCandidato.clear();
+        FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
+        FFechamentos[0].Construir(FArquivoDoFiltro);
     }
     return FArquivoTemComentario || FFechamentos[0].PodeConter(fimTag);
 }
@@ -591,10 +592,15 @@ void TLeitor::TNomesDeFechamento::Construir(std::string_view texto) {
     // as the text from "</" to the first of those three, so every such tag of the text puts
     // its name in the filter. The names never overlap: the pass is linear in the text.
     bits = {};
-    for (std::size_t p = texto.find("</"); p != npos; p = texto.find("</", p)) {
-        const std::size_t inicio = p + 2;
-        const std::size_t fim = std::min(texto.find_first_of("<>:", inicio), texto.size());
-        const auto [a, b] = BitsDoNome(texto.substr(inicio, fim - inicio));
+    const char* const fimDoTexto = texto.data() + texto.size();
+    for (const char* p = texto.data(); (p = static_cast<const char*>(memchr(p, '<', fimDoTexto - p))) != nullptr;) {
+        if (fimDoTexto - p < 2 || p[1] != '/') {
+            ++p;
+            continue;
+        }
+        const char* fim = p + 2;
+        while (fim < fimDoTexto && *fim != '<' && *fim != '>' && *fim != ':') ++fim;
+        const auto [a, b] = BitsDoNome(std::string_view(p + 2, static_cast<std::size_t>(fim - (p + 2))));
         bits[a / 64] |= std::uint64_t{1} << (a % 64);
         bits[b / 64] |= std::uint64_t{1} << (b % 64);
         p = fim;

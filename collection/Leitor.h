@@ -171,8 +171,8 @@ private:
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
     // The same for the whole text (level 0), whose filter is FFechamentos[0].
     bool ArquivoPodeConter(std::string_view fimTag);
-    std::string FArquivoDoFiltro;
-    unsigned FCortesDoArquivo = 0;
+    std::string FArquivoDoFiltro;   // the text FFechamentos[0] was built from
+    std::string FArquivoCandidato;  // the last other text cut, once
     bool FArquivoTemComentario = false;
     // A text without comments and, once a field is looked up, every position of each of its
     // "<...>" texts: an open-addressing table over the text upper-cased gives each distinct
