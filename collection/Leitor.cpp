@@ -126,14 +126,37 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
 
 char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// `chave` made abertura + `nome` + ">", ASCII letters upper-cased, in its own buffer.
-void MontarChave(std::string& chave, std::string_view abertura, std::string_view nome) {
-    chave.resize(abertura.size() + nome.size() + 1);
-    char* destino = chave.data();
-    for (const char c : abertura) *destino++ = c;
-    for (const char c : nome) *destino++ = Maiuscula(c);
-    *destino = '>';
-}
+// The keys a field is looked up by, "<TAG>" and "</TAG>" with ASCII letters upper-cased,
+// built side by side in one buffer ("<TAG></TAG>"), on the stack for a name of usual length.
+class TChavesDoCampo {
+public:
+    explicit TChavesDoCampo(std::string_view nome) {
+        const std::size_t n = nome.size();
+        const std::size_t tamanho = 2 * n + 5;
+        char* d = FCurto;
+        if (tamanho > sizeof FCurto) {
+            FLongo.resize(tamanho);
+            d = FLongo.data();
+        }
+        d[0] = '<';
+        for (std::size_t i = 0; i < n; ++i) d[1 + i] = d[n + 4 + i] = Maiuscula(nome[i]);
+        d[n + 1] = '>';
+        d[n + 2] = '<';
+        d[n + 3] = '/';
+        d[2 * n + 4] = '>';
+        Abertura = std::string_view(d, n + 2);
+        Fechamento = std::string_view(d + n + 2, n + 3);
+    }
+    TChavesDoCampo(const TChavesDoCampo&) = delete;
+    TChavesDoCampo& operator=(const TChavesDoCampo&) = delete;
+
+    std::string_view Abertura, Fechamento;
+    std::string_view Nome() const { return Abertura.substr(1, Abertura.size() - 2); }
+
+private:
+    char FCurto[128];
+    std::string FLongo;
+};
 
 // Trim, kept in the text's own buffer.
 void TrimNoLugar(std::string& texto) {
@@ -143,14 +166,27 @@ void TrimNoLugar(std::string& texto) {
     texto.erase(0, inicio);
 }
 
-// FNV-1a: the index's hash of a tag text.
+// The index's and the filter's hash of a tag text: eight bytes a step, then mixed so that
+// its low bits (which pick a slot or a filter bit) depend on every byte.
 std::uint64_t HashDoTexto(std::string_view texto) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : texto) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    constexpr std::uint64_t kMultiplicador = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = 14695981039346656037ull ^ texto.size();
+    std::size_t i = 0;
+    for (; i + 8 <= texto.size(); i += 8) {
+        std::uint64_t palavra;
+        memcpy(&palavra, texto.data() + i, 8);
+        hash = (hash ^ palavra) * kMultiplicador;
+        hash ^= hash >> 29;
     }
-    return hash;
+    if (i < texto.size()) {
+        std::uint64_t resto = 0;
+        for (unsigned k = 0; i < texto.size(); ++i, k += 8)
+            resto |= std::uint64_t{static_cast<unsigned char>(texto[i])} << k;
+        hash = (hash ^ resto) * kMultiplicador;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 29);
 }
 
 std::string SemComentarios(std::string_view texto) {
@@ -664,16 +700,14 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     AtualizarIndiceDoGrupo();
     // "<TAG>" and "</TAG>" upper-cased, in buffers kept between calls.
     const std::string_view nome = TrimView(TAG);
-    MontarChave(FChaveAbertura, "<", nome);
-    MontarChave(FChaveFechamento, "</", nome);
-    const std::string_view tag = std::string_view(FChaveAbertura).substr(1, nome.size());
-    const std::size_t inicio = PosTag(FChaveAbertura);
-    const std::size_t fim = PosTag(FChaveFechamento);
+    const TChavesDoCampo chaves(nome);
+    const std::string_view tag = chaves.Nome();
+    const std::size_t inicio = PosTag(chaves.Abertura);
+    const std::size_t fim = PosTag(chaves.Fechamento);
     const std::string_view nomeParada = TrimView(TAGparada);
     std::size_t p = fim;
     if (!nomeParada.empty()) {
-        MontarChave(FChaveParada, "<", nomeParada);
-        p = PosTag(FChaveParada);
+        p = PosTag(TChavesDoCampo(nomeParada).Abertura);
         if (p == 0) p = inicio;
     }
 

@@ -223,11 +223,6 @@ private:
         return std::string_view(IndiceAtual().texto).substr(FInicioDoGrupo, FFimDoGrupo - FInicioDoGrupo);
     }
     std::vector<std::string> FGroup;
-    // The keys rCampo looks up ("<TAG>", "</TAG>", the stop tag), kept between calls so a
-    // field read allocates nothing for them.
-    std::string FChaveAbertura;
-    std::string FChaveFechamento;
-    std::string FChaveParada;
 };
 
 // The text of an element or attribute value made plain in one pass: a value holding
