@@ -126,6 +126,33 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
 
 char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A tag's text (prefix, name and suffix joined), on the stack for a name of usual length.
+class TMarcacao {
+public:
+    TMarcacao(std::string_view prefixo, std::string_view nome, std::string_view sufixo = {}) {
+        const std::size_t tamanho = prefixo.size() + nome.size() + sufixo.size();
+        char* d = FCurto;
+        if (tamanho > sizeof FCurto) {
+            FLongo.resize(tamanho);
+            d = FLongo.data();
+        }
+        for (const std::string_view parte : {prefixo, nome, sufixo}) {
+            if (!parte.empty()) memcpy(d, parte.data(), parte.size());
+            d += parte.size();
+        }
+        d -= tamanho;
+        FTexto = std::string_view(d, tamanho);
+    }
+    TMarcacao(const TMarcacao&) = delete;
+    TMarcacao& operator=(const TMarcacao&) = delete;
+    std::string_view Texto() const { return FTexto; }
+
+private:
+    char FCurto[96];
+    std::string FLongo;
+    std::string_view FTexto;
+};
+
 // The keys a field is looked up by, "<TAG>" and "</TAG>" with ASCII letters upper-cased,
 // built side by side in one buffer ("<TAG></TAG>"), on the stack for a name of usual length.
 class TChavesDoCampo {
@@ -170,19 +197,28 @@ void TrimNoLugar(std::string& texto) {
 // its low bits (which pick a slot or a filter bit) depend on every byte.
 std::uint64_t HashDoTexto(std::string_view texto) {
     constexpr std::uint64_t kMultiplicador = 0x9E3779B97F4A7C15ull;
-    std::uint64_t hash = 14695981039346656037ull ^ texto.size();
-    std::size_t i = 0;
-    for (; i + 8 <= texto.size(); i += 8) {
-        std::uint64_t palavra;
-        memcpy(&palavra, texto.data() + i, 8);
+    const auto misturar = [](std::uint64_t hash, std::uint64_t palavra) {
         hash = (hash ^ palavra) * kMultiplicador;
-        hash ^= hash >> 29;
-    }
-    if (i < texto.size()) {
-        std::uint64_t resto = 0;
-        for (unsigned k = 0; i < texto.size(); ++i, k += 8)
-            resto |= std::uint64_t{static_cast<unsigned char>(texto[i])} << k;
-        hash = (hash ^ resto) * kMultiplicador;
+        return hash ^ (hash >> 29);
+    };
+    const auto ler = [](const char* de, std::size_t bytes) {
+        std::uint64_t palavra = 0;
+        memcpy(&palavra, de, bytes);
+        return palavra;
+    };
+    const char* const d = texto.data();
+    const std::size_t n = texto.size();
+    std::uint64_t hash = 14695981039346656037ull ^ n;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) hash = misturar(hash, ler(d + i, 8));
+        if (i < n) hash = misturar(hash, ler(d + n - 8, 8));  // the last eight, overlapping
+    } else if (n >= 4) {
+        hash = misturar(hash, ler(d, 4) | ler(d + n - 4, 4) << 32);
+    } else {
+        std::uint64_t palavra = 0;
+        for (std::size_t i = 0; i < n; ++i) palavra |= std::uint64_t{static_cast<unsigned char>(d[i])} << (8 * i);
+        hash = misturar(hash, palavra);
     }
     hash ^= hash >> 32;
     hash *= 0xBF58476D1CE4E5B9ull;
@@ -512,12 +548,15 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
     VerificarNivel(nivel);
-    const std::string inicioTag = Trim(TagInicio);
-    std::string fimTag = Trim(TagFim);
+    const std::string_view inicioTag = TrimView(TagInicio);
+    std::string_view fimTag = TrimView(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
     const std::size_t L = fimTag.size();
-    const std::string fechamento = "</" + fimTag;  // followed by ">", else by ":"
-    const std::string abertura = "<" + inicioTag;  // followed by ">", else " ", else ":"
+    const TMarcacao marcaDeFechamento("</", fimTag);  // followed by ">", else by ":"
+    const TMarcacao marcaDeAbertura("<", inicioTag);  // followed by ">", else " ", else ":"
+    const std::string_view fechamento = marcaDeFechamento.Texto();
+    const std::string_view abertura = marcaDeAbertura.Texto();
+    fimTag = fechamento.substr(2);  // the caller's text may be a group this call replaces
 
     // Whatever was found below this level belonged to the group this call replaces. Level 0
     // is the whole text itself.
@@ -584,7 +623,8 @@ void TLeitor::LimparNiveisDesde(int nivel) {
 
 bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
     // Level 0 is Arquivo, which callers change at will: only the levels cut here are known.
-    if (nivel < 1 || fimTag.find_first_of("<>:") != std::string_view::npos) return true;
+    if (nivel < 1 || std::any_of(fimTag.begin(), fimTag.end(), [](char c) { return c == '<' || c == '>' || c == ':'; }))
+        return true;
     if (nivel == 1) return ArquivoPodeConter(fimTag);
     // A level that still lies in level 1 holds no closing tag level 1 lacks: level 1's filter,
     // built once, answers for every level cut inside it.
@@ -657,11 +697,14 @@ void TLeitor::VerificarNivel(int nivel) {
 std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std::string_view TagFim,
                                      const std::function<bool()>& visitar) {
     VerificarNivel(nivel);
-    const std::string inicioTag = Trim(TagInicio);
-    std::string fimTag = Trim(TagFim);
+    const std::string_view inicioTag = TrimView(TagInicio);
+    std::string_view fimTag = TrimView(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
-    const std::string abertura = "<" + inicioTag;
-    const std::string fechamento = "</" + fimTag + ">";
+    const TMarcacao marcaDeAbertura("<", inicioTag);
+    const TMarcacao marcaDeFechamento("</", fimTag, ">");
+    const std::string_view abertura = marcaDeAbertura.Texto();
+    const std::string_view fechamento = marcaDeFechamento.Texto();
+    fimTag = fechamento.substr(2, fimTag.size());  // the caller's text may be a group the walk replaces
     if (!NivelAcimaPodeConter(nivel, fimTag)) {
         LimparNiveisDesde(nivel);
         Grupo.clear();
@@ -793,7 +836,7 @@ bool TLeitor::GrupoEhNivelCortado() {
     if (indice.carimbo != FCarimbo[1]) {
         if (indice.texto != FNivel[1]) {
             indice.texto.assign(FNivel[1]);
-            indice.valido = indice.texto.find("<!") == npos;
+            indice.valido = PosicaoDe("<!", indice.texto, 0) == npos;
             indice.Esquecer();
         }
         indice.carimbo = FCarimbo[1];
