@@ -859,14 +859,8 @@ void TLeitor::TIndiceTags::Indexar() {
     // hold no markup. Whether a run lies inside a range of the text depends only on the
     // run, so a range is answered from the positions alone.
     PrepararMaiusculas();
-    const std::size_t tags = tagsNoTexto;
     const std::string_view G = maiusculo;
-    std::size_t tamanho = 16;
-    while (tamanho < 2 * tags) tamanho *= 2;
-    tabela.assign(tamanho, {});
-    ocorrencias.clear();
-    inicioDaLista.clear();
-
+    chaves.Comecar(tagsNoTexto);
     std::size_t fechamento = npos;
     TProximoFecho fimDeCDATA(G, kFimCDATA);
     std::size_t p = G.find('<');
@@ -881,26 +875,46 @@ void TLeitor::TIndiceTags::Indexar() {
         if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
         if (fechamento == npos) break;
         const std::size_t seguinte = G.find('<', p + 1);
-        if (seguinte == npos || fechamento < seguinte) {
-            const std::string_view tag = G.substr(p, fechamento - p + 1);
-            const std::uint64_t hash = HashDoTexto(tag);
-            for (std::size_t i = hash & (tamanho - 1);; i = (i + 1) & (tamanho - 1)) {
-                TEntrada& entrada = tabela[i];
-                if (entrada.posicao == 0) {
-                    const auto lista = static_cast<std::uint32_t>(inicioDaLista.size());
-                    entrada = {hash, static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(tag.size()), lista};
-                    inicioDaLista.push_back(0);
-                }
-                if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) {
-                    ++inicioDaLista[entrada.lista];
-                    ocorrencias.push_back(std::uint64_t{entrada.lista} << 32 | p);
-                    break;
-                }
-            }
-        }
+        if (seguinte == npos || fechamento < seguinte) chaves.Acrescentar(G, p, fechamento - p + 1);
         p = seguinte;
     }
-    // Each tag's positions in one run, in text order: the counts become where each run
+    chaves.Terminar();
+    tabelaValida = true;
+}
+
+std::size_t TLeitor::TIndiceTags::Procurar(std::string_view tag, std::size_t de, std::size_t ate) const {
+    return chaves.Primeira(maiusculo, tag, de, ate);
+}
+
+void TLeitor::TPosicoesPorChave::Comecar(std::size_t chavesNoMaximo) {
+    std::size_t tamanho = 16;
+    while (tamanho < 2 * chavesNoMaximo) tamanho *= 2;
+    tabela.assign(tamanho, {});
+    ocorrencias.clear();
+    inicioDaLista.clear();
+}
+
+void TLeitor::TPosicoesPorChave::Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho) {
+    const std::string_view chave = base.substr(posicao, tamanho);
+    const std::uint64_t hash = HashDoTexto(chave);
+    const std::size_t mascara = tabela.size() - 1;
+    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        TEntrada& entrada = tabela[i];
+        if (entrada.posicao == 0) {
+            const auto lista = static_cast<std::uint32_t>(inicioDaLista.size());
+            entrada = {hash, static_cast<std::uint32_t>(posicao + 1), static_cast<std::uint32_t>(tamanho), lista};
+            inicioDaLista.push_back(0);
+        }
+        if (entrada.hash == hash && base.substr(entrada.posicao - 1, entrada.tamanho) == chave) {
+            ++inicioDaLista[entrada.lista];
+            ocorrencias.push_back(std::uint64_t{entrada.lista} << 32 | posicao);
+            return;
+        }
+    }
+}
+
+void TLeitor::TPosicoesPorChave::Terminar() {
+    // Each key's positions in one run, in text order: the counts become where each run
     // starts, and the occurrences, already in order, fill them.
     std::uint32_t soma = 0;
     for (std::uint32_t& n : inicioDaLista) soma += std::exchange(n, soma);
@@ -913,21 +927,21 @@ void TLeitor::TIndiceTags::Indexar() {
     // Filling moved each start to the next run's start: put them back.
     for (std::size_t k = inicioDaLista.size() - 1; k > 0; --k) inicioDaLista[k] = inicioDaLista[k - 1];
     inicioDaLista[0] = 0;
-    tabelaValida = true;
 }
 
-std::size_t TLeitor::TIndiceTags::Procurar(std::string_view tag, std::size_t de, std::size_t ate) const {
-    const std::string_view G = maiusculo;
-    const std::uint64_t hash = HashDoTexto(tag);
+std::size_t TLeitor::TPosicoesPorChave::Primeira(std::string_view base, std::string_view chave, std::size_t de,
+                                                 std::size_t ate) const {
+    if (tabela.empty()) return npos;
+    const std::uint64_t hash = HashDoTexto(chave);
     const std::size_t mascara = tabela.size() - 1;
     for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
         const TEntrada& entrada = tabela[i];
         if (entrada.posicao == 0) return npos;
-        if (entrada.hash != hash || G.substr(entrada.posicao - 1, entrada.tamanho) != tag) continue;
+        if (entrada.hash != hash || base.substr(entrada.posicao - 1, entrada.tamanho) != chave) continue;
         const auto primeira = posicoes.begin() + inicioDaLista[entrada.lista];
         const auto ultima = posicoes.begin() + inicioDaLista[entrada.lista + 1];
         const auto achada = std::lower_bound(primeira, ultima, de);
-        if (achada == ultima || *achada + tag.size() > ate) return npos;
+        if (achada == ultima || *achada + chave.size() > ate) return npos;
         return *achada;
     }
 }

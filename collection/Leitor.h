@@ -174,29 +174,39 @@ private:
     std::string FArquivoDoFiltro;   // the text FFechamentos[0] was built from
     std::string FArquivoCandidato;  // the last other text cut, once
     bool FArquivoTemComentario = false;
-    // A text without comments and, once a field is looked up, every position of each of its
-    // "<...>" texts: an open-addressing table over the text upper-cased gives each distinct
-    // tag its run of ascending positions, so the first occurrence inside any range of the
-    // text is a binary search. A group cut inside level 1 is such a range of level 1's
-    // index, so the characters of nested groups are indexed once, not once per level.
-    // Buffers are kept between texts, so a new text allocates nothing once they have grown.
-    struct TIndiceTags {
+    // Every position of each distinct key (a slice of a base text), one ascending run per
+    // key, from positions given in text order; the first occurrence inside a range of the
+    // base is then a hash lookup and a binary search. Buffers are kept between builds.
+    struct TPosicoesPorChave {
         struct TEntrada {
             std::uint64_t hash = 0;
-            std::uint32_t posicao = 0;  // 1-based in `maiusculo` of the first occurrence; 0: free
+            std::uint32_t posicao = 0;  // 1-based in the base of the first occurrence; 0: free
             std::uint32_t tamanho = 0;
             std::uint32_t lista = 0;  // which run of `posicoes`
         };
+        std::vector<TEntrada> tabela;              // size a power of two, at least twice the keys
+        std::vector<std::uint32_t> posicoes;       // 0-based, one ascending run per distinct key
+        std::vector<std::uint32_t> inicioDaLista;  // run k is [inicioDaLista[k], inicioDaLista[k+1])
+        std::vector<std::uint64_t> ocorrencias;    // scratch: run << 32 | position, in text order
+        void Comecar(std::size_t chavesNoMaximo);
+        void Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho);
+        void Terminar();
+        // 0-based position of the first occurrence of `chave` starting at or after `de` and
+        // ending at or before `ate`, npos when none.
+        std::size_t Primeira(std::string_view base, std::string_view chave, std::size_t de, std::size_t ate) const;
+    };
+    // A text without comments and, once a field is looked up, every position of each of its
+    // "<...>" texts (upper case) outside CDATA sections. A group cut inside level 1 is a
+    // range of level 1's index, so the characters of nested groups are indexed once, not
+    // once per level.
+    struct TIndiceTags {
         bool valido = false;
         bool tabelaValida = false;
         std::string grupo;          // the group as given (for an index of its own)
         std::uint64_t carimbo = 0;  // the cut of level 1 it indexes (for level 1's index)
         std::string texto;
         std::string maiusculo;
-        std::vector<TEntrada> tabela;              // size a power of two, at least twice the entries
-        std::vector<std::uint32_t> posicoes;       // 0-based, one ascending run per distinct tag
-        std::vector<std::uint32_t> inicioDaLista;  // run k is [inicioDaLista[k], inicioDaLista[k+1])
-        std::vector<std::uint64_t> ocorrencias;    // scratch: run << 32 | position, in text order
+        TPosicoesPorChave chaves;  // over `maiusculo`
         bool maiusculoValido = false;
         std::size_t tagsNoTexto = 0;                                   // how many "<" `maiusculo` holds
         std::vector<std::pair<std::size_t, std::size_t>> secoesCDATA;  // [start, end) in order
