@@ -517,5 +517,39 @@ TEST(LeitorNiveis, TheWholeTextsFilterFollowsTheTextAndItsComments) {
     EXPECT_EQ(comentario.rExtrai(1, "ab"), "<ab>1</ab>");
 }
 
+// A text cut often is cut through an index of its marks: every cut, and every walk, gives
+// what the first cut of the same text (a plain search) gives.
+TEST(LeitorNiveis, TheWholeTextCutOftenCutsAsOnTheFirstCut) {
+    const char* textos[] = {
+        "<a>1</a><a>2</a>",
+        "<ab>0</ab><a x='1'>1</a><a:b>2</a:b>",
+        "</a><a >1</a:x><b>2</b>",
+        "<a><![CDATA[</a>]]></a><b/>",
+        "<a>1</a",
+        "<det nItem=\"1\"><x>1</x></det><det nItem=\"2\"></det>",
+        "<a>1<!-- </a> --></a><b>2</b>",
+        "<a><b>1</b></a><b>2</b></a>",
+    };
+    const std::pair<const char*, const char*> cortes[] = {
+        {"a", ""}, {"ab", ""}, {"b", ""}, {"a:b", ""}, {"det nItem=\"2\"", "det"}, {"det", ""}, {"/a", "a"}, {"c", ""},
+    };
+    for (const char* texto : textos) {
+        TLeitor usado = LeitorDe(texto);
+        usado.rExtrai(1, "c");
+        usado.rExtrai(1, "c");
+        for (const auto& [inicio, fim] : cortes) {
+            SCOPED_TRACE(std::string(texto) + " / " + inicio);
+            TLeitor novo = LeitorDe(texto);
+            EXPECT_EQ(usado.rExtrai(1, inicio, fim), novo.rExtrai(1, inicio, fim));
+            EXPECT_EQ(usado.Grupo, novo.Grupo);
+            TLeitor novoParaPercorrer = LeitorDe(texto);
+            const auto contar = [](TLeitor& leitor, const char* i, const char* f) {
+                return leitor.PercorrerGrupos(1, i, f, [] { return true; });
+            };
+            EXPECT_EQ(contar(usado, inicio, fim), contar(novoParaPercorrer, inicio, fim));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zori
