@@ -124,11 +124,6 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
     return tags;
 }
 
-// What ends the name after a "<" in the whole text's index of marks.
-bool Separador(char c) { return c == '<' || c == '>' || c == ':' || c == ' '; }
-
-bool NomeSemSeparador(std::string_view nome) { return std::none_of(nome.begin(), nome.end(), Separador); }
-
 char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A tag's text (prefix, name and suffix joined), on the stack for a name of usual length.
@@ -569,20 +564,6 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     Grupo.clear();
     if (!NivelAcimaPodeConter(nivel, fimTag)) return {};
 
-    // A group of the whole text (cut a second time, without comments) is found by its index.
-    if (nivel == 1 && item == 1 && FArquivoIndexado && !FArquivoTemComentario && NomeSemSeparador(inicioTag) &&
-        NomeSemSeparador(fimTag)) {
-        const std::size_t e = PrimeiraFormaNoArquivo(fechamento, ">:", Arquivo.size());
-        if (e == 0) return {};
-        const std::size_t corte = std::min(Arquivo.size(), e + L + 3);
-        const std::size_t s = PrimeiraFormaNoArquivo(abertura, "> :", corte);
-        if (s == 0) return {};
-        const std::string_view T = std::string_view(Arquivo).substr(s - 1, corte - (s - 1));
-        const std::size_t fim = s <= e ? e - s + 1 : PosPrimeiraForma(T, fechamento, ">:");
-        GuardarNivel(nivel, TrimView(T.substr(0, std::min(T.size(), fim + L + 2))), 0);
-        return Grupo;
-    }
-
     // Level 1 is cut from the whole text; every deeper level from a group already cut, so
     // only the whole text may still hold comments (and is copied only when it does).
     const bool copiar = nivel == 1 && TemComentario(Arquivo);
@@ -654,55 +635,22 @@ bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
 }
 
 bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
-    SincronizarMarcasDoArquivo();
-    if (!FArquivoIndexado || FArquivoTemComentario || !NomeSemSeparador(fimTag)) return true;
-    return PrimeiraFormaNoArquivo(TMarcacao("</", fimTag).Texto(), ">:", FArquivoDoFiltro.size()) != 0;
-}
-
-void TLeitor::SincronizarMarcasDoArquivo() {
-    // The whole text is the caller's to change, so its index is kept with the text it was
+    // The whole text is the caller's to change, so its filter is kept with the text it was
     // built from, and built only once a text is cut a second time: a text cut once (an item)
-    // is searched once anyway, and does not replace the index of the text cut often. A text
+    // is searched once anyway, and does not replace the filter of the text cut often. A text
     // with comments is left to the search: taking a comment out may join the text around it
-    // into a tag.
-    FArquivoIndexado = FArquivoDoFiltro == Arquivo;
-    if (FArquivoIndexado) return;
-    if (FArquivoCandidato != Arquivo) {
-        FArquivoCandidato.assign(Arquivo);
-        return;
+    // into a closing tag.
+    if (FArquivoDoFiltro != Arquivo) {
+        if (FArquivoCandidato != Arquivo) {
+            FArquivoCandidato.assign(Arquivo);
+            return true;
+        }
+        FArquivoDoFiltro.swap(FArquivoCandidato);
+        FArquivoCandidato.clear();
+        FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
+        FFechamentos[0].Construir(FArquivoDoFiltro);
     }
-    FArquivoDoFiltro.swap(FArquivoCandidato);
-    FArquivoCandidato.clear();
-    FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
-    IndexarMarcasDoArquivo();
-    FArquivoIndexado = true;
-}
-
-void TLeitor::IndexarMarcasDoArquivo() {
-    // Every "<" with the name that follows it up to a separator, the separator included:
-    // "<det nItem" gives "<det ", "</det>" gives "</det>". For a name without separators, a
-    // text "<" + name + separator occurs exactly where such a mark does.
-    const std::string_view T = FArquivoDoFiltro;
-    FMarcasDoArquivo.Comecar(static_cast<std::size_t>(std::count(T.begin(), T.end(), '<')));
-    const char* const fimDoTexto = T.data() + T.size();
-    for (const char* p = T.data(); (p = static_cast<const char*>(memchr(p, '<', fimDoTexto - p))) != nullptr;) {
-        const char* fim = p + 1;
-        while (fim < fimDoTexto && !Separador(*fim)) ++fim;
-        if (fim == fimDoTexto) break;
-        FMarcasDoArquivo.Acrescentar(T, static_cast<std::size_t>(p - T.data()), static_cast<std::size_t>(fim - p + 1));
-        p = fim;
-    }
-    FMarcasDoArquivo.Terminar();
-}
-
-std::size_t TLeitor::PrimeiraFormaNoArquivo(std::string_view prefixo, std::string_view sufixos, std::size_t ate) const {
-    // What PosPrimeiraForma finds in the whole text's first `ate` characters, from its index.
-    for (const char sufixo : sufixos) {
-        const TMarcacao chave(prefixo, std::string_view(&sufixo, 1));
-        const std::size_t p = FMarcasDoArquivo.Primeira(FArquivoDoFiltro, chave.Texto(), 0, ate);
-        if (p != npos) return p + 1;
-    }
-    return 0;
+    return FArquivoTemComentario || FFechamentos[0].PodeConter(fimTag);
 }
 
 namespace {

@@ -169,14 +169,11 @@ private:
     void LimparNiveisDesde(int nivel);
     // False when level nivel-1 holds no closing tag of the name `fimTag`.
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
-    // The same for the whole text (level 0), answered by its index of marks.
+    // The same for the whole text (level 0), whose filter is FFechamentos[0].
     bool ArquivoPodeConter(std::string_view fimTag);
-    // Of the whole text, once cut a second time: where each "<" + name + separator occurs.
-    void SincronizarMarcasDoArquivo();
-    void IndexarMarcasDoArquivo();
-    // 1-based position of the first of prefixo + sufixos[0], else prefixo + sufixos[1]...,
-    // wholly inside the whole text's first `ate` characters; 0 when none.
-    std::size_t PrimeiraFormaNoArquivo(std::string_view prefixo, std::string_view sufixos, std::size_t ate) const;
+    std::string FArquivoDoFiltro;   // the text FFechamentos[0] was built from
+    std::string FArquivoCandidato;  // the last other text cut, once
+    bool FArquivoTemComentario = false;
     // Every position of each distinct key (a slice of a base text), one ascending run per
     // key, from positions given in text order; the first occurrence inside a range of the
     // base is then a hash lookup and a binary search. Buffers are kept between builds.
@@ -225,11 +222,6 @@ private:
         std::size_t Procurar(std::string_view tag, std::size_t de, std::size_t ate) const;
     };
     static constexpr unsigned kBuscasAntesDoIndice = 8;
-    TPosicoesPorChave FMarcasDoArquivo;
-    std::string FArquivoDoFiltro;   // the text FMarcasDoArquivo was built from
-    std::string FArquivoCandidato;  // the last other text cut, once
-    bool FArquivoTemComentario = false;
-    bool FArquivoIndexado = false;  // Arquivo was FArquivoDoFiltro when last cut
     TIndiceTags FIndiceDoNivel1;
     TIndiceTags FIndiceDoGrupo;
     // The current group: a range of one of the two indexes.

@@ -517,8 +517,8 @@ TEST(LeitorNiveis, TheWholeTextsFilterFollowsTheTextAndItsComments) {
     EXPECT_EQ(comentario.rExtrai(1, "ab"), "<ab>1</ab>");
 }
 
-// A text cut often is cut through an index of its marks: every cut, and every walk, gives
-// what the first cut of the same text (a plain search) gives.
+// A text cut often is judged by a filter of its closing tags, kept with it: every cut, and
+// every walk, gives what the first cut of the same text (a plain search) gives.
 TEST(LeitorNiveis, TheWholeTextCutOftenCutsAsOnTheFirstCut) {
     const char* textos[] = {
         "<a>1</a><a>2</a>",
