@@ -562,7 +562,28 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     // is the whole text itself.
     LimparNiveisDesde(nivel);
     Grupo.clear();
-    if (!NivelAcimaPodeConter(nivel, fimTag)) return {};
+    // The same cut of the same level above gives the same group.
+    TUltimoCorte& ultimo = FUltimoCorte[nivel];
+    if (nivel >= 2 && FCarimbo[nivel - 1] != 0 && ultimo.carimboAcima == FCarimbo[nivel - 1] && ultimo.item == item &&
+        ultimo.inicioTag == inicioTag && ultimo.fimTag == fimTag) {
+        if (ultimo.tamanho == npos) return {};
+        GuardarNivel(nivel, std::string_view(FNivel[nivel - 1]).substr(ultimo.inicioNoAcima, ultimo.tamanho),
+                     ultimo.inicioNoAcima);
+        return Grupo;
+    }
+    const auto lembrar = [&](std::size_t inicioNoAcima, std::size_t tamanho) {
+        if (nivel < 2) return;
+        ultimo.carimboAcima = FCarimbo[nivel - 1];
+        ultimo.item = item;
+        ultimo.inicioTag.assign(inicioTag);
+        ultimo.fimTag.assign(fimTag);
+        ultimo.inicioNoAcima = inicioNoAcima;
+        ultimo.tamanho = tamanho;
+    };
+    if (!NivelAcimaPodeConter(nivel, fimTag)) {
+        lembrar(0, npos);
+        return {};
+    }
 
     // Level 1 is cut from the whole text; every deeper level from a group already cut, so
     // only the whole text may still hold comments (and is copied only when it does).
@@ -586,11 +607,17 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     // A group whose closing tag never comes is absent, not a bare opening tag: a walk over
     // the items of a garbled text must end where its groups end.
     std::size_t e = PosPrimeiraForma(T, fechamento, ">:");
-    if (e == 0) return {};
+    if (e == 0) {
+        lembrar(0, npos);
+        return {};
+    }
     T = T.substr(0, std::min(T.size(), e + L + 3));
 
     const std::size_t s = PosPrimeiraForma(T, abertura, "> :");
-    if (s == 0) return {};
+    if (s == 0) {
+        lembrar(0, npos);
+        return {};
+    }
     T = T.substr(s - 1);
     // The closing tag found first is still the first in what follows an opening tag found
     // before it; only an opening tag found past it (a start tag of odd names) asks again.
@@ -599,7 +626,10 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
     // Into the buffers kept from the last group of this level: T may view the level above,
     // never this one.
-    GuardarNivel(nivel, T, copiar || nivel == 1 ? 0 : static_cast<std::size_t>(T.data() - FNivel[nivel - 1].data()));
+    const std::size_t inicioNoAcima =
+        copiar || nivel == 1 ? 0 : static_cast<std::size_t>(T.data() - FNivel[nivel - 1].data());
+    lembrar(inicioNoAcima, T.size());
+    GuardarNivel(nivel, T, inicioNoAcima);
     return Grupo;
 }
 
@@ -617,6 +647,7 @@ void TLeitor::LimparNiveisDesde(int nivel) {
         FNivel[n].clear();
         FFechamentos[n].valido = false;
         FInicioNoNivel1[n] = npos;
+        FCarimbo[n] = 0;
     }
     if (FNivelDoGrupo >= nivel) FNivelDoGrupo = 0;
 }
@@ -895,8 +926,8 @@ void TLeitor::TPosicoesPorChave::Comecar(std::size_t chavesNoMaximo) {
 }
 
 void TLeitor::TPosicoesPorChave::Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho) {
-    const std::string_view chave = base.substr(posicao, tamanho);
-    const std::uint64_t hash = HashDoTexto(chave);
+    const char* const chave = base.data() + posicao;  // the caller's slice lies in the base
+    const std::uint64_t hash = HashDoTexto(std::string_view(chave, tamanho));
     const std::size_t mascara = tabela.size() - 1;
     for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
         TEntrada& entrada = tabela[i];
@@ -905,7 +936,8 @@ void TLeitor::TPosicoesPorChave::Acrescentar(std::string_view base, std::size_t 
             entrada = {hash, static_cast<std::uint32_t>(posicao + 1), static_cast<std::uint32_t>(tamanho), lista};
             inicioDaLista.push_back(0);
         }
-        if (entrada.hash == hash && base.substr(entrada.posicao - 1, entrada.tamanho) == chave) {
+        if (entrada.hash == hash && entrada.tamanho == tamanho &&
+            memcmp(base.data() + entrada.posicao - 1, chave, tamanho) == 0) {
             ++inicioDaLista[entrada.lista];
             ocorrencias.push_back(std::uint64_t{entrada.lista} << 32 | posicao);
             return;
@@ -937,7 +969,9 @@ std::size_t TLeitor::TPosicoesPorChave::Primeira(std::string_view base, std::str
     for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
         const TEntrada& entrada = tabela[i];
         if (entrada.posicao == 0) return npos;
-        if (entrada.hash != hash || base.substr(entrada.posicao - 1, entrada.tamanho) != chave) continue;
+        if (entrada.hash != hash || entrada.tamanho != chave.size() ||
+            memcmp(base.data() + entrada.posicao - 1, chave.data(), chave.size()) != 0)
+            continue;
         const auto primeira = posicoes.begin() + inicioDaLista[entrada.lista];
         const auto ultima = posicoes.begin() + inicioDaLista[entrada.lista + 1];
         const auto achada = std::lower_bound(primeira, ultima, de);

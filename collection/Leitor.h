@@ -146,7 +146,8 @@ private:
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
     // Where each level lies in level 1 (npos when unknown: cut from a level that has since
-    // changed), and a stamp that differs for every cut, so a level cut again is known.
+    // changed), and a stamp that differs for every cut (0 for an empty level), so a level
+    // cut again is known.
     std::array<std::size_t, kMaxNivel + 1> FInicioNoNivel1 = [] {
         std::array<std::size_t, kMaxNivel + 1> desconhecidos;
         desconhecidos.fill(std::string::npos);
@@ -166,6 +167,16 @@ private:
         bool PodeConter(std::string_view nome) const;
     };
     std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
+    // Of each level from 2 on, the last cut asked of it and what it gave (tamanho npos: absent),
+    // so the same cut of the same level above (by its stamp) is not searched again.
+    struct TUltimoCorte {
+        std::uint64_t carimboAcima = 0;
+        int item = 0;
+        std::string inicioTag, fimTag;
+        std::size_t inicioNoAcima = 0;
+        std::size_t tamanho = 0;
+    };
+    std::array<TUltimoCorte, kMaxNivel + 1> FUltimoCorte;
     void LimparNiveisDesde(int nivel);
     // False when level nivel-1 holds no closing tag of the name `fimTag`.
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);

@@ -551,5 +551,25 @@ TEST(LeitorNiveis, TheWholeTextCutOftenCutsAsOnTheFirstCut) {
     }
 }
 
+// A cut asked again of the same level above is not searched again; it still follows every
+// change of that level, to another group, to the same text cut again, or to nothing.
+TEST(LeitorNiveis, ACutAskedAgainFollowsTheLevelAbove) {
+    TLeitor leitor = LeitorDe("<a><b>1</b><d>3</d></a><c><b>2</b></c>");
+    leitor.rExtrai(1, "a");
+    EXPECT_EQ(leitor.rExtrai(2, "b"), "<b>1</b>");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "<d>3</d>");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "<d>3</d>");
+    EXPECT_EQ(leitor.rCampo(tcStr, "d").Texto(), "3");
+    leitor.rExtrai(1, "c");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "");
+    EXPECT_EQ(leitor.rExtrai(2, "b"), "<b>2</b>");
+    leitor.rExtrai(1, "a");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "<d>3</d>");
+    leitor.rExtrai(1, "x");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "");
+    EXPECT_EQ(leitor.Grupo, "");
+}
+
 }  // namespace
 }  // namespace zori
