@@ -562,28 +562,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     // is the whole text itself.
     LimparNiveisDesde(nivel);
     Grupo.clear();
-    // The same cut of the same level above gives the same group.
-    TUltimoCorte& ultimo = FUltimoCorte[nivel];
-    if (nivel >= 2 && FCarimbo[nivel - 1] != 0 && ultimo.carimboAcima == FCarimbo[nivel - 1] && ultimo.item == item &&
-        ultimo.inicioTag == inicioTag && ultimo.fimTag == fimTag) {
-        if (ultimo.tamanho == npos) return {};
-        GuardarNivel(nivel, std::string_view(FNivel[nivel - 1]).substr(ultimo.inicioNoAcima, ultimo.tamanho),
-                     ultimo.inicioNoAcima);
-        return Grupo;
-    }
-    const auto lembrar = [&](std::size_t inicioNoAcima, std::size_t tamanho) {
-        if (nivel < 2) return;
-        ultimo.carimboAcima = FCarimbo[nivel - 1];
-        ultimo.item = item;
-        ultimo.inicioTag.assign(inicioTag);
-        ultimo.fimTag.assign(fimTag);
-        ultimo.inicioNoAcima = inicioNoAcima;
-        ultimo.tamanho = tamanho;
-    };
-    if (!NivelAcimaPodeConter(nivel, fimTag)) {
-        lembrar(0, npos);
-        return {};
-    }
+    if (!NivelAcimaPodeConter(nivel, fimTag)) return {};
 
     // Level 1 is cut from the whole text; every deeper level from a group already cut, so
     // only the whole text may still hold comments (and is copied only when it does).
@@ -607,17 +586,11 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     // A group whose closing tag never comes is absent, not a bare opening tag: a walk over
     // the items of a garbled text must end where its groups end.
     std::size_t e = PosPrimeiraForma(T, fechamento, ">:");
-    if (e == 0) {
-        lembrar(0, npos);
-        return {};
-    }
+    if (e == 0) return {};
     T = T.substr(0, std::min(T.size(), e + L + 3));
 
     const std::size_t s = PosPrimeiraForma(T, abertura, "> :");
-    if (s == 0) {
-        lembrar(0, npos);
-        return {};
-    }
+    if (s == 0) return {};
     T = T.substr(s - 1);
     // The closing tag found first is still the first in what follows an opening tag found
     // before it; only an opening tag found past it (a start tag of odd names) asks again.
@@ -628,7 +601,6 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     // never this one.
     const std::size_t inicioNoAcima =
         copiar || nivel == 1 ? 0 : static_cast<std::size_t>(T.data() - FNivel[nivel - 1].data());
-    lembrar(inicioNoAcima, T.size());
     GuardarNivel(nivel, T, inicioNoAcima);
     return Grupo;
 }
@@ -1026,7 +998,10 @@ std::size_t TLeitor::PosTag(std::string_view tag) {
     // A group read for a few fields is searched directly; one read for more is indexed.
     TIndiceTags& indice = IndiceAtual();
     std::size_t p;
-    if (!indice.tabelaValida && indice.buscasSemTabela < kBuscasAntesDoIndice) {
+    // Level 1 is mostly read for many fields (its index then answers the groups cut inside
+    // it too), so it is indexed after its first field.
+    const unsigned buscasAntesDoIndice = FGrupoNoNivel1 ? kBuscasAntesDoIndiceDoNivel1 : kBuscasAntesDoIndice;
+    if (!indice.tabelaValida && indice.buscasSemTabela < buscasAntesDoIndice) {
         ++indice.buscasSemTabela;
         p = indice.ProcurarSemTabela(tag, FInicioDoGrupo, FFimDoGrupo);
     } else {

@@ -167,16 +167,6 @@ private:
         bool PodeConter(std::string_view nome) const;
     };
     std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
-    // Of each level from 2 on, the last cut asked of it and what it gave (tamanho npos: absent),
-    // so the same cut of the same level above (by its stamp) is not searched again.
-    struct TUltimoCorte {
-        std::uint64_t carimboAcima = 0;
-        int item = 0;
-        std::string inicioTag, fimTag;
-        std::size_t inicioNoAcima = 0;
-        std::size_t tamanho = 0;
-    };
-    std::array<TUltimoCorte, kMaxNivel + 1> FUltimoCorte;
     void LimparNiveisDesde(int nivel);
     // False when level nivel-1 holds no closing tag of the name `fimTag`.
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
@@ -233,6 +223,7 @@ private:
         std::size_t Procurar(std::string_view tag, std::size_t de, std::size_t ate) const;
     };
     static constexpr unsigned kBuscasAntesDoIndice = 8;
+    static constexpr unsigned kBuscasAntesDoIndiceDoNivel1 = 2;
     TIndiceTags FIndiceDoNivel1;
     TIndiceTags FIndiceDoGrupo;
     // The current group: a range of one of the two indexes.
