@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
@@ -31,6 +32,12 @@ std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inic
     if (parte.empty()) return inicio;
     const void* achado = memmem(texto.data() + inicio - 1, texto.size() - (inicio - 1), parte.data(), parte.size());
     return achado ? static_cast<const char*>(achado) - texto.data() + 1 : 0;
+}
+
+// The same search, 0-based from `de`, npos when absent.
+std::size_t PosicaoDe(std::string_view parte, std::string_view texto, std::size_t de) {
+    const std::size_t p = Pos(parte, texto, de + 1);
+    return p == 0 ? npos : p - 1;
 }
 
 // The first of several forms of one tag, by the order of `sufixos` (not by position): the
@@ -108,7 +115,7 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
         // Per byte, the high bit set exactly where the byte is "<".
         const std::uint64_t diferenca = x ^ ('<' * k01);
         const std::uint64_t iguais = ~(((diferenca & k7F) + k7F) | diferenca) & k80;
-        tags += static_cast<std::size_t>(__builtin_popcountll(iguais));
+        tags += static_cast<std::size_t>(((iguais >> 7) * k01) >> 56);  // the bytes summed
     }
     for (; i < texto.size(); ++i) {
         destino[i] = AsciiUpper(texto[i]);
@@ -116,6 +123,67 @@ std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
     }
     return tags;
 }
+
+char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A tag's text (prefix, name and suffix joined), on the stack for a name of usual length.
+class TMarcacao {
+public:
+    TMarcacao(std::string_view prefixo, std::string_view nome, std::string_view sufixo = {}) {
+        const std::size_t tamanho = prefixo.size() + nome.size() + sufixo.size();
+        char* d = FCurto;
+        if (tamanho > sizeof FCurto) {
+            FLongo.resize(tamanho);
+            d = FLongo.data();
+        }
+        for (const std::string_view parte : {prefixo, nome, sufixo}) {
+            if (!parte.empty()) memcpy(d, parte.data(), parte.size());
+            d += parte.size();
+        }
+        d -= tamanho;
+        FTexto = std::string_view(d, tamanho);
+    }
+    TMarcacao(const TMarcacao&) = delete;
+    TMarcacao& operator=(const TMarcacao&) = delete;
+    std::string_view Texto() const { return FTexto; }
+
+private:
+    char FCurto[96];
+    std::string FLongo;
+    std::string_view FTexto;
+};
+
+// The keys a field is looked up by, "<TAG>" and "</TAG>" with ASCII letters upper-cased,
+// built side by side in one buffer ("<TAG></TAG>"), on the stack for a name of usual length.
+class TChavesDoCampo {
+public:
+    explicit TChavesDoCampo(std::string_view nome) {
+        const std::size_t n = nome.size();
+        const std::size_t tamanho = 2 * n + 5;
+        char* d = FCurto;
+        if (tamanho > sizeof FCurto) {
+            FLongo.resize(tamanho);
+            d = FLongo.data();
+        }
+        d[0] = '<';
+        for (std::size_t i = 0; i < n; ++i) d[1 + i] = d[n + 4 + i] = Maiuscula(nome[i]);
+        d[n + 1] = '>';
+        d[n + 2] = '<';
+        d[n + 3] = '/';
+        d[2 * n + 4] = '>';
+        Abertura = std::string_view(d, n + 2);
+        Fechamento = std::string_view(d + n + 2, n + 3);
+    }
+    TChavesDoCampo(const TChavesDoCampo&) = delete;
+    TChavesDoCampo& operator=(const TChavesDoCampo&) = delete;
+
+    std::string_view Abertura, Fechamento;
+    std::string_view Nome() const { return Abertura.substr(1, Abertura.size() - 2); }
+
+private:
+    char FCurto[128];
+    std::string FLongo;
+};
 
 // Trim, kept in the text's own buffer.
 void TrimNoLugar(std::string& texto) {
@@ -125,14 +193,36 @@ void TrimNoLugar(std::string& texto) {
     texto.erase(0, inicio);
 }
 
-// FNV-1a: the index's hash of a tag text.
+// The index's and the filter's hash of a tag text: eight bytes a step, then mixed so that
+// its low bits (which pick a slot or a filter bit) depend on every byte.
 std::uint64_t HashDoTexto(std::string_view texto) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : texto) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    constexpr std::uint64_t kMultiplicador = 0x9E3779B97F4A7C15ull;
+    const auto misturar = [](std::uint64_t hash, std::uint64_t palavra) {
+        hash = (hash ^ palavra) * kMultiplicador;
+        return hash ^ (hash >> 29);
+    };
+    const auto ler = [](const char* de, std::size_t bytes) {
+        std::uint64_t palavra = 0;
+        memcpy(&palavra, de, bytes);
+        return palavra;
+    };
+    const char* const d = texto.data();
+    const std::size_t n = texto.size();
+    std::uint64_t hash = 14695981039346656037ull ^ n;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) hash = misturar(hash, ler(d + i, 8));
+        if (i < n) hash = misturar(hash, ler(d + n - 8, 8));  // the last eight, overlapping
+    } else if (n >= 4) {
+        hash = misturar(hash, ler(d, 4) | ler(d + n - 4, 4) << 32);
+    } else {
+        std::uint64_t palavra = 0;
+        for (std::size_t i = 0; i < n; ++i) palavra |= std::uint64_t{static_cast<unsigned char>(d[i])} << (8 * i);
+        hash = misturar(hash, palavra);
     }
-    return hash;
+    hash ^= hash >> 32;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 29);
 }
 
 std::string SemComentarios(std::string_view texto) {
@@ -458,12 +548,15 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
     VerificarNivel(nivel);
-    const std::string inicioTag = Trim(TagInicio);
-    std::string fimTag = Trim(TagFim);
+    const std::string_view inicioTag = TrimView(TagInicio);
+    std::string_view fimTag = TrimView(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
     const std::size_t L = fimTag.size();
-    const std::string fechamento = "</" + fimTag;  // followed by ">", else by ":"
-    const std::string abertura = "<" + inicioTag;  // followed by ">", else " ", else ":"
+    const TMarcacao marcaDeFechamento("</", fimTag);  // followed by ">", else by ":"
+    const TMarcacao marcaDeAbertura("<", inicioTag);  // followed by ">", else " ", else ":"
+    const std::string_view fechamento = marcaDeFechamento.Texto();
+    const std::string_view abertura = marcaDeAbertura.Texto();
+    fimTag = fechamento.substr(2);  // the caller's text may be a group this call replaces
 
     // Whatever was found below this level belonged to the group this call replaces. Level 0
     // is the whole text itself.
@@ -499,29 +592,68 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
     const std::size_t s = PosPrimeiraForma(T, abertura, "> :");
     if (s == 0) return {};
     T = T.substr(s - 1);
-    e = PosPrimeiraForma(T, fechamento, ">:");
+    // The closing tag found first is still the first in what follows an opening tag found
+    // before it; only an opening tag found past it (a start tag of odd names) asks again.
+    e = s <= e ? e - s + 1 : PosPrimeiraForma(T, fechamento, ">:");
     T = TrimView(T.substr(0, std::min(T.size(), e + L + 2)));  // it starts with "<"
 
     // Into the buffers kept from the last group of this level: T may view the level above,
     // never this one.
-    FNivel[nivel].assign(T);
-    Grupo.assign(T);
+    const std::size_t inicioNoAcima =
+        copiar || nivel == 1 ? 0 : static_cast<std::size_t>(T.data() - FNivel[nivel - 1].data());
+    GuardarNivel(nivel, T, inicioNoAcima);
     return Grupo;
+}
+
+void TLeitor::GuardarNivel(int nivel, std::string_view texto, std::size_t inicioNoNivelAcima) {
+    FNivel[nivel].assign(texto);
+    Grupo.assign(texto);
+    FCarimbo[nivel] = ++FUltimoCarimbo;
+    const std::size_t acima = nivel == 1 ? 0 : FInicioNoNivel1[nivel - 1];
+    FInicioNoNivel1[nivel] = acima == npos || inicioNoNivelAcima == npos ? npos : acima + inicioNoNivelAcima;
+    FNivelDoGrupo = nivel;
 }
 
 void TLeitor::LimparNiveisDesde(int nivel) {
     for (int n = nivel; n <= kMaxNivel; ++n) {
         FNivel[n].clear();
         FFechamentos[n].valido = false;
+        FInicioNoNivel1[n] = npos;
+        FCarimbo[n] = 0;
     }
+    if (FNivelDoGrupo >= nivel) FNivelDoGrupo = 0;
 }
 
 bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
     // Level 0 is Arquivo, which callers change at will: only the levels cut here are known.
-    if (nivel < 2 || fimTag.find_first_of("<>:") != std::string_view::npos) return true;
-    TNomesDeFechamento& nomes = FFechamentos[nivel - 1];
-    if (!nomes.valido) nomes.Construir(FNivel[nivel - 1]);
+    if (nivel < 1 || std::any_of(fimTag.begin(), fimTag.end(), [](char c) { return c == '<' || c == '>' || c == ':'; }))
+        return true;
+    if (nivel == 1) return ArquivoPodeConter(fimTag);
+    // A level that still lies in level 1 holds no closing tag level 1 lacks: level 1's filter,
+    // built once, answers for every level cut inside it.
+    const int acima = FInicioNoNivel1[nivel - 1] == npos ? nivel - 1 : 1;
+    TNomesDeFechamento& nomes = FFechamentos[acima];
+    if (!nomes.valido) nomes.Construir(FNivel[acima]);
     return nomes.PodeConter(fimTag);
+}
+
+bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
+    // The whole text is the caller's to change, so its filter is kept with the text it was
+    // built from, and built only once a text is cut a second time: a text cut once (an item)
+    // is searched once anyway, and does not replace the filter of the text cut often. A text
+    // with comments is left to the search: taking a comment out may join the text around it
+    // into a closing tag.
+    if (FArquivoDoFiltro != Arquivo) {
+        if (FArquivoCandidato != Arquivo) {
+            FArquivoCandidato.assign(Arquivo);
+            return true;
+        }
+        FArquivoDoFiltro.swap(FArquivoCandidato);
+        FArquivoCandidato.clear();
+        FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
+        FFechamentos[0].Construir(FArquivoDoFiltro);
+    }
+    return FArquivoTemComentario || FFechamentos[0].PodeConter(fimTag);
 }
 
 namespace {
@@ -539,10 +671,15 @@ void TLeitor::TNomesDeFechamento::Construir(std::string_view texto) {
     // as the text from "</" to the first of those three, so every such tag of the text puts
     // its name in the filter. The names never overlap: the pass is linear in the text.
     bits = {};
-    for (std::size_t p = texto.find("</"); p != npos; p = texto.find("</", p)) {
-        const std::size_t inicio = p + 2;
-        const std::size_t fim = std::min(texto.find_first_of("<>:", inicio), texto.size());
-        const auto [a, b] = BitsDoNome(texto.substr(inicio, fim - inicio));
+    const char* const fimDoTexto = texto.data() + texto.size();
+    for (const char* p = texto.data(); (p = static_cast<const char*>(memchr(p, '<', fimDoTexto - p))) != nullptr;) {
+        if (fimDoTexto - p < 2 || p[1] != '/') {
+            ++p;
+            continue;
+        }
+        const char* fim = p + 2;
+        while (fim < fimDoTexto && *fim != '<' && *fim != '>' && *fim != ':') ++fim;
+        const auto [a, b] = BitsDoNome(std::string_view(p + 2, static_cast<std::size_t>(fim - (p + 2))));
         bits[a / 64] |= std::uint64_t{1} << (a % 64);
         bits[b / 64] |= std::uint64_t{1} << (b % 64);
         p = fim;
@@ -563,35 +700,39 @@ void TLeitor::VerificarNivel(int nivel) {
 std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std::string_view TagFim,
                                      const std::function<bool()>& visitar) {
     VerificarNivel(nivel);
-    const std::string inicioTag = Trim(TagInicio);
-    std::string fimTag = Trim(TagFim);
+    const std::string_view inicioTag = TrimView(TagInicio);
+    std::string_view fimTag = TrimView(TagFim);
     if (fimTag.empty()) fimTag = inicioTag;
-    const std::string abertura = "<" + inicioTag;
-    const std::string fechamento = "</" + fimTag + ">";
+    const TMarcacao marcaDeAbertura("<", inicioTag);
+    const TMarcacao marcaDeFechamento("</", fimTag, ">");
+    const std::string_view abertura = marcaDeAbertura.Texto();
+    const std::string_view fechamento = marcaDeFechamento.Texto();
+    fimTag = fechamento.substr(2, fimTag.size());  // the caller's text may be a group the walk replaces
     if (!NivelAcimaPodeConter(nivel, fimTag)) {
         LimparNiveisDesde(nivel);
         Grupo.clear();
         return 0;
     }
-    // A copy: the visits may cut the level above again.
+    // A copy: the visits may cut the level above again (which its stamp tells).
     const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
+    const std::uint64_t carimboAcima = FCarimbo[nivel - 1];
 
     std::size_t visitados = 0;
     std::size_t cursor = 0;
     for (;;) {
-        const std::size_t fim = texto.find(fechamento, cursor);
+        const std::size_t fim = PosicaoDe(fechamento, texto, cursor);
         // Its opening tag is the first one before its closing tag (no nesting count).
-        std::size_t inicio = fim == npos ? npos : texto.find(abertura, cursor);
+        std::size_t inicio = fim == npos ? npos : PosicaoDe(abertura, texto, cursor);
         while (inicio < fim) {
             const char depois = texto[inicio + abertura.size()];
             if (depois == '>' || depois == ' ') break;
-            inicio = texto.find(abertura, inicio + 1);
+            inicio = PosicaoDe(abertura, texto, inicio + 1);
         }
         if (fim == npos || inicio >= fim) break;
         const std::size_t depoisDoFim = fim + fechamento.size();
         LimparNiveisDesde(nivel);
-        FNivel[nivel] = texto.substr(inicio, depoisDoFim - inicio);
-        Grupo = FNivel[nivel];
+        GuardarNivel(nivel, std::string_view(texto).substr(inicio, depoisDoFim - inicio),
+                     FCarimbo[nivel - 1] == carimboAcima ? inicio : npos);
         ++visitados;
         if (!visitar()) return visitados;
         cursor = depoisDoFim;
@@ -605,32 +746,28 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     AtualizarIndiceDoGrupo();
     // "<TAG>" and "</TAG>" upper-cased, in buffers kept between calls.
     const std::string_view nome = TrimView(TAG);
-    FChaveAbertura.assign(1, '<').append(nome).push_back('>');
-    for (char& c : FChaveAbertura) c = AsciiUpper(c);
-    FChaveFechamento.assign("</").append(std::string_view(FChaveAbertura).substr(1));
-    const std::string_view tag = std::string_view(FChaveAbertura).substr(1, nome.size());
-    const std::size_t inicio = PosTag(FChaveAbertura);
-    const std::size_t fim = PosTag(FChaveFechamento);
+    const TChavesDoCampo chaves(nome);
+    const std::string_view tag = chaves.Nome();
+    const std::size_t inicio = PosTag(chaves.Abertura);
+    const std::size_t fim = PosTag(chaves.Fechamento);
     const std::string_view nomeParada = TrimView(TAGparada);
     std::size_t p = fim;
     if (!nomeParada.empty()) {
-        FChaveParada.assign(1, '<').append(nomeParada).push_back('>');
-        for (char& c : FChaveParada) c = AsciiUpper(c);
-        p = PosTag(FChaveParada);
+        p = PosTag(TChavesDoCampo(nomeParada).Abertura);
         if (p == 0) p = inicio;
     }
 
+    const std::string_view texto = TextoDoGrupo();
     std::string_view conteudo;
     if (p >= inicio) {
         std::size_t comeco = 1;
         if (inicio > 0) {
             comeco = inicio + tag.size() + 2;
         } else if (p > 0) {
-            const std::size_t ultimo = std::string_view(FIndice.texto).substr(0, p).rfind('>');
+            const std::size_t ultimo = texto.substr(0, p).rfind('>');
             if (ultimo != npos) comeco = ultimo + 2;
         }
-        if (fim > 0 && fim >= comeco)
-            conteudo = TrimView(std::string_view(FIndice.texto).substr(comeco - 1, fim - comeco));
+        if (fim > 0 && fim >= comeco) conteudo = TrimView(texto.substr(comeco - 1, fim - comeco));
     }
 
     if (OnLeitorLerValorCampo) {
@@ -671,33 +808,62 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 }
 
 void TLeitor::AtualizarIndiceDoGrupo() {
+    if (GrupoEhNivelCortado()) return;
     // Fields are read many times from one group: its comments are left out once per group,
     // and its tags are indexed on the first field read (an attribute needs no index).
-    if (FIndice.valido && FIndice.grupo == Grupo) return;
-    FIndice.grupo.assign(Grupo);
-    // Assigned into the buffers kept from the last group: no allocation once they have grown.
-    if (TemComentario(Grupo))
-        FIndice.texto = SemComentarios(Grupo);
-    else
-        FIndice.texto.assign(Grupo);
-    FIndice.tabelaValida = false;
-    FIndice.valido = true;
+    FGrupoNoNivel1 = false;
+    TIndiceTags& indice = FIndiceDoGrupo;
+    if (!indice.valido || indice.grupo != Grupo) {
+        // Assigned into the buffers kept from the last group: no allocation once they have grown.
+        indice.grupo.assign(Grupo);
+        if (TemComentario(Grupo))
+            indice.texto = SemComentarios(Grupo);
+        else
+            indice.texto.assign(Grupo);
+        indice.Esquecer();
+        indice.valido = true;
+    }
+    FInicioDoGrupo = 0;
+    FFimDoGrupo = indice.texto.size();
 }
 
-void TLeitor::IndexarTags() {
-    // A text "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as
-    // that text with no other "<" on the way, so the first position of every such run
-    // answers every tag search. Each character lies in at most one run, and the next ">" is
-    // found once for all the "<" before it, so indexing is linear in the group. CDATA
-    // sections are left out: they hold no markup.
-    const std::string& T = FIndice.texto;
-    FIndice.maiusculo.resize(T.size());
-    const std::size_t tags = MaiusculasContandoTags(T, FIndice.maiusculo.data());
-    const std::string_view G = FIndice.maiusculo;
-    std::size_t tamanho = 16;
-    while (tamanho < 2 * tags) tamanho *= 2;
-    FIndice.tabela.assign(tamanho, {});
+bool TLeitor::GrupoEhNivelCortado() {
+    // Grupo is the level last cut, as long as nobody has changed it: then it is a range of
+    // level 1, whose index (built once per text of level 1) answers for it. Level 1 holding
+    // a comment or a CDATA section is indexed group by group instead, as a section may
+    // begin in one group and end past it.
+    const int nivel = FNivelDoGrupo;
+    if (nivel < 1 || FInicioNoNivel1[nivel] == npos || Grupo.empty() || Grupo.size() != FNivel[nivel].size())
+        return false;
+    TIndiceTags& indice = FIndiceDoNivel1;
+    if (indice.carimbo != FCarimbo[1]) {
+        if (indice.texto != FNivel[1]) {
+            indice.texto.assign(FNivel[1]);
+            indice.valido = PosicaoDe("<!", indice.texto, 0) == npos;
+            indice.Esquecer();
+        }
+        indice.carimbo = FCarimbo[1];
+    }
+    const std::size_t inicio = FInicioNoNivel1[nivel];
+    if (!indice.valido || inicio + Grupo.size() > indice.texto.size() ||
+        std::string_view(indice.texto).substr(inicio, Grupo.size()) != Grupo)
+        return false;
+    FGrupoNoNivel1 = true;
+    FInicioDoGrupo = inicio;
+    FFimDoGrupo = inicio + Grupo.size();
+    return true;
+}
 
+void TLeitor::TIndiceTags::Indexar() {
+    // A text "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as
+    // that text with no other "<" on the way, so the positions of such runs answer every tag
+    // search. Each character lies in at most one run, and the next ">" is found once for all
+    // the "<" before it, so indexing is linear in the text. CDATA sections are left out: they
+    // hold no markup. Whether a run lies inside a range of the text depends only on the
+    // run, so a range is answered from the positions alone.
+    PrepararMaiusculas();
+    const std::string_view G = maiusculo;
+    chaves.Comecar(tagsNoTexto);
     std::size_t fechamento = npos;
     TProximoFecho fimDeCDATA(G, kFimCDATA);
     std::size_t p = G.find('<');
@@ -712,34 +878,137 @@ void TLeitor::IndexarTags() {
         if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
         if (fechamento == npos) break;
         const std::size_t seguinte = G.find('<', p + 1);
-        if (seguinte == npos || fechamento < seguinte) {
-            const std::string_view tag = G.substr(p, fechamento - p + 1);
-            const std::uint64_t hash = HashDoTexto(tag);
-            std::size_t i = hash & (tamanho - 1);
-            for (;; i = (i + 1) & (tamanho - 1)) {
-                TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
-                if (entrada.posicao == 0) {
-                    entrada = {hash, static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(tag.size())};
-                    break;
-                }
-                if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) break;
-            }
-        }
+        if (seguinte == npos || fechamento < seguinte) chaves.Acrescentar(G, p, fechamento - p + 1);
         p = seguinte;
     }
-    FIndice.tabelaValida = true;
+    chaves.Terminar();
+    tabelaValida = true;
+}
+
+std::size_t TLeitor::TIndiceTags::Procurar(std::string_view tag, std::size_t de, std::size_t ate) const {
+    return chaves.Primeira(maiusculo, tag, de, ate);
+}
+
+void TLeitor::TPosicoesPorChave::Comecar(std::size_t chavesNoMaximo) {
+    std::size_t tamanho = 16;
+    while (tamanho < 2 * chavesNoMaximo) tamanho *= 2;
+    tabela.assign(tamanho, {});
+    ocorrencias.clear();
+    inicioDaLista.clear();
+}
+
+void TLeitor::TPosicoesPorChave::Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho) {
+    const char* const chave = base.data() + posicao;  // the caller's slice lies in the base
+    const std::uint64_t hash = HashDoTexto(std::string_view(chave, tamanho));
+    const std::size_t mascara = tabela.size() - 1;
+    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        TEntrada& entrada = tabela[i];
+        if (entrada.posicao == 0) {
+            const auto lista = static_cast<std::uint32_t>(inicioDaLista.size());
+            entrada = {hash, static_cast<std::uint32_t>(posicao + 1), static_cast<std::uint32_t>(tamanho), lista};
+            inicioDaLista.push_back(0);
+        }
+        if (entrada.hash == hash && entrada.tamanho == tamanho &&
+            memcmp(base.data() + entrada.posicao - 1, chave, tamanho) == 0) {
+            ++inicioDaLista[entrada.lista];
+            ocorrencias.push_back(std::uint64_t{entrada.lista} << 32 | posicao);
+            return;
+        }
+    }
+}
+
+void TLeitor::TPosicoesPorChave::Terminar() {
+    // Each key's positions in one run, in text order: the counts become where each run
+    // starts, and the occurrences, already in order, fill them.
+    std::uint32_t soma = 0;
+    for (std::uint32_t& n : inicioDaLista) soma += std::exchange(n, soma);
+    inicioDaLista.push_back(soma);
+    posicoes.resize(ocorrencias.size());
+    for (const std::uint64_t o : ocorrencias) {
+        std::uint32_t& proxima = inicioDaLista[o >> 32];
+        posicoes[proxima++] = static_cast<std::uint32_t>(o);
+    }
+    // Filling moved each start to the next run's start: put them back.
+    for (std::size_t k = inicioDaLista.size() - 1; k > 0; --k) inicioDaLista[k] = inicioDaLista[k - 1];
+    inicioDaLista[0] = 0;
+}
+
+std::size_t TLeitor::TPosicoesPorChave::Primeira(std::string_view base, std::string_view chave, std::size_t de,
+                                                 std::size_t ate) const {
+    if (tabela.empty()) return npos;
+    const std::uint64_t hash = HashDoTexto(chave);
+    const std::size_t mascara = tabela.size() - 1;
+    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        const TEntrada& entrada = tabela[i];
+        if (entrada.posicao == 0) return npos;
+        if (entrada.hash != hash || entrada.tamanho != chave.size() ||
+            memcmp(base.data() + entrada.posicao - 1, chave.data(), chave.size()) != 0)
+            continue;
+        const auto primeira = posicoes.begin() + inicioDaLista[entrada.lista];
+        const auto ultima = posicoes.begin() + inicioDaLista[entrada.lista + 1];
+        const auto achada = std::lower_bound(primeira, ultima, de);
+        if (achada == ultima || *achada + chave.size() > ate) return npos;
+        return *achada;
+    }
+}
+
+void TLeitor::TIndiceTags::Esquecer() {
+    tabelaValida = false;
+    maiusculoValido = false;
+    buscasSemTabela = 0;
+}
+
+void TLeitor::TIndiceTags::PrepararMaiusculas() {
+    if (maiusculoValido) return;
+    maiusculo.resize(texto.size());
+    tagsNoTexto = MaiusculasContandoTags(texto, maiusculo.data());
+    // The CDATA sections the index leaves out: each opener from the end of the section
+    // before, through the first closer after it; an opener never closed ends them.
+    secoesCDATA.clear();
+    const std::string_view G = maiusculo;
+    for (std::size_t de = 0;;) {
+        const std::size_t inicio = PosicaoDe(kInicioCDATA, G, de);
+        if (inicio == npos) break;
+        const std::size_t fim = PosicaoDe(kFimCDATA, G, inicio + kInicioCDATA.size());
+        if (fim == npos) break;
+        de = fim + kFimCDATA.size();
+        secoesCDATA.push_back({inicio, de});
+    }
+    maiusculoValido = true;
+}
+
+std::size_t TLeitor::TIndiceTags::ProcurarSemTabela(std::string_view tag, std::size_t de, std::size_t ate) {
+    // The tag as the index would hold it: a run from "<" to the next ">" with no other "<",
+    // which an occurrence of a text holding no other "<" or ">" always is, outside every CDATA
+    // section.
+    if (tag.size() < 2 || tag.front() != '<' || tag.back() != '>' ||
+        tag.substr(1, tag.size() - 2).find_first_of("<>") != std::string_view::npos)
+        return npos;
+    PrepararMaiusculas();
+    const std::string_view G = std::string_view(maiusculo).substr(0, ate);
+    std::size_t secao = 0;
+    for (std::size_t p = PosicaoDe(tag, G, de); p != npos; p = PosicaoDe(tag, G, p + 1)) {
+        while (secao < secoesCDATA.size() && secoesCDATA[secao].second <= p) ++secao;
+        if (secao == secoesCDATA.size() || p < secoesCDATA[secao].first) return p;
+    }
+    return npos;
 }
 
 std::size_t TLeitor::PosTag(std::string_view tag) {
-    if (!FIndice.tabelaValida) IndexarTags();
-    const std::string_view G = FIndice.maiusculo;
-    const std::uint64_t hash = HashDoTexto(tag);
-    const std::size_t mascara = FIndice.tabela.size() - 1;
-    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
-        const TIndiceTags::TEntrada& entrada = FIndice.tabela[i];
-        if (entrada.posicao == 0) return 0;
-        if (entrada.hash == hash && G.substr(entrada.posicao - 1, entrada.tamanho) == tag) return entrada.posicao;
+    // A group read for a few fields is searched directly; one read for more is indexed.
+    TIndiceTags& indice = IndiceAtual();
+    std::size_t p;
+    // Level 1 is mostly read for many fields (its index then answers the groups cut inside
+    // it too), so it is indexed after its first field.
+    const unsigned buscasAntesDoIndice = FGrupoNoNivel1 ? kBuscasAntesDoIndiceDoNivel1 : kBuscasAntesDoIndice;
+    if (!indice.tabelaValida && indice.buscasSemTabela < buscasAntesDoIndice) {
+        ++indice.buscasSemTabela;
+        p = indice.ProcurarSemTabela(tag, FInicioDoGrupo, FFimDoGrupo);
+    } else {
+        if (!indice.tabelaValida) indice.Indexar();
+        p = indice.Procurar(tag, FInicioDoGrupo, FFimDoGrupo);
     }
+    return p == npos ? 0 : p - FInicioDoGrupo + 1;
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {
@@ -753,7 +1022,7 @@ std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) 
     if (atributo.empty()) return {};
     const std::string tag = Trim(Tag);
     AtualizarIndiceDoGrupo();
-    const std::string_view G = FIndice.texto;
+    const std::string_view G = TextoDoGrupo();
     const std::size_t t = tag.empty() ? 0 : Pos(tag, G);
 
     const auto buscar = [&](std::size_t inicio) -> std::size_t {

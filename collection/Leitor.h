@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -132,15 +133,33 @@ public:
 
 private:
     static void VerificarNivel(int nivel);
+    // Makes the current group the one rCampo and rAtributo search: a range of the index of
+    // level 1 when Grupo is still the text of the level last cut, else an index of its own.
     void AtualizarIndiceDoGrupo();
-    // 1-based position of the first "<...>" text (upper case) in the upper-cased group
-    // outside its CDATA sections, 0 when absent.
+    bool GrupoEhNivelCortado();
+    // 1-based position in the current group of the first "<...>" text (upper case) that lies
+    // wholly inside it, outside CDATA sections, 0 when absent.
     std::size_t PosTag(std::string_view tag);
+    // Records `texto`, just cut at `inicioNoNivelAcima` of level nivel-1 (npos when that
+    // level has changed since; ignored for level 1), as level nivel and as Grupo.
+    void GuardarNivel(int nivel, std::string_view texto, std::size_t inicioNoNivelAcima);
 
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
+    // Where each level lies in level 1 (npos when unknown: cut from a level that has since
+    // changed), and a stamp that differs for every cut (0 for an empty level), so a level
+    // cut again is known.
+    std::array<std::size_t, kMaxNivel + 1> FInicioNoNivel1 = [] {
+        std::array<std::size_t, kMaxNivel + 1> desconhecidos;
+        desconhecidos.fill(std::string::npos);
+        return desconhecidos;
+    }();
+    std::array<std::uint64_t, kMaxNivel + 1> FCarimbo{};
+    std::uint64_t FUltimoCarimbo = 0;
+    int FNivelDoGrupo = 0;  // the level Grupo was last set to by a cut, 0 for none
     // Of each level from 1 on, once a group is looked for inside it: a filter of the names
     // its closing tags carry, so a group that level cannot hold is known absent without
-    // searching its text. Emptied whenever the level changes.
+    // searching its text. Emptied whenever the level changes. A level that lies in level 1
+    // is answered by level 1's filter.
     struct TNomesDeFechamento {
         bool valido = false;
         std::array<std::uint64_t, 4> bits{};  // 256 bits, two per name
@@ -149,32 +168,73 @@ private:
     };
     std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
     void LimparNiveisDesde(int nivel);
-    // False when level nivel-1 (from level 2 on) holds no closing tag of the name `fimTag`.
+    // False when level nivel-1 holds no closing tag of the name `fimTag`.
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
-    // The current group without its comments and, once a field is looked up, the first
-    // position of each of its "<...>" texts in an open-addressing table over the group
-    // upper-cased (kept between groups, so a new group allocates nothing once it has grown).
-    struct TIndiceTags {
+    // The same for the whole text (level 0), whose filter is FFechamentos[0].
+    bool ArquivoPodeConter(std::string_view fimTag);
+    std::string FArquivoDoFiltro;   // the text FFechamentos[0] was built from
+    std::string FArquivoCandidato;  // the last other text cut, once
+    bool FArquivoTemComentario = false;
+    // Every position of each distinct key (a slice of a base text), one ascending run per
+    // key, from positions given in text order; the first occurrence inside a range of the
+    // base is then a hash lookup and a binary search. Buffers are kept between builds.
+    struct TPosicoesPorChave {
         struct TEntrada {
             std::uint64_t hash = 0;
-            std::uint32_t posicao = 0;  // 1-based in `maiusculo`; 0 marks a free slot
+            std::uint32_t posicao = 0;  // 1-based in the base of the first occurrence; 0: free
             std::uint32_t tamanho = 0;
+            std::uint32_t lista = 0;  // which run of `posicoes`
         };
+        std::vector<TEntrada> tabela;              // size a power of two, at least twice the keys
+        std::vector<std::uint32_t> posicoes;       // 0-based, one ascending run per distinct key
+        std::vector<std::uint32_t> inicioDaLista;  // run k is [inicioDaLista[k], inicioDaLista[k+1])
+        std::vector<std::uint64_t> ocorrencias;    // scratch: run << 32 | position, in text order
+        void Comecar(std::size_t chavesNoMaximo);
+        void Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho);
+        void Terminar();
+        // 0-based position of the first occurrence of `chave` starting at or after `de` and
+        // ending at or before `ate`, npos when none.
+        std::size_t Primeira(std::string_view base, std::string_view chave, std::size_t de, std::size_t ate) const;
+    };
+    // A text without comments and, once a field is looked up, every position of each of its
+    // "<...>" texts (upper case) outside CDATA sections. A group cut inside level 1 is a
+    // range of level 1's index, so the characters of nested groups are indexed once, not
+    // once per level.
+    struct TIndiceTags {
         bool valido = false;
         bool tabelaValida = false;
-        std::string grupo;
+        std::string grupo;          // the group as given (for an index of its own)
+        std::uint64_t carimbo = 0;  // the cut of level 1 it indexes (for level 1's index)
         std::string texto;
         std::string maiusculo;
-        std::vector<TEntrada> tabela;  // size a power of two, at least twice the entries
+        TPosicoesPorChave chaves;  // over `maiusculo`
+        bool maiusculoValido = false;
+        std::size_t tagsNoTexto = 0;                                   // how many "<" `maiusculo` holds
+        std::vector<std::pair<std::size_t, std::size_t>> secoesCDATA;  // [start, end) in order
+        unsigned buscasSemTabela = 0;
+        void Esquecer();  // after `texto` changes
+        void PrepararMaiusculas();
+        void Indexar();
+        // The same answer as Procurar, by searching the text itself: cheaper than indexing
+        // for a text read for a few fields.
+        std::size_t ProcurarSemTabela(std::string_view tag, std::size_t de, std::size_t ate);
+        // 0-based position of the first occurrence of `tag` starting at or after `de` and
+        // ending at or before `ate`, npos when none.
+        std::size_t Procurar(std::string_view tag, std::size_t de, std::size_t ate) const;
     };
-    void IndexarTags();
-    TIndiceTags FIndice;
+    static constexpr unsigned kBuscasAntesDoIndice = 8;
+    static constexpr unsigned kBuscasAntesDoIndiceDoNivel1 = 2;
+    TIndiceTags FIndiceDoNivel1;
+    TIndiceTags FIndiceDoGrupo;
+    // The current group: a range of one of the two indexes.
+    bool FGrupoNoNivel1 = false;
+    std::size_t FInicioDoGrupo = 0;
+    std::size_t FFimDoGrupo = 0;
+    TIndiceTags& IndiceAtual() { return FGrupoNoNivel1 ? FIndiceDoNivel1 : FIndiceDoGrupo; }
+    std::string_view TextoDoGrupo() {
+        return std::string_view(IndiceAtual().texto).substr(FInicioDoGrupo, FFimDoGrupo - FInicioDoGrupo);
+    }
     std::vector<std::string> FGroup;
-    // The keys rCampo looks up ("<TAG>", "</TAG>", the stop tag), kept between calls so a
-    // field read allocates nothing for them.
-    std::string FChaveAbertura;
-    std::string FChaveFechamento;
-    std::string FChaveParada;
 };
 
 // The text of an element or attribute value made plain in one pass: a value holding

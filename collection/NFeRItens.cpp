@@ -2,6 +2,8 @@
 // and item observations.
 #include "collection/NFeR.h"
 
+#include <string.h>
+
 #include <charconv>
 
 #include "model/ConversaoImpostos.h"
@@ -101,6 +103,7 @@ constexpr std::string_view kFimItem = "</det>";
 // over two lines is still found. A line break in an element's text stays: it separates the
 // words of the value (the writer turns it into its line-break substitute).
 std::string SemQuebrasNasMarcas(std::string_view texto) {
+    if (texto.find('\r') == std::string_view::npos) return std::string(texto);
     std::string saida;
     saida.reserve(texto.size());
     bool dentroDeMarca = false;
@@ -117,11 +120,20 @@ std::string SemQuebrasNasMarcas(std::string_view texto) {
     return saida;
 }
 
+// The position of `parte` in `texto` from `de`, npos when absent, by the C library's
+// substring search: a pattern that starts with "<" makes a first-character scan stop at
+// every tag.
+std::size_t PosicaoDe(std::string_view parte, std::string_view texto, std::size_t de = 0) {
+    if (de > texto.size()) return std::string_view::npos;
+    const void* achado = memmem(texto.data() + de, texto.size() - de, parte.data(), parte.size());
+    return achado ? static_cast<std::size_t>(static_cast<const char*>(achado) - texto.data()) : std::string_view::npos;
+}
+
 // The next det element of `itens` from `cursor`, through its closing tag, moving the cursor
 // past it; empty when none is left. One pass over the items in all.
 std::string_view ProximoItem(std::string_view itens, std::size_t& cursor) {
-    const std::size_t inicio = itens.find(kInicioItem, cursor);
-    const std::size_t fim = itens.find(kFimItem, cursor);
+    const std::size_t inicio = PosicaoDe(kInicioItem, itens, cursor);
+    const std::size_t fim = PosicaoDe(kFimItem, itens, cursor);
     if (inicio == std::string_view::npos || fim == std::string_view::npos || fim + kFimItem.size() <= inicio) return {};
     cursor = fim + kFimItem.size();
     return itens.substr(inicio, cursor - inicio);
@@ -139,17 +151,18 @@ std::string_view AtributoNumeroDoItem(std::string_view item) {
 }  // namespace
 
 void TNFeR::LerItens() {
-    const std::string arquivo = Leitor.Arquivo;
+    // The whole text is put back once the items are read.
+    std::string arquivo = std::move(Leitor.Arquivo);
     std::string itens;
-    const std::size_t det = arquivo.find(kInicioItem);
-    const std::size_t total = arquivo.find("<total");
-    if (det != std::string::npos && total != std::string::npos && total > det) itens = arquivo.substr(det, total - det);
-    itens = SemQuebrasNasMarcas(itens);
+    const std::size_t det = PosicaoDe(kInicioItem, arquivo);
+    const std::size_t total = PosicaoDe("<total", arquivo);
+    if (det != std::string::npos && total != std::string::npos && total > det)
+        itens = SemQuebrasNasMarcas(std::string_view(arquivo).substr(det, total - det));
 
     NFe().Det.Clear();
     std::size_t cursor = 0;
     for (std::string_view item = ProximoItem(itens, cursor); !item.empty(); item = ProximoItem(itens, cursor)) {
-        Leitor.Arquivo = "Item " + std::string(item);
+        Leitor.Arquivo.assign("Item ").append(item);
         const std::string_view atributo = AtributoNumeroDoItem(item);
         const int nItem = NumeroDoItem(atributo.size() < 2 ? atributo : atributo.substr(1, atributo.size() - 2));
         Leitor.rExtrai(1, "det nItem=" + std::string(atributo), "det");
@@ -157,7 +170,7 @@ void TNFeR::LerItens() {
         novo.Prod.nItem = nItem;
         LerItem(novo);
     }
-    Leitor.Arquivo = arquivo;
+    Leitor.Arquivo = std::move(arquivo);
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/StrUtils.h"
 #include "tests/support/TempFolder.h"
 
 namespace zori {
@@ -408,6 +409,166 @@ TEST(LeitorPercorrer, VisitsTheGroupsRExtraiFindsItemByItemAndStopsWhenAsked) {
                                      }),
               2u);
     EXPECT_EQ(aninhado, "<q><c>9</c></q>");
+}
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+// A nested group is read as a range of level 1 and a group read for a few fields is
+// searched without an index: every answer must be the one a reader gives for the same text
+// standing alone as its group, before and after the group has been read often enough to be
+// indexed, and in the tag's other case.
+TEST(LeitorNiveis, ANestedGroupReadsAsTheSameTextStandingAlone) {
+    struct TCaso {
+        const char* texto;
+        std::vector<const char*> grupos;  // cut at levels 1, 2, ...
+        std::vector<const char*> tags;
+    };
+    const TCaso casos[] = {
+        // Fields of the same name before, inside and after the nested group.
+        {"<det><c>0</c><prod><c>1</c><x>a</x></prod><c>2</c><imposto><c>3</c></imposto></det>",
+         {"det", "imposto"},
+         {"c", "x", "imposto"}},
+        // A field whose opening tag is inside the group and closing tag past it.
+        {"<a><b><c>1</b></c><c>2</c></a>", {"a", "b"}, {"c", "b"}},
+        // Three levels deep, the innermost group at the very end of its parent.
+        {"<a><b><z>0</z><c><z>1</z><d><z>2</z></d></c></b></a>", {"a", "b", "c", "d"}, {"z", "d", "c"}},
+        // A tag cut by a stray "<" and one written over the end of the group.
+        {"<a><b><x<y>1</y><q>2</q></b><q>3</q></a>", {"a", "b"}, {"y", "x<y", "q"}},
+        // Level 1 with a CDATA section that begins before a nested group and ends inside it.
+        {"<a><![CDATA[<b>]]><b><c>1</c></b><c>2</c></a>", {"a", "b"}, {"c", "b"}},
+        // Level 1 with a CDATA section that never closes, and with one inside the group.
+        {"<a><b><c>1</c><![CDATA[<c>9</c></b>", {"a", "b"}, {"c"}},
+        {"<a><b><![CDATA[<c>9</c>]]><c>1</c></b></a>", {"a", "b"}, {"c", "b"}},
+        // Empty fields and fields closed before they open.
+        {"<a><b><c></c></d>1<d></b></a>", {"a", "b"}, {"c", "d"}},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        TLeitor leitor = LeitorDe(caso.texto);
+        for (std::size_t nivel = 1; nivel <= caso.grupos.size(); ++nivel) {
+            const std::string grupo = leitor.rExtrai(static_cast<int>(nivel), caso.grupos[nivel - 1]);
+            SCOPED_TRACE(grupo);
+            TLeitor sozinho;
+            sozinho.Grupo = grupo;
+            // Enough reads to pass from searching the group to indexing it.
+            for (int volta = 0; volta < 6; ++volta)
+                for (const char* tag : caso.tags) {
+                    const std::string esperado = sozinho.rCampo(tcEsp, tag).Texto();
+                    EXPECT_EQ(leitor.rCampo(tcEsp, tag).Texto(), esperado) << tag << " " << volta;
+                    EXPECT_EQ(leitor.rCampo(tcEsp, LowerCase(tag)).Texto(), esperado) << tag << " " << volta;
+                }
+        }
+    }
+}
+
+// The answers that show the range is the group's own: a field of the parent never leaks into
+// the nested group, and a group changed by hand is read as itself.
+TEST(LeitorNiveis, ANestedGroupNeverReadsItsParentsFields) {
+    TLeitor leitor = LeitorDe("<det><c>0</c><prod><x>1</x></prod><imposto><c>3</c></imposto><c>4</c></det>");
+    leitor.rExtrai(1, "det");
+    for (int volta = 0; volta < 10; ++volta) EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "0");
+    leitor.rExtrai(2, "prod");
+    for (int volta = 0; volta < 10; ++volta) {
+        EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "");
+        EXPECT_EQ(leitor.rCampo(tcStr, "x").Texto(), "1");
+    }
+    leitor.rExtrai(2, "imposto");
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "3");
+    EXPECT_EQ(leitor.rCampo(tcStr, "x").Texto(), "");
+    leitor.Grupo = "<imposto><c>5</c></imposto>";  // as long as the cut, another text
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "5");
+    leitor.Grupo = leitor.rExtrai(2, "imposto");
+    EXPECT_EQ(leitor.rCampo(tcStr, "c").Texto(), "3");
+
+    // A walk whose visits cut the level above again reads each group, and the groups cut
+    // inside it, as themselves.
+    TLeitor walk = LeitorDe("<r><p><c>1</c><d>x</d></p><p><c>2</c><d>y</d></p></r><s><c>9</c></s>");
+    walk.rExtrai(1, "r");
+    std::vector<std::string> lidos;
+    walk.PercorrerGrupos(2, "p", "", [&] {
+        lidos.push_back(walk.rCampo(tcStr, "c").Texto());
+        lidos.push_back(walk.rExtrai(3, "d"));
+        walk.rExtrai(1, "s");
+        lidos.push_back(walk.rCampo(tcStr, "c").Texto());
+        return true;
+    });
+    EXPECT_EQ(lidos, (std::vector<std::string>{"1", "<d>x</d>", "9", "2", "<d>y</d>", "9"}));
+}
+
+// Groups of the whole text are known absent by a filter of its closing tags: the filter
+// follows every change of the text, and a comment whose removal joins a closing tag.
+TEST(LeitorNiveis, TheWholeTextsFilterFollowsTheTextAndItsComments) {
+    TLeitor leitor = LeitorDe("<a>1</a><b>2</b>");
+    EXPECT_EQ(leitor.rExtrai(1, "a"), "<a>1</a>");
+    EXPECT_EQ(leitor.rExtrai(1, "e"), "");
+    EXPECT_EQ(leitor.rExtrai(1, "b"), "<b>2</b>");
+    leitor.Arquivo.replace(8, 8, "<e>3</e>");  // same length, same buffer
+    EXPECT_EQ(leitor.rExtrai(1, "e"), "<e>3</e>");
+    EXPECT_EQ(leitor.rExtrai(1, "b"), "");
+    EXPECT_EQ(leitor.PercorrerGrupos(1, "e", "", [] { return true; }), 1u);
+
+    TLeitor comentario = LeitorDe("<ab>1</a<!-- x -->b><c/>");
+    EXPECT_EQ(comentario.rExtrai(1, "c"), "");
+    EXPECT_EQ(comentario.rExtrai(1, "c"), "");
+    EXPECT_EQ(comentario.rExtrai(1, "ab"), "<ab>1</ab>");
+}
+
+// A text cut often is judged by a filter of its closing tags, kept with it: every cut, and
+// every walk, gives what the first cut of the same text (a plain search) gives.
+TEST(LeitorNiveis, TheWholeTextCutOftenCutsAsOnTheFirstCut) {
+    const char* textos[] = {
+        "<a>1</a><a>2</a>",
+        "<ab>0</ab><a x='1'>1</a><a:b>2</a:b>",
+        "</a><a >1</a:x><b>2</b>",
+        "<a><![CDATA[</a>]]></a><b/>",
+        "<a>1</a",
+        "<det nItem=\"1\"><x>1</x></det><det nItem=\"2\"></det>",
+        "<a>1<!-- </a> --></a><b>2</b>",
+        "<a><b>1</b></a><b>2</b></a>",
+    };
+    const std::pair<const char*, const char*> cortes[] = {
+        {"a", ""}, {"ab", ""}, {"b", ""}, {"a:b", ""}, {"det nItem=\"2\"", "det"}, {"det", ""}, {"/a", "a"}, {"c", ""},
+    };
+    for (const char* texto : textos) {
+        TLeitor usado = LeitorDe(texto);
+        usado.rExtrai(1, "c");
+        usado.rExtrai(1, "c");
+        for (const auto& [inicio, fim] : cortes) {
+            SCOPED_TRACE(std::string(texto) + " / " + inicio);
+            TLeitor novo = LeitorDe(texto);
+            EXPECT_EQ(usado.rExtrai(1, inicio, fim), novo.rExtrai(1, inicio, fim));
+            EXPECT_EQ(usado.Grupo, novo.Grupo);
+            TLeitor novoParaPercorrer = LeitorDe(texto);
+            const auto contar = [](TLeitor& leitor, const char* i, const char* f) {
+                return leitor.PercorrerGrupos(1, i, f, [] { return true; });
+            };
+            EXPECT_EQ(contar(usado, inicio, fim), contar(novoParaPercorrer, inicio, fim));
+        }
+    }
+}
+
+// A cut asked again of the same level above is not searched again; it still follows every
+// change of that level, to another group, to the same text cut again, or to nothing.
+TEST(LeitorNiveis, ACutAskedAgainFollowsTheLevelAbove) {
+    TLeitor leitor = LeitorDe("<a><b>1</b><d>3</d></a><c><b>2</b></c>");
+    leitor.rExtrai(1, "a");
+    EXPECT_EQ(leitor.rExtrai(2, "b"), "<b>1</b>");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "<d>3</d>");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "<d>3</d>");
+    EXPECT_EQ(leitor.rCampo(tcStr, "d").Texto(), "3");
+    leitor.rExtrai(1, "c");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "");
+    EXPECT_EQ(leitor.rExtrai(2, "b"), "<b>2</b>");
+    leitor.rExtrai(1, "a");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "<d>3</d>");
+    leitor.rExtrai(1, "x");
+    EXPECT_EQ(leitor.rExtrai(2, "d"), "");
+    EXPECT_EQ(leitor.Grupo, "");
 }
 
 }  // namespace
