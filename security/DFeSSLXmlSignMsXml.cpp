@@ -9,6 +9,8 @@
 #include "security/SignatureTemplate.h"
 #include "security/WinCryptCertificado.h"
 
+#include <algorithm>
+
 namespace zori {
 namespace {
 
@@ -21,9 +23,40 @@ void ConferirCom(const com::TComInicializado& inicializacao) {
     if (inicializacao.Resultado() == com::E_FAIL) throw EZORiDFeException("Erro ao inicializar biblioteca COM");
 }
 
+bool EhAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
 // The text as the documents are written: in the system's 8-bit code page, without line breaks.
+// ASCII passes the code page unchanged, so only the runs of other bytes make the round trip;
+// a run ends at an ASCII byte, which no multi-byte sequence contains, so each run converts as
+// it would within the whole text.
 std::string TextoParaAssinar(const std::string& ConteudoXML) {
-    return RemoverQuebrasDeLinha(Windows1252ToUtf8(Utf8ToWindows1252(ConteudoXML)));
+    const std::string_view texto(ConteudoXML);
+    std::string out;
+    out.reserve(texto.size());
+    for (std::size_t inicio = 0; inicio < texto.size();) {
+        std::size_t fim = inicio;
+        while (fim < texto.size() && EhAscii(texto[fim])) ++fim;
+        out += RemoverQuebrasDeLinha(texto.substr(inicio, fim - inicio));
+        inicio = fim;
+        while (fim < texto.size() && !EhAscii(texto[fim])) ++fim;
+        if (fim > inicio) out += Windows1252ToUtf8(Utf8ToWindows1252(texto.substr(inicio, fim - inicio)));
+        inicio = fim;
+    }
+    return out;
+}
+
+char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Whether the text holds Trecho in any letter case of ASCII (Trecho in lower case, not empty).
+bool ContemSemCaixa(std::string_view Texto, std::string_view Trecho) {
+    for (std::size_t p = Texto.find(Trecho.front()); p != std::string_view::npos;
+         p = Texto.find(Trecho.front(), p + 1)) {
+        if (Texto.size() - p < Trecho.size()) return false;
+        std::size_t i = 1;
+        while (i < Trecho.size() && MinusculaAscii(Texto[p + i]) == Trecho[i]) ++i;
+        if (i == Trecho.size()) return true;
+    }
+    return false;
 }
 
 // The loaded certificate as a CryptoAPI context with its key container: the CryptoAPI back
@@ -67,8 +100,7 @@ std::unique_ptr<msxml::TDOMDocument50> TDFeSSLXmlSignMsXml::PrepararDocumento(
     DFeSSL().CarregarCertificadoSeNecessario();
     std::string texto = TextoParaAssinar(ConteudoXML);
     VerificarValoresPadrao(SignatureNode, SelectionNamespaces);
-    const bool assinaturaExistente =
-        LowerCase(texto).find("<signature") != std::string::npos && SignatureNode == kSignatureNodePadrao;
+    const bool assinaturaExistente = ContemSemCaixa(texto, "<signature") && SignatureNode == kSignatureNodePadrao;
     if (!assinaturaExistente)
         texto = AdicionarSignatureElement(texto, false, docElement, IdSignature, IdAttr, IdSignatureValue);
 
