@@ -12,6 +12,14 @@
 #include <algorithm>
 
 namespace zori {
+
+// The loaded certificate as a CryptoAPI context with its key container: the CryptoAPI back
+// end's own, or the certificate another back end holds imported into a memory store.
+struct TContextoDaChave {
+    wincrypt::TStoreHandle store;
+    wincrypt::TContextoHandle contexto;
+};
+
 namespace {
 
 constexpr std::string_view kSignatureNodePadrao = ".//ds:Signature";
@@ -59,22 +67,14 @@ bool ContemSemCaixa(std::string_view Texto, std::string_view Trecho) {
     return false;
 }
 
-// The loaded certificate as a CryptoAPI context with its key container: the CryptoAPI back
-// end's own, or the certificate another back end holds imported into a memory store.
-struct TContextoDaChave {
-    wincrypt::TStoreHandle store;
-    wincrypt::TContextoHandle contexto;
-};
-
-TContextoDaChave ContextoDaChave(TDFeSSL& ssl) {
+TContextoDaChave ContextoDoBackEnd(const TDFeWinCrypt& winCrypt) {
     TContextoDaChave r;
-    if (const auto* winCrypt = dynamic_cast<const TDFeWinCrypt*>(&ssl.SSLCryptClass())) {
-        r.contexto.reset(wincrypt::CertDuplicateCertificateContext(winCrypt->Certificado()));
-        return r;
-    }
-    std::string motivo;
-    std::shared_ptr<const http::TCertContext> aberto = ssl.CertContextCertificado(motivo);
-    if (!aberto) return r;
+    r.contexto.reset(wincrypt::CertDuplicateCertificateContext(winCrypt.Certificado()));
+    return r;
+}
+
+TContextoDaChave ContextoImportado(std::shared_ptr<const http::TCertContext> aberto) {
+    TContextoDaChave r;
     r.store.reset(wincrypt::ImportarPFXAberto(std::move(aberto), wincrypt::CRYPT_EXPORTABLE));
     r.contexto.reset(wincrypt::CertEnumCertificatesInStore(r.store.get(), nullptr));
     return r;
@@ -138,6 +138,29 @@ std::string TDFeSSLXmlSignMsXml::AssinarETratar(msxml::TMXDigitalSignature50& As
     return AjustarXMLAssinado(Documento.xml(), X509DER);
 }
 
+msxml::IXMLDSigKey TDFeSSLXmlSignMsXml::ChaveDoContexto(msxml::TMXDigitalSignature50& Assinatura,
+                                                        const TContextoDaChave& Contexto) {
+    if (!Contexto.contexto) return nullptr;
+    wincrypt::DWORD tipo = 0;
+    std::string provedor, recipiente;
+    winapi::GetProviderInfo(Contexto.contexto.get(), tipo, provedor, recipiente);
+    return CriarChave(Assinatura, static_cast<int>(tipo), provedor, recipiente, std::string(kProvedorRsaCompleto));
+}
+
+msxml::IXMLDSigKey TDFeSSLXmlSignMsXml::ChaveDoCertificado(msxml::TMXDigitalSignature50& Assinatura) {
+    if (const auto* winCrypt = dynamic_cast<const TDFeWinCrypt*>(&DFeSSL().SSLCryptClass()))
+        return ChaveDoContexto(Assinatura, ContextoDoBackEnd(*winCrypt));
+    std::string motivo;
+    std::shared_ptr<const http::TCertContext> aberto = DFeSSL().CertContextCertificado(motivo);
+    if (!aberto) return nullptr;
+    if (FChaveImportada.aberto == aberto && FChaveImportada.chave) return FChaveImportada.chave;
+    FChaveImportada = {};
+    auto contexto = std::make_shared<TContextoDaChave>(ContextoImportado(aberto));
+    msxml::IXMLDSigKey chave = ChaveDoContexto(Assinatura, *contexto);
+    if (chave) FChaveImportada = {std::move(aberto), std::move(contexto), chave};
+    return chave;
+}
+
 std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, std::string_view docElement, std::string_view,
                                          std::string_view SignatureNode, std::string_view SelectionNamespaces,
                                          std::string_view IdSignature, std::string_view IdAttr,
@@ -152,14 +175,7 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, std::st
     assinatura.setSignature(documento->selectSingleNode(no));
     if (!assinatura.signature()) throw EZORiDFeException("Erro ao encontrar nó para Assinatura");
 
-    msxml::IXMLDSigKey chave;
-    const TContextoDaChave contexto = ContextoDaChave(DFeSSL());
-    if (contexto.contexto) {
-        wincrypt::DWORD tipo = 0;
-        std::string provedor, recipiente;
-        winapi::GetProviderInfo(contexto.contexto.get(), tipo, provedor, recipiente);
-        chave = CriarChave(assinatura, static_cast<int>(tipo), provedor, recipiente, std::string(kProvedorRsaCompleto));
-    }
+    const msxml::IXMLDSigKey chave = ChaveDoCertificado(assinatura);
     if (!chave) throw EZORiDFeException("Falha ao obter a Chave Privada do Certificado para Assinatura.");
     if (!assinatura.sign(chave, msxml::CERTIFICATES)) throw EZORiDFeException("Assinatura Falhou.");
     const std::string serializado = documento->xml();

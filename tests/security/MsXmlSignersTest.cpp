@@ -155,6 +155,24 @@ TEST_P(MsXmlSigners, ATamperedDocumentFailsAndResigningKeepsOneSignature) {
     EXPECT_EQ(declarado.rfind(std::string(kDeclaracaoUTF8) + "<NFe", 0), 0u);
 }
 
+TEST_P(MsXmlSigners, AnotherCertificateBetweenSignaturesSignsWithItsOwnKey) {
+    auto ssl = Fachada(Emitir("4B03", 1024), "4B03");
+    EXPECT_TRUE(xmlsec1.Verifica(ssl->Assinar(NfceDeTeste(), "NFe", "infNFe")));
+
+    const TCertificadoTeste novo = Emitir("4B04", 2048);
+    repositorio.Instalar("cert4B04", novo, {});
+    if (GetParam().pelaStore)
+        ssl->SetNumeroSerie("4B04");
+    else
+        ssl->SetDadosPFX(novo.pfx);
+    ssl->SetSenha(novo.senha);
+    const std::string assinado = ssl->Assinar(NfceDeTeste(), "NFe", "infNFe");
+    EXPECT_EQ(Entre(assinado, "<X509Certificate>", "</X509Certificate>"), DerBase64DoPem(novo.certPem));
+    EXPECT_TRUE(xmlsec1.Verifica(assinado)) << "the signature must be made with the new certificate's key";
+    std::string msg;
+    EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+}
+
 // The text passes the 8-bit code page and loses its line breaks before it is signed: what
 // the code page holds stays, anything else becomes "?", and a break between bytes of either
 // kind goes.
