@@ -5,13 +5,24 @@
 #include "security/DFeSSL.h"
 #include "security/SignatureTemplate.h"
 
+#include <algorithm>
+
 namespace zori {
 
 std::string RemoverQuebrasDeLinha(std::string_view XML) {
     std::string out;
     out.reserve(XML.size());
-    for (char c : XML)
-        if (c != '\n' && c != '\r') out += c;
+    // Copied a run at a time, each kind of break found by one search that is kept until
+    // passed: a text usually has no break at all, or only line feeds.
+    std::size_t lf = XML.find('\n');
+    std::size_t cr = XML.find('\r');
+    for (std::size_t inicio = 0; inicio < XML.size();) {
+        const std::size_t fim = std::min({lf, cr, XML.size()});
+        out.append(XML.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+        if (lf < inicio) lf = XML.find('\n', inicio);
+        if (cr < inicio) cr = XML.find('\r', inicio);
+    }
     return out;
 }
 

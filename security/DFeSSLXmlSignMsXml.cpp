@@ -9,7 +9,17 @@
 #include "security/SignatureTemplate.h"
 #include "security/WinCryptCertificado.h"
 
+#include <algorithm>
+
 namespace zori {
+
+// The loaded certificate as a CryptoAPI context with its key container: the CryptoAPI back
+// end's own, or the certificate another back end holds imported into a memory store.
+struct TContextoDaChave {
+    wincrypt::TStoreHandle store;
+    wincrypt::TContextoHandle contexto;
+};
+
 namespace {
 
 constexpr std::string_view kSignatureNodePadrao = ".//ds:Signature";
@@ -21,27 +31,50 @@ void ConferirCom(const com::TComInicializado& inicializacao) {
     if (inicializacao.Resultado() == com::E_FAIL) throw EZORiDFeException("Erro ao inicializar biblioteca COM");
 }
 
+bool EhAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
 // The text as the documents are written: in the system's 8-bit code page, without line breaks.
+// ASCII passes the code page unchanged, so only the runs of other bytes make the round trip;
+// a run ends at an ASCII byte, which no multi-byte sequence contains, so each run converts as
+// it would within the whole text.
 std::string TextoParaAssinar(const std::string& ConteudoXML) {
-    return RemoverQuebrasDeLinha(Windows1252ToUtf8(Utf8ToWindows1252(ConteudoXML)));
+    const std::string_view texto(ConteudoXML);
+    std::string out;
+    out.reserve(texto.size());
+    for (std::size_t inicio = 0; inicio < texto.size();) {
+        std::size_t fim = inicio;
+        while (fim < texto.size() && EhAscii(texto[fim])) ++fim;
+        out += RemoverQuebrasDeLinha(texto.substr(inicio, fim - inicio));
+        inicio = fim;
+        while (fim < texto.size() && !EhAscii(texto[fim])) ++fim;
+        if (fim > inicio) out += Windows1252ToUtf8(Utf8ToWindows1252(texto.substr(inicio, fim - inicio)));
+        inicio = fim;
+    }
+    return out;
 }
 
-// The loaded certificate as a CryptoAPI context with its key container: the CryptoAPI back
-// end's own, or the certificate another back end holds imported into a memory store.
-struct TContextoDaChave {
-    wincrypt::TStoreHandle store;
-    wincrypt::TContextoHandle contexto;
-};
+char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-TContextoDaChave ContextoDaChave(TDFeSSL& ssl) {
-    TContextoDaChave r;
-    if (const auto* winCrypt = dynamic_cast<const TDFeWinCrypt*>(&ssl.SSLCryptClass())) {
-        r.contexto.reset(wincrypt::CertDuplicateCertificateContext(winCrypt->Certificado()));
-        return r;
+// Whether the text holds Trecho in any letter case of ASCII (Trecho in lower case, not empty).
+bool ContemSemCaixa(std::string_view Texto, std::string_view Trecho) {
+    for (std::size_t p = Texto.find(Trecho.front()); p != std::string_view::npos;
+         p = Texto.find(Trecho.front(), p + 1)) {
+        if (Texto.size() - p < Trecho.size()) return false;
+        std::size_t i = 1;
+        while (i < Trecho.size() && MinusculaAscii(Texto[p + i]) == Trecho[i]) ++i;
+        if (i == Trecho.size()) return true;
     }
-    std::string motivo;
-    std::shared_ptr<const http::TCertContext> aberto = ssl.CertContextCertificado(motivo);
-    if (!aberto) return r;
+    return false;
+}
+
+TContextoDaChave ContextoDoBackEnd(const TDFeWinCrypt& winCrypt) {
+    TContextoDaChave r;
+    r.contexto.reset(wincrypt::CertDuplicateCertificateContext(winCrypt.Certificado()));
+    return r;
+}
+
+TContextoDaChave ContextoImportado(std::shared_ptr<const http::TCertContext> aberto) {
+    TContextoDaChave r;
     r.store.reset(wincrypt::ImportarPFXAberto(std::move(aberto), wincrypt::CRYPT_EXPORTABLE));
     r.contexto.reset(wincrypt::CertEnumCertificatesInStore(r.store.get(), nullptr));
     return r;
@@ -67,8 +100,7 @@ std::unique_ptr<msxml::TDOMDocument50> TDFeSSLXmlSignMsXml::PrepararDocumento(
     DFeSSL().CarregarCertificadoSeNecessario();
     std::string texto = TextoParaAssinar(ConteudoXML);
     VerificarValoresPadrao(SignatureNode, SelectionNamespaces);
-    const bool assinaturaExistente =
-        LowerCase(texto).find("<signature") != std::string::npos && SignatureNode == kSignatureNodePadrao;
+    const bool assinaturaExistente = ContemSemCaixa(texto, "<signature") && SignatureNode == kSignatureNodePadrao;
     if (!assinaturaExistente)
         texto = AdicionarSignatureElement(texto, false, docElement, IdSignature, IdAttr, IdSignatureValue);
 
@@ -106,6 +138,29 @@ std::string TDFeSSLXmlSignMsXml::AssinarETratar(msxml::TMXDigitalSignature50& As
     return AjustarXMLAssinado(Documento.xml(), X509DER);
 }
 
+msxml::IXMLDSigKey TDFeSSLXmlSignMsXml::ChaveDoContexto(msxml::TMXDigitalSignature50& Assinatura,
+                                                        const TContextoDaChave& Contexto) {
+    if (!Contexto.contexto) return nullptr;
+    wincrypt::DWORD tipo = 0;
+    std::string provedor, recipiente;
+    winapi::GetProviderInfo(Contexto.contexto.get(), tipo, provedor, recipiente);
+    return CriarChave(Assinatura, static_cast<int>(tipo), provedor, recipiente, std::string(kProvedorRsaCompleto));
+}
+
+msxml::IXMLDSigKey TDFeSSLXmlSignMsXml::ChaveDoCertificado(msxml::TMXDigitalSignature50& Assinatura) {
+    if (const auto* winCrypt = dynamic_cast<const TDFeWinCrypt*>(&DFeSSL().SSLCryptClass()))
+        return ChaveDoContexto(Assinatura, ContextoDoBackEnd(*winCrypt));
+    std::string motivo;
+    std::shared_ptr<const http::TCertContext> aberto = DFeSSL().CertContextCertificado(motivo);
+    if (!aberto) return nullptr;
+    if (FChaveImportada.aberto == aberto && FChaveImportada.chave) return FChaveImportada.chave;
+    FChaveImportada = {};
+    auto contexto = std::make_shared<TContextoDaChave>(ContextoImportado(aberto));
+    msxml::IXMLDSigKey chave = ChaveDoContexto(Assinatura, *contexto);
+    if (chave) FChaveImportada = {std::move(aberto), std::move(contexto), chave};
+    return chave;
+}
+
 std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, std::string_view docElement, std::string_view,
                                          std::string_view SignatureNode, std::string_view SelectionNamespaces,
                                          std::string_view IdSignature, std::string_view IdAttr,
@@ -120,14 +175,7 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, std::st
     assinatura.setSignature(documento->selectSingleNode(no));
     if (!assinatura.signature()) throw EZORiDFeException("Erro ao encontrar nó para Assinatura");
 
-    msxml::IXMLDSigKey chave;
-    const TContextoDaChave contexto = ContextoDaChave(DFeSSL());
-    if (contexto.contexto) {
-        wincrypt::DWORD tipo = 0;
-        std::string provedor, recipiente;
-        winapi::GetProviderInfo(contexto.contexto.get(), tipo, provedor, recipiente);
-        chave = CriarChave(assinatura, static_cast<int>(tipo), provedor, recipiente, std::string(kProvedorRsaCompleto));
-    }
+    const msxml::IXMLDSigKey chave = ChaveDoCertificado(assinatura);
     if (!chave) throw EZORiDFeException("Falha ao obter a Chave Privada do Certificado para Assinatura.");
     if (!assinatura.sign(chave, msxml::CERTIFICATES)) throw EZORiDFeException("Assinatura Falhou.");
     const std::string serializado = documento->xml();

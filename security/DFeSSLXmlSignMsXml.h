@@ -17,6 +17,11 @@
 
 namespace zori {
 
+namespace http {
+class TCertContext;
+}
+struct TContextoDaChave;
+
 class TDFeSSLXmlSignMsXml : public TDFeSSLXmlSignClass {
 public:
     explicit TDFeSSLXmlSignMsXml(TDFeSSL& ADFeSSL);
@@ -66,6 +71,20 @@ protected:
                                       const msxml::TDOMDocument50& Documento, std::string_view X509DER);
 
 private:
+    // The key of the certificate: of the CryptoAPI back end's context, or of the certificate
+    // another back end holds, imported once and kept while the facade hands the same one.
+    msxml::IXMLDSigKey ChaveDoCertificado(msxml::TMXDigitalSignature50& Assinatura);
+    static msxml::IXMLDSigKey ChaveDoContexto(msxml::TMXDigitalSignature50& Assinatura,
+                                              const TContextoDaChave& Contexto);
+
+    // The certificate last imported, with its store and context, and the key made from them
+    // (the store keeps the key container registered).
+    struct TChaveImportada {
+        std::shared_ptr<const http::TCertContext> aberto;
+        std::shared_ptr<const TContextoDaChave> contexto;
+        msxml::IXMLDSigKey chave;
+    };
+    TChaveImportada FChaveImportada;
     // The tree of the last text signed, for the validation of that text with the group
     // written after signing (see TArvoreGuardada): one parse less per document.
     xml::TArvoreGuardada FUltimoAssinado;

@@ -2,6 +2,7 @@
 
 #include "platform/ZORiDFeException.h"
 #include "platform/crypto/OpenSSLHandles.h"
+#include "platform/xml/TransformC14N.h"
 #include "platform/xml/XmlSupport.h"
 
 #include <libxml/parser.h>
@@ -80,6 +81,12 @@ void IniciarXmlSec(std::string_view Motor) {
         xmlSecShutdown();
         throw EZORiDFeException("Falha ao inicializar a Biblioteca de Criptografia do XMLSec [" + motor + "]");
     }
+    if (!AdotarTransformC14NInclusiva()) {
+        xmlSecCryptoShutdown();
+        xmlSecCryptoAppShutdown();
+        xmlSecShutdown();
+        throw EZORiDFeException("Falha ao inicializar Biblioteca XMLSec.");
+    }
     xmlSecErrorsSetCallback(GuardarErroXmlSec);
     // Base64 on one line: a wrapped DigestValue would be signed with its line breaks.
     xmlSecBase64SetDefaultLineSize(0);
@@ -106,7 +113,9 @@ void LimparErroXmlSec() { tUltimoErro.clear(); }
 
 bool RestringirReferencias(xmlSecDSigCtx* Ctx) {
     Ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
-    const xmlSecTransformId canonicas[] = {xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
+    // The inclusive form without comments, the one the signatures carry, by the transform
+    // that canonicalises a signed element without walking the rest of the document.
+    const xmlSecTransformId canonicas[] = {TransformC14NInclusiva(), xmlSecTransformInclC14NWithCommentsId,
                                            xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId};
     const xmlSecTransformId daReferencia[] = {xmlSecTransformEnvelopedId, xmlSecTransformSha1Id,
                                               xmlSecTransformSha256Id, xmlSecTransformSha512Id};

@@ -375,6 +375,12 @@ std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido) {
     return saida;
 }
 
+bool C14NDaSubarvore(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, xmlOutputBuffer* Saida) {
+    TFiltroC14N filtro{Apice, Excluido};
+    const TRamoIsolado ramo(Apice);
+    return xmlC14NExecute(Doc, VisivelNaC14N, &filtro, XML_C14N_1_0, nullptr, 0, Saida) >= 0;
+}
+
 std::string Serializar(xmlDoc* Doc) { return Salvar(Doc, nullptr); }
 
 std::string SerializarNo(xmlDoc* Doc, xmlNode* No) { return Salvar(Doc, No); }

@@ -65,6 +65,11 @@ TXmlDoc ParseArquivoSeguro(const std::string& Caminho, TXmlErro& Erro);
 // null or the root), leaving out the subtree at Excluido (when given). Empty on failure.
 std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido = nullptr);
 
+// Canonical XML 1.0 without comments of the subtree at Apice, an element (nothing outside
+// it, not even beside the root, is written), leaving out the subtree at Excluido (when
+// given), into Saida. False when libxml2 fails.
+bool C14NDaSubarvore(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, xmlOutputBuffer* Saida);
+
 // The document as UTF-8 text, without XML declaration and without adding any whitespace;
 // empty elements are written as a start tag and an end tag, and a line feed in text
 // content as the reference "&#10;", so an element's text never spans lines.

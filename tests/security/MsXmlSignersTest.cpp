@@ -155,6 +155,53 @@ TEST_P(MsXmlSigners, ATamperedDocumentFailsAndResigningKeepsOneSignature) {
     EXPECT_EQ(declarado.rfind(std::string(kDeclaracaoUTF8) + "<NFe", 0), 0u);
 }
 
+TEST_P(MsXmlSigners, AnotherCertificateBetweenSignaturesSignsWithItsOwnKey) {
+    auto ssl = Fachada(Emitir("4B03", 1024), "4B03");
+    EXPECT_TRUE(xmlsec1.Verifica(ssl->Assinar(NfceDeTeste(), "NFe", "infNFe")));
+
+    const TCertificadoTeste novo = Emitir("4B04", 2048);
+    repositorio.Instalar("cert4B04", novo, {});
+    if (GetParam().pelaStore)
+        ssl->SetNumeroSerie("4B04");
+    else
+        ssl->SetDadosPFX(novo.pfx);
+    ssl->SetSenha(novo.senha);
+    const std::string assinado = ssl->Assinar(NfceDeTeste(), "NFe", "infNFe");
+    EXPECT_EQ(Entre(assinado, "<X509Certificate>", "</X509Certificate>"), DerBase64DoPem(novo.certPem));
+    EXPECT_TRUE(xmlsec1.Verifica(assinado)) << "the signature must be made with the new certificate's key";
+    std::string msg;
+    EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+}
+
+// The text passes the 8-bit code page and loses its line breaks before it is signed: what
+// the code page holds stays, anything else becomes "?", and a break between bytes of either
+// kind goes.
+TEST_P(MsXmlSigners, TheTextPassesTheCodePageAndLosesItsLineBreaksBeforeSigning) {
+    auto ssl = Fachada(Emitir("4B02", 1024), "4B02");
+    const TDocumento evento = Documentos()[1];
+    struct TCaso {
+        std::string justificativa, assinada;
+    };
+    const TCaso casos[] = {
+        {"PROBLEMAS\r\n TECNICOS\nNO\rENVIO", "PROBLEMAS TECNICOSNOENVIO"},
+        {"A\xC3\xA7\xC3\xA3o \xE2\x82\xAC\r\n\xCE\xA9\n\xE2\x80\x9C"
+         "fim\xE2\x80\x9D \xF0\x9F\x98\x80 OK",
+         "A\xC3\xA7\xC3\xA3o \xE2\x82\xAC?\xE2\x80\x9C"
+         "fim\xE2\x80\x9D ? OK"},
+        // Bytes that are not UTF-8, read as Latin-1 where they can be.
+        {"\xE9t\xE2\x82 x\xC3", "\xC3\xA9t\xC3\xA2? x\xC3\x83"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.assinada);
+        const std::string xml =
+            std::regex_replace(evento.xml, std::regex("PROBLEMAS TECNICOS DURANTE O ENVIO"), caso.justificativa);
+        ASSERT_NE(xml, evento.xml);
+        const std::string assinado = ssl->Assinar(xml, evento.docElement, evento.infElement);
+        EXPECT_EQ(Entre(assinado, "<xJust>", "</xJust>"), caso.assinada);
+        EXPECT_TRUE(xmlsec1.Verifica(assinado, evento.infElement)) << assinado;
+    }
+}
+
 TEST_P(MsXmlSigners, SchemaValidationReportsTheFirstError) {
     auto ssl = Fachada(Emitir("4C01", 1024), "4C01");
     const std::string schema = PastaSchemas() + "/nfe_v4.00.xsd";

@@ -6,6 +6,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -30,8 +31,59 @@ struct TXPathObjectFree {
 
 void IgnorarErro(void*, xmlErrorPtr) {}
 
+bool EhCaractereDeNome(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+bool EhNomeSimples(std::string_view nome) {
+    return !nome.empty() && !std::isdigit(static_cast<unsigned char>(nome.front())) && nome.front() != '-' &&
+           nome.front() != '.' && std::all_of(nome.begin(), nome.end(), EhCaractereDeNome);
+}
+
+// An element sought among all the descendants: ".//name" or ".//prefix:name".
+struct TDescendente {
+    std::string_view prefixo;
+    std::string_view nome;
+};
+
+std::optional<TDescendente> DescendentePorNome(std::string_view xpath) {
+    if (!xpath.starts_with(".//")) return std::nullopt;
+    xpath.remove_prefix(3);
+    TDescendente r{{}, xpath};
+    if (const std::size_t doisPontos = xpath.find(':'); doisPontos != std::string_view::npos)
+        r = {xpath.substr(0, doisPontos), xpath.substr(doisPontos + 1)};
+    if ((!r.prefixo.empty() || xpath.front() == ':') && !EhNomeSimples(r.prefixo)) return std::nullopt;
+    if (!EhNomeSimples(r.nome)) return std::nullopt;
+    return r;
+}
+
+std::string_view Vista(const xmlChar* texto) { return reinterpret_cast<const char*>(texto); }
+
+// The first element below the node, in document order, with that name in that namespace
+// (none: in no namespace).
+xmlNode* PrimeiroDescendente(xmlNode* no, std::string_view nome, const std::string* uri) {
+    for (xmlNode* filho = no->children; filho != nullptr; filho = filho->next) {
+        if (filho->type != XML_ELEMENT_NODE) continue;
+        const xmlChar* href = filho->ns != nullptr ? filho->ns->href : nullptr;
+        const bool mesmoNamespace = uri == nullptr ? href == nullptr : href != nullptr && Vista(href) == *uri;
+        if (mesmoNamespace && Vista(filho->name) == nome) return filho;
+        if (xmlNode* achado = PrimeiroDescendente(filho, nome, uri)) return achado;
+    }
+    return nullptr;
+}
+
 IXMLDOMNode Selecionar(const std::shared_ptr<TDocumentoXml>& d, xmlNode* contexto, std::string_view xpath) {
     if (!d || !d->doc) throw EOleException("O documento não foi carregado", com::E_UNEXPECTED);
+    // The search the signers make, walked directly instead of through the XPath engine; a
+    // prefix without a namespace is left to the engine, which refuses it.
+    if (const std::optional<TDescendente> busca = DescendentePorNome(xpath)) {
+        const auto uri = d->prefixos.find(std::string(busca->prefixo));
+        if (busca->prefixo.empty() || uri != d->prefixos.end()) {
+            xmlNode* inicio = contexto ? contexto : reinterpret_cast<xmlNode*>(d->doc.get());
+            xmlNode* achado = PrimeiroDescendente(inicio, busca->nome, busca->prefixo.empty() ? nullptr : &uri->second);
+            return achado ? std::make_shared<TXMLDOMNode>(d, achado) : nullptr;
+        }
+    }
     std::unique_ptr<xmlXPathContext, TXPathContextFree> ctx(xmlXPathNewContext(d->doc.get()));
     if (!ctx) throw EOleException("Falha ao criar o contexto XPath", com::E_FAIL);
     ctx->error = IgnorarErro;
