@@ -2,6 +2,7 @@
 
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
+#include "platform/xml/C14NDireta.h"
 #include "platform/xml/TextoExterno.h"
 
 #include <libxml/c14n.h>
@@ -362,6 +363,7 @@ TXmlDoc ParseArquivoSeguro(const std::string& Caminho, TXmlErro& Erro) {
 
 std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido) {
     if (Apice == xmlDocGetRootElement(Doc)) Apice = nullptr;
+    if (std::string direta; Apice != nullptr && C14NDireta(Doc, Apice, Excluido, direta)) return direta;
     TFiltroC14N filtro{Apice, Excluido};
     const bool filtrar = Apice != nullptr || Excluido != nullptr;
     std::string saida;
@@ -376,6 +378,8 @@ std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido) {
 }
 
 bool C14NDaSubarvore(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, xmlOutputBuffer* Saida) {
+    if (std::string direta; C14NDireta(Doc, Apice, Excluido, direta))
+        return xmlOutputBufferWrite(Saida, static_cast<int>(direta.size()), direta.data()) >= 0;
     TFiltroC14N filtro{Apice, Excluido};
     const TRamoIsolado ramo(Apice);
     return xmlC14NExecute(Doc, VisivelNaC14N, &filtro, XML_C14N_1_0, nullptr, 0, Saida) >= 0;

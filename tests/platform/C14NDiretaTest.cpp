@@ -1,0 +1,166 @@
+#include "platform/xml/C14NDireta.h"
+
+#include "platform/xml/XmlSupport.h"
+
+#include <gtest/gtest.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace zori::xml {
+namespace {
+
+// libxml2's own canonical form of the subtree at `apice` less the subtree at `excluido`,
+// walking the whole document: what the direct writer must give byte for byte.
+struct TFiltro {
+    xmlNode* apice;
+    xmlNode* excluido;
+};
+
+int Visivel(void* dados, xmlNode* no, xmlNode* pai) {
+    const auto* f = static_cast<const TFiltro*>(dados);
+    xmlNode* alvo = (no != nullptr && no->type == XML_NAMESPACE_DECL) ? pai : no;
+    bool dentro = false;
+    for (xmlNode* n = alvo; n != nullptr && n->type != XML_DOCUMENT_NODE; n = n->parent) {
+        if (n == f->excluido) return 0;
+        if (n == f->apice) dentro = true;
+    }
+    return dentro ? 1 : 0;
+}
+
+int Acrescentar(void* contexto, const char* dados, int tamanho) {
+    static_cast<std::string*>(contexto)->append(dados, static_cast<std::size_t>(tamanho));
+    return tamanho;
+}
+
+std::optional<std::string> DaBiblioteca(xmlDoc* doc, xmlNode* apice, xmlNode* excluido) {
+    std::string saida;
+    xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(Acrescentar, nullptr, &saida, nullptr);
+    TFiltro filtro{apice, excluido};
+    const int r = xmlC14NExecute(doc, Visivel, &filtro, XML_C14N_1_0, nullptr, 0, buffer);
+    xmlOutputBufferClose(buffer);
+    if (r < 0) return std::nullopt;
+    return saida;
+}
+
+xmlNode* Achar(xmlNode* no, std::string_view nome) {
+    for (; no != nullptr; no = no->next) {
+        if (no->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(no->name)) == nome)
+            return no;
+        if (xmlNode* achado = Achar(no->children, nome)) return achado;
+    }
+    return nullptr;
+}
+
+constexpr std::string_view kNFe = "http://www.portalfiscal.inf.br/nfe";
+
+struct TCaso {
+    const char* nome;
+    std::string_view xml;
+    std::string_view apice;
+    std::string_view excluido;  // empty: nothing left out
+    bool direta;                // whether the direct writer takes it (else libxml2 does)
+    int opcoes = XML_PARSE_NONET;
+};
+
+void PrintTo(const TCaso& caso, std::ostream* os) { *os << caso.nome; }
+
+// clang-format off
+const TCaso kCasos[] = {
+    {"SignedElementOfADocument",
+     R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe Id="NFe35" versao="4.00"><ide><cUF>35</cUF></ide>)"
+     R"(<det nItem="1"><prod><xProd>A &amp; B &lt; C &gt; "q" 'a'</xProd><vProd>1.00</vProd></prod></det><total/>)"
+     R"(</infNFe><Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod )"
+     R"(Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></SignedInfo></Signature></NFe>)",
+     "infNFe", "", true},
+    {"SignedInfoUnderTheSignature",
+     R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe Id="NFe35"/><Signature )"
+     R"(xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><Reference URI="#NFe35"><DigestValue>x=</DigestValue>)"
+     R"(</Reference></SignedInfo><SignatureValue>y</SignatureValue></Signature></NFe>)",
+     "SignedInfo", "", true},
+    {"EnvelopedSignatureLeftOut",
+     R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><NFe><infNFe Id="a"><x>1</x></infNFe>)"
+     R"(<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo/></Signature></NFe><protNFe/></nfeProc>)",
+     "NFe", "Signature", true},
+    {"AttributesAndNamespacesInOrder",
+     R"(<r xmlns="http://a" xmlns:b="http://b" xmlns:a="http://c"><p><e z="1" b:y="2" a:x="3" a="4" b:a="5" )"
+     R"(xml:lang="pt"/></p></r>)",
+     "p", "", true},
+    {"DeclarationsBelowTheElement",
+     R"(<r xmlns="http://a" xmlns:p="http://p"><s><t xmlns="http://a" xmlns:p="http://q"><u xmlns=""><v )"
+     R"(xmlns=""/><w xmlns="http://z"><y xmlns=""/></w></u></t></s></r>)",
+     "s", "", true},
+    {"EmptyDefaultOnAnAncestor",
+     R"(<r xmlns="http://a"><m xmlns=""><s><t/></s></m></r>)", "s", "", true},
+    {"TextAndAttributeEscapes",
+     "<r xmlns=\"http://a\"><s a=\"t&#9;n&#10;r&#13;q&quot;l&lt;g>a&amp;\">x&#13;y\r\nz&gt;<![CDATA[<&>]]>"
+     "<!-- out --><e></e><f/></s></r>",
+     "s", "", true},
+    {"PrefixedElements",
+     R"(<d:r xmlns:d="http://d"><d:s xmlns:e="http://e"><e:t e:a="1" d:b="2"/></d:s></d:r>)", "s", "", true},
+    {"CommentAndProcessingInstructionBesideTheRoot",
+     R"(<?pi data?><!-- c --><r xmlns="http://a"><s>1</s></r><!-- after -->)", "s", "", true},
+    // Left to libxml2.
+    {"ProcessingInstructionInside", R"(<r><s><?pi x?></s></r>)", "s", "", false},
+    {"RelativeNamespaceOnAnAncestor", R"(<r xmlns="rel"><s>1</s></r>)", "s", "", false},
+    {"RelativeNamespaceBeside", R"(<r><q xmlns:x="rel"/><s>1</s></r>)", "s", "", false},
+    {"RelativeNamespaceInside", R"(<r><s><t xmlns="rel"/></s></r>)", "s", "", false},
+    {"UrnNamespace", R"(<r xmlns="urn:x:y"><s>1</s></r>)", "s", "", false},
+    {"XmlAttributeOnAnAncestor", R"(<r xml:lang="pt"><s>1</s></r>)", "s", "", false},
+    {"EntityReferenceInside",
+     "<!DOCTYPE r [<!ENTITY e \"v w\">]><r><s>a&e;b</s></r>", "s", "", false, 0},
+    {"EntityReferenceInAnAttribute",
+     "<!DOCTYPE r [<!ENTITY e \"v\">]><r><s a=\"x&e;\"/></r>", "s", "", false, 0},
+    {"RootElementItself", R"(<r xmlns="http://a"><s/></r>)", "r", "", false},
+    {"ExcludedIsTheElement", R"(<r><s><t/></s></r>)", "s", "s", false},
+};
+// clang-format on
+
+class C14NDireta : public testing::TestWithParam<TCaso> {};
+
+TEST_P(C14NDireta, GivesLibxml2sBytesOrLeavesTheSubtreeToIt) {
+    const TCaso& caso = GetParam();
+    const std::string texto(caso.xml);
+    xmlDoc* doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8", caso.opcoes);
+    ASSERT_NE(doc, nullptr);
+    const TXmlDoc dono(doc);
+    xmlNode* apice = Achar(doc->children, caso.apice);
+    xmlNode* excluido = caso.excluido.empty() ? nullptr : Achar(doc->children, caso.excluido);
+    ASSERT_NE(apice, nullptr);
+
+    const std::optional<std::string> esperado = DaBiblioteca(doc, apice, excluido);
+    std::string direta = "kept|";
+    EXPECT_EQ(xml::C14NDireta(doc, apice, excluido, direta), caso.direta);
+    if (caso.direta) {
+        ASSERT_TRUE(esperado.has_value());
+        EXPECT_EQ(direta, "kept|" + *esperado);
+    } else {
+        EXPECT_EQ(direta, "kept|");  // nothing written when the subtree is left to libxml2
+    }
+    // Either way the public canonical form is libxml2's, its failure an empty text.
+    EXPECT_EQ(C14N(doc, apice, excluido), esperado.value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, C14NDireta, testing::ValuesIn(kCasos),
+                         [](const testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
+
+TEST(C14NDiretaNFe, TheWriterTakesTheSignedDocumentItself) {
+    // The document the signers hand it: declared in the NF-e namespace, signed element below the root.
+    const std::string texto = std::string(R"(<NFe xmlns=")") + std::string(kNFe) +
+                              R"("><infNFe Id="NFe1" versao="4.00"><ide><cNF>1</cNF></ide></infNFe></NFe>)";
+    TXmlErro erro;
+    TXmlDoc doc = ParseSeguro(texto, erro);
+    ASSERT_TRUE(doc);
+    xmlNode* infNFe = Achar(doc->children, "infNFe");
+    std::string saida;
+    ASSERT_TRUE(xml::C14NDireta(doc.get(), infNFe, nullptr, saida));
+    EXPECT_EQ(saida, std::string(R"(<infNFe xmlns=")") + std::string(kNFe) +
+                         R"(" Id="NFe1" versao="4.00"><ide><cNF>1</cNF></ide></infNFe>)");
+}
+
+}  // namespace
+}  // namespace zori::xml
