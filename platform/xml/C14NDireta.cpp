@@ -204,41 +204,41 @@ private:
         }
     }
 
-    void EscaparTexto(std::string_view t) {
+    // The references the canonical form writes in place of characters: text content, then
+    // attribute values.
+    static const char* TrocaNoTexto(char c) {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '\r': return "&#xD;";
+            default: return nullptr;
+        }
+    }
+    static const char* TrocaNoAtributo(char c) {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '"': return "&quot;";
+            case '\t': return "&#x9;";
+            case '\n': return "&#xA;";
+            case '\r': return "&#xD;";
+            default: return nullptr;
+        }
+    }
+    template <const char* (*troca)(char)>
+    void Escapar(std::string_view t) {
         std::size_t de = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
-            const char* troca = nullptr;
-            switch (t[i]) {
-                case '&': troca = "&amp;"; break;
-                case '<': troca = "&lt;"; break;
-                case '>': troca = "&gt;"; break;
-                case '\r': troca = "&#xD;"; break;
-                default: continue;
+            if (const char* referencia = troca(t[i])) {
+                FSaida.append(t.substr(de, i - de)).append(referencia);
+                de = i + 1;
             }
-            FSaida.append(t.substr(de, i - de)).append(troca);
-            de = i + 1;
         }
         FSaida.append(t.substr(de));
     }
-
-    void EscaparAtributo(std::string_view t) {
-        std::size_t de = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const char* troca = nullptr;
-            switch (t[i]) {
-                case '&': troca = "&amp;"; break;
-                case '<': troca = "&lt;"; break;
-                case '"': troca = "&quot;"; break;
-                case '\t': troca = "&#x9;"; break;
-                case '\n': troca = "&#xA;"; break;
-                case '\r': troca = "&#xD;"; break;
-                default: continue;
-            }
-            FSaida.append(t.substr(de, i - de)).append(troca);
-            de = i + 1;
-        }
-        FSaida.append(t.substr(de));
-    }
+    void EscaparTexto(std::string_view t) { Escapar<TrocaNoTexto>(t); }
+    void EscaparAtributo(std::string_view t) { Escapar<TrocaNoAtributo>(t); }
 
     const xmlNode* FExcluido;
     std::string& FSaida;
