@@ -33,31 +33,9 @@ bool DeclaracoesSimples(const xmlNode* elemento) {
 
 bool PrefixoXml(const xmlNs* ns) { return ns != nullptr && Texto(ns->prefix) == "xml"; }
 
-// A subtree libxml2 walks without writing it (beside the element, or left out inside it):
-// it must hold nothing that could make libxml2 fail there.
-bool ForaSemEfeito(const xmlNode* raiz) {
-    std::vector<const xmlNode*> pilha{raiz};
-    while (!pilha.empty()) {
-        const xmlNode* no = pilha.back();
-        pilha.pop_back();
-        switch (no->type) {
-            case XML_ELEMENT_NODE:
-                if (!DeclaracoesSimples(no)) return false;
-                for (const xmlNode* filho = no->children; filho != nullptr; filho = filho->next) pilha.push_back(filho);
-                break;
-            case XML_TEXT_NODE:
-            case XML_CDATA_SECTION_NODE:
-            case XML_COMMENT_NODE:
-            case XML_PI_NODE: break;
-            default: return false;
-        }
-    }
-    return true;
-}
-
 bool IrmaosSemEfeito(const xmlNode* no) {
     for (const xmlNode* irmao = no->parent->children; irmao != nullptr; irmao = irmao->next)
-        if (irmao != no && !ForaSemEfeito(irmao)) return false;
+        if (irmao != no && !SemEfeitoNaC14N(irmao)) return false;
     return true;
 }
 
@@ -253,10 +231,30 @@ bool Abaixo(const xmlNode* no, const xmlNode* ancestral) {
 
 }  // namespace
 
+bool SemEfeitoNaC14N(const xmlNode* raiz) {
+    std::vector<const xmlNode*> pilha{raiz};
+    while (!pilha.empty()) {
+        const xmlNode* no = pilha.back();
+        pilha.pop_back();
+        switch (no->type) {
+            case XML_ELEMENT_NODE:
+                if (!DeclaracoesSimples(no)) return false;
+                for (const xmlNode* filho = no->children; filho != nullptr; filho = filho->next) pilha.push_back(filho);
+                break;
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+            case XML_COMMENT_NODE:
+            case XML_PI_NODE: break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
 bool C14NDireta(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, std::string& Saida) {
     if (Doc == nullptr || Apice == nullptr || Apice->type != XML_ELEMENT_NODE || Apice->doc != Doc) return false;
     if (Doc->charset != XML_CHAR_ENCODING_UTF8) return false;
-    if (Excluido != nullptr && (!Abaixo(Excluido, Apice) || !ForaSemEfeito(Excluido))) return false;
+    if (Excluido != nullptr && (!Abaixo(Excluido, Apice) || !SemEfeitoNaC14N(Excluido))) return false;
     if (!DeclaracoesSimples(Apice) || !CaminhoSimples(Doc, Apice)) return false;
 
     std::string saida;

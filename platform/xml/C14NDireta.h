@@ -21,4 +21,10 @@ namespace zori::xml {
 // false, leaving Saida as it was, when the subtree is not one this writer takes.
 bool C14NDireta(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, std::string& Saida);
 
+// Whether a subtree that the canonical form of another one walks without writing (beside
+// that element, or left out inside it) holds nothing that could change the output or make
+// libxml2 fail there: only elements with absolute http(s) namespace declarations, text,
+// CDATA, comments and processing instructions.
+bool SemEfeitoNaC14N(const xmlNode* Raiz);
+
 }  // namespace zori::xml

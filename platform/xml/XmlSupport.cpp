@@ -137,36 +137,11 @@ int VisivelNaC14N(void* dados, xmlNode* no, xmlNode* pai) {
     return dentro ? 1 : 0;
 }
 
-// Whether a node that the canonical form of another subtree leaves out can still change
-// that form or make it fail: libxml2 checks the namespace declarations of every element it
-// walks past, and refuses some node types wherever they stand.
-bool PodeAfetarC14N(const xmlNode* no) {
-    switch (no->type) {
-        case XML_ELEMENT_NODE: return no->nsDef != nullptr;
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-        case XML_COMMENT_NODE:
-        case XML_PI_NODE: return false;
-        default: return true;
-    }
-}
-
-bool SubarvoreNeutraNaC14N(const xmlNode* raiz) {
-    std::vector<const xmlNode*> pilha{raiz};
-    while (!pilha.empty()) {
-        const xmlNode* no = pilha.back();
-        pilha.pop_back();
-        if (PodeAfetarC14N(no)) return false;
-        for (const xmlNode* filho = no->children; filho != nullptr; filho = filho->next) pilha.push_back(filho);
-    }
-    return true;
-}
-
 // Sets aside, for as long as it lives, the siblings of every element from the root element
 // down to one element, so that canonicalising that element walks its own subtree and its
 // ancestors instead of the whole document: libxml2 visits every node of the document,
 // visible or not. The siblings are set aside only when none of them can change the
-// canonical form or its failure (see PodeAfetarC14N), and are put back untouched.
+// canonical form or its failure (SemEfeitoNaC14N), and are put back untouched.
 class TRamoIsolado {
 public:
     explicit TRamoIsolado(xmlNode* apice) {
@@ -175,7 +150,7 @@ public:
             FPassos.push_back({no, no->parent->children, no->parent->last, no->prev, no->next});
         for (const TPasso& passo : FPassos)
             for (const xmlNode* irmao = passo.primeiro; irmao != nullptr; irmao = irmao->next)
-                if (irmao != passo.no && !SubarvoreNeutraNaC14N(irmao)) {
+                if (irmao != passo.no && !SemEfeitoNaC14N(irmao)) {
                     FPassos.clear();
                     return;
                 }
