@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include "platform/database/EFDException.h"
 #include "platform/database/FirebirdHandles.h"
@@ -15,9 +14,15 @@ constexpr short kOctetsCharset = 1;
 constexpr short kTextBlobSubType = 1;
 // ISC_TIME counts ten-thousandths of a second.
 constexpr ISC_TIME kTimeUnitsPerMillisecond = 10;
-// Segments written at a time; reads accept the largest segment the server stores.
+// Segments written at a time.
 constexpr std::size_t kWriteSegment = 32 * 1024;
-constexpr unsigned short kReadSegment = 65535;
+// Bytes asked for at a time when reading. The client library keeps a buffer of this size
+// for each open BLOB and brings that much per round trip. From about 63 KiB up it takes
+// the buffer from the system and gives it back at close: a mapping made and unmade per
+// BLOB, whose unmapping interrupts every other CPU running one of the process's threads.
+// 32 KiB stays in the library's own pool and still brings a coupon's XML in one round
+// trip; a segment stored longer than this comes in parts (isc_segment).
+constexpr unsigned short kReadSegment = 32 * 1024;
 
 template <typename T>
 T Load(const char* data) {
@@ -251,16 +256,20 @@ std::string ReadBlob(const TWireContext& context, const ISC_QUAD& id) {
 
     // No length is asked first: that is one more round trip to the server per BLOB, and the
     // client library already brings the segments in batches.
+    // The segments land straight in the content, which grows by one read at a time.
     std::string content;
-    std::vector<char> segment(kReadSegment);
+    std::size_t length = 0;
     for (;;) {
+        content.resize(length + kReadSegment);
         unsigned short received = 0;
-        const ISC_STATUS result = isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, segment.data());
+        const ISC_STATUS result =
+            isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, content.data() + length);
         if (result == isc_segstr_eof) break;
         // isc_segment: the segment went on beyond the buffer; the rest comes next call.
         if (result != 0 && result != isc_segment) CheckStatus(status);
-        content.append(segment.data(), received);
+        length += received;
     }
+    content.resize(length);
     isc_close_blob(status.get(), blob.ptr());
     CheckStatus(status);
     blob.forget();

@@ -3,12 +3,17 @@
 #include "platform/database/TFDQuery.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Charset.h"
 #include "platform/Currency.h"
 #include "platform/database/EFDException.h"
+#include "platform/database/FirebirdHandles.h"
 #include "tests/platform/database/StoreDatabaseFixture.h"
 
 namespace zori::db {
@@ -170,6 +175,67 @@ TEST_F(FDQueryTest, BlobsOnBothSidesOfTheInlineLimitKeepEveryByte) {
         reread->Open();
         EXPECT_EQ(reread->FieldByName("CERTIFICADOA1").AsBytes(), bytes) << size;
     }
+}
+
+// Writes the settings row's certificate the way another program may: through the client
+// library, in segments of the given lengths (up to 65,535 bytes each, the longest the
+// library takes).
+void WriteCertificateInSegments(const quiravel::test::TestDatabase& database,
+                                const std::vector<std::string>& segments) {
+    const auto check = [](const ISC_STATUS_ARRAY& status, const char* step) {
+        if (status[0] == 1 && status[1] != 0) throw std::runtime_error(std::string("raw BLOB write: ") + step);
+    };
+    ISC_STATUS_ARRAY status{};
+    std::string dpb{static_cast<char>(isc_dpb_version1)};
+    for (const auto& [tag, value] : {std::pair{isc_dpb_user_name, database.Server().user},
+                                     std::pair{isc_dpb_password, database.Server().password}}) {
+        dpb += static_cast<char>(tag);
+        dpb += static_cast<char>(value.size());
+        dpb += value;
+    }
+    const std::string name = database.Server().host + "/" + database.Server().port + ":" + database.Path();
+    TAttachmentHandle attachment;
+    isc_attach_database(status, 0, name.c_str(), attachment.out(), static_cast<short>(dpb.size()), dpb.data());
+    check(status, "attach");
+    TTransactionHandle transaction;
+    isc_start_transaction(status, transaction.out(), 1, attachment.ptr(), 0, nullptr);
+    check(status, "start");
+    TBlobHandle blob;
+    ISC_QUAD id{};
+    isc_create_blob2(status, attachment.ptr(), transaction.ptr(), blob.out(), &id, 0, nullptr);
+    check(status, "create");
+    for (const std::string& segment : segments) {
+        isc_put_segment(status, blob.ptr(), static_cast<unsigned short>(segment.size()), segment.data());
+        check(status, "segment");
+    }
+    isc_close_blob(status, blob.ptr());
+    check(status, "close");
+    blob.forget();
+    XSQLDA input{};
+    input.version = SQLDA_VERSION1;
+    input.sqln = input.sqld = 1;
+    input.sqlvar[0].sqltype = SQL_BLOB;
+    input.sqlvar[0].sqllen = sizeof id;
+    input.sqlvar[0].sqldata = reinterpret_cast<char*>(&id);
+    isc_dsql_execute_immediate(status, attachment.ptr(), transaction.ptr(), 0,
+                               "INSERT INTO PADRAO (CODIGO, CERTIFICADOA1) VALUES (1, ?)", 3, &input);
+    check(status, "insert");
+    isc_commit_transaction(status, transaction.ptr());
+    check(status, "commit");
+    transaction.forget();
+}
+
+// Segments longer than the reader asks for at a time come in parts and are joined whole.
+TEST_F(FDQueryTest, BlobStoredInSegmentsLongerThanOneReadKeepsEveryByte) {
+    std::vector<std::string> segments = {std::string(65535, '\0'), std::string(40000, 'x'), std::string(32768, 'y'),
+                                         "   "};
+    for (std::size_t i = 0; i < segments[0].size(); i += 3) segments[0][i] = static_cast<char>(i % 256);
+    segments[1][0] = '\0';
+    WriteCertificateInSegments(database, segments);
+
+    auto reread = Query("SELECT CERTIFICADOA1 FROM PADRAO");
+    reread->Open();
+    EXPECT_EQ(reread->FieldByName("CERTIFICADOA1").AsBytes(), segments[0] + segments[1] + segments[2] + segments[3]);
 }
 
 TEST_F(FDQueryTest, NumericValuesAreExact) {
