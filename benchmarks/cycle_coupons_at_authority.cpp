@@ -15,7 +15,16 @@
 //   disco_x_rsa2048 and disco_descargas: the share, the signatures and the number of the
 //   waits for fsync per coupon (part of the client's cost); dupla_conexoes and
 //   dupla_pedidos: the connections the double accepted and the requests it answered per
-//   coupon.
+//   coupon;
+// - blob_cpu_x_rsa2048: the CPU time of the cycle's thread inside the Firebird client's
+//   calls that open, read and close the coupon's XML BLOB, per coupon, in signatures;
+// - local_x_rsa2048: the local path of the same coupon (load the stored text, sign, write
+//   the QR code, validate against the schema) through the cycle's own component, the
+//   median of runs timed after each cycle, in signatures;
+// - resto_x_local: what is left of the client's cost per coupon once Firebird, the waits
+//   for fsync and the local path are taken out, as a multiple of that local path. The local
+//   path timed on its own runs warm, so it is no dearer than inside the cycle: the figure
+//   leans high, never low.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,12 +44,14 @@
 #include "benchmarks/RsaPuro.h"
 #include "benchmarks/SondaDisco.h"
 #include "benchmarks/SondaFirebird.h"
+#include "collection/NotasFiscais.h"
 #include "platform/HexText.h"
 #include "platform/database/Database.h"
 #include "tests/support/AutoridadeLocal.h"
 #include "tests/support/NfceFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
+#include "webservices/ZORiNFeCompleto.h"
 
 namespace {
 
@@ -50,6 +61,8 @@ constexpr int kCupons = 100;
 // Bare signatures timed after each cycle: the floor rests on warm signatures of the same
 // run, however few cycles are timed.
 constexpr int kAssinaturasPorCiclo = 20;
+// Local paths of one coupon timed after each cycle.
+constexpr int kCaminhosLocaisPorCiclo = 20;
 
 // The seconds the double spent making its replies, from its journal, when the journal
 // records them (the member is looked up at compile time, so this reads nothing from a
@@ -117,8 +130,11 @@ zori::test::TOpcoesNfce Cupom(int numero) {
     return o;
 }
 
-// The pending coupons, as the till stores them, in place of whatever rows were there.
-void CuponsPendentes(const quiravel::test::TestDatabase& db) {
+// The pending coupons, as the till stores them, in place of whatever rows were there:
+// numbers `primeiro` on. Each cycle gets numbers of its own, as a till's coupons do, so no
+// cycle saves its files over an earlier cycle's (which a till never does, and which would
+// charge the benchmark for removing the files it replaces).
+void CuponsPendentes(const quiravel::test::TestDatabase& db, int primeiro) {
     db.Execute("DELETE FROM NOTASENTRADASESAIDAS;\n");
     zori::db::TFDConnection conexao;
     db.Configure(conexao);
@@ -131,13 +147,25 @@ void CuponsPendentes(const quiravel::test::TestDatabase& db) {
         "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, XMLNFE, CHAVENFE) VALUES (:SEQUENCIAL, CURRENT_DATE, "
         "CURRENT_DATE, '65', '1', :NUMERO, 'G', 30, :XMLNFE, :CHAVENFE)";
     for (int i = 1; i <= kCupons; ++i) {
-        const zori::test::TOpcoesNfce o = Cupom(i);
+        const int numero = primeiro + i - 1;
+        const zori::test::TOpcoesNfce o = Cupom(numero);
         comando.ParamByName("SEQUENCIAL").SetInteger(i);
-        comando.ParamByName("NUMERO").SetInteger(i);
+        comando.ParamByName("NUMERO").SetInteger(numero);
         comando.ParamByName("XMLNFE").SetString(zori::test::NfceDeTeste(o));
         comando.ParamByName("CHAVENFE").SetString("NFe" + zori::test::ChaveNfceDeTeste(o));
         comando.ExecSQL();
     }
+}
+
+// The local path of a coupon as the cycle runs it, through the cycle's own component (set
+// up by the cycle just run): load the stored text, sign (which writes the QR code) and
+// validate.
+void CaminhoLocal(zori::TZORiNFeCompleto& componente, const std::string& cupom) {
+    zori::TNotasFiscais& notas = componente.NotasFiscais();
+    notas.Clear();
+    notas.LoadFromString(cupom);
+    notas.Assinar();
+    notas.Validar();
 }
 
 int Autorizados(const quiravel::test::TestDatabase& db) {
@@ -184,6 +212,8 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     form.Autoridade = std::move(cronometrada);
 
     quiravel::bench::TRazaoRsa2048 razao(kAssinaturasPorCiclo);
+    quiravel::bench::TRazaoRsa2048 local;
+    const std::string cupomLocal = zori::test::NfceDeTeste(Cupom(1));
     quiravel::bench::TTotaisFirebird& firebird = quiravel::bench::TotaisFirebird();
     double segundosCiclos = 0;
     double segundosFirebird = 0;
@@ -192,14 +222,21 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     quiravel::bench::TTotaisDisco& disco = quiravel::bench::TotaisDisco();
     double segundosDisco = 0;
     double descargasDisco = 0;
+    double segundosCpuBlob = 0;
     double segundosTrocas = 0;
     double conexoesDupla = 0;
     double pedidosDupla = 0;
     std::optional<double> segundosDupla = 0.0;
+    // One cycle untimed first: what the monitor does once per process (the trust store, the
+    // schemas, the first connection to the authority) is not a cost per coupon.
+    int primeiro = 1;
+    CuponsPendentes(db, primeiro);
+    dm.Timer1Timer();
     for (auto _ : state) {
         state.PauseTiming();
         autoridade.Zerar();
-        CuponsPendentes(db);
+        primeiro += kCupons;
+        CuponsPendentes(db, primeiro);
         trocas.Segundos = 0;
         const quiravel::bench::TTotaisFirebird firebirdAntes = firebird;
         const quiravel::bench::TTotaisDisco discoAntes = disco;
@@ -210,6 +247,7 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
         segundosFirebird += firebird.Segundos - firebirdAntes.Segundos;
         chamadasFirebird += static_cast<double>(firebird.Chamadas - firebirdAntes.Chamadas);
         idasEVoltasFirebird += static_cast<double>(firebird.IdasEVoltas - firebirdAntes.IdasEVoltas);
+        segundosCpuBlob += firebird.SegundosCpuBlob - firebirdAntes.SegundosCpuBlob;
         segundosTrocas += trocas.Segundos;
         segundosDisco += disco.Segundos - discoAntes.Segundos;
         descargasDisco += static_cast<double>(disco.Descargas - discoAntes.Descargas);
@@ -223,6 +261,7 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
             state.SkipWithError(("only " + std::to_string(autorizados) + " coupons authorised").c_str());
             return;
         }
+        for (int i = 0; i < kCaminhosLocaisPorCiclo; ++i) local.Medir([&] { CaminhoLocal(dm.NFCE, cupomLocal); });
     }
     if (segundosCiclos <= 0) return;
     const double cupons = static_cast<double>(state.iterations()) * kCupons;
@@ -240,10 +279,16 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     state.counters["disco_descargas"] = descargasDisco / cupons;
     state.counters["dupla_conexoes"] = conexoesDupla / cupons;
     state.counters["dupla_pedidos"] = pedidosDupla / cupons;
+    state.counters["blob_cpu_x_rsa2048"] = porCupom(segundosCpuBlob);
+    state.counters["local_x_rsa2048"] = local.Razao();
     if (segundosDupla) {
         state.counters["parte_dupla"] = *segundosDupla / segundosCiclos;
         state.counters["parte_cliente"] = 1 - *segundosDupla / segundosCiclos;
         state.counters["cliente_x_rsa2048"] = porCupom(segundosCiclos - *segundosDupla);
+        const double segundosLocal = local.SegundosDoTrabalho();
+        const double resto =
+            (segundosCiclos - *segundosDupla - segundosFirebird - segundosDisco) / cupons - segundosLocal;
+        state.counters["resto_x_local"] = resto / segundosLocal;
     }
 }
 BENCHMARK(BM_CicloDeCemCupons)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
