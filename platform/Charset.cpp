@@ -108,14 +108,25 @@ std::string Latin1ToUtf8(std::string_view latin1) {
 std::string Utf8ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) out += Cp1252ByteOf(NextCodePoint(utf8, pos));
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t ascii = AsciiRun(utf8, pos);
+        out.append(utf8, pos, ascii);
+        pos += ascii;
+        if (pos == utf8.size()) break;
+        out += Cp1252ByteOf(NextCodePoint(utf8, pos));
+    }
     return out;
 }
 
 std::string Windows1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (unsigned char c : cp1252) {
+    for (std::size_t pos = 0; pos < cp1252.size();) {
+        const std::size_t ascii = AsciiRun(cp1252, pos);
+        out.append(cp1252, pos, ascii);
+        pos += ascii;
+        if (pos == cp1252.size()) break;
+        const unsigned char c = static_cast<unsigned char>(cp1252[pos++]);
         char32_t cp = c;
         if (c >= 0x80 && c <= 0x9F) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
         AppendUtf8(out, cp);
