@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "platform/database/EFDException.h"
 #include "platform/database/FirebirdHandles.h"
@@ -256,20 +257,18 @@ std::string ReadBlob(const TWireContext& context, const ISC_QUAD& id) {
 
     // No length is asked first: that is one more round trip to the server per BLOB, and the
     // client library already brings the segments in batches.
-    // The segments land straight in the content, which grows by one read at a time.
+    // The segments come into a buffer that is never cleared (nothing is read from it but
+    // what the library wrote) and are appended to the content.
     std::string content;
-    std::size_t length = 0;
+    const std::unique_ptr<char[]> segment(new char[kReadSegment]);
     for (;;) {
-        content.resize(length + kReadSegment);
         unsigned short received = 0;
-        const ISC_STATUS result =
-            isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, content.data() + length);
+        const ISC_STATUS result = isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, segment.get());
         if (result == isc_segstr_eof) break;
         // isc_segment: the segment went on beyond the buffer; the rest comes next call.
         if (result != 0 && result != isc_segment) CheckStatus(status);
-        length += received;
+        content.append(segment.get(), received);
     }
-    content.resize(length);
     isc_close_blob(status.get(), blob.ptr());
     CheckStatus(status);
     blob.forget();
