@@ -1,8 +1,10 @@
 // How the readers' work grows with their input, over texts that double in size: the kind of
 // garbled or hostile text an authority's reply or a stored file may bring. Each row carries
-// "x_rsa2048" (the time of one read divided by one bare RSA-2048 signature of the same run)
-// and "x_rsa2048_por_MiB" (the same per MiB of input): linear work keeps the second figure
-// flat from row to row, and the fitted complexity at the end of each family reads O(N).
+// "x_rsa2048" (the time of one read divided by one bare RSA-2048 signature of the same run,
+// on the CPU where that ratio is lowest: the thread takes the CPUs in turn, RsaPuro.h says
+// why) and "x_rsa2048_por_MiB" (the same per MiB of input): linear work keeps the second
+// figure flat from row to row, and the fitted complexity at the end of each family reads
+// O(N).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -33,7 +35,7 @@ constexpr int kMaior = 1 << 22;
 // signature, and reports the counters above.
 template <class Ler>
 void Medir(benchmark::State& state, std::size_t bytes, Ler&& ler) {
-    TRazaoRsa2048 razao;
+    TRazaoRsa2048 razao(1, quiravel::bench::TColocacao::RodizioDeNucleos);
     for (auto _ : state) state.SetIterationTime(razao.Medir(ler));
     state.counters["x_rsa2048"] = razao.Razao();
     state.counters["x_rsa2048_por_MiB"] = razao.Razao() / (static_cast<double>(bytes) / (1 << 20));
