@@ -13,7 +13,9 @@
 //   beside the local path's own ratio; firebird_chamadas and firebird_idas_e_voltas: the
 //   client calls and network round trips to the database per coupon; parte_disco,
 //   disco_x_rsa2048 and disco_descargas: the share, the signatures and the number of the
-//   waits for fsync per coupon (part of the client's cost); dupla_conexoes and
+//   waits for fsync per coupon (part of the client's cost); arquivos_x_rsa2048 and
+//   arquivos_operacoes: the signatures spent creating, renaming and removing files, and how
+//   many such calls, per coupon (part of the rest below); dupla_conexoes and
 //   dupla_pedidos: the connections the double accepted and the requests it answered per
 //   coupon;
 // - blob_cpu_x_rsa2048: the CPU time of the cycle's thread inside the Firebird client's
@@ -222,6 +224,8 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     quiravel::bench::TTotaisDisco& disco = quiravel::bench::TotaisDisco();
     double segundosDisco = 0;
     double descargasDisco = 0;
+    double segundosArquivos = 0;
+    double operacoesArquivos = 0;
     double segundosCpuBlob = 0;
     double segundosTrocas = 0;
     double conexoesDupla = 0;
@@ -251,6 +255,8 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
         segundosTrocas += trocas.Segundos;
         segundosDisco += disco.Segundos - discoAntes.Segundos;
         descargasDisco += static_cast<double>(disco.Descargas - discoAntes.Descargas);
+        segundosArquivos += disco.SegundosArquivos - discoAntes.SegundosArquivos;
+        operacoesArquivos += static_cast<double>(disco.OperacoesArquivos - discoAntes.OperacoesArquivos);
         const auto pedidos = autoridade.Pedidos();
         conexoesDupla += ConexoesDaDupla(pedidos);
         pedidosDupla += static_cast<double>(pedidos.size());
@@ -277,6 +283,8 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     state.counters["parte_disco"] = segundosDisco / segundosCiclos;
     state.counters["disco_x_rsa2048"] = porCupom(segundosDisco);
     state.counters["disco_descargas"] = descargasDisco / cupons;
+    state.counters["arquivos_x_rsa2048"] = porCupom(segundosArquivos);
+    state.counters["arquivos_operacoes"] = operacoesArquivos / cupons;
     state.counters["dupla_conexoes"] = conexoesDupla / cupons;
     state.counters["dupla_pedidos"] = pedidosDupla / cupons;
     state.counters["blob_cpu_x_rsa2048"] = porCupom(segundosCpuBlob);
