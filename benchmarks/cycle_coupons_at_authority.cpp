@@ -1,6 +1,8 @@
 // A whole send cycle of the monitor over 100 pending coupons, against the local double of
 // the tax authority on loopback and a store database of the local Firebird server: every
-// coupon prepared, signed, validated, sent, authorised and written back. Reported:
+// coupon prepared, signed, validated, sent, authorised and written back. Five cycles are
+// timed after an untimed one, and each figure below is the median over them of that
+// cycle's own figure (the load of a shared machine comes and goes between cycles):
 // - cupons_por_s: coupons per second of cycle;
 // - x_rsa2048: the median cycle as a multiple of one bare RSA-2048 signature (the median of
 //   at least 50 warm signatures timed in the same run), and cupom_x_rsa2048 per coupon;
@@ -29,6 +31,7 @@
 //   leans high, never low.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +126,29 @@ private:
     std::unique_ptr<quiravel::IAutoridadeNFCe> real_;
 };
 
+// What one timed cycle of kCupons coupons cost: seconds, and counts of calls and requests.
+struct TCiclo {
+    double segundos = 0;
+    double firebird = 0;
+    double chamadasFirebird = 0;
+    double idasEVoltasFirebird = 0;
+    double cpuBlob = 0;
+    double trocas = 0;
+    double disco = 0;
+    double descargas = 0;
+    double arquivos = 0;
+    double operacoesArquivos = 0;
+    double conexoesDupla = 0;
+    double pedidosDupla = 0;
+    std::optional<double> dupla;
+};
+
+double Mediana(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    const std::size_t meio = valores.size() / 2;
+    return valores.size() % 2 == 1 ? valores[meio] : (valores[meio - 1] + valores[meio]) / 2;
+}
+
 zori::test::TOpcoesNfce Cupom(int numero) {
     zori::test::TOpcoesNfce o;
     o.Itens = 3;
@@ -216,21 +242,9 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
     quiravel::bench::TRazaoRsa2048 razao(kAssinaturasPorCiclo);
     quiravel::bench::TRazaoRsa2048 local;
     const std::string cupomLocal = zori::test::NfceDeTeste(Cupom(1));
-    quiravel::bench::TTotaisFirebird& firebird = quiravel::bench::TotaisFirebird();
-    double segundosCiclos = 0;
-    double segundosFirebird = 0;
-    double chamadasFirebird = 0;
-    double idasEVoltasFirebird = 0;
-    quiravel::bench::TTotaisDisco& disco = quiravel::bench::TotaisDisco();
-    double segundosDisco = 0;
-    double descargasDisco = 0;
-    double segundosArquivos = 0;
-    double operacoesArquivos = 0;
-    double segundosCpuBlob = 0;
-    double segundosTrocas = 0;
-    double conexoesDupla = 0;
-    double pedidosDupla = 0;
-    std::optional<double> segundosDupla = 0.0;
+    const quiravel::bench::TTotaisFirebird& firebird = quiravel::bench::TotaisFirebird();
+    const quiravel::bench::TTotaisDisco& disco = quiravel::bench::TotaisDisco();
+    std::vector<TCiclo> ciclos;
     // One cycle untimed first: what the monitor does once per process (the trust store, the
     // schemas, the first connection to the authority) is not a cost per coupon.
     int primeiro = 1;
@@ -245,23 +259,23 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
         const quiravel::bench::TTotaisFirebird firebirdAntes = firebird;
         const quiravel::bench::TTotaisDisco discoAntes = disco;
         state.ResumeTiming();
-        const double segundos = razao.Medir([&] { dm.Timer1Timer(); });
-        state.SetIterationTime(segundos);
-        segundosCiclos += segundos;
-        segundosFirebird += firebird.Segundos - firebirdAntes.Segundos;
-        chamadasFirebird += static_cast<double>(firebird.Chamadas - firebirdAntes.Chamadas);
-        idasEVoltasFirebird += static_cast<double>(firebird.IdasEVoltas - firebirdAntes.IdasEVoltas);
-        segundosCpuBlob += firebird.SegundosCpuBlob - firebirdAntes.SegundosCpuBlob;
-        segundosTrocas += trocas.Segundos;
-        segundosDisco += disco.Segundos - discoAntes.Segundos;
-        descargasDisco += static_cast<double>(disco.Descargas - discoAntes.Descargas);
-        segundosArquivos += disco.SegundosArquivos - discoAntes.SegundosArquivos;
-        operacoesArquivos += static_cast<double>(disco.OperacoesArquivos - discoAntes.OperacoesArquivos);
+        TCiclo ciclo;
+        ciclo.segundos = razao.Medir([&] { dm.Timer1Timer(); });
+        state.SetIterationTime(ciclo.segundos);
+        ciclo.firebird = firebird.Segundos - firebirdAntes.Segundos;
+        ciclo.chamadasFirebird = static_cast<double>(firebird.Chamadas - firebirdAntes.Chamadas);
+        ciclo.idasEVoltasFirebird = static_cast<double>(firebird.IdasEVoltas - firebirdAntes.IdasEVoltas);
+        ciclo.cpuBlob = firebird.SegundosCpuBlob - firebirdAntes.SegundosCpuBlob;
+        ciclo.trocas = trocas.Segundos;
+        ciclo.disco = disco.Segundos - discoAntes.Segundos;
+        ciclo.descargas = static_cast<double>(disco.Descargas - discoAntes.Descargas);
+        ciclo.arquivos = disco.SegundosArquivos - discoAntes.SegundosArquivos;
+        ciclo.operacoesArquivos = static_cast<double>(disco.OperacoesArquivos - discoAntes.OperacoesArquivos);
         const auto pedidos = autoridade.Pedidos();
-        conexoesDupla += ConexoesDaDupla(pedidos);
-        pedidosDupla += static_cast<double>(pedidos.size());
-        const std::optional<double> dupla = SegundosDaDupla(pedidos);
-        segundosDupla = segundosDupla && dupla ? std::optional(*segundosDupla + *dupla) : std::nullopt;
+        ciclo.conexoesDupla = ConexoesDaDupla(pedidos);
+        ciclo.pedidosDupla = static_cast<double>(pedidos.size());
+        ciclo.dupla = SegundosDaDupla(pedidos);
+        ciclos.push_back(ciclo);
         const int autorizados = Autorizados(db);
         if (autorizados != kCupons) {
             state.SkipWithError(("only " + std::to_string(autorizados) + " coupons authorised").c_str());
@@ -269,36 +283,51 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
         }
         for (int i = 0; i < kCaminhosLocaisPorCiclo; ++i) local.Medir([&] { CaminhoLocal(dm.NFCE, cupomLocal); });
     }
-    if (segundosCiclos <= 0) return;
-    const double cupons = static_cast<double>(state.iterations()) * kCupons;
-    const auto porCupom = [&](double segundos) { return razao.EmAssinaturas(segundos / cupons); };
-    state.counters["cupons_por_s"] = cupons / segundosCiclos;
+    if (ciclos.empty()) return;
+    // Each figure is the median over the cycles of that cycle's own figure.
+    const auto mediana = [&](auto figura) {
+        std::vector<double> valores;
+        for (const TCiclo& c : ciclos) valores.push_back(figura(c));
+        return Mediana(std::move(valores));
+    };
+    const auto porCupom = [&](double TCiclo::*campo) {
+        return razao.EmAssinaturas(mediana([&](const TCiclo& c) { return c.*campo; }) / kCupons);
+    };
+    const auto parte = [&](double TCiclo::*campo) {
+        return mediana([&](const TCiclo& c) { return c.*campo / c.segundos; });
+    };
+    const auto contagem = [&](double TCiclo::*campo) {
+        return mediana([&](const TCiclo& c) { return c.*campo; }) / kCupons;
+    };
+    state.counters["cupons_por_s"] = mediana([](const TCiclo& c) { return kCupons / c.segundos; });
     state.counters["x_rsa2048"] = razao.Razao();
-    state.counters["cupom_x_rsa2048"] = porCupom(segundosCiclos);
-    state.counters["parte_trocas"] = segundosTrocas / segundosCiclos;
-    state.counters["parte_firebird"] = segundosFirebird / segundosCiclos;
-    state.counters["firebird_x_rsa2048"] = porCupom(segundosFirebird);
-    state.counters["firebird_chamadas"] = chamadasFirebird / cupons;
-    state.counters["firebird_idas_e_voltas"] = idasEVoltasFirebird / cupons;
-    state.counters["parte_disco"] = segundosDisco / segundosCiclos;
-    state.counters["disco_x_rsa2048"] = porCupom(segundosDisco);
-    state.counters["disco_descargas"] = descargasDisco / cupons;
-    state.counters["arquivos_x_rsa2048"] = porCupom(segundosArquivos);
-    state.counters["arquivos_operacoes"] = operacoesArquivos / cupons;
-    state.counters["dupla_conexoes"] = conexoesDupla / cupons;
-    state.counters["dupla_pedidos"] = pedidosDupla / cupons;
-    state.counters["blob_cpu_x_rsa2048"] = porCupom(segundosCpuBlob);
+    state.counters["cupom_x_rsa2048"] = porCupom(&TCiclo::segundos);
+    state.counters["parte_trocas"] = parte(&TCiclo::trocas);
+    state.counters["parte_firebird"] = parte(&TCiclo::firebird);
+    state.counters["firebird_x_rsa2048"] = porCupom(&TCiclo::firebird);
+    state.counters["firebird_chamadas"] = contagem(&TCiclo::chamadasFirebird);
+    state.counters["firebird_idas_e_voltas"] = contagem(&TCiclo::idasEVoltasFirebird);
+    state.counters["parte_disco"] = parte(&TCiclo::disco);
+    state.counters["disco_x_rsa2048"] = porCupom(&TCiclo::disco);
+    state.counters["disco_descargas"] = contagem(&TCiclo::descargas);
+    state.counters["arquivos_x_rsa2048"] = porCupom(&TCiclo::arquivos);
+    state.counters["arquivos_operacoes"] = contagem(&TCiclo::operacoesArquivos);
+    state.counters["dupla_conexoes"] = contagem(&TCiclo::conexoesDupla);
+    state.counters["dupla_pedidos"] = contagem(&TCiclo::pedidosDupla);
+    state.counters["blob_cpu_x_rsa2048"] = porCupom(&TCiclo::cpuBlob);
     state.counters["local_x_rsa2048"] = local.Razao();
-    if (segundosDupla) {
-        state.counters["parte_dupla"] = *segundosDupla / segundosCiclos;
-        state.counters["parte_cliente"] = 1 - *segundosDupla / segundosCiclos;
-        state.counters["cliente_x_rsa2048"] = porCupom(segundosCiclos - *segundosDupla);
+    if (std::all_of(ciclos.begin(), ciclos.end(), [](const TCiclo& c) { return c.dupla.has_value(); })) {
         const double segundosLocal = local.SegundosDoTrabalho();
-        const double resto =
-            (segundosCiclos - *segundosDupla - segundosFirebird - segundosDisco) / cupons - segundosLocal;
-        state.counters["resto_x_local"] = resto / segundosLocal;
+        state.counters["parte_dupla"] = mediana([](const TCiclo& c) { return *c.dupla / c.segundos; });
+        state.counters["parte_cliente"] = mediana([](const TCiclo& c) { return 1 - *c.dupla / c.segundos; });
+        state.counters["cliente_x_rsa2048"] =
+            razao.EmAssinaturas(mediana([](const TCiclo& c) { return c.segundos - *c.dupla; }) / kCupons);
+        state.counters["resto_x_local"] = mediana([&](const TCiclo& c) {
+            const double resto = (c.segundos - *c.dupla - c.firebird - c.disco) / kCupons - segundosLocal;
+            return resto / segundosLocal;
+        });
     }
 }
-BENCHMARK(BM_CicloDeCemCupons)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CicloDeCemCupons)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
