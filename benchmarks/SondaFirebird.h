@@ -51,13 +51,23 @@ F Original(const char* nome) {
     return reinterpret_cast<F>(simbolo);
 }
 
+inline double SegundosCpuDaThread() {
+    timespec agora{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &agora);
+    return static_cast<double>(agora.tv_sec) + static_cast<double>(agora.tv_nsec) / 1e9;
+}
+
 // Times one client call; a call made from inside another (the library's own) counts once.
+// With `cpu`, the thread's CPU time inside the call is added to it as well (read inside the
+// timed span, so what reading it costs goes to Firebird like the call).
 template <class F, class... A>
-ISC_STATUS Chamar(F original, A... argumentos) {
+ISC_STATUS Chamar(double* cpu, F original, A... argumentos) {
     if (dentroDoFirebird) return original(argumentos...);
     dentroDoFirebird = true;
     const auto inicio = std::chrono::steady_clock::now();
+    const double cpuInicio = cpu ? SegundosCpuDaThread() : 0;
     const ISC_STATUS resultado = original(argumentos...);
+    if (cpu) *cpu += SegundosCpuDaThread() - cpuInicio;
     TTotaisFirebird& totais = TotaisFirebird();
     totais.Segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     ++totais.Chamadas;
@@ -65,36 +75,21 @@ ISC_STATUS Chamar(F original, A... argumentos) {
     return resultado;
 }
 
-inline double SegundosCpuDaThread() {
-    timespec agora{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &agora);
-    return static_cast<double>(agora.tv_sec) + static_cast<double>(agora.tv_nsec) / 1e9;
-}
-
-// Times one BLOB call as Chamar does, and the thread's CPU time inside it too.
-template <class F, class... A>
-ISC_STATUS ChamarBlob(F original, A... argumentos) {
-    if (dentroDoFirebird) return original(argumentos...);
-    const double inicio = SegundosCpuDaThread();
-    const ISC_STATUS resultado = Chamar(original, argumentos...);
-    TotaisFirebird().SegundosCpuBlob += SegundosCpuDaThread() - inicio;
-    return resultado;
-}
-
 }  // namespace sonda
 }  // namespace quiravel::bench
 
 // One forwarding definition per client entry point the database layer uses.
-#define QUIRAVEL_SONDA_FIREBIRD(nome, parametros, argumentos)                                    \
-    extern "C" ISC_STATUS nome parametros {                                                      \
-        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);   \
-        return quiravel::bench::sonda::Chamar(original, QUIRAVEL_SONDA_DESEMBRULHAR argumentos); \
+#define QUIRAVEL_SONDA_FIREBIRD(nome, parametros, argumentos)                                             \
+    extern "C" ISC_STATUS nome parametros {                                                               \
+        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);            \
+        return quiravel::bench::sonda::Chamar(nullptr, original, QUIRAVEL_SONDA_DESEMBRULHAR argumentos); \
     }
 // The same for the calls that open, read and close a BLOB.
-#define QUIRAVEL_SONDA_FIREBIRD_BLOB(nome, parametros, argumentos)                                   \
-    extern "C" ISC_STATUS nome parametros {                                                          \
-        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);       \
-        return quiravel::bench::sonda::ChamarBlob(original, QUIRAVEL_SONDA_DESEMBRULHAR argumentos); \
+#define QUIRAVEL_SONDA_FIREBIRD_BLOB(nome, parametros, argumentos)                                          \
+    extern "C" ISC_STATUS nome parametros {                                                                 \
+        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);              \
+        return quiravel::bench::sonda::Chamar(&quiravel::bench::TotaisFirebird().SegundosCpuBlob, original, \
+                                              QUIRAVEL_SONDA_DESEMBRULHAR argumentos);                      \
     }
 #define QUIRAVEL_SONDA_DESEMBRULHAR(...) __VA_ARGS__
 
