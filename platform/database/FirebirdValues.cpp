@@ -138,12 +138,39 @@ TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset
     return column;
 }
 
+bool CanComeInline(const XSQLVAR& var) {
+    return (var.sqltype & ~1) == SQL_BLOB && (var.sqlsubtype == kTextBlobSubType || var.sqlsubtype == 0);
+}
+
+void DescribeInline(XSQLVAR& var) {
+    var.sqltype = SQL_VARYING | 1;
+    var.sqllen = static_cast<ISC_SHORT>(kMaxInlineTextBytes);
+    var.sqlsubtype = kOctetsCharset;
+    var.sqlscale = 0;
+}
+
+void DescribeById(XSQLVAR& var, short subType, short scale) {
+    var.sqltype = SQL_BLOB | 1;
+    var.sqllen = sizeof(ISC_QUAD);
+    var.sqlsubtype = subType;
+    var.sqlscale = scale;
+}
+
 TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context) {
     TFieldValue value;
     if (row.IsNull(index)) return value;
     value.null = false;
     const XSQLVAR& var = row[index];
     const char* data = var.sqldata;
+    if (column.type == TFieldType::ftMemo || column.type == TFieldType::ftBlob) {
+        // By id, or with the row (CanComeInline).
+        std::string bytes =
+            (var.sqltype & ~1) == SQL_BLOB
+                ? ReadBlob(context, Load<ISC_QUAD>(data))
+                : std::string(data + sizeof(ISC_SHORT), static_cast<std::size_t>(Load<ISC_SHORT>(data)));
+        value.text = column.type == TFieldType::ftMemo ? context.charset->FromWire(bytes) : std::move(bytes);
+        return value;
+    }
     switch (var.sqltype & ~1) {
         case SQL_SHORT: value.integer = Load<ISC_SHORT>(data); break;
         case SQL_LONG: value.integer = Load<ISC_LONG>(data); break;
@@ -157,12 +184,7 @@ TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& 
         case SQL_TYPE_DATE: value.real = ReadDate(data).Value(); break;
         case SQL_TYPE_TIME: value.real = ReadTime(data).Value(); break;
         case SQL_TIMESTAMP: value.real = ReadTimestamp(data).Value(); break;
-        case SQL_BLOB: {
-            std::string bytes = ReadBlob(context, Load<ISC_QUAD>(data));
-            value.text = column.type == TFieldType::ftMemo ? context.charset->FromWire(bytes) : std::move(bytes);
-            break;
-        }
-        default: break;  // DescribeColumn already refused every other type
+        default: break;  // BLOBs are read above; DescribeColumn already refused every other type
     }
     return value;
 }

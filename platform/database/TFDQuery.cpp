@@ -27,12 +27,27 @@ struct TDescribedInput {
     short length = 0;
 };
 
+// A text or binary BLOB column of a statement that returns rows, as described.
+struct TBlobColumn {
+    int index = 0;
+    short subType = 0;
+    short scale = 0;
+};
+
 struct TPreparedStatement {
     TStatementHandle handle;
     TSqlDescriptor output;
     TSqlDescriptor input;
     std::vector<TDescribedInput> described;
     int type = 0;  // isc_info_sql_stmt_*
+    // The columns as the statement describes them, whatever form its BLOBs take on the wire.
+    std::vector<TColumnInfo> columns;
+    std::vector<TBlobColumn> blobs;
+    // Whether the BLOBs come with the row at the next execution (CanComeInline); false for
+    // good once the statement gave more than one row. blobsInlineNow: how `output` is
+    // described at the moment.
+    bool blobsInline = false;
+    bool blobsInlineNow = false;
 };
 
 long ReadInfoInteger(const char* data, short length) { return isc_vax_integer(data, length); }
@@ -120,6 +135,39 @@ void PrepareStatement(TPreparedStatement& prepared, detail::TConnectionState& co
     }
     prepared.type = StatementType(handle);
     prepared.handle = std::move(handle);
+}
+
+// Describes the statement's BLOB columns to come with the row or by id, with buffers to
+// match. Never while a cursor of the statement is open: a cursor keeps the form its first
+// fetch found.
+void DescribeBlobs(TPreparedStatement& prepared, bool inlineForm) {
+    if (prepared.blobsInlineNow == inlineForm) return;
+    for (const TBlobColumn& blob : prepared.blobs) {
+        XSQLVAR& var = prepared.output[blob.index];
+        if (inlineForm) {
+            DescribeInline(var);
+        } else {
+            DescribeById(var, blob.subType, blob.scale);
+        }
+    }
+    prepared.output.AllocateOutputBuffers();
+    prepared.blobsInlineNow = inlineForm;
+}
+
+// After the prepare: the columns as described, then, for a statement that returns rows,
+// its text and binary BLOBs described to come with the row.
+void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& charset) {
+    prepared.columns.clear();
+    prepared.blobs.clear();
+    for (int i = 0; i < prepared.output.Count(); ++i) {
+        const XSQLVAR& var = prepared.output[i];
+        prepared.columns.push_back(DescribeColumn(var, charset));
+        if (ReturnsRows(prepared.type) && CanComeInline(var))
+            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale});
+    }
+    prepared.output.AllocateOutputBuffers();
+    prepared.blobsInline = !prepared.blobs.empty();
+    DescribeBlobs(prepared, prepared.blobsInline);
 }
 
 void Execute(TPreparedStatement& prepared, detail::TTransactionState& transaction, bool withOutput) {
@@ -233,19 +281,17 @@ public:
         if (found == statements_.end()) {
             auto prepared = std::make_unique<TPreparedStatement>();
             PrepareStatement(*prepared, *connection_, transaction, parsed_.sql, parsed_.names.size());
-            prepared->output.AllocateOutputBuffers();
+            DescribeOutput(*prepared, *connection_->charset);
             found = statements_.emplace(self_.SQL, std::move(prepared)).first;
         }
-        BuildFields(found->second->output);
+        BuildFields(found->second->columns);
         current_ = found->second.get();
         preparedSql_ = self_.SQL;
     }
 
     TPreparedStatement& Main() { return *current_; }
 
-    void BuildFields(const TSqlDescriptor& output) {
-        std::vector<TColumnInfo> columns;
-        for (int i = 0; i < output.Count(); ++i) columns.push_back(DescribeColumn(output[i], *connection_->charset));
+    void BuildFields(std::vector<TColumnInfo> columns) {
         const bool sameNames =
             columns.size() == fields_.size() && std::equal(columns.begin(), columns.end(), fields_.begin(),
                                                            [](const TColumnInfo& column, const auto& field) {
@@ -304,6 +350,7 @@ public:
         }
         try {
             if (pendingRows_ == current_) CountPendingRows();
+            DescribeBlobs(Main(), Main().blobsInline);
             BindParams(*read_);
             Execute(Main(), *read_, false);
             cursorOpen_ = true;
@@ -311,16 +358,52 @@ public:
             active_ = true;
             eof_ = false;
             state_ = TDataSetState::dsBrowse;
-            Fetch();
+            if (Main().blobsInlineNow) {
+                FetchFirstWithBlobsInline();
+            } else {
+                Fetch();
+            }
         } catch (...) {
             Close();
             throw;
         }
     }
 
-    void Fetch() {
-        if (!cursorOpen_) {
+    // The first row with its BLOBs in it, and a look at the next. A statement that gives one
+    // row is done (no BLOB cost a round trip of its own). One that gives more, or whose row
+    // could not come so (a BLOB longer than a text value), runs again with its BLOBs by id
+    // before the caller has seen any of its rows: a row once handed over could not be
+    // fetched again. A statement that gave more rows keeps its BLOBs by id from then on.
+    void FetchFirstWithBlobsInline() {
+        TStatusVector status;
+        if (isc_dsql_fetch(status.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
             eof_ = true;
+            CloseCursor();
+            return;
+        }
+        if (!status.Failed()) {
+            ReadRow();
+            TStatusVector next;
+            if (isc_dsql_fetch(next.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
+                lastRowRead_ = true;
+                return;
+            }
+            Main().blobsInline = false;
+        }
+        CloseCursor();
+        hasRow_ = false;
+        DescribeBlobs(Main(), false);
+        BindParams(*read_);
+        Execute(Main(), *read_, false);
+        cursorOpen_ = true;
+        cursorTransaction_ = read_;
+        Fetch();
+    }
+
+    void Fetch() {
+        if (!cursorOpen_ || lastRowRead_) {
+            eof_ = true;
+            CloseCursor();
             return;
         }
         TStatusVector status;
@@ -335,6 +418,11 @@ public:
             CloseCursor();
             CheckStatus(status);
         }
+        ReadRow();
+    }
+
+    // The fetched row into the fields.
+    void ReadRow() {
         const TWireContext context = Context(*cursorTransaction_);
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             TField& field = *fields_[i];
@@ -346,6 +434,7 @@ public:
     }
 
     void CloseCursor() noexcept {
+        lastRowRead_ = false;
         if (!cursorOpen_) return;
         TStatusVector status;
         isc_dsql_free_statement(status.get(), Main().handle.ptr(), DSQL_close);
@@ -657,6 +746,9 @@ private:
 
     bool active_ = false;
     bool cursorOpen_ = false;
+    // The open cursor is known to hold no row after the current one (FetchFirstWithBlobsInline
+    // looked): the next fetch is its end.
+    bool lastRowRead_ = false;
     bool hasRow_ = false;
     bool eof_ = true;
     detail::TTransactionState* cursorTransaction_ = nullptr;

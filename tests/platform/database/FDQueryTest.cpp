@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -236,6 +237,53 @@ TEST_F(FDQueryTest, BlobStoredInSegmentsLongerThanOneReadKeepsEveryByte) {
     auto reread = Query("SELECT CERTIFICADOA1 FROM PADRAO");
     reread->Open();
     EXPECT_EQ(reread->FieldByName("CERTIFICADOA1").AsBytes(), segments[0] + segments[1] + segments[2] + segments[3]);
+}
+
+// A BLOB comes with its row when the statement gives one row and it fits a text value;
+// otherwise the statement runs again with its BLOBs read by id. Either way, and with the
+// same query object going from one case to the other, every byte arrives.
+TEST_F(FDQueryTest, BlobsComeWholeWhateverTheRowsAndSizesOfTheStatement) {
+    const std::string small = "<a>Descrição</a>  ";
+    std::string large;
+    while (CodePointCount(large) < 40000) large += "<det>ç</det>";
+    PostCouponField(1, "XMLNFE", small);
+    PostCouponField(2, "XMLNFE", large);
+
+    auto byKey = Query(kCouponRow);
+    for (const int sequencial : {1, 2, 1, 2, 2, 1}) {
+        byKey->ParamByName("SEQUENCIAL").SetInteger(sequencial);
+        byKey->Open();
+        EXPECT_EQ(byKey->FieldByName("XMLNFE").AsString(), sequencial == 1 ? small : large) << sequencial;
+        EXPECT_TRUE(byKey->FieldByName("XML_CANCELAMENTO").IsNull());
+        byKey->Next();
+        EXPECT_TRUE(byKey->Eof());
+    }
+
+    // Several rows, the longer BLOB first or second, the same statement opened again.
+    for (const char* order : {"ASC", "DESC"}) {
+        auto all =
+            Query(std::string("SELECT SEQUENCIAL, XMLNFE FROM NOTASENTRADASESAIDAS ORDER BY SEQUENCIAL ") + order);
+        for (int round = 0; round < 2; ++round) {
+            all->Open();
+            std::map<int, std::string> read;
+            for (; !all->Eof(); all->Next())
+                read[all->FieldByName("SEQUENCIAL").AsInteger()] = all->FieldByName("XMLNFE").AsString();
+            EXPECT_EQ(read, (std::map<int, std::string>{{1, small}, {2, large}})) << order << round;
+        }
+    }
+}
+
+// An empty BLOB (written by another program: the layer stores an empty text as NULL) stays
+// empty and not NULL; a NULL one stays NULL.
+TEST_F(FDQueryTest, AnEmptyBlobIsNotANullOne) {
+    WriteCertificateInSegments(database, {});
+    auto settings = Query("SELECT CODIGO, CERTIFICADOA1 FROM PADRAO");
+    settings->Open();
+    EXPECT_FALSE(settings->FieldByName("CERTIFICADOA1").IsNull());
+    EXPECT_EQ(settings->FieldByName("CERTIFICADOA1").AsBytes(), "");
+    ExecuteElsewhere("UPDATE PADRAO SET CERTIFICADOA1 = NULL;\n");
+    settings->Open();
+    EXPECT_TRUE(settings->FieldByName("CERTIFICADOA1").IsNull());
 }
 
 TEST_F(FDQueryTest, NumericValuesAreExact) {
