@@ -1,5 +1,6 @@
 #include "platform/database/FirebirdValues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -142,9 +143,9 @@ bool CanComeInline(const XSQLVAR& var) {
     return (var.sqltype & ~1) == SQL_BLOB && (var.sqlsubtype == kTextBlobSubType || var.sqlsubtype == 0);
 }
 
-void DescribeInline(XSQLVAR& var) {
+void DescribeInline(XSQLVAR& var, std::size_t bytes) {
     var.sqltype = SQL_VARYING | 1;
-    var.sqllen = static_cast<ISC_SHORT>(kMaxInlineTextBytes);
+    var.sqllen = static_cast<ISC_SHORT>(std::min(bytes, kMaxInlineTextBytes));
     var.sqlsubtype = kOctetsCharset;
     var.sqlscale = 0;
 }

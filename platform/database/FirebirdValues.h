@@ -30,12 +30,14 @@ constexpr std::size_t kMaxInlineTextBytes = 32765;
 TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset);
 
 // A text or binary BLOB column of a statement that returns rows may come with its row
-// instead of by id: described to the server as text of up to kMaxInlineTextBytes bytes in
-// CHARACTER SET OCTETS, it is read by the server and its bytes travel in the row (the bytes
-// a BLOB read gives: a text BLOB in the connection's character set), with no round trip of
-// its own. A longer BLOB makes that row's fetch fail. ReadColumn takes either form.
+// instead of by id: described to the server as text of up to `bytes` bytes (at most
+// kMaxInlineTextBytes) in CHARACTER SET OCTETS, it is read by the server and its bytes
+// travel in the row (the bytes a BLOB read gives: a text BLOB in the connection's character
+// set), with no round trip of its own. A longer BLOB makes that row's fetch fail. The
+// client library moves every row at its described length, so the text is described no
+// longer than the BLOBs need. ReadColumn takes either form.
 bool CanComeInline(const XSQLVAR& var);
-void DescribeInline(XSQLVAR& var);
+void DescribeInline(XSQLVAR& var, std::size_t bytes);
 // Back to a BLOB id, of the sub-type and scale the column was described with.
 void DescribeById(XSQLVAR& var, short subType, short scale);
 TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context);

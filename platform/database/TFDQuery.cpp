@@ -18,6 +18,8 @@ namespace zori::db {
 namespace {
 
 constexpr ISC_STATUS kFetchEnd = 100;
+// The first length a statement's BLOBs come with the row as (a coupon of a few items).
+constexpr std::size_t kFirstInlineBytes = 8 * 1024;
 
 // The type the statement expects for an input, kept so each execution can bind afresh.
 struct TDescribedInput {
@@ -43,11 +45,14 @@ struct TPreparedStatement {
     // The columns as the statement describes them, whatever form its BLOBs take on the wire.
     std::vector<TColumnInfo> columns;
     std::vector<TBlobColumn> blobs;
-    // Whether the BLOBs come with the row at the next execution (CanComeInline); false for
-    // good once the statement gave more than one row. blobsInlineNow: how `output` is
-    // described at the moment.
+    // Whether the BLOBs come with the row at the next execution (CanComeInline), as text of
+    // inlineBytes; false for good once the statement gave more than one row. The text starts
+    // short and doubles each time a row's BLOB did not fit. blobsInlineNow and
+    // inlineBytesNow: how `output` is described at the moment.
     bool blobsInline = false;
+    std::size_t inlineBytes = kFirstInlineBytes;
     bool blobsInlineNow = false;
+    std::size_t inlineBytesNow = 0;
 };
 
 long ReadInfoInteger(const char* data, short length) { return isc_vax_integer(data, length); }
@@ -141,17 +146,19 @@ void PrepareStatement(TPreparedStatement& prepared, detail::TConnectionState& co
 // match. Never while a cursor of the statement is open: a cursor keeps the form its first
 // fetch found.
 void DescribeBlobs(TPreparedStatement& prepared, bool inlineForm) {
-    if (prepared.blobsInlineNow == inlineForm) return;
+    const std::size_t bytes = inlineForm ? prepared.inlineBytes : 0;
+    if (prepared.blobsInlineNow == inlineForm && prepared.inlineBytesNow == bytes) return;
     for (const TBlobColumn& blob : prepared.blobs) {
         XSQLVAR& var = prepared.output[blob.index];
         if (inlineForm) {
-            DescribeInline(var);
+            DescribeInline(var, bytes);
         } else {
             DescribeById(var, blob.subType, blob.scale);
         }
     }
     prepared.output.AllocateOutputBuffers();
     prepared.blobsInlineNow = inlineForm;
+    prepared.inlineBytesNow = bytes;
 }
 
 // After the prepare: the columns as described, then, for a statement that returns rows,
@@ -371,9 +378,10 @@ public:
 
     // The first row with its BLOBs in it, and a look at the next. A statement that gives one
     // row is done (no BLOB cost a round trip of its own). One that gives more, or whose row
-    // could not come so (a BLOB longer than a text value), runs again with its BLOBs by id
-    // before the caller has seen any of its rows: a row once handed over could not be
-    // fetched again. A statement that gave more rows keeps its BLOBs by id from then on.
+    // could not come so (a BLOB longer than the text), runs again with its BLOBs by id before
+    // the caller has seen any of its rows: a row once handed over could not be fetched
+    // again. A statement that gave more rows keeps its BLOBs by id from then on; one whose
+    // BLOB did not fit tries a text twice as long next time.
     void FetchFirstWithBlobsInline() {
         TStatusVector status;
         if (isc_dsql_fetch(status.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
@@ -381,7 +389,9 @@ public:
             CloseCursor();
             return;
         }
-        if (!status.Failed()) {
+        if (status.Failed()) {
+            Main().inlineBytes = std::min(2 * Main().inlineBytes, kMaxInlineTextBytes);
+        } else {
             ReadRow();
             TStatusVector next;
             if (isc_dsql_fetch(next.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {

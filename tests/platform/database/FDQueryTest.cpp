@@ -258,11 +258,23 @@ TEST_F(FDQueryTest, BlobsComeWholeWhateverTheRowsAndSizesOfTheStatement) {
         byKey->Next();
         EXPECT_TRUE(byKey->Eof());
     }
+    // Ever longer BLOBs through one statement, then a short one again.
+    byKey->ParamByName("SEQUENCIAL").SetInteger(3);
+    ExecuteElsewhere(
+        "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, MODELONOTAFISCAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, "
+        "STATUSNFE) VALUES (3, '65', '1', 102, 'G');\n");
+    for (const std::size_t size : {std::size_t{9000}, std::size_t{20000}, std::size_t{32765}, std::size_t{5}}) {
+        const std::string text = std::string(size - 1, 'x') + "ã";
+        PostCouponField(3, "XMLNFE", text);
+        byKey->Open();
+        EXPECT_EQ(byKey->FieldByName("XMLNFE").AsString(), text) << size;
+    }
 
     // Several rows, the longer BLOB first or second, the same statement opened again.
     for (const char* order : {"ASC", "DESC"}) {
-        auto all =
-            Query(std::string("SELECT SEQUENCIAL, XMLNFE FROM NOTASENTRADASESAIDAS ORDER BY SEQUENCIAL ") + order);
+        auto all = Query(std::string("SELECT SEQUENCIAL, XMLNFE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL < 3 "
+                                     "ORDER BY SEQUENCIAL ") +
+                         order);
         for (int round = 0; round < 2; ++round) {
             all->Open();
             std::map<int, std::string> read;
