@@ -21,7 +21,8 @@
 //   dupla_pedidos: the connections the double accepted and the requests it answered per
 //   coupon;
 // - blob_cpu_x_rsa2048: the CPU time of the cycle's thread inside the Firebird client's
-//   calls that open, read and close the coupon's XML BLOB, per coupon, in signatures;
+//   calls that open, read and close a BLOB by its id, per coupon, in signatures (none when
+//   every BLOB comes with its row);
 // - local_x_rsa2048: the local path of the same coupon (load the stored text, sign, write
 //   the QR code, validate against the schema) through the cycle's own component, the
 //   median of runs timed after each cycle, in signatures;
