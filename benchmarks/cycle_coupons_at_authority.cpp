@@ -29,7 +29,11 @@
 // - resto_x_local: what is left of the client's cost per coupon once Firebird, the waits
 //   for fsync and the local path are taken out, as a multiple of that local path. The local
 //   path timed on its own runs warm, so it is no dearer than inside the cycle: the figure
-//   leans high, never low.
+//   leans high, never low. resto_sem_arquivos_x_local: the same less the file system's
+//   work creating, renaming and removing the files (arquivos_x_rsa2048). On an ext4 without
+//   a journal every new file first passes over the inodes removed in the last half minute
+//   (this benchmark's own kept copies, and the files of a run that ended just before), so
+//   that work there depends on what the machine removed lately.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -325,6 +329,10 @@ void BM_CicloDeCemCupons(benchmark::State& state) {
             razao.EmAssinaturas(mediana([](const TCiclo& c) { return c.segundos - *c.dupla; }) / kCupons);
         state.counters["resto_x_local"] = mediana([&](const TCiclo& c) {
             const double resto = (c.segundos - *c.dupla - c.firebird - c.disco) / kCupons - segundosLocal;
+            return resto / segundosLocal;
+        });
+        state.counters["resto_sem_arquivos_x_local"] = mediana([&](const TCiclo& c) {
+            const double resto = (c.segundos - *c.dupla - c.firebird - c.disco - c.arquivos) / kCupons - segundosLocal;
             return resto / segundosLocal;
         });
     }
