@@ -61,6 +61,7 @@ TDM::TDM(TDMSettings settings)
       QContingencia(Conntessaline, TransReadWrite, TransReadWrite),
       QGerador(Conntessaline, TransReadWrite, TransReadWrite),
       QContagem(Conntessaline, TransReadWrite, TransReadWrite),
+      QGravacaoCupom(Conntessaline, TransReadWrite, TransReadWrite),
       settings_(std::move(settings)) {
     Conntessaline.LoginPrompt = false;
     AplicarConfiguracaoInicialNFCE(NFCE);
@@ -92,7 +93,7 @@ TDM::TDM(TDMSettings settings)
 std::vector<zori::db::TFDQuery*> TDM::Queries() {
     return {
         &TBTempNotasPendentes, &TBNotasPendentes, &TBPadrao,    &QExec,         &TBXMLCancelamento, &TBXMLInutilizacao,
-        &TBPesqNotasPendentes, &TBMsAut,          &TBNumCupons, &QContingencia, &QGerador,          &QContagem};
+        &TBPesqNotasPendentes, &TBMsAut,          &TBNumCupons, &QContingencia, &QGerador,          &QContagem, &QGravacaoCupom};
 }
 
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }

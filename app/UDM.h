@@ -72,6 +72,8 @@ public:
     // transaction; kept here, each text is prepared once per connection, not once per coupon.
     zori::db::TFDQuery QGerador;
     zori::db::TFDQuery QContagem;
+    // Takes the coupon row for a write of the coupon work, inside the write transaction.
+    zori::db::TFDQuery QGravacaoCupom;
 
     // The fiscal component the cycle configures and works through: its document collection
     // holds one coupon's document at a time, and its services talk to the authority.

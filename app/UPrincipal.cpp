@@ -24,6 +24,8 @@ bool CodigoAindaTrabalhavel(int cstat) { return cstat == 0 || cstat == 108 || cs
 bool StatusDeTransmissao(std::string_view status) { return status == "G" || status == "C"; }
 bool StatusDeConsulta(std::string_view status) { return status == "?" || status == "X" || status == "*"; }
 
+std::string PrimeiraLinha(std::string_view texto) { return std::string(texto.substr(0, texto.find('\n'))); }
+
 }  // namespace
 
 TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
@@ -162,6 +164,12 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
     } esquecer{cupomEmTrabalho_};
     try {
         TrabalharCupomAtual();
+    } catch (const zori::db::EFDException& e) {
+        // The till's sales program or another monitor holds the row: nothing of the coupon is
+        // wrong, and the next cycle works it again.
+        DoSaveLog(e.IsLockConflict() ? "O cupom está em uso por outra conexão do banco (o caixa ou outro monitor); "
+                                       "fica para o próximo ciclo: " + PrimeiraLinha(e.what())
+                                     : std::string(e.what()));
     } catch (const std::exception& e) {
         DoSaveLog(e.what());
     }

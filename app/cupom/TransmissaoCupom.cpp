@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/cupom/CancelamentoNaAutoridade.h"
 #include "app/cupom/CorrecaoRejeicao.h"
 #include "app/cupom/DuplicidadeCupom.h"
 #include "app/cupom/PreparoCupom.h"
@@ -17,7 +18,7 @@ void TTransmissaoCupom::Executar() {
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
         Autorizado(resposta);
     else if (resposta.Falhou)
@@ -58,7 +59,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "); falha local após a resposta: " + Resposta.FalhaAposResposta);
     std::string status;
     try {
-        status = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
+        status = C.Ambiente.GravarAutorizacao(gravacao);
     } catch (const std::exception& e) {
         // The authority holds the coupon authorised: the next cycle finds it again through
         // the duplicate-number consultation.
@@ -79,8 +80,13 @@ void TTransmissaoCupom::CancelarImediatamente() {
         const TPedidoCancelamento pedido =
             CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Ambiente.Agora());
         const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
-        if (RespostaDoCancelamento(resposta.cStat) != TDecisaoCancelamento::CanceladoComRegistro) return;
-        C.RegistrarCancelamento(cupom, resposta, "65");
+        switch (RespostaDoCancelamento(resposta.cStat)) {
+            case TDecisaoCancelamento::CanceladoComRegistro: C.RegistrarCancelamento(cupom, resposta, "65"); break;
+            case TDecisaoCancelamento::Cancelado:
+                ConfirmarCancelamento(C, ExtraiNumero(C.Coluna("CHAVENFE")), resposta.cStat);
+                break;
+            default: break;
+        }
     } catch (const std::exception& e) {
         Log(e.what());
     }
@@ -94,7 +100,9 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
         return;
     }
     switch (tratamento) {
-        case TTratamentoFalha::CanceladoNaAutoridade: C.Ambiente.GravarCancelado(); break;
+        case TTratamentoFalha::CanceladoNaAutoridade:
+            ConfirmarCancelamento(C, C.Documento().NumID(), Resposta.cStat);
+            break;
         case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
         case TTratamentoFalha::RegistrarRejeicao: C.Ambiente.GravarRejeicao(Resposta.cStat, Resposta.xMotivo); break;
         default: Log(Resposta.Mensagem); break;
@@ -112,7 +120,7 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     GerarEAssinar();
     C.Notas.Validar();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         Autorizado(resposta);
         return;

@@ -106,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                   .contingencia = "Y"},
         CasoEnvio{.nome = "Erro999", .status = "G", .falha = Falha(TServico::Autorizacao, TTipoFalha::CStat, 999),
                   .situacao = "G/-/-", .contingencia = "Y"},
+        // An answer "cancelled" that the consultation of the key does not confirm finishes
+        // nothing: the cancellation and its record are taken only from the authority's event.
         CasoEnvio{.nome = "Cancelada218", .status = "G",
-                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 218), .situacao = "E/Y/-"},
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 218), .situacao = "G/-/-"},
         CasoEnvio{.nome = "Datas228", .status = "G",
                   .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 228), .tipoEmissao = 1,
                   .situacao = "E/-/-", .envios = 2, .correcao = "<xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"},
@@ -209,7 +211,7 @@ TEST_F(CupomNaAutoridade, ALowerNumberThanAnEarlierRowIsRenumberedAfterTheSeries
     // The other sale keeps its own authorisation: two sales, two documents.
     EXPECT_EQ(NotasNaAutoridade().size(), 2u);
     EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "10");
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultationAndNotMadeTwice) {
@@ -363,8 +365,8 @@ TEST_F(CupomNaAutoridade, AVoidingWithoutAnswerIsNotTakenForTheVoidingBeforeIt) 
 class TAutoridadeComCaixaQueCancela : public IAutoridadeNFCe {
 public:
     TAutoridadeComCaixaQueCancela(IAutoridadeNFCe& Real, const TestDatabase& Banco) : real_(Real), banco_(Banco) {}
-    TRespostaEnvio Enviar() override {
-        TRespostaEnvio resposta = real_.Enviar();
+    TRespostaEnvio Enviar(int Sequencial) override {
+        TRespostaEnvio resposta = real_.Enviar(Sequencial);
         banco_.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = 1;\n");
         return resposta;
     }

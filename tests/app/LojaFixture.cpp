@@ -62,12 +62,14 @@ zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
     o.CodigoNumerico = 10000000 + numero;
     o.TipoEmissao = 9;
     o.Emissao = DataHoraComFuso(zori::TDateTime::Now().AddSeconds(-60));
+    o.CentavosPorItem = 1000 + numero;
     return o;
 }
 
 void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status, const zori::test::TOpcoesNfce& opcoes) {
     InserirCupom(sequencial, std::to_string(opcoes.Serie), opcoes.Numero, status);
-    DefinirTextos(sequencial, {{"XMLNFE", zori::test::NfceDeTeste(opcoes)},
+    vendas[sequencial] = zori::test::NfceDeTeste(opcoes);
+    DefinirTextos(sequencial, {{"XMLNFE", vendas[sequencial]},
                                {"CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(opcoes)},
                                {"XML_CANCELAMENTO", "Cliente desistiu da compra no caixa"}});
 }

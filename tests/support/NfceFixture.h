@@ -24,7 +24,18 @@ struct TOpcoesNfce {
     int Ambiente = 2;
     // "YYYY-MM-DDThh:mm:ss" followed by the offset; the key takes its year and month.
     std::string Emissao = "2026-12-12T10:00:00-03:00";
+    // The price of each item in cents (one unit each), so that sales can differ in their total.
+    int CentavosPorItem = 1000;
+    // The customer's CPF (11 digits), or empty for a sale to an unnamed customer.
+    std::string CpfDestinatario;
 };
+
+// Cents as the layout writes an amount: "12.34".
+inline std::string Reais(long long Centavos) {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%lld.%02lld", Centavos / 100, Centavos % 100);
+    return texto;
+}
 
 // The 44 digits of an access key: the 43 given and their modulo-11 check digit.
 inline std::string ChaveComDigito(const std::string& Digitos43) {
@@ -67,6 +78,9 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
          "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111111111</IE>"
          "<CRT>1</CRT></emit>" +
          nl;
+    if (!o.CpfDestinatario.empty())
+        x += "<dest><CPF>" + o.CpfDestinatario + "</CPF><indIEDest>9</indIEDest></dest>" + nl;
+    const std::string preco = Reais(o.CentavosPorItem);
     for (int i = 1; i <= o.Itens; ++i) {
         const std::string n = std::to_string(i);
         // A homologation NFC-e names its first item as the authority requires.
@@ -75,15 +89,15 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
                                       : "MEDICAMENTO " + n + " 500MG CX 20 COMP";
         x += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>" + descricao +
              "</xProd><NCM>30049099</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
-             "<vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
-             "<qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod><imposto>"
+             "<vUnCom>" + preco + "</vUnCom><vProd>" + preco + "</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
+             "<qTrib>1.0000</qTrib><vUnTrib>" + preco + "</vUnTrib><indTot>1</indTot></prod><imposto>"
              "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
              "<PIS><PISOutr><CST>99</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS>"
              "<COFINS><COFINSOutr><CST>99</CST><vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS>"
              "</COFINSOutr></COFINS></imposto></det>" +
              nl;
     }
-    const std::string total = std::to_string(o.Itens * 10) + ".00";
+    const std::string total = Reais(static_cast<long long>(o.Itens) * o.CentavosPorItem);
     x += "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
          "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>" +
          total +

@@ -119,7 +119,7 @@ protected:
                   "E/-/- E/Y/- E/Y/- I/Y/- I/Y/-");
         EXPECT_EQ(NotasAutorizadas().size(), 3u);
         ConferirLinhas(5);
-        ConferirPromessa(db, *autoridade);
+        ConferirPromessa(db, *autoridade, vendas);
     }
 };
 
@@ -196,8 +196,8 @@ class TAutoridadeQueCortaOBanco : public IAutoridadeNFCe {
 public:
     TAutoridadeQueCortaOBanco(IAutoridadeNFCe& Real, TProxyTcp& Proxy, TServico Servico = TServico::Autorizacao)
         : real_(Real), proxy_(Proxy), servico_(Servico) {}
-    TRespostaEnvio Enviar() override {
-        TRespostaEnvio resposta = real_.Enviar();
+    TRespostaEnvio Enviar(int Sequencial) override {
+        TRespostaEnvio resposta = real_.Enviar(Sequencial);
         if (servico_ == TServico::Autorizacao && !resposta.Falhou && EhAutorizacao(resposta.cStat)) proxy_.Parar();
         return resposta;
     }
@@ -254,7 +254,7 @@ TEST_F(BancoForaDoAr, AnAuthorisationWhoseRowWriteFailedIsRecordedByTheNextCycle
     EXPECT_NE(ColunaDoCupom(1, "XMLNFE").find("<nfeProc"), std::string::npos);
     EXPECT_EQ(LogDoMes().find("não está mais disponível"), std::string::npos);
     ConferirLinhas(1);
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 TEST_F(BancoForaDoAr, ACycleStartedWhileTheServerIsDownChangesNothingAndTheNextDoesTheWork) {
@@ -272,7 +272,7 @@ TEST_F(BancoForaDoAr, ACycleStartedWhileTheServerIsDownChangesNothingAndTheNextD
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     EXPECT_EQ(NotasAutorizadas().size(), 1u);
     ConferirLinhas(1);
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOnceByTheNextCycle) {
@@ -307,7 +307,7 @@ TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOn
 
     EXPECT_EQ(Situacao(3), "E/Y/-") << LogDoMes();
     EXPECT_EQ(Situacao(5), "I/Y/-") << LogDoMes();
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 // ---- The cycle ended abruptly, as by a power cut, at named points of the work.
@@ -359,8 +359,8 @@ void CairNoPonto(std::string_view Ponto) {
 class TAutoridadeQueCai : public IAutoridadeNFCe {
 public:
     explicit TAutoridadeQueCai(IAutoridadeNFCe& Real) : real_(Real) {}
-    TRespostaEnvio Enviar() override {
-        return Troca(TServico::Autorizacao, [&] { return real_.Enviar(); });
+    TRespostaEnvio Enviar(int Sequencial) override {
+        return Troca(TServico::Autorizacao, [&] { return real_.Enviar(Sequencial); });
     }
     TRespostaConsulta Consultar(const std::string& Chave) override {
         return Troca(TServico::Consulta, [&] { return real_.Consultar(Chave); });
@@ -504,7 +504,7 @@ TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecor
     EXPECT_EQ(protocolo, NotasAutorizadas()[0].protocolo);
     const std::string log = LogDoMes();
     EXPECT_NE(log.find("autorizado (protocolo " + protocolo), std::string::npos) << log;
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 // ---- Duplicates: the answer lost, then the resend refused.
@@ -522,7 +522,7 @@ TEST_F(CicloComFalhas, ALowerNumberWhoseAnswerWasLostIsRecordedNotRenumbered) {
     EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
     EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "20");
     EXPECT_EQ(NotasAutorizadas().size(), 1u);
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 class DuplicidadeNoFuso : public CicloComFalhas {
@@ -550,7 +550,7 @@ TEST_F(DuplicidadeNoFuso, AnAnswerLostAcrossAMonthBoundaryInSPEndsWithOneAuthori
     ASSERT_EQ(NotasAutorizadas().size(), 1u);
     // The key of December, the one the authority authorised.
     EXPECT_NE(ColunaDoCupom(1, "CHAVENFE").find("NFe352612"), std::string::npos) << ColunaDoCupom(1, "CHAVENFE");
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 }  // namespace
