@@ -282,6 +282,18 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          [&] { return Nota(Trocar(Nfce(50), "<IE>111111110110", "<IE>111111111111")); }, "209"},
         {"outra IE válida do emitente", [&] { return Nota(Trocar(Nfce(51), "<IE>111111110110", "<IE>110042490114")); },
          "100"},
+        {"NFC-e de outro emitente, com a sua IE e o seu certificado",
+         [&] {
+             TOpcoesCertificado o = OpcoesEmpresa();
+             o.commonName = "DISTRIBUIDORA BOA SAUDE S.A.:11444777000161";
+             o.otherNames = {{"2.16.76.1.3.3", "11444777000161"}};
+             o.serialHex = "0B0A5A0DE";
+             const TCertificadoTeste outro = Pki().Emitir(o);
+             const std::string xml = Rechavear(Trocar(Trocar(Nfce(61), "<CNPJ>11222333000181", "<CNPJ>11444777000161"),
+                                                      "<IE>111111110110", "<IE>110042490114"));
+             return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe", outro)}), {}, outro);
+         },
+         "100"},
         {"CPF do destinatário com dígito errado",
          [&] { return Nota(ComDestinatario(Nfce(52), "<CPF>11144477736</CPF><indIEDest>9</indIEDest>")); }, "237"},
         {"CPF do destinatário",
