@@ -26,6 +26,9 @@ void PrepararDocumento(zori::TNFe& NFe, const TDadosLoja& Loja, zori::TDateTime 
         NFe.Ide.dEmi = Agora;
         NFe.Ide.dSaiEnt = Agora;
         NFe.Ide.tpEmis = zori::TpcnTipoEmissao::teNormal;
+        // A normal emission names no entry into contingency: the authority refuses it (556).
+        NFe.Ide.dhCont = zori::TDateTime();
+        NFe.Ide.xJust.clear();
     }
     zori::Currency baseICMS;
     zori::Currency valorICMS;

@@ -110,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         // nothing: the cancellation and its record are taken only from the authority's event.
         CasoEnvio{.nome = "Cancelada218", .status = "G",
                   .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 218), .situacao = "G/-/-"},
+        // In SP the resend is a normal emission dated now, which names no contingency (556).
         CasoEnvio{.nome = "Datas228", .status = "G",
                   .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 228), .tipoEmissao = 1,
-                  .situacao = "E/-/-", .envios = 2, .correcao = "<xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"},
+                  .situacao = "E/-/-", .envios = 2},
         CasoEnvio{.nome = "PixEstatico391", .status = "G",
                   .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 391), .tPag = "17",
                   .situacao = "E/-/-", .envios = 2, .correcao = "<tPag>20</tPag>"},

@@ -57,11 +57,15 @@ TEST_F(PreparoCupom, SpAndCeSendAsNormalIssuesDatedNowElsewhereOfflineWithTheirO
         notas.Clear();
         zori::test::TOpcoesNfce o;
         o.Emissao = "2024-07-15T09:30:00-03:00";
+        o.TipoEmissao = 9;
         notas.LoadFromString(zori::test::NfceDeTeste(o));
         const TDateTime emissao = NFe().Ide.dEmi;
         Preparar(c.estado);
         EXPECT_EQ(NFe().Ide.tpEmis, c.tipo) << c.estado;
         EXPECT_EQ(NFe().Ide.dEmi, c.datadoAgora ? agora : emissao) << c.estado;
+        // A normal emission names no entry into contingency (the authority refuses it: 556).
+        EXPECT_EQ(NFe().Ide.dhCont.IsEmpty(), c.datadoAgora) << c.estado;
+        EXPECT_EQ(NFe().Ide.xJust.empty(), c.datadoAgora) << c.estado;
         if (c.datadoAgora) {
             EXPECT_EQ(NFe().Ide.dSaiEnt, agora) << c.estado;
         }

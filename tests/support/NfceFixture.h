@@ -75,7 +75,7 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
          "</ide>" + nl;
     x += "<emit><CNPJ>11222333000181</CNPJ><xNome>FARMÁCIA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
          "<nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
-         "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111111111</IE>"
+         "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111110110</IE>"
          "<CRT>1</CRT></emit>" +
          nl;
     if (!o.CpfDestinatario.empty())
