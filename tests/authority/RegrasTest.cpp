@@ -597,8 +597,9 @@ TEST_F(Regras, EachDocumentedRefusalOfAQueryAnswersItsCode) {
     for (const TConsulta& c : casos) {
         const std::string ret = consultar(c.chave);
         EXPECT_EQ(Campo(ret, "cStat"), c.cStat) << c.nome;
-        if (c.cStat == "561" || c.cStat == "562")
+        if (c.cStat == "561" || c.cStat == "562") {
             EXPECT_NE(Campo(ret, "xMotivo").find(chave), std::string::npos) << c.nome;
+        }
     }
 }
 
