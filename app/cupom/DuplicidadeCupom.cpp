@@ -71,14 +71,13 @@ std::string ChaveDoMotivo(const std::string& Motivo) {
 }
 
 // An authorisation found for this coupon: the key, its protocol and the processed document
-// whose own digest is the protocol's, with the number that document carries.
+// whose own digest is the protocol's (the collection's document by then), with the number
+// that document carries.
 struct TAutorizacaoEncontrada {
     std::string Chave;
     std::string Protocolo;
     std::string XML;
     int Numero = 0;
-    // The document is the collection's own (its file is saved as any processed document).
-    bool DaColecao = false;
 };
 
 // A key the authority holds authorised with a document that is not one this coupon sent.
@@ -114,8 +113,7 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
     zori::NotaFiscal& nota = C.Documento();
     if (nota.NumID() == Chave && nota.NFe().signature.DigestValue == Consulta.digVal &&
         Contem(nota.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
-        return TAutorizacaoEncontrada{Chave, Consulta.nProt, nota.XMLOriginal(), static_cast<int>(nota.NFe().Ide.nNF),
-                                      true};
+        return TAutorizacaoEncontrada{Chave, Consulta.nProt, nota.XMLOriginal(), static_cast<int>(nota.NFe().Ide.nNF)};
     const std::string enviado = C.Ambiente.EnviadoComDigest(Chave, Consulta.digVal);
     if (enviado.empty()) return std::nullopt;
     const std::string desteEnvio = nota.XMLAssinado();
@@ -127,7 +125,7 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
         guardado.NFe().signature.DigestValue == Consulta.digVal &&
         Contem(guardado.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
         return TAutorizacaoEncontrada{Chave, Consulta.nProt, guardado.XMLOriginal(),
-                                      static_cast<int>(guardado.NFe().Ide.nNF), false};
+                                      static_cast<int>(guardado.NFe().Ide.nNF)};
     C.Notas.Clear();
     C.Notas.LoadFromString(desteEnvio);
     return std::nullopt;
@@ -206,11 +204,26 @@ TResultadoDuplicidade DeixarParaOProximoCiclo(TContextoCupom& C, const TResposta
                  "pode ser esta venda, enviada por outro monitor; nada foi gravado, fica para o próximo ciclo.");
 }
 
-// Writes the authorisation found into the row, with the number its document carries when
-// that is not the row's (a renumbering whose answer was lost).
+// Settles the row with the authorisation found: the processed document (now the collection's)
+// is saved beside the program under its default name first, as any processed document, then
+// written into the row with the number it carries when that is not the row's (a renumbering
+// whose answer was lost). A row gone meanwhile is settled with nothing recorded, and the log
+// keeps the key and protocol of the authorised sale that no row holds.
 TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada) {
-    if (!C.Ambiente.ReabrirCupom(C.Sequencial))
-        return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
+    try {
+        C.Documento().GravarXML();
+    } catch (const std::exception& e) {
+        // The row still takes the document; only the copy beside the program is missing.
+        C.Ambiente.DoSaveLog(e.what());
+    }
+    TResultadoDuplicidade resultado;
+    resultado.Resolvido = true;
+    if (!C.Ambiente.ReabrirCupom(C.Sequencial)) {
+        C.Ambiente.DoSaveLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais: a venda autorizada (chave " +
+                             Encontrada.Chave + ", protocolo " + Encontrada.Protocolo +
+                             ") não foi gravada em nenhum cupom; o documento autorizado ficou salvo em disco.");
+        return resultado;
+    }
     TGravacaoAutorizacao gravacao;
     gravacao.Protocolo = Encontrada.Protocolo;
     gravacao.Chave = "NFe" + Encontrada.Chave;
@@ -219,17 +232,8 @@ TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& 
         gravacao.Numero = Encontrada.Numero;
         gravacao.Data = C.Ambiente.Agora();
     }
-    TResultadoDuplicidade resultado;
     resultado.StatusGravado = C.Ambiente.GravarAutorizacao(gravacao);
-    resultado.Resolvido = true;
     C.Ambiente.DescartarEnviados(Encontrada.Chave);
-    if (!Encontrada.DaColecao) return resultado;
-    try {
-        C.Documento().GravarXML();
-    } catch (const std::exception& e) {
-        // The row holds the document; only the copy beside the program is missing.
-        C.Ambiente.DoSaveLog(e.what());
-    }
     return resultado;
 }
 

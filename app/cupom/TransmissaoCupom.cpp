@@ -57,6 +57,8 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
     if (!Resposta.FalhaAposResposta.empty())
         Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
             "); falha local após a resposta: " + Resposta.FalhaAposResposta);
+    // The authority answered: the till may issue online again, whatever becomes of the row.
+    BaixarContingencia();
     std::string status;
     try {
         status = C.Ambiente.GravarAutorizacao(gravacao);
@@ -68,13 +70,23 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
         return;
     }
     C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));
-    C.Ambiente.AtivarDesativarContigencia(false);
     if (status == "*") CancelarImediatamente();
 }
 
+void TTransmissaoCupom::BaixarContingencia() {
+    try {
+        C.Ambiente.AtivarDesativarContigencia(false);
+    } catch (const std::exception& e) {
+        // The authorisation is written all the same; the next answer lowers the flag.
+        Log(std::string("A contingência do caixa não pôde ser desligada: ") + e.what());
+    }
+}
+
 void TTransmissaoCupom::CancelarImediatamente() {
-    // A failure here is only logged: the row stays "*" and the consultation path cancels the
-    // coupon at a later cycle. No recovery of a send may run on an authorised sale.
+    // A failure here is logged, and raises the contingency flag when the authority could not be
+    // reached, as any exchange that cannot reach it does: the row stays "*" and the
+    // consultation path cancels the coupon at a later cycle. No recovery of a send may run on
+    // an authorised sale.
     try {
         const TCupomACancelar cupom = C.CupomACancelar();
         const TPedidoCancelamento pedido =
@@ -89,6 +101,15 @@ void TTransmissaoCupom::CancelarImediatamente() {
         }
     } catch (const std::exception& e) {
         Log(e.what());
+        if (EhFalhaDeTransporte(e.what())) ElevarContingencia();
+    }
+}
+
+void TTransmissaoCupom::ElevarContingencia() {
+    try {
+        C.Ambiente.AtivarDesativarContigencia(true);
+    } catch (const std::exception& e) {
+        Log(std::string("A contingência do caixa não pôde ser ligada: ") + e.what());
     }
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/cupom/PontosDoTrabalho.h"
+#include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/ExecutarPrograma.h"
@@ -252,36 +253,19 @@ int ExecutarSemEspera(const TestDatabase& db, const std::string& comandos) {
         .codigo;
 }
 
-// The default authority; the till asks for the sale's cancellation while it is being sent.
-class TAutoridadeComOCaixaEscrevendo : public IAutoridadeNFCe {
-public:
-    TAutoridadeComOCaixaEscrevendo(IAutoridadeNFCe& Real, const TestDatabase& Banco) : real_(Real), banco_(Banco) {}
-    TRespostaEnvio Enviar(int Sequencial) override {
-        codigoDoCaixa = ExecutarSemEspera(banco_, "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = " +
-                                                      std::to_string(Sequencial) + ";");
-        return real_.Enviar(Sequencial);
-    }
-    TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
-    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
-    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
-
-    int codigoDoCaixa = -1;
-
-private:
-    IAutoridadeNFCe& real_;
-    const TestDatabase& banco_;
-};
-
 TEST_F(DoisAtores, TheTillsOwnWriteToTheRowSucceedsWithoutWaitingWhileTheCouponIsAtTheAuthority) {
     InserirCupomComXml(1, "G", Venda(30, 1));
     std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
-    auto caixa = std::make_unique<TAutoridadeComOCaixaEscrevendo>(*real, db);
-    TAutoridadeComOCaixaEscrevendo& escrevendo = *caixa;
-    form->Autoridade = std::move(caixa);
+    // The till asks for the sale's cancellation while it is being sent.
+    int codigoDoCaixa = -1;
+    form->Autoridade = std::make_unique<TAutoridadeComEfeito>(*real, [&](int sequencial) {
+        codigoDoCaixa = ExecutarSemEspera(
+            db, "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";");
+    });
 
     Ciclo();
 
-    EXPECT_EQ(escrevendo.codigoDoCaixa, 0);
+    EXPECT_EQ(codigoDoCaixa, 0);
     // Authorised, then cancelled at once, as the till asked meanwhile.
     EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_CANCELAMENTO"), "1");
