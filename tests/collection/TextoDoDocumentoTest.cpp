@@ -426,5 +426,20 @@ TEST_F(TextoDoDocumento, EveryFieldTheWriterPassesInAGroupOfTheLayoutFillsItsRec
     }
 }
 
+bool Contem(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
+
+TEST_F(TextoDoDocumento, TheTextExportWritesWithTheConfiguredOptions) {
+    for (const bool retirarAcentos : {false, true}) {
+        componente.Configuracoes().Geral().RetirarAcentos = retirarAcentos;
+        TNotasFiscais colecao(componente);
+        ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+        colecao[0].NFe().Ide.natOp = "Venda de remédios";
+        const std::string texto = colecao[0].GerarTXT();
+        EXPECT_NE(texto.find("|Venda de remédios|"), std::string::npos) << texto.substr(0, 300);
+        EXPECT_EQ(Contem(colecao[0].XMLOriginal(), "<natOp>Venda de remédios</natOp>"), !retirarAcentos);
+        EXPECT_EQ(Contem(colecao[0].XMLOriginal(), "<natOp>Venda de remedios</natOp>"), retirarAcentos);
+    }
+}
+
 }  // namespace
 }  // namespace zori
