@@ -8,6 +8,7 @@
 #include "app/Countdown.h"
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
+#include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -98,16 +99,19 @@ std::vector<zori::db::TFDQuery*> TDM::Queries() {
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }
 
 bool TDM::ConectarBanco() {
-    const zori::TIniFile veldrix(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini"));
+    // Both files are read before anything is connected: one that cannot be read raises here.
+    const zori::TMemIniFile veldrix(
+        zori::ReadFileIfPresent(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini")).value_or(""));
     const std::string servidor = veldrix.ReadString("Veldrix", "Servidor", "localhost");
     const std::string caminho =
         veldrix.ReadString("Veldrix", "Caminho", (settings_.ProgramFolder / "VELDRIX.FDB").string());
+    nfceHomologacao_ = veldrix.ReadBool("Veldrix", "NFCeHomologacao", false);
     FrmQuiravel->View().ProcessMessages();
 
-    const std::filesystem::path arquivoDoCaixa = zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini");
-    AvisarSemConfCaixa(arquivoDoCaixa);
-    const zori::TIniFile confCaixa(arquivoDoCaixa);
-    Caixa = confCaixa.ReadInteger("Caixa", "IdCaixa", 0);
+    const std::optional<std::string> confCaixa =
+        zori::ReadFileIfPresent(zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini"));
+    if (!confCaixa) AvisarSemConfCaixa();
+    Caixa = zori::TMemIniFile(confCaixa.value_or("")).ReadInteger("Caixa", "IdCaixa", 0);
 
     Conntessaline.Close();
     Conntessaline.LoginPrompt = false;
@@ -223,10 +227,8 @@ void TDM::OcultarFaixa() {
     FrmQuiravel->View().SetPanel2Visible(false);
 }
 
-void TDM::AvisarSemConfCaixa(const std::filesystem::path& arquivo) {
+void TDM::AvisarSemConfCaixa() {
     if (semConfCaixaAvisado_) return;
-    std::error_code erro;
-    if (std::filesystem::is_regular_file(arquivo, erro)) return;
     semConfCaixaAvisado_ = true;
     FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
 }
@@ -240,6 +242,7 @@ void TDM::Timer1Timer() {
         TimerContagemRegressiva.SetEnabled(true);
     });
     FrmQuiravel->IniciarCiclo();
+    impedimento_.reset();
     try {
         if (!ConectarBanco()) {
             // The certificate's reason, shown by the last cycle that reached the store, stays.
@@ -249,6 +252,9 @@ void TDM::Timer1Timer() {
         if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
+    } catch (const zori::EFileReadError& e) {
+        impedimento_ = std::string(e.what()) + "; nenhum cupom foi trabalhado";
+        FrmQuiravel->DoSaveLog(*impedimento_);
     } catch (const std::exception& e) {
         FrmQuiravel->DoSaveLog(e.what());
     }

@@ -3,6 +3,7 @@
 // transactions and fixed queries, the in-memory snapshot of pending coupons, the two
 // timers of the monitor and the cycle that they drive.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,9 +84,19 @@ public:
     TTimer TimerContagemRegressiva;
     int TempoRestante = 0;
 
-    // Reads the INI files, connects and opens the fixed queries; a failure is logged and
-    // gives false.
+    // Reads the INI files, connects and opens the fixed queries; a failure to connect is
+    // logged and gives false. A missing "Veldrix.ini" leaves the defaults (localhost, the
+    // program folder's VELDRIX.FDB, production) and a missing "ConfCaixa.ini" till 0; either
+    // file that exists but cannot be read raises zori::EFileReadError before anything is
+    // connected (never the defaults in its place).
     bool ConectarBanco();
+    // "Veldrix.ini"'s NFCeHomologacao as the last ConectarBanco read it: the environment the
+    // cycle works in.
+    bool NFCeHomologacao() const { return nfceHomologacao_; }
+    // Why the last cycle worked nothing although it ran: a file it needs (either INI file, an
+    // entry of the certificate store) exists but cannot be read. Logged by the cycle; empty when
+    // nothing of the installation stood in the way.
+    const std::optional<std::string>& ImpedimentoDoCiclo() const { return impedimento_; }
     // Closes every query and the connection; never throws.
     void DesconectarBanco();
     // Next value of a database generator. Only generator names made of letters, digits,
@@ -120,11 +131,13 @@ private:
     void MostrarFaixa(TFaixa faixa, std::string_view texto);
     void OcultarFaixa();
     // Logs once, at the first connection, that the till's INI file is missing.
-    void AvisarSemConfCaixa(const std::filesystem::path& arquivo);
+    void AvisarSemConfCaixa();
 
     TDMSettings settings_;
     TFaixa faixa_ = TFaixa::Oculta;
     bool semConfCaixaAvisado_ = false;
+    bool nfceHomologacao_ = false;
+    std::optional<std::string> impedimento_;
 };
 
 }  // namespace quiravel

@@ -59,8 +59,10 @@ public:
     std::function<void()> ConsultarCupom;
 
     // Logs a warning for each file the monitor trusts that others could change (see
-    // PermissoesDaInstalacao.h), then switches the cycle timer on: the first cycle starts a
-    // second later.
+    // PermissoesDaInstalacao.h), removes the temporary files a write cut short by a crash left
+    // in the folders the monitor writes (AtomicFileTemporaries.h; one it may not remove is
+    // named in the log), then switches the cycle timer on: the first cycle starts a second
+    // later. Called once, while this copy holds the monitor's single-instance lock.
     void FormCreate();
 
     // The operating system is ending the program: the coupon being worked is finished, no
@@ -93,6 +95,7 @@ public:
 
 private:
     void VerificarPermissoes();
+    void RemoverTemporarios();
     void TrabalharCupomAtual();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;
