@@ -1,11 +1,14 @@
 #include "app/UDM.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "app/AdminPassword.h"
 #include "app/ConfiguraNFCE.h"
 #include "app/Consultas.h"
 #include "app/Countdown.h"
+#include "app/Impedimento.h"
+#include "app/PastasDeGravacao.h"
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
 #include "platform/FileReading.h"
@@ -233,6 +236,37 @@ void TDM::AvisarSemConfCaixa() {
     FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
 }
 
+void TDM::Impedir(const std::string& Linha, const std::string& Faixa) {
+    impedimento_ = Linha + "; nenhum cupom foi trabalhado";
+    std::fprintf(stderr, "Quiravel: %s\n", impedimento_->c_str());
+    std::fflush(stderr);
+    FrmQuiravel->DoSaveLog(*impedimento_);
+    MostrarFaixa(TFaixa::Impedimento, Faixa);
+    if (trava_ != nullptr) trava_->Release();
+}
+
+bool TDM::ComATrava() {
+    if (trava_ == nullptr || trava_->Held()) return true;
+    const zori::TNamedMutex::TResult resultado = trava_->TryAcquire();
+    if (resultado == zori::TNamedMutex::TResult::Acquired) return true;
+    const std::string faixa = "Outro monitor está em execução nesta máquina";
+    Impedir(resultado == zori::TNamedMutex::TResult::HeldByAnother
+                ? faixa + " (" + trava_->LockFile().string() + ")"
+                : "Não foi possível verificar se outro monitor está em execução (" + trava_->Error() + ")",
+            faixa);
+    return false;
+}
+
+bool TDM::PastasGravaveisNoInicio() {
+    try {
+        VerificarPastasDeGravacao(settings_.ProgramFolder);
+        return true;
+    } catch (const EImpedimento& e) {
+        Impedir(e.what(), e.Faixa());
+        return false;
+    }
+}
+
 void TDM::Timer1Timer() {
     Timer1.SetEnabled(false);
     TempoRestante = kSegundosEntreCiclos;
@@ -244,6 +278,12 @@ void TDM::Timer1Timer() {
     FrmQuiravel->IniciarCiclo();
     impedimento_.reset();
     try {
+        const bool retomada = trava_ != nullptr && !trava_->Held();
+        if (!ComATrava()) return;
+        VerificarPastasDeGravacao(settings_.ProgramFolder);
+        // Taken again: what another copy's writes left behind is this copy's to remove.
+        if (retomada) FrmQuiravel->RemoverTemporarios();
+        if (faixa_ == TFaixa::Impedimento) OcultarFaixa();
         if (!ConectarBanco()) {
             // The certificate's reason, shown by the last cycle that reached the store, stays.
             if (faixa_ != TFaixa::Certificado) MostrarFaixa(TFaixa::SemBanco, kFaixaSemBanco);
@@ -252,9 +292,10 @@ void TDM::Timer1Timer() {
         if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
+    } catch (const EImpedimento& e) {
+        Impedir(e.what(), e.Faixa());
     } catch (const zori::EFileReadError& e) {
-        impedimento_ = std::string(e.what()) + "; nenhum cupom foi trabalhado";
-        FrmQuiravel->DoSaveLog(*impedimento_);
+        Impedir(e.what(), "Não foi possível ler o arquivo " + e.File().string());
     } catch (const std::exception& e) {
         FrmQuiravel->DoSaveLog(e.what());
     }

@@ -11,6 +11,7 @@
 #include "app/Timer.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
+#include "platform/SingleInstance.h"
 #include "platform/database/Database.h"
 #include "webservices/ZORiNFeCompleto.h"
 
@@ -93,10 +94,22 @@ public:
     // "Veldrix.ini"'s NFCeHomologacao as the last ConectarBanco read it: the environment the
     // cycle works in.
     bool NFCeHomologacao() const { return nfceHomologacao_; }
-    // Why the last cycle worked nothing although it ran: a file it needs (either INI file, an
-    // entry of the certificate store) exists but cannot be read. Logged by the cycle; empty when
-    // nothing of the installation stood in the way.
+    // Why the last cycle (or the start-up check) worked nothing although it ran, ending "; nenhum
+    // cupom foi trabalhado": a folder the monitor saves into that it cannot write
+    // (PastasDeGravacao.h), a file it needs (either INI file, an entry of the certificate store)
+    // that exists but cannot be read, or another copy holding the single-instance lock after
+    // this one gave it up. Logged, said on standard error (the log may be what cannot be
+    // written) and shown on the banner; empty when nothing of the installation stood in the way.
     const std::optional<std::string>& ImpedimentoDoCiclo() const { return impedimento_; }
+
+    // The single-instance lock this program took before it started (the monitor's and the
+    // headless cycle's; none in tests). A copy that cannot work gives it up, so that a copy of
+    // a user who can work may start; it works again only after it has taken the lock again,
+    // at the start of a later cycle, and has then removed the leftovers of writes cut short.
+    void DefinirTrava(zori::TNamedMutex* Trava) { trava_ = Trava; }
+    // The start-up check of the folders the monitor saves into: false, with the impediment
+    // recorded as a cycle records it, when they cannot be written.
+    bool PastasGravaveisNoInicio();
     // Closes every query and the connection; never throws.
     void DesconectarBanco();
     // Next value of a database generator. Only generator names made of letters, digits,
@@ -122,7 +135,7 @@ private:
     // What the red banner shows. The certificate's reason stays until the next certificate
     // check; the loss of the database or of the authority is shown while it is not there,
     // and a cycle that reaches both hides it.
-    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz };
+    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz, Impedimento };
 
     std::vector<zori::db::TFDQuery*> Queries();
     void AtualizarConsultaPendentes();
@@ -132,12 +145,18 @@ private:
     void OcultarFaixa();
     // Logs once, at the first connection, that the till's INI file is missing.
     void AvisarSemConfCaixa();
+    // Takes the lock again when this copy gave it up; false (an impediment) while another copy
+    // holds it.
+    bool ComATrava();
+    // Records, logs and shows an impediment, and gives the lock up.
+    void Impedir(const std::string& Linha, const std::string& Faixa);
 
     TDMSettings settings_;
     TFaixa faixa_ = TFaixa::Oculta;
     bool semConfCaixaAvisado_ = false;
     bool nfceHomologacao_ = false;
     std::optional<std::string> impedimento_;
+    zori::TNamedMutex* trava_ = nullptr;
 };
 
 }  // namespace quiravel

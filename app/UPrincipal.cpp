@@ -51,7 +51,7 @@ TFrmQuiravel::~TFrmQuiravel() { zori::wincrypt::DefinirAvisoDoRepositorio(nullpt
 
 void TFrmQuiravel::FormCreate() {
     VerificarPermissoes();
-    RemoverTemporarios();
+    if (dm_.PastasGravaveisNoInicio()) RemoverTemporarios();
     dm_.Timer1.SetEnabled(true);
 }
 

@@ -59,11 +59,16 @@ public:
     std::function<void()> ConsultarCupom;
 
     // Logs a warning for each file the monitor trusts that others could change (see
-    // PermissoesDaInstalacao.h), removes the temporary files a write cut short by a crash left
-    // in the folders the monitor writes (AtomicFileTemporaries.h; one it may not remove is
-    // named in the log), then switches the cycle timer on: the first cycle starts a second
+    // PermissoesDaInstalacao.h), checks that the folders the monitor saves into can be written
+    // (TDM::PastasGravaveisNoInicio; when they cannot, the banner says so and the lock is given
+    // up), removes the temporary files a write cut short by a crash left in them
+    // (RemoverTemporarios), then switches the cycle timer on: the first cycle starts a second
     // later. Called once, while this copy holds the monitor's single-instance lock.
     void FormCreate();
+    // Removes the temporary files of the atomic writer (AtomicFileTemporaries.h) in the folders
+    // the monitor writes; one it may not remove is named in the log. Only while this copy holds
+    // the single-instance lock.
+    void RemoverTemporarios();
 
     // The operating system is ending the program: the coupon being worked is finished, no
     // further coupon of this cycle is started, and the cycle ends as usual (disconnecting).
@@ -95,7 +100,6 @@ public:
 
 private:
     void VerificarPermissoes();
-    void RemoverTemporarios();
     void TrabalharCupomAtual();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;

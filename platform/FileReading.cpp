@@ -11,7 +11,7 @@ namespace zori {
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& fileName, const char* reason) {
-    throw EFileReadError("Não foi possível ler o arquivo " + fileName.string() + ": " + reason);
+    throw EFileReadError(fileName, reason);
 }
 
 class Descriptor {

@@ -15,7 +15,12 @@ namespace zori {
 // "Não foi possível ler o arquivo <path>: <reason>".
 class EFileReadError : public EZORiException {
 public:
-    using EZORiException::EZORiException;
+    EFileReadError(std::filesystem::path file, const std::string& reason)
+        : EZORiException("Não foi possível ler o arquivo " + file.string() + ": " + reason), file_(std::move(file)) {}
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    std::filesystem::path file_;
 };
 
 // The whole file as bytes, or nothing when no file of that name exists. Throws EFileReadError

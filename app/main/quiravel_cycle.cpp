@@ -14,9 +14,10 @@
 //   1  an unexpected failure outside the cycle, said on standard error
 //   2  the options are wrong
 //   3  the monitor (or another cycle) runs, or the lock could not be checked: nothing worked
-//   4  a file the cycle needs exists but cannot be read ("Veldrix.ini", "ConfCaixa.ini", an
-//      entry of the certificate store): nothing worked; the file is named on standard error
-//      and in the log
+//   4  the installation keeps the cycle from working: a folder it saves into cannot be written,
+//      or a file it needs exists but cannot be read ("Veldrix.ini", "ConfCaixa.ini", an entry
+//      of the certificate store): nothing worked; the folder or file is named on standard
+//      error, in the log and on the report's banner
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -148,6 +149,7 @@ int Executar(int argc, char** argv) {
     }
 
     TDM dm(settings);
+    dm.DefinirTrava(&trava);
     TRecordingView view;
     TFrmQuiravel form(dm, view);
     const zori::TDateTime inicio = form.Agora();

@@ -525,11 +525,30 @@ TEST_F(CicloComFalhas, AMonthsLogThatCannotBeWrittenStopsNoCouponOfTheCycle) {
 
 // ---- A failure of this side after the authority answered.
 
+// The default authority; from the authorisation's send on (after the cycle's check of the
+// folders), a file stands where the folder of the processed documents was.
+class TAutoridadeQueTiraAPasta : public IAutoridadeNFCe {
+public:
+    TAutoridadeQueTiraAPasta(IAutoridadeNFCe& Real, std::filesystem::path Pasta)
+        : real_(Real), pasta_(std::move(Pasta)) {}
+    TRespostaEnvio Enviar() override {
+        std::filesystem::remove_all(pasta_);
+        std::ofstream(pasta_) << "no folder here";
+        return real_.Enviar();
+    }
+    TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
+
+private:
+    IAutoridadeNFCe& real_;
+    std::filesystem::path pasta_;
+};
+
 TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecordedAndLogged) {
     InserirCupomComXml(1, 21, "G");
-    // A file where the folder of the processed documents should be.
-    std::filesystem::remove_all(program.Path() / "NFCE_XML");
-    std::ofstream(program.Path() / "NFCE_XML") << "no folder here";
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    form->Autoridade = std::make_unique<TAutoridadeQueTiraAPasta>(*real, program.Path() / "NFCE_XML");
 
     Ciclo();
 
