@@ -2,8 +2,6 @@
 
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
-#include "platform/FileNames.h"
-#include "platform/IniFile.h"
 #include "platform/PrivateFiles.h"
 #include "platform/StrUtils.h"
 #include "platform/http/CurlTransfer.h"
@@ -28,6 +26,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPastaSchemasPadrao = "XSD404";
 // Created in this order beside the program; the component saves into them.
 constexpr std::array<std::string_view, 4> kPastasDeGravacao{"NFCE_XML", "NFCE_INUT", "NFCE_EVENTOS", "NFCE_OUTROS"};
+constexpr std::string_view kPastaDoRepositorio = "certstore";
 
 // Another till's TLS version, for a till that names none.
 constexpr std::string_view kSqlSSLTypeDeOutroCaixa =
@@ -43,9 +42,8 @@ std::string PastaRelativa(std::string_view Nome) {
 }
 
 void CriarPastasDeGravacao(const fs::path& Programa, TFrmQuiravel& Frm) {
-    for (std::string_view nome : kPastasDeGravacao) {
+    for (const fs::path& pasta : PastasDeGravacao(Programa)) {
         std::error_code erro;
-        const fs::path pasta = Programa / nome;
         if (!fs::is_directory(pasta, erro)) zori::CreatePrivateFolders(pasta, erro);
         Frm.View().ProcessMessages();
     }
@@ -108,6 +106,14 @@ void AvisarVersaoTlsAntiga(TFrmQuiravel& Frm, zori::TSSLType Tipo) {
 
 }  // namespace
 
+std::vector<fs::path> PastasDeGravacao(const fs::path& Programa) {
+    std::vector<fs::path> pastas;
+    for (std::string_view nome : kPastasDeGravacao) pastas.push_back(Programa / nome);
+    return pastas;
+}
+
+fs::path PastaDoRepositorioDoPrograma(const fs::path& Programa) { return Programa / kPastaDoRepositorio; }
+
 void AplicarConfiguracaoInicialNFCE(zori::TZORiNFe& NFCE) {
     auto& conf = NFCE.Configuracoes();
     conf.Geral().SetSSLLib(zori::TSSLLib::libNone);
@@ -134,12 +140,8 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     conf.Geral().VersaoDF = zori::TpcnVersaoDF::ve400;
     conf.Geral().VersaoQRCode = zori::TpcnVersaoQrCode::veqr200;
 
-    {
-        const zori::TIniFile veldrix(zori::FindFileIgnoringCase(programa, "veldrix.ini"));
-        conf.WebServices().Ambiente = veldrix.ReadBool("Veldrix", "NFCeHomologacao", false)
-                                          ? zori::TpcnTipoAmbiente::taHomologacao
-                                          : zori::TpcnTipoAmbiente::taProducao;
-    }
+    conf.WebServices().Ambiente =
+        DM.NFCeHomologacao() ? zori::TpcnTipoAmbiente::taHomologacao : zori::TpcnTipoAmbiente::taProducao;
 
     conf.Geral().SetIdCSC(Texto(msAut, "NFCEIDTOKEN"));
     conf.Geral().SetCSC(Texto(msAut, "NFCETOKEN"));
@@ -149,7 +151,7 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
 
     ConfigurarCertificado(padrao, msAut, conf.Certificados());
     // A till's serial number names a certificate of the store kept beside the program.
-    zori::wincrypt::DefinirPastaDoRepositorio(programa / "certstore");
+    zori::wincrypt::DefinirPastaDoRepositorio(PastaDoRepositorioDoPrograma(programa));
 
     conf.WebServices().SetUF(zori::UpperCase(zori::Trim(Texto(padrao, "ESTADO"))));
 

@@ -1,13 +1,17 @@
 #include "app/UDM.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "app/AdminPassword.h"
 #include "app/ConfiguraNFCE.h"
 #include "app/Consultas.h"
 #include "app/Countdown.h"
+#include "app/Impedimento.h"
+#include "app/PastasDeGravacao.h"
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
+#include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -99,16 +103,19 @@ std::vector<zori::db::TFDQuery*> TDM::Queries() {
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }
 
 bool TDM::ConectarBanco() {
-    const zori::TIniFile veldrix(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini"));
+    // Both files are read before anything is connected: one that cannot be read raises here.
+    const zori::TMemIniFile veldrix(
+        zori::ReadFileIfPresent(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini")).value_or(""));
     const std::string servidor = veldrix.ReadString("Veldrix", "Servidor", "localhost");
     const std::string caminho =
         veldrix.ReadString("Veldrix", "Caminho", (settings_.ProgramFolder / "VELDRIX.FDB").string());
+    nfceHomologacao_ = veldrix.ReadBool("Veldrix", "NFCeHomologacao", false);
     FrmQuiravel->View().ProcessMessages();
 
-    const std::filesystem::path arquivoDoCaixa = zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini");
-    AvisarSemConfCaixa(arquivoDoCaixa);
-    const zori::TIniFile confCaixa(arquivoDoCaixa);
-    Caixa = confCaixa.ReadInteger("Caixa", "IdCaixa", 0);
+    const std::optional<std::string> confCaixa =
+        zori::ReadFileIfPresent(zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini"));
+    if (!confCaixa) AvisarSemConfCaixa();
+    Caixa = zori::TMemIniFile(confCaixa.value_or("")).ReadInteger("Caixa", "IdCaixa", 0);
 
     Conntessaline.Close();
     Conntessaline.LoginPrompt = false;
@@ -224,12 +231,41 @@ void TDM::OcultarFaixa() {
     FrmQuiravel->View().SetPanel2Visible(false);
 }
 
-void TDM::AvisarSemConfCaixa(const std::filesystem::path& arquivo) {
+void TDM::AvisarSemConfCaixa() {
     if (semConfCaixaAvisado_) return;
-    std::error_code erro;
-    if (std::filesystem::is_regular_file(arquivo, erro)) return;
     semConfCaixaAvisado_ = true;
     FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
+}
+
+void TDM::Impedir(const std::string& Linha, const std::string& Faixa) {
+    impedimento_ = Linha + "; nenhum cupom foi trabalhado";
+    std::fprintf(stderr, "Quiravel: %s\n", impedimento_->c_str());
+    std::fflush(stderr);
+    FrmQuiravel->DoSaveLog(*impedimento_);
+    MostrarFaixa(TFaixa::Impedimento, Faixa);
+    if (trava_ != nullptr) trava_->Release();
+}
+
+bool TDM::ComATrava() {
+    if (trava_ == nullptr || trava_->Held()) return true;
+    const zori::TNamedMutex::TResult resultado = trava_->TryAcquire();
+    if (resultado == zori::TNamedMutex::TResult::Acquired) return true;
+    const std::string faixa = "Outro monitor está em execução nesta máquina";
+    Impedir(resultado == zori::TNamedMutex::TResult::HeldByAnother
+                ? faixa + " (" + trava_->LockFile().string() + ")"
+                : "Não foi possível verificar se outro monitor está em execução (" + trava_->Error() + ")",
+            faixa);
+    return false;
+}
+
+bool TDM::PastasGravaveisNoInicio() {
+    try {
+        VerificarPastasDeGravacao(settings_.ProgramFolder);
+        return true;
+    } catch (const EImpedimento& e) {
+        Impedir(e.what(), e.Faixa());
+        return false;
+    }
 }
 
 void TDM::Timer1Timer() {
@@ -241,7 +277,14 @@ void TDM::Timer1Timer() {
         TimerContagemRegressiva.SetEnabled(true);
     });
     FrmQuiravel->IniciarCiclo();
+    impedimento_.reset();
     try {
+        const bool retomada = trava_ != nullptr && !trava_->Held();
+        if (!ComATrava()) return;
+        VerificarPastasDeGravacao(settings_.ProgramFolder);
+        // Taken again: what another copy's writes left behind is this copy's to remove.
+        if (retomada) FrmQuiravel->RemoverTemporarios();
+        if (faixa_ == TFaixa::Impedimento) OcultarFaixa();
         if (!ConectarBanco()) {
             // The certificate's reason, shown by the last cycle that reached the store, stays.
             if (faixa_ != TFaixa::Certificado) MostrarFaixa(TFaixa::SemBanco, kFaixaSemBanco);
@@ -250,6 +293,10 @@ void TDM::Timer1Timer() {
         if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
+    } catch (const EImpedimento& e) {
+        Impedir(e.what(), e.Faixa());
+    } catch (const zori::EFileReadError& e) {
+        Impedir(e.what(), "Não foi possível ler o arquivo " + e.File().string());
     } catch (const std::exception& e) {
         FrmQuiravel->DoSaveLog(e.what());
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <vector>
 
 #include "app/ConfiguraNFCE.h"
 #include "app/PermissoesDaInstalacao.h"
@@ -10,6 +12,7 @@
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
 #include "app/cupom/TransmissaoCupom.h"
+#include "platform/AtomicFileTemporaries.h"
 #include "platform/windows/wincrypt/CertStoreFolder.h"
 
 #include <unistd.h>
@@ -50,7 +53,18 @@ TFrmQuiravel::~TFrmQuiravel() { zori::wincrypt::DefinirAvisoDoRepositorio(nullpt
 
 void TFrmQuiravel::FormCreate() {
     VerificarPermissoes();
+    if (dm_.PastasGravaveisNoInicio()) RemoverTemporarios();
     dm_.Timer1.SetEnabled(true);
+}
+
+void TFrmQuiravel::RemoverTemporarios() {
+    const std::filesystem::path& programa = dm_.Settings().ProgramFolder;
+    std::vector<std::filesystem::path> pastas = PastasDeGravacao(programa);
+    pastas.push_back(PastaDoRepositorioDoPrograma(programa));
+    for (const std::filesystem::path& pasta : pastas)
+        for (const zori::TAtomicTemporaryKept& mantido : zori::RemoveAtomicTemporaries(pasta))
+            DoSaveLog("O arquivo temporário " + mantido.file.string() +
+                      ", deixado por uma gravação interrompida, não pôde ser removido: " + mantido.reason);
 }
 
 void TFrmQuiravel::VerificarPermissoes() {

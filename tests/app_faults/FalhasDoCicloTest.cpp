@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -24,6 +26,8 @@
 
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/PontosDoTrabalho.h"
+#include "platform/AtomicFile.h"
+#include "platform/AtomicFileTemporaries.h"
 #include "platform/database/Database.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
@@ -389,7 +393,18 @@ class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface
 protected:
     // No exchange here is meant to time out, also on a loaded machine.
     QuedaNoCiclo() { TimeOutMs = 2500; }
+
+    std::set<std::filesystem::path> Conteudo() const {
+        std::set<std::filesystem::path> caminhos;
+        for (const auto& entrada : std::filesystem::recursive_directory_iterator(program.Path()))
+            caminhos.insert(entrada.path());
+        return caminhos;
+    }
 };
+
+bool Temporario(const std::filesystem::path& caminho) {
+    return zori::IsAtomicTemporaryName(caminho.filename().string());
+}
 
 TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
     LojaMista();
@@ -397,12 +412,24 @@ TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
 
     const int status = EmProcessoFilho([&] {
         gQueda = &caso;
+        gUltimoServico = TServico::Autorizacao;
         GanchoDoTrabalho = &CairNoPonto;
+        zori::AtomicFileHook = &CairNoPonto;
         std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
         form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
         Ciclo();
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+
+    // The next start removes what a write cut short left behind, and nothing else.
+    const std::set<std::filesystem::path> antes = Conteudo();
+    if (caso.ponto == zori::kAtomicFileBeforeRename)
+        ASSERT_EQ(std::count_if(antes.begin(), antes.end(), Temporario), 1) << ::testing::PrintToString(antes);
+    form->FormCreate();
+    const std::set<std::filesystem::path> depois = Conteudo();
+    EXPECT_EQ(std::count_if(depois.begin(), depois.end(), Temporario), 0) << ::testing::PrintToString(depois);
+    for (const std::filesystem::path& caminho : antes)
+        if (!Temporario(caminho)) EXPECT_TRUE(depois.count(caminho)) << caminho << " was removed";
 
     Ciclo();
     ConferirTrabalhoTerminado();
@@ -425,8 +452,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoQueda{"AposARespostaDaInutilizacao", TServico::Inutilizacao, TMomento::AposAResposta},
                       CasoQueda{"ComORegistroDaInutilizacaoAntesDoCommit", TServico::Inutilizacao, TMomento::Ponto,
                                 kPontoRegistroAntesDoCommit},
-                      CasoQueda{"AposOCommitDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto,
-                                kPontoAposCommit}),
+                      CasoQueda{"AposOCommitDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto, kPontoAposCommit},
+                      // Between a file's flush and its rename: the kept send before the
+                      // authorisation, and the first file saved after the cancellation's and
+                      // the voiding's answers.
+                      CasoQueda{"AntesDeRenomearOEnvioGuardado", TServico::Autorizacao, TMomento::Ponto,
+                                zori::kAtomicFileBeforeRename},
+                      CasoQueda{"AntesDeRenomearUmArquivoDoCancelamento", TServico::Evento, TMomento::Ponto,
+                                zori::kAtomicFileBeforeRename},
+                      CasoQueda{"AntesDeRenomearUmArquivoDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto,
+                                zori::kAtomicFileBeforeRename}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- Files that cannot be written.
@@ -490,11 +525,30 @@ TEST_F(CicloComFalhas, AMonthsLogThatCannotBeWrittenStopsNoCouponOfTheCycle) {
 
 // ---- A failure of this side after the authority answered.
 
+// The default authority; from the authorisation's send on (after the cycle's check of the
+// folders), a file stands where the folder of the processed documents was.
+class TAutoridadeQueTiraAPasta : public IAutoridadeNFCe {
+public:
+    TAutoridadeQueTiraAPasta(IAutoridadeNFCe& Real, std::filesystem::path Pasta)
+        : real_(Real), pasta_(std::move(Pasta)) {}
+    TRespostaEnvio Enviar() override {
+        std::filesystem::remove_all(pasta_);
+        std::ofstream(pasta_) << "no folder here";
+        return real_.Enviar();
+    }
+    TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
+
+private:
+    IAutoridadeNFCe& real_;
+    std::filesystem::path pasta_;
+};
+
 TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecordedAndLogged) {
     InserirCupomComXml(1, 21, "G");
-    // A file where the folder of the processed documents should be.
-    std::filesystem::remove_all(program.Path() / "NFCE_XML");
-    std::ofstream(program.Path() / "NFCE_XML") << "no folder here";
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    form->Autoridade = std::make_unique<TAutoridadeQueTiraAPasta>(*real, program.Path() / "NFCE_XML");
 
     Ciclo();
 

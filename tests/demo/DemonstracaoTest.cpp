@@ -29,7 +29,7 @@ TEST(Demonstracao, TerminaNaTabelaDeCuponsEsperada) {
     TempFolder execucao;
     const TResultadoPrograma demo = ExecutarPrograma(
         {"bash", QUIRAVEL_TEST_SOURCE_DIR "/scripts/demo-run", QUIRAVEL_TEST_BUILD_DIR, execucao.Path().string()});
-    ASSERT_EQ(demo.codigo, 0) << demo.saida;
+    ASSERT_EQ(demo.codigo, 0) << demo.saida << demo.erros;
     EXPECT_EQ(demo.saida.rfind("Demonstração do monitor Quiravel. A autoridade fiscal aqui é a imitação local", 0), 0u)
         << demo.saida;
     EXPECT_EQ(TabelaFinal(demo.saida), LerArquivo(QUIRAVEL_TEST_SOURCE_DIR "/tests/fixtures/demo/tabela-final.txt"))

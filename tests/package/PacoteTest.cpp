@@ -153,7 +153,7 @@ protected:
 TEST_F(PacoteDesempacotado, CicloSemJanelaAutorizaUmCupomNaAutoridadeLocal) {
     InserirCupomComXml(1, 101, "G");
     const TResultadoPrograma ciclo = CicloDoPacote();
-    ASSERT_EQ(ciclo.codigo, 0) << ciclo.saida;
+    ASSERT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
     EXPECT_EQ(Situacao(1), "E/-/-") << ciclo.saida;
     EXPECT_EQ(NotasNaAutoridade().size(), 1u);
     EXPECT_TRUE(fs::is_directory(programa / "NFCE_XML")) << "the kept documents beside the program";
