@@ -88,17 +88,25 @@ protected:
         ASSERT_EQ(Situacao(2), "E/-/-") << LogDoMes();
         InserirCupomComXml(3, "G", Venda(600, 2));
     }
+    // NumeroRepetido, and a cycle: sale 3 is refused as a duplicate of sale 2, renumbered to
+    // 701, and the answer to its new number is lost.
+    void RenumeradoSemResposta() {
+        NumeroRepetido();
+        autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar, .apos = 1});
+        Ciclo();
+        ASSERT_EQ(NotasNaAutoridade().size(), 2u) << LogDoMes();
+    }
+    // The promise, with the sales the till stored; the log when it is broken.
+    void ConferirLoja() {
+        ConferirPromessa(db, *autoridade, vendas);
+        if (HasFailure()) ADD_FAILURE() << LogDoMes();
+    }
 };
 
 // ---- The till's next sale and a renumbered coupon whose answer was lost.
 
 TEST_F(DoisAtores, ARenumberedCouponShowsItsNumberTakenBeforeItsAnswerComesSoTheNextSaleIsNumberedAfterIt) {
-    NumeroRepetido();
-    // Sale 3 is refused as a duplicate of sale 2, renumbered, and the answer to its new
-    // number is lost.
-    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar, .apos = 1});
-    Ciclo();
-    ASSERT_EQ(NotasNaAutoridade().size(), 2u) << LogDoMes();
+    ASSERT_NO_FATAL_FAILURE(RenumeradoSemResposta());
     EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
     EXPECT_EQ(Situacao(3), "G/-/-");
     // The row's number, key and document agree from the moment the document may reach the
@@ -117,15 +125,11 @@ TEST_F(DoisAtores, ARenumberedCouponShowsItsNumberTakenBeforeItsAnswerComesSoThe
     EXPECT_EQ(Situacao(4), "E/-/-");
     // One authorisation per sale.
     EXPECT_EQ(NotasNaAutoridade().size(), 3u);
-    ConferirPromessa(db, *autoridade, vendas);
-    if (HasFailure()) ADD_FAILURE() << LogDoMes();
+    ConferirLoja();
 }
 
 TEST_F(DoisAtores, ANextSaleThatTakesTheRenumberedNumberAnywayIsRefusedAndNeitherSaleIsDoubled) {
-    NumeroRepetido();
-    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar, .apos = 1});
-    Ciclo();
-    ASSERT_EQ(NotasNaAutoridade().size(), 2u) << LogDoMes();
+    ASSERT_NO_FATAL_FAILURE(RenumeradoSemResposta());
     const std::string chaveDe3 = Chave(3);
 
     // The till numbers its next sale in its own way and takes 701 too; and the customer of
@@ -148,15 +152,11 @@ TEST_F(DoisAtores, ANextSaleThatTakesTheRenumberedNumberAnywayIsRefusedAndNeithe
             linha.find(chaveDe3) != std::string::npos)
             ++linhasComAsDuasChaves;
     EXPECT_EQ(linhasComAsDuasChaves, 1) << LogDoMes();
-    ConferirPromessa(db, *autoridade, vendas);
-    if (HasFailure()) ADD_FAILURE() << LogDoMes();
+    ConferirLoja();
 }
 
 TEST_F(DoisAtores, ACouponRenumberedInAnEarlierRunWhoseRowLostTheNumberIsFoundByItsOwnKeptSendNotRenumberedAgain) {
-    NumeroRepetido();
-    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar, .apos = 1});
-    Ciclo();
-    ASSERT_EQ(NotasNaAutoridade().size(), 2u) << LogDoMes();
+    ASSERT_NO_FATAL_FAILURE(RenumeradoSemResposta());
     // The row as an earlier version of the monitor left it: the old number and the till's
     // document, the new number only in the send kept for this row.
     DefinirTextos(3, {{"XMLNFE", vendas[3]}, {"CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(Venda(600, 2))}});
@@ -172,8 +172,7 @@ TEST_F(DoisAtores, ACouponRenumberedInAnEarlierRunWhoseRowLostTheNumberIsFoundBy
     EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
     EXPECT_EQ(Situacao(4), "G/-/539");
     EXPECT_EQ(NotasNaAutoridade().size(), 2u);
-    ConferirPromessa(db, *autoridade, vendas);
-    if (HasFailure()) ADD_FAILURE() << LogDoMes();
+    ConferirLoja();
 }
 
 // The process ends abruptly at the renumbering's two sensitive moments.
@@ -228,8 +227,7 @@ TEST_P(RenumeracaoInterrompida, TheNextRunFinishesTheRenumberedSaleWithOneAuthor
     EXPECT_EQ(Situacao(3), "E/-/-");
     EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
     EXPECT_EQ(NotasNaAutoridade().size(), 2u);
-    ConferirPromessa(db, *autoridade, vendas);
-    if (HasFailure()) ADD_FAILURE() << LogDoMes();
+    ConferirLoja();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pontos, RenumeracaoInterrompida,

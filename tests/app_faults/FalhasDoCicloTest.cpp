@@ -29,6 +29,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/AtomicFileTemporaries.h"
 #include "platform/database/Database.h"
+#include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/ProcessoNoFuso.h"
@@ -423,13 +424,17 @@ TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
 
     // The next start removes what a write cut short left behind, and nothing else.
     const std::set<std::filesystem::path> antes = Conteudo();
-    if (caso.ponto == zori::kAtomicFileBeforeRename)
+    if (caso.ponto == zori::kAtomicFileBeforeRename) {
         ASSERT_EQ(std::count_if(antes.begin(), antes.end(), Temporario), 1) << ::testing::PrintToString(antes);
+    }
     form->FormCreate();
     const std::set<std::filesystem::path> depois = Conteudo();
     EXPECT_EQ(std::count_if(depois.begin(), depois.end(), Temporario), 0) << ::testing::PrintToString(depois);
-    for (const std::filesystem::path& caminho : antes)
-        if (!Temporario(caminho)) EXPECT_TRUE(depois.count(caminho)) << caminho << " was removed";
+    for (const std::filesystem::path& caminho : antes) {
+        if (!Temporario(caminho)) {
+            EXPECT_TRUE(depois.count(caminho)) << caminho << " was removed";
+        }
+    }
 
     Ciclo();
     ConferirTrabalhoTerminado();
@@ -525,30 +530,16 @@ TEST_F(CicloComFalhas, AMonthsLogThatCannotBeWrittenStopsNoCouponOfTheCycle) {
 
 // ---- A failure of this side after the authority answered.
 
-// The default authority; from the authorisation's send on (after the cycle's check of the
-// folders), a file stands where the folder of the processed documents was.
-class TAutoridadeQueTiraAPasta : public IAutoridadeNFCe {
-public:
-    TAutoridadeQueTiraAPasta(IAutoridadeNFCe& Real, std::filesystem::path Pasta)
-        : real_(Real), pasta_(std::move(Pasta)) {}
-    TRespostaEnvio Enviar() override {
-        std::filesystem::remove_all(pasta_);
-        std::ofstream(pasta_) << "no folder here";
-        return real_.Enviar();
-    }
-    TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
-    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
-    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
-
-private:
-    IAutoridadeNFCe& real_;
-    std::filesystem::path pasta_;
-};
-
 TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecordedAndLogged) {
     InserirCupomComXml(1, 21, "G");
     std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
-    form->Autoridade = std::make_unique<TAutoridadeQueTiraAPasta>(*real, program.Path() / "NFCE_XML");
+    // A file takes the place of the folder of the processed documents once the start-up check
+    // of the folders is past.
+    const std::filesystem::path pasta = program.Path() / "NFCE_XML";
+    form->Autoridade = std::make_unique<TAutoridadeComEfeito>(*real, [pasta](int) {
+        std::filesystem::remove_all(pasta);
+        std::ofstream(pasta) << "no folder here";
+    });
 
     Ciclo();
 
