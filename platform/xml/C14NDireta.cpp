@@ -25,9 +25,12 @@ bool NomeSimples(const xmlChar* href) {
     });
 }
 
+// A declaration without a name is what libxml2 gives an element brought in by an entity;
+// libxml2 does not write it, where the writer here would write an empty default.
 bool DeclaracoesSimples(const xmlNode* elemento) {
     for (const xmlNs* ns = elemento->nsDef; ns != nullptr; ns = ns->next)
-        if (!NomeSimples(ns->href) || (ns->prefix != nullptr && Texto(ns->href).empty())) return false;
+        if (ns->href == nullptr || !NomeSimples(ns->href) || (ns->prefix != nullptr && Texto(ns->href).empty()))
+            return false;
     return true;
 }
 
@@ -254,6 +257,7 @@ bool SemEfeitoNaC14N(const xmlNode* raiz) {
 bool C14NDireta(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, std::string& Saida) {
     if (Doc == nullptr || Apice == nullptr || Apice->type != XML_ELEMENT_NODE || Apice->doc != Doc) return false;
     if (Doc->charset != XML_CHAR_ENCODING_UTF8) return false;
+    if (Doc->intSubset != nullptr || Doc->extSubset != nullptr) return false;
     if (Excluido != nullptr && (!Abaixo(Excluido, Apice) || !SemEfeitoNaC14N(Excluido))) return false;
     if (!DeclaracoesSimples(Apice) || !CaminhoSimples(Doc, Apice)) return false;
 

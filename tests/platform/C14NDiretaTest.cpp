@@ -117,12 +117,32 @@ const TCaso kCasos[] = {
      "<!DOCTYPE r [<!ENTITY e \"v\">]><r><s a=\"x&e;\"/></r>", "s", "", false, 0},
     {"RootElementItself", R"(<r xmlns="http://a"><s/></r>)", "r", "", false},
     {"ExcludedIsTheElement", R"(<r><s><t/></s></r>)", "s", "s", false},
+    // An element brought in by an entity gets a declaration without a name, which libxml2
+    // does not write; the document type itself is enough to leave it to libxml2.
+    {"ElementFromAnEntityUnderADefaultNamespace",
+     "<!DOCTYPE r [<!ENTITY e \"<b>1</b>\">]><r xmlns=\"http://a\"><s><c>&e;</c></s></r>", "s", "", false,
+     XML_PARSE_NONET | XML_PARSE_NOENT},
+    {"DocumentTypeWithoutEntities",
+     "<!DOCTYPE r [<!ATTLIST s Id ID #IMPLIED>]><r xmlns=\"http://a\"><s Id=\"x\">1</s></r>", "s", "", false},
 };
 // clang-format on
+
+// libxml2 reports every failure of its canonical form on the process's error output; the
+// failures are what the comparison wants, the messages are noise.
+class TSemMensagensDaBiblioteca {
+public:
+    TSemMensagensDaBiblioteca() {
+        xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
+    }
+    ~TSemMensagensDaBiblioteca() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+    TSemMensagensDaBiblioteca(const TSemMensagensDaBiblioteca&) = delete;
+    TSemMensagensDaBiblioteca& operator=(const TSemMensagensDaBiblioteca&) = delete;
+};
 
 class C14NDireta : public testing::TestWithParam<TCaso> {};
 
 TEST_P(C14NDireta, GivesLibxml2sBytesOrLeavesTheSubtreeToIt) {
+    const TSemMensagensDaBiblioteca silencio;
     const TCaso& caso = GetParam();
     const std::string texto(caso.xml);
     xmlDoc* doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8", caso.opcoes);

@@ -135,6 +135,17 @@ TEST_P(MsXmlSigners, DocumentsEventsAndVoidingsVerifyWithTheIndependentTool) {
     }
 }
 
+TEST_P(MsXmlSigners, EveryFormOfTheCouponVerifiesWithTheIndependentTool) {
+    auto ssl = Fachada(Emitir("4A04", 1024), "4A04");
+    for (const test::TFormaDoDocumento& forma : test::FormasDaNfce()) {
+        SCOPED_TRACE(forma.nome);
+        const std::string assinado = ssl->Assinar(forma.xml, "NFe", "infNFe");
+        EXPECT_TRUE(xmlsec1.Verifica(assinado)) << assinado;
+        std::string msg;
+        EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+    }
+}
+
 TEST_P(MsXmlSigners, ATamperedDocumentFailsAndResigningKeepsOneSignature) {
     auto ssl = Fachada(Emitir("4B01", 2048), "4B01");
     const std::string assinado = ssl->Assinar(NfceDeTeste(), "NFe", "infNFe");
