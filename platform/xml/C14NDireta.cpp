@@ -1,5 +1,9 @@
 #include "platform/xml/C14NDireta.h"
 
+#include "platform/LibraryHandle.h"
+
+#include <libxml/uri.h>
+
 #include <algorithm>
 #include <string_view>
 #include <tuple>
@@ -13,16 +17,25 @@ std::string_view Texto(const xmlChar* s) {
     return s != nullptr ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// The test libxml2's canonical form puts to every namespace name it meets.
+bool LidoPelaBiblioteca(const xmlChar* href) {
+    const TLibraryHandle<xmlURI, xmlFreeURI> uri(xmlParseURI(reinterpret_cast<const char*>(href)));
+    return uri && uri->scheme != nullptr && *uri->scheme != '\0';
+}
+
 // A namespace name every URI parser takes as absolute and reads alike: http(s) and only
-// characters without a meaning of their own in a URI's syntax.
+// characters without a meaning of their own in a URI's syntax, which libxml2's URI parser
+// also takes (it refuses, among others, a port that is not a number or a second "#"), so
+// that the canonical form fails here where libxml2's fails.
 bool NomeSimples(const xmlChar* href) {
     const std::string_view h = Texto(href);
     if (h.empty()) return true;
     if (!h.starts_with("http://") && !h.starts_with("https://")) return false;
-    return std::all_of(h.begin(), h.end(), [](char c) {
+    const bool caracteresSimples = std::all_of(h.begin(), h.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
                c == '_' || c == '/' || c == ':' || c == '#' || c == '~';
     });
+    return caracteresSimples && LidoPelaBiblioteca(href);
 }
 
 // A declaration without a name is what libxml2 gives an element brought in by an entity;

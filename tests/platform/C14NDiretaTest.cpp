@@ -124,6 +124,12 @@ const TCaso kCasos[] = {
      XML_PARSE_NONET | XML_PARSE_NOENT},
     {"DocumentTypeWithoutEntities",
      "<!DOCTYPE r [<!ATTLIST s Id ID #IMPLIED>]><r xmlns=\"http://a\"><s Id=\"x\">1</s></r>", "s", "", false},
+    // Namespace names libxml2 cannot parse as a URI: it fails, and so must the writer.
+    {"NamespaceWithANameForAPort", R"(<r><s xmlns:x="http://a:b">1</s></r>)", "s", "", false},
+    {"NamespaceWithTwoColonsAfterTheHost", R"(<r xmlns="http://a::"><s>1</s></r>)", "s", "", false},
+    {"NamespaceWithTwoPorts", R"(<r><q xmlns:x="http://a:1:2/"/><s>1</s></r>)", "s", "", false},
+    {"NamespaceWithTwoFragments", R"(<r><s><t xmlns="http://a#b#c"/></s></r>)", "s", "", false},
+    {"NamespaceWithAPortAndColonsInThePath", R"(<r xmlns="http://a:8080/b:c#d:e"><s>1</s></r>)", "s", "", true},
 };
 // clang-format on
 
