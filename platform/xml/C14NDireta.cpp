@@ -173,9 +173,13 @@ private:
                 {a, a->ns != nullptr, a->ns != nullptr ? Texto(a->ns->href) : std::string_view(), Texto(a->name)});
         }
         // Unqualified attributes first, by name; then by namespace name and name.
-        std::sort(lista.begin(), lista.end(), [](const TAtributo& x, const TAtributo& y) {
-            return std::tie(x.qualificado, x.espaco, x.nome) < std::tie(y.qualificado, y.espaco, y.nome);
-        });
+        const auto chave = [](const TAtributo& a) { return std::tie(a.qualificado, a.espaco, a.nome); };
+        std::sort(lista.begin(), lista.end(),
+                  [&](const TAtributo& x, const TAtributo& y) { return chave(x) < chave(y); });
+        // Two attributes of one expanded name (two prefixes of one namespace): an order of
+        // libxml2's own making, left to it.
+        const auto mesmoNome = [&](const TAtributo& x, const TAtributo& y) { return chave(x) == chave(y); };
+        if (std::adjacent_find(lista.begin(), lista.end(), mesmoNome) != lista.end()) return false;
         for (const TAtributo& a : lista) {
             FSaida.push_back(' ');
             Nome(a.atributo->ns, a.atributo->name);
