@@ -721,14 +721,13 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     std::size_t cursor = 0;
     for (;;) {
         const std::size_t fim = PosicaoDe(fechamento, texto, cursor);
-        // Its opening tag is the first one before its closing tag (no nesting count).
-        std::size_t inicio = fim == npos ? npos : PosicaoDe(abertura, texto, cursor);
-        while (inicio < fim) {
-            const char depois = texto[inicio + abertura.size()];
-            if (depois == '>' || depois == ' ') break;
-            inicio = PosicaoDe(abertura, texto, inicio + 1);
-        }
-        if (fim == npos || inicio >= fim) break;
+        if (fim == npos) break;
+        // Its opening tag is the one rExtrai takes before that closing tag (no nesting count):
+        // the first followed by ">", else the first followed by a blank, else by ":".
+        const std::size_t abertaEm =
+            PosPrimeiraForma(std::string_view(texto).substr(cursor, fim - cursor), abertura, "> :");
+        if (abertaEm == 0) break;
+        const std::size_t inicio = cursor + abertaEm - 1;
         const std::size_t depoisDoFim = fim + fechamento.size();
         LimparNiveisDesde(nivel);
         GuardarNivel(nivel, std::string_view(texto).substr(inicio, depoisDoFim - inicio),
@@ -810,13 +809,17 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 void TLeitor::AtualizarIndiceDoGrupo() {
     if (GrupoEhNivelCortado()) return;
     // Fields are read many times from one group: its comments are left out once per group,
-    // and its tags are indexed on the first field read (an attribute needs no index).
+    // and its tags are indexed on the first field read (an attribute needs no index). A group
+    // cut here lost its comments with the text it was cut from: taking them out again would
+    // also take out what that removal joined into a comment, which the cut itself kept.
     FGrupoNoNivel1 = false;
+    const bool cortado = FNivelDoGrupo >= 1 && Grupo == FNivel[FNivelDoGrupo];
     TIndiceTags& indice = FIndiceDoGrupo;
-    if (!indice.valido || indice.grupo != Grupo) {
+    if (!indice.valido || indice.grupo != Grupo || indice.cortado != cortado) {
         // Assigned into the buffers kept from the last group: no allocation once they have grown.
         indice.grupo.assign(Grupo);
-        if (TemComentario(Grupo))
+        indice.cortado = cortado;
+        if (!cortado && TemComentario(Grupo))
             indice.texto = SemComentarios(Grupo);
         else
             indice.texto.assign(Grupo);
