@@ -30,7 +30,10 @@ constexpr std::size_t npos = std::string::npos;
 std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inicio = 1) {
     if (inicio == 0 || inicio > texto.size() + 1) return 0;
     if (parte.empty()) return inicio;
-    const void* achado = memmem(texto.data() + inicio - 1, texto.size() - (inicio - 1), parte.data(), parte.size());
+    // Too little text left is no search at all: an empty text may have no buffer to point into.
+    const std::size_t restante = texto.size() - (inicio - 1);
+    if (restante < parte.size()) return 0;
+    const void* achado = memmem(texto.data() + (inicio - 1), restante, parte.data(), parte.size());
     return achado ? static_cast<const char*>(achado) - texto.data() + 1 : 0;
 }
 
@@ -579,7 +582,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
         // No closing tag is left, so every remaining skip only drops L+2 characters: take
         // them at once rather than searching the same text again for each one.
         const std::size_t restantes = static_cast<std::size_t>(item - k);
-        T = restantes > T.size() / (L + 2) ? std::string_view() : T.substr(restantes * (L + 2));
+        T = T.substr(restantes > T.size() / (L + 2) ? T.size() : restantes * (L + 2));
         break;
     }
 

@@ -380,6 +380,10 @@ TEST(LeitorExtrai, AGroupWithoutItsClosingTagIsAbsentWhateverItsNumber) {
     EXPECT_EQ(leitor.rExtrai(1, "a", "", 2), "");
     EXPECT_EQ(LeitorDe("<a>1").rExtrai(1, "a"), "");
     EXPECT_EQ(leitor.rExtrai(1, "a", "", 1000000000), "");
+    // Items past the end of the text: nothing is left to search (and nothing searched past it).
+    TLeitor um = LeitorDe("<a>x</a>");
+    for (int item : {2, 3, 4}) EXPECT_EQ(um.rExtrai(1, "a", "", item), "") << item;
+    for (int item : {2, 3}) EXPECT_EQ(um.rExtrai(1, "a", "a", item), "") << item;
 }
 
 }  // namespace
