@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -259,6 +260,13 @@ std::string SemComentarios(std::string_view texto) {
 
 // ---- Text conversions -----------------------------------------------------------------------
 
+// Whether the bytes already are the text TextFileToUtf8 makes of them: valid UTF-8 without a
+// byte-order mark, so nothing is converted.
+bool EmUtf8SemMarca(std::string_view bytes) {
+    return !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+           IsValidUtf8(bytes);
+}
+
 // Lines joined again, each ended by CR LF (the last one included).
 std::string LinhasComCRLF(std::string_view texto) {
     std::string saida;
@@ -272,6 +280,18 @@ std::string LinhasComCRLF(std::string_view texto) {
         inicio = fim + 1;
     }
     return saida;
+}
+
+// The same in the text's own buffer when every line break in it already is CR LF: only the
+// last line may lack its own, so a large text is not copied.
+void LinhasComCRLFNoLugar(std::string& texto) {
+    for (std::size_t p = texto.find_first_of("\r\n"); p != npos; p = texto.find_first_of("\r\n", p + 2)) {
+        if (texto[p] != '\r' || p + 1 == texto.size() || texto[p + 1] != '\n') {
+            texto = LinhasComCRLF(texto);
+            return;
+        }
+    }
+    if (!texto.empty() && !texto.ends_with("\r\n")) texto.append("\r\n");
 }
 
 // A character XML 1.0 may carry, written or by reference.
@@ -538,8 +558,21 @@ std::string DecodificarTextoXML(std::string_view texto) {
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
     std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
     if (!arquivo) throw EZORiException("Não foi possível abrir o arquivo " + CaminhoArquivo);
-    std::string bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-    Arquivo = LinhasComCRLF(TextFileToUtf8(bytes));
+    // Read into a buffer of the file's size at once, instead of one grown again and again as
+    // characters come; whatever a file that grew meanwhile holds past that size follows.
+    std::string bytes;
+    std::error_code erro;
+    const std::uintmax_t tamanho = std::filesystem::file_size(CaminhoArquivo, erro);
+    if (!erro) {
+        bytes.reserve(static_cast<std::size_t>(tamanho) + 2);  // room for the last line's CR LF
+        bytes.resize(static_cast<std::size_t>(tamanho));
+        arquivo.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(arquivo.gcount()));
+    }
+    bytes.append(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    if (!EmUtf8SemMarca(bytes)) bytes = TextFileToUtf8(bytes);
+    LinhasComCRLFNoLugar(bytes);
+    Arquivo = std::move(bytes);
     return true;
 }
 
@@ -645,14 +678,16 @@ bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
     // built from, and built only once a text is cut a second time: a text cut once (an item)
     // is searched once anyway, and does not replace the filter of the text cut often. A text
     // with comments is left to the search: taking a comment out may join the text around it
-    // into a closing tag.
+    // into a closing tag. The other text cut last is known by its length and hash, not by a
+    // copy: a text cut once costs no copy of it.
     if (FArquivoDoFiltro != Arquivo) {
-        if (FArquivoCandidato != Arquivo) {
-            FArquivoCandidato.assign(Arquivo);
+        const TMarcaDoTexto marca{true, Arquivo.size(), HashDoTexto(Arquivo)};
+        if (marca != FArquivoCandidato) {
+            FArquivoCandidato = marca;
             return true;
         }
-        FArquivoDoFiltro.swap(FArquivoCandidato);
-        FArquivoCandidato.clear();
+        FArquivoDoFiltro.assign(Arquivo);
+        FArquivoCandidato = {};
         FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
         FFechamentos[0].Construir(FArquivoDoFiltro);
     }
@@ -712,6 +747,14 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     const std::string_view fechamento = marcaDeFechamento.Texto();
     fimTag = fechamento.substr(2, fimTag.size());  // the caller's text may be a group the walk replaces
     if (!NivelAcimaPodeConter(nivel, fimTag)) {
+        LimparNiveisDesde(nivel);
+        Grupo.clear();
+        return 0;
+    }
+    // A level without the closing tag has no group: known before it is copied. (At level 1 a
+    // comment taken out may join one.)
+    const std::string_view acima = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
+    if ((nivel > 1 || !TemComentario(Arquivo)) && PosicaoDe(fechamento, acima, 0) == npos) {
         LimparNiveisDesde(nivel);
         Grupo.clear();
         return 0;

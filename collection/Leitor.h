@@ -177,8 +177,14 @@ private:
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
     // The same for the whole text (level 0), whose filter is FFechamentos[0].
     bool ArquivoPodeConter(std::string_view fimTag);
-    std::string FArquivoDoFiltro;   // the text FFechamentos[0] was built from
-    std::string FArquivoCandidato;  // the last other text cut, once
+    std::string FArquivoDoFiltro;  // the text FFechamentos[0] was built from
+    struct TMarcaDoTexto {
+        bool valida = false;
+        std::size_t tamanho = 0;
+        std::uint64_t hash = 0;
+        bool operator==(const TMarcaDoTexto&) const = default;
+    };
+    TMarcaDoTexto FArquivoCandidato;  // the last other text cut, once
     bool FArquivoTemComentario = false;
     // Every position of each distinct key (a slice of a base text), one ascending run per
     // key, from positions given in text order; the first occurrence inside a range of the

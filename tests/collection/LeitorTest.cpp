@@ -298,6 +298,20 @@ TEST(LeitorArquivo, JoinsLinesWithCRLFAndHonoursTheEncoding) {
     leitor.CarregarArquivo(gravar("utf16.xml", std::string("\xFF\xFE<\0a\0>\0", 8)));
     EXPECT_EQ(leitor.Arquivo, "<a>\r\n");
     EXPECT_THROW(leitor.CarregarArquivo((pasta.Path() / "nao-existe.xml").string()), EZORiException);
+    // Every line ends with CR LF, whatever ended it in the file, and the last one gets one.
+    const std::pair<std::string, std::string> linhas[] = {
+        {"<a>1</a>", "<a>1</a>\r\n"},
+        {"<a>1</a>\r\n<b/>", "<a>1</a>\r\n<b/>\r\n"},
+        {"<a>1</a>\r\n\r\n", "<a>1</a>\r\n\r\n"},
+        {"<a>1</a>\r<b/>\n\n<c/>\r\n", "<a>1</a>\r\n<b/>\r\n\r\n<c/>\r\n"},
+        {"<a>1</a>\r\n<b/>\r", "<a>1</a>\r\n<b/>\r\n"},
+        {"\r\n", "\r\n"},
+        {"", ""},
+    };
+    for (const auto& [bytes, texto] : linhas) {
+        leitor.CarregarArquivo(gravar("linhas.xml", bytes));
+        EXPECT_EQ(leitor.Arquivo, texto) << bytes;
+    }
 
     std::istringstream stream("<x>1</x>");
     leitor.CarregarArquivo(stream);
