@@ -3,6 +3,8 @@
 // paid in cash, valid against the official schema once signed.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zori::test {
 
@@ -116,6 +118,36 @@ inline std::string NfceDeTeste(int Itens = 10, bool Identado = false) {
     o.Itens = Itens;
     o.Identado = Identado;
     return NfceDeTeste(o);
+}
+
+// The test coupon in each form a signer may be handed: plain; with a document type whose
+// entity holds an element (which libxml2 gives a namespace declaration without a name) or
+// text, and with one without entities; declared ISO-8859-1 and holding an accented letter;
+// with a comment and a processing instruction inside the signed element.
+struct TFormaDoDocumento {
+    const char* nome;
+    std::string xml;
+};
+
+inline std::vector<TFormaDoDocumento> FormasDaNfce() {
+    const std::string nfce = NfceDeTeste(2);
+    const std::string_view obs = "Obrigado pela preferencia";
+    const auto trocar = [&](std::string_view por) {
+        std::string texto = nfce;
+        texto.replace(texto.find(obs), obs.size(), por);
+        return texto;
+    };
+    return {
+        {"plain", nfce},
+        {"an entity holding an element",
+         "<!DOCTYPE NFe [<!ENTITY e \"<xObs>1</xObs>\">]>" + trocar("Obrigado &e; pela preferencia")},
+        {"an entity holding text", "<!DOCTYPE NFe [<!ENTITY e \"pela\">]>" + trocar("Obrigado &e; preferencia")},
+        {"a document type without entities", "<!DOCTYPE NFe [<!ATTLIST infNFe Id ID #IMPLIED>]>" + nfce},
+        {"an ISO-8859-1 declaration",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + trocar("Obrigado pela prefer\xC3\xAAncia")},
+        {"a comment and a processing instruction inside the signed element",
+         trocar("Obrigado<!-- c --> pela <?p x?>preferencia")},
+    };
 }
 
 }  // namespace zori::test

@@ -57,6 +57,15 @@ TRespostaHttp RespostaFalhaSoap(const std::string& codigo, const std::string& mo
     return Resposta(500, kTipoSoap, EnvelopeFalha({codigo, motivo}));
 }
 
+// An escaped result message whose xMotivo ends in a reference to a character XML forbids: the
+// envelope is not well-formed XML, and the message, once unescaped, cannot be read.
+std::string ComProibido(std::string escapado) {
+    const std::string_view fim = "&lt;/xMotivo&gt;";
+    const std::size_t p = escapado.find(fim);
+    if (p != std::string::npos) escapado.insert(p, "&#6;");
+    return escapado;
+}
+
 // The text opens with an XML declaration that names an encoding other than UTF-8.
 bool DeclaraOutraCodificacao(std::string_view texto) {
     const std::size_t inicio = texto.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
@@ -212,6 +221,8 @@ TRespostaHttp TAutoridade::Servir(const TPedidoHttp& pedido, TServico servico, c
         r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, mensagem.substr(0, mensagem.size() / 2)));
     else if (falha && tipo == TTipoFalha::ResultadoEscapado)
         r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, Escapar(mensagem)));
+    else if (falha && tipo == TTipoFalha::ResultadoEscapadoProibido)
+        r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, ComProibido(Escapar(mensagem))));
     else
         r.corpo = EnvelopeResposta(
             CorpoResultado(descricao, resultado, mensagem, falha && tipo == TTipoFalha::ResultadoPrefixado));

@@ -49,7 +49,8 @@ A porta de controle aceita (por exemplo com curl):
       serviços: status autorizacao retautorizacao consulta inutilizacao evento cadastro csc
                 distribuicao
       falhas:   recusar mudo lento cortar fechar http503 http500 vazio sem-resultado xml-quebrado
-                resultado-escapado resultado-prefixado cstat cstat-item doczip-quebrado
+                resultado-escapado resultado-escapado-proibido resultado-prefixado cstat cstat-item
+                doczip-quebrado ocupado
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
   "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",
   "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=587,588"), GET /estado, GET /pedidos, GET /pedidos/N
