@@ -154,13 +154,14 @@ TEST_F(Window, ALogThatCannotBeWrittenIsToldOnceOnStandardErrorAndTheMonitorGoes
     settings.ProgramFolder = folder.Path() / "removida";
     settings.RootFolder = folder.Path();
     TDM semPasta(settings);
+    testing::internal::CaptureStderr();
     TFrmQuiravelWindow janela(semPasta);
     std::vector<QString> falhas;
     janela.RelatarFalha = [&](const QString& text) { falhas.push_back(text); };
-    ASSERT_TRUE(semPasta.Timer1.Enabled());
-    testing::internal::CaptureStderr();
+    const bool primeiroCicloArmado = semPasta.Timer1.Enabled();
     janela.ExecutarTimer(semPasta.Timer1);
     const std::string avisos = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(primeiroCicloArmado);
     EXPECT_TRUE(falhas.empty());
     EXPECT_NE(avisos.find("removida"), std::string::npos) << avisos;
     const std::string falhaDoLog = "o log não pôde ser gravado";
