@@ -3,7 +3,9 @@
 // cannot read stops no coupon, and a file it needs that cannot be read stops every coupon.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +137,26 @@ TEST_F(CicloSemJanelaNaLoja, AFileItNeedsThatCannotBeReadStopsEveryCoupon) {
     const TResultadoPrograma ciclo = Executar();
     EXPECT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
     EXPECT_EQ(Situacao(1), "E/-/-") << ciclo.saida;
+}
+
+// In the till package's shared folder a Veldrix.ini a member of the group could have written
+// is refused as one that cannot be read is: named, nothing worked, the defaults never used.
+TEST_F(CicloSemJanelaNaLoja, AVeldrixIniItMayNotTrustStopsEveryCoupon) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+    ASSERT_EQ(::chmod(program.Path().c_str(), 01775), 0);
+    const fs::path veldrix = program.Path() / "Veldrix.ini";
+    ASSERT_EQ(::chown(veldrix.c_str(), 4343, static_cast<gid_t>(-1)), 0);
+    InserirCupomComXml(1, 101, "G");
+
+    const TResultadoPrograma ciclo = Executar();
+
+    EXPECT_EQ(ciclo.codigo, 4) << ciclo.saida << ciclo.erros;
+    EXPECT_NE(ciclo.erros.find("Arquivo recusado: " + veldrix.string() + " pertence a uid 4343"), std::string::npos)
+        << ciclo.erros;
+    EXPECT_NE(ciclo.saida.find("Faixa: Arquivo recusado: " + veldrix.string()), std::string::npos) << ciclo.saida;
+    EXPECT_EQ(Situacao(1), "G/-/-");
+    EXPECT_EQ(Pedidos("autorizacao"), 0);
+    EXPECT_EQ(LogDoMes().find("VELDRIX.FDB"), std::string::npos) << LogDoMes();
 }
 
 }  // namespace

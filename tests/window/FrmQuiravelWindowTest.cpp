@@ -145,8 +145,8 @@ TEST_F(Window, ClosingAsksForThePasswordInAnyCase) {
 }
 
 TEST_F(Window, ALogThatCannotBeWrittenIsToldOnceOnStandardErrorAndTheMonitorGoesOn) {
-    // The program folder is gone: the connection fails, and that failure cannot be written to
-    // the log. Nothing escapes the cycle: the log's failure is told once on standard error.
+    // The program folder is gone: the cycle cannot write the folders it saves into, nor the
+    // log. Nothing escapes the cycle: it is told once on standard error.
     TDMSettings settings;
     settings.ProgramFolder = folder.Path() / "removida";
     settings.RootFolder = folder.Path();
