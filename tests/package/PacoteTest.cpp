@@ -17,6 +17,7 @@
 #include "tests/app/LojaFixture.h"
 #include "tests/package/PacoteDeb.h"
 #include "tests/package/RaizDescartavel.h"
+#include "tests/support/BlocoDoReadme.h"
 #include "tests/support/ExecutarPrograma.h"
 #include "tests/support/TempFolder.h"
 
@@ -168,6 +169,25 @@ TEST(Pacote, UmaReinstalacaoGuardaOQueOTecnicoEditou) {
     // The maintainer scripts ran: the group and the program folder's owner and mode.
     EXPECT_NE(LerArquivo(r / "etc/group").find("\nquiravel:x:"), std::string::npos) << LerArquivo(r / "etc/group");
     EXPECT_EQ(LerArquivo(r / "var/lib/dpkg/statoverride"), "root quiravel 1775 /opt/quiravel\n");
+}
+
+// The README's step, as written, in the project's folder: it builds what it packs. Here the
+// project's build is the test build (a build of the demonstration holds only the headless
+// cycle and the double; the package target builds every target before it packs).
+TEST(Pacote, OPassoDoReadmeFazOPacote) {
+    TempFolder projeto;
+    fs::create_directory_symlink(QUIRAVEL_TEST_BUILD_DIR, projeto.Path() / "build");
+    const fs::path pacote = fs::path(QUIRAVEL_TEST_BUILD_DIR) / "quiravel_1.0.0_amd64.deb";
+    fs::remove(pacote);
+
+    const TResultadoPrograma passo =
+        ExecutarBloco(BlocoDoReadme("# the package, from the project's build"), projeto.Path().string());
+
+    ASSERT_EQ(passo.codigo, 0) << passo.saida << passo.erros;
+    ASSERT_TRUE(fs::is_regular_file(pacote)) << passo.saida;
+    const TResultadoPrograma conteudo = ExecutarPrograma({"dpkg-deb", "-c", pacote.string()});
+    for (const char* programa : {"./opt/quiravel/quiravel-cycle", "./opt/quiravel/quiravel"})
+        EXPECT_NE(conteudo.saida.find(std::string(programa) + "\n"), std::string::npos) << programa;
 }
 
 // The programs as the package unpacks them (their shared libraries, the schemas and the
