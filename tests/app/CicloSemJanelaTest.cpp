@@ -63,6 +63,28 @@ TEST_F(CicloSemJanela, WithoutAMonitorItRunsItsCycle) {
 
 namespace fs = std::filesystem;
 
+// The report's lines of the log are every line the run wrote, the connection's first (a
+// machine without the till's INI file says so as the cycle connects).
+TEST_F(CicloSemJanela, TheReportShowsEveryLineTheRunWrote) {
+    fs::remove(root.Path() / "ConfCaixa.ini");
+    InserirCupom(1, "0", 10, "X");
+    const TResultadoPrograma ciclo =
+        ExecutarPrograma({"env", "QUIRAVEL_LOCK_FOLDER=" + travas.Path().string(), QUIRAVEL_CYCLE_PROGRAM,
+                          "--program-folder", program.Path().string(), "--root-folder", root.Path().string()});
+    ASSERT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
+
+    const std::string titulo =
+        "== Linhas gravadas no log " + form->Log().FileFor(form->Agora()).filename().string() + "\n";
+    const std::size_t inicio = ciclo.saida.find(titulo);
+    ASSERT_NE(inicio, std::string::npos) << ciclo.saida;
+    const std::string linhas = ciclo.saida.substr(inicio + titulo.size());
+    EXPECT_EQ(linhas, LogDoMes());
+    const std::string primeira = linhas.substr(0, linhas.find_first_of("\r\n"));
+    EXPECT_TRUE(
+        primeira.ends_with(" - Arquivo " + (root.Path() / "ConfCaixa.ini").string() + " não encontrado: caixa 0"))
+        << linhas;
+}
+
 class CicloSemJanelaNaLoja : public LojaFixture {
 protected:
     TResultadoPrograma Executar() {
