@@ -99,8 +99,8 @@ public:
     // Why the last cycle (or the start-up check) worked nothing although it ran, ending "; nenhum
     // cupom foi trabalhado": a folder the monitor saves into that it cannot write
     // (PastasDeGravacao.h), a file it needs (either INI file, an entry of the certificate store)
-    // that exists but cannot be read, or another copy holding the single-instance lock after
-    // this one gave it up. Logged, said on standard error (the log may be what cannot be
+    // that exists but cannot be read, a "Veldrix.ini" it may not trust, or another copy holding
+    // the single-instance lock after this one gave it up. Logged, said on standard error (the log may be what cannot be
     // written) and shown on the banner; empty when nothing of the installation stood in the way.
     const std::optional<std::string>& ImpedimentoDoCiclo() const { return impedimento_; }
 
