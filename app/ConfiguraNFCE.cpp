@@ -1,5 +1,6 @@
 #include "app/ConfiguraNFCE.h"
 
+#include "app/PermissoesDaInstalacao.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "platform/PrivateFiles.h"
@@ -47,6 +48,17 @@ void CriarPastasDeGravacao(const fs::path& Programa, TFrmQuiravel& Frm) {
         if (!fs::is_directory(pasta, erro)) zori::CreatePrivateFolders(pasta, erro);
         Frm.View().ProcessMessages();
     }
+}
+
+// The name given in place of a refused file: never a regular file, so the component takes its
+// built-in services table and the senders the system's roots alone.
+constexpr std::string_view kNenhumArquivo = "/dev/null";
+
+fs::path ArquivoConfiado(TDM& DM, const fs::path& Programa, const fs::path& Arquivo) {
+    const std::optional<std::string> recusa = RecusaDoArquivoConfiado(Programa, Arquivo);
+    if (!recusa) return Arquivo;
+    DM.RecusarArquivo(Arquivo, *recusa);
+    return fs::path(kNenhumArquivo);
 }
 
 std::string PastaDeSchemas(const fs::path& Programa, std::string_view PASTASCHEMAS) {
@@ -162,11 +174,13 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     conf.Arquivos().PathNFe = (programa / "NFCE_XML").string();
     conf.Arquivos().SetPathSchemas(PastaDeSchemas(programa, Texto(padrao, "PASTASCHEMAS")));
     // The file that replaces the embedded services table sits beside the program too (the
-    // data module's program folder, which tests and the demonstration point elsewhere).
-    conf.Arquivos().SetIniServicos((programa / (conf.WebServices().ResourceName + ".ini")).string());
-    // So does the bundle of the authorities' roots that the HTTPS senders trust.
+    // data module's program folder, which tests and the demonstration point elsewhere), and
+    // so does the bundle of the authorities' roots that the HTTPS senders trust; one the
+    // monitor may not trust is not used.
+    conf.Arquivos().SetIniServicos(
+        ArquivoConfiado(DM, programa, programa / (conf.WebServices().ResourceName + ".ini")).string());
     zori::http::TConfiancaServidor confianca = zori::http::ConfiancaServidor();
-    confianca.ArquivoCAs = programa / "ICPBrasil.pem";
+    confianca.ArquivoCAs = ArquivoConfiado(DM, programa, programa / "ICPBrasil.pem");
     zori::http::DefinirConfiancaServidor(confianca);
 
     conf.Arquivos().SepararPorAno = true;

@@ -27,7 +27,10 @@ void AplicarConfiguracaoInicialNFCE(zori::TZORiNFe& NFCE);
 // Configures NFCE for this cycle. Expects DM.TBPadrao and DM.TBMsAut open on the store's
 // and the till's rows (DM.ConectarBanco). A failure of the data layer (a missing column,
 // a lost connection) reaches the caller; nothing else fails: an unknown back-end name keeps
-// the previous choice, a folder that cannot be created shows when saving into it.
+// the previous choice, a folder that cannot be created shows when saving into it, and a
+// services table or trust file beside the program that the monitor may not trust
+// (RecusaDoArquivoConfiado) is not used: the built-in table, the system's roots alone
+// (TDM::RecusarArquivo says so).
 void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE);
 
 // The back ends and TLS version by the names in the till's row (re-read first); an empty

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 void VerificarPastasDeGravacao(const fs::path& Programa) {
     for (const fs::path& pasta : PastasDeGravacao(Programa)) {
         std::error_code erro;
+        // Only the folder itself is made: a program folder that is gone is not made again.
+        if (!fs::is_directory(Programa, erro)) Impedir(pasta, std::strerror(ENOENT));
         if (!fs::exists(pasta, erro) && !zori::CreatePrivateFolders(pasta, erro)) Impedir(pasta, erro.message());
         if (!fs::is_directory(pasta, erro)) Impedir(pasta, std::strerror(ENOTDIR));
         // As this process's own user and groups, whatever the real ones.

@@ -8,8 +8,8 @@
 
 namespace quiravel {
 
-// Creates the folders that are missing (as ConfiguraNFCE does) and checks that this process
-// may write into each. Throws EImpedimento naming the first that cannot be created or written:
+// Creates the folders that are missing (as ConfiguraNFCE does; never the program folder
+// itself) and checks that this process may write into each. Throws EImpedimento naming the first that cannot be created or written:
 // "O monitor não pode gravar na pasta <folder> (<reason>)", banner "O monitor não pode gravar
 // na pasta <folder>".
 void VerificarPastasDeGravacao(const std::filesystem::path& Programa);

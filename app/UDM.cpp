@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "app/AdminPassword.h"
 #include "app/ConfiguraNFCE.h"
@@ -9,6 +10,7 @@
 #include "app/Countdown.h"
 #include "app/Impedimento.h"
 #include "app/PastasDeGravacao.h"
+#include "app/PermissoesDaInstalacao.h"
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
 #include "platform/FileReading.h"
@@ -103,9 +105,12 @@ std::vector<zori::db::TFDQuery*> TDM::Queries() {
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }
 
 bool TDM::ConectarBanco() {
-    // Both files are read before anything is connected: one that cannot be read raises here.
-    const zori::TMemIniFile veldrix(
-        zori::ReadFileIfPresent(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini")).value_or(""));
+    // Both files are read before anything is connected: one that cannot be read, or a
+    // Veldrix.ini the monitor may not trust, raises here.
+    const std::filesystem::path arquivoVeldrix = zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini");
+    if (const std::optional<std::string> recusa = RecusaDoArquivoConfiado(settings_.ProgramFolder, arquivoVeldrix))
+        throw EImpedimento(*recusa, "Arquivo recusado: " + arquivoVeldrix.string());
+    const zori::TMemIniFile veldrix(zori::ReadFileIfPresent(arquivoVeldrix).value_or(""));
     const std::string servidor = veldrix.ReadString("Veldrix", "Servidor", "localhost");
     const std::string caminho =
         veldrix.ReadString("Veldrix", "Caminho", (settings_.ProgramFolder / "VELDRIX.FDB").string());
@@ -258,6 +263,19 @@ bool TDM::ComATrava() {
     return false;
 }
 
+void TDM::RecusarArquivo(const std::filesystem::path& Arquivo, const std::string& Linha) {
+    const std::string faixa = "Arquivo recusado: " + Arquivo.string();
+    // Logged when first met, not again at every cycle while it stands.
+    if (recusasAnteriores_.count(faixa) == 0) FrmQuiravel->DoSaveLog(Linha);
+    recusas_.insert(faixa);
+}
+
+void TDM::MostrarRecusas() {
+    // What the cycle could not do otherwise stays on the banner: the certificate, the database.
+    if (recusas_.empty() || (faixa_ != TFaixa::Oculta && faixa_ != TFaixa::SemSefaz)) return;
+    MostrarFaixa(TFaixa::ArquivoRecusado, *recusas_.begin());
+}
+
 bool TDM::PastasGravaveisNoInicio() {
     try {
         VerificarPastasDeGravacao(settings_.ProgramFolder);
@@ -278,6 +296,7 @@ void TDM::Timer1Timer() {
     });
     FrmQuiravel->IniciarCiclo();
     impedimento_.reset();
+    recusasAnteriores_ = std::exchange(recusas_, {});
     try {
         const bool retomada = trava_ != nullptr && !trava_->Held();
         if (!ComATrava()) return;
@@ -293,6 +312,7 @@ void TDM::Timer1Timer() {
         if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
+        MostrarRecusas();
     } catch (const EImpedimento& e) {
         Impedir(e.what(), e.Faixa());
     } catch (const zori::EFileReadError& e) {

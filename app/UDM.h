@@ -4,6 +4,7 @@
 // timers of the monitor and the cycle that they drive.
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,9 @@ public:
     // Reads the INI files, connects and opens the fixed queries; a failure to connect is
     // logged and gives false. A missing "Veldrix.ini" leaves the defaults (localhost, the
     // program folder's VELDRIX.FDB, production) and a missing "ConfCaixa.ini" till 0; either
-    // file that exists but cannot be read raises zori::EFileReadError before anything is
-    // connected (never the defaults in its place).
+    // file that exists but cannot be read raises zori::EFileReadError, and a "Veldrix.ini" the
+    // monitor may not trust (RecusaDoArquivoConfiado) EImpedimento, before anything is
+    // connected (never the defaults in their place).
     bool ConectarBanco();
     // "Veldrix.ini"'s NFCeHomologacao as the last ConectarBanco read it: the environment the
     // cycle works in.
@@ -99,8 +101,8 @@ public:
     // Why the last cycle (or the start-up check) worked nothing although it ran, ending "; nenhum
     // cupom foi trabalhado": a folder the monitor saves into that it cannot write
     // (PastasDeGravacao.h), a file it needs (either INI file, an entry of the certificate store)
-    // that exists but cannot be read, or another copy holding the single-instance lock after
-    // this one gave it up. Logged, said on standard error (the log may be what cannot be
+    // that exists but cannot be read, a "Veldrix.ini" it may not trust, or another copy holding
+    // the single-instance lock after this one gave it up. Logged, said on standard error (the log may be what cannot be
     // written) and shown on the banner; empty when nothing of the installation stood in the way.
     const std::optional<std::string>& ImpedimentoDoCiclo() const { return impedimento_; }
 
@@ -112,6 +114,10 @@ public:
     // The start-up check of the folders the monitor saves into: false, with the impediment
     // recorded as a cycle records it, when they cannot be written.
     bool PastasGravaveisNoInicio();
+    // A file the monitor trusts was refused this cycle and is not used (ConfiguraNFCE: the
+    // trust file, the services table): logged when first met, and shown on the banner
+    // ("Arquivo recusado: <file>") unless the certificate or the database has something to say.
+    void RecusarArquivo(const std::filesystem::path& Arquivo, const std::string& Linha);
     // Closes every query and the connection; never throws.
     void DesconectarBanco();
     // Next value of a database generator. Only generator names made of letters, digits,
@@ -137,7 +143,7 @@ private:
     // What the red banner shows. The certificate's reason stays until the next certificate
     // check; the loss of the database or of the authority is shown while it is not there,
     // and a cycle that reaches both hides it.
-    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz, Impedimento };
+    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz, Impedimento, ArquivoRecusado };
 
     std::vector<zori::db::TFDQuery*> Queries();
     void AtualizarConsultaPendentes();
@@ -152,6 +158,7 @@ private:
     bool ComATrava();
     // Records, logs and shows an impediment, and gives the lock up.
     void Impedir(const std::string& Linha, const std::string& Faixa);
+    void MostrarRecusas();
 
     TDMSettings settings_;
     TFaixa faixa_ = TFaixa::Oculta;
@@ -159,6 +166,9 @@ private:
     bool nfceHomologacao_ = false;
     std::optional<std::string> impedimento_;
     zori::TNamedMutex* trava_ = nullptr;
+    // The banner texts of the files refused this cycle and the last one.
+    std::set<std::string> recusas_;
+    std::set<std::string> recusasAnteriores_;
 };
 
 }  // namespace quiravel

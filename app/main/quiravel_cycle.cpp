@@ -15,9 +15,10 @@
 //   2  the options are wrong
 //   3  the monitor (or another cycle) runs, or the lock could not be checked: nothing worked
 //   4  the installation keeps the cycle from working: a folder it saves into cannot be written,
-//      or a file it needs exists but cannot be read ("Veldrix.ini", "ConfCaixa.ini", an entry
-//      of the certificate store): nothing worked; the folder or file is named on standard
-//      error, in the log and on the report's banner
+//      a file it needs exists but cannot be read ("Veldrix.ini", "ConfCaixa.ini", an entry of
+//      the certificate store), or "Veldrix.ini" may not be trusted (in the till package's
+//      shared folder, one that is not root's or that others may change): nothing worked; the
+//      folder or file is named on standard error, in the log and on the report's banner
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -155,8 +156,8 @@ int Executar(int argc, char** argv) {
     const zori::TDateTime inicio = form.Agora();
     const auto logFile = form.Log().FileFor(inicio);
     const std::optional<std::string> logBefore = LerLog(logFile);
-    // The connection parameters and till number the cycle itself will use; a file that cannot
-    // be read is the cycle's to tell.
+    // The connection parameters and till number the cycle itself will use; whatever keeps them
+    // from being read (a file that cannot be read or may not be trusted) is the cycle's to tell.
     try {
         if (dm.ConectarBanco()) {
             const int caixa = dm.Caixa;
@@ -165,7 +166,8 @@ int Executar(int argc, char** argv) {
             PrintDatabase(dm, caixa);
             std::cout << "\n";
         }
-    } catch (const zori::EFileReadError&) {
+    } catch (const std::exception&) {
+        dm.DesconectarBanco();
     }
 
     form.FormCreate();

@@ -3,7 +3,9 @@
 // cannot read stops no coupon, and a file it needs that cannot be read stops every coupon.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +62,28 @@ TEST_F(CicloSemJanela, WithoutAMonitorItRunsItsCycle) {
 }
 
 namespace fs = std::filesystem;
+
+// The report's lines of the log are every line the run wrote, the connection's first (a
+// machine without the till's INI file says so as the cycle connects).
+TEST_F(CicloSemJanela, TheReportShowsEveryLineTheRunWrote) {
+    fs::remove(root.Path() / "ConfCaixa.ini");
+    InserirCupom(1, "0", 10, "X");
+    const TResultadoPrograma ciclo =
+        ExecutarPrograma({"env", "QUIRAVEL_LOCK_FOLDER=" + travas.Path().string(), QUIRAVEL_CYCLE_PROGRAM,
+                          "--program-folder", program.Path().string(), "--root-folder", root.Path().string()});
+    ASSERT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
+
+    const std::string titulo =
+        "== Linhas gravadas no log " + form->Log().FileFor(form->Agora()).filename().string() + "\n";
+    const std::size_t inicio = ciclo.saida.find(titulo);
+    ASSERT_NE(inicio, std::string::npos) << ciclo.saida;
+    const std::string linhas = ciclo.saida.substr(inicio + titulo.size());
+    EXPECT_EQ(linhas, LogDoMes());
+    const std::string primeira = linhas.substr(0, linhas.find_first_of("\r\n"));
+    EXPECT_TRUE(
+        primeira.ends_with(" - Arquivo " + (root.Path() / "ConfCaixa.ini").string() + " não encontrado: caixa 0"))
+        << linhas;
+}
 
 class CicloSemJanelaNaLoja : public LojaFixture {
 protected:
@@ -135,6 +159,26 @@ TEST_F(CicloSemJanelaNaLoja, AFileItNeedsThatCannotBeReadStopsEveryCoupon) {
     const TResultadoPrograma ciclo = Executar();
     EXPECT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
     EXPECT_EQ(Situacao(1), "E/-/-") << ciclo.saida;
+}
+
+// In the till package's shared folder a Veldrix.ini a member of the group could have written
+// is refused as one that cannot be read is: named, nothing worked, the defaults never used.
+TEST_F(CicloSemJanelaNaLoja, AVeldrixIniItMayNotTrustStopsEveryCoupon) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+    ASSERT_EQ(::chmod(program.Path().c_str(), 01775), 0);
+    const fs::path veldrix = program.Path() / "Veldrix.ini";
+    ASSERT_EQ(::chown(veldrix.c_str(), 4343, static_cast<gid_t>(-1)), 0);
+    InserirCupomComXml(1, 101, "G");
+
+    const TResultadoPrograma ciclo = Executar();
+
+    EXPECT_EQ(ciclo.codigo, 4) << ciclo.saida << ciclo.erros;
+    EXPECT_NE(ciclo.erros.find("Arquivo recusado: " + veldrix.string() + " pertence a uid 4343"), std::string::npos)
+        << ciclo.erros;
+    EXPECT_NE(ciclo.saida.find("Faixa: Arquivo recusado: " + veldrix.string()), std::string::npos) << ciclo.saida;
+    EXPECT_EQ(Situacao(1), "G/-/-");
+    EXPECT_EQ(Pedidos("autorizacao"), 0);
+    EXPECT_EQ(LogDoMes().find("VELDRIX.FDB"), std::string::npos) << LogDoMes();
 }
 
 }  // namespace
