@@ -71,7 +71,9 @@ TEST_P(RecusaDeArquivo, IsNamedInTheLogAndOnTheBannerAndNotUsed) {
     const std::string log = LogDoMes();
     const std::size_t linha = log.find(faixa + (GetParam().dono != 0 ? " pertence a uid 4343" : " pode ser alterado"));
     ASSERT_NE(linha, std::string::npos) << log;
-    if (arquivo != "Veldrix.ini") EXPECT_EQ(log.find(faixa, linha + 1), std::string::npos) << log;
+    if (arquivo != "Veldrix.ini") {
+        EXPECT_EQ(log.find(faixa, linha + 1), std::string::npos) << log;
+    }
 
     if (arquivo == "Veldrix.ini") {
         // Nothing worked, and not the defaults' database either.

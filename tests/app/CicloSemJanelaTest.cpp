@@ -13,8 +13,6 @@
 #include <string>
 
 #include "platform/SingleInstance.h"
-#include "platform/windows/wincrypt/CertStore.h"
-#include "platform/windows/wincrypt/CertStoreFolder.h"
 #include "tests/app/CycleFixture.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/ExecutarPrograma.h"
@@ -119,18 +117,7 @@ TEST_F(CicloSemJanelaNaLoja, AMonthsLogThatIsAFolderStopsNoCoupon) {
 // with no default in its place and ends with 4. With the file restored the same store works.
 TEST_F(CicloSemJanelaNaLoja, AFileItNeedsThatCannotBeReadStopsEveryCoupon) {
     // The certificate comes from the store folder beside the program, named by serial number.
-    const zori::test::TCertificadoTeste& certificado = autoridade->Certificado();
-    zori::wincrypt::TEntradaRepositorio entrada;
-    entrada.Senha = certificado.senha;
-    zori::wincrypt::DefinirPastaDoRepositorio(program.Path() / "certstore");
-    zori::wincrypt::InstalarCertificado(zori::wincrypt::CERT_SYSTEM_STORE_CURRENT_USER, "My", "empresa",
-                                        certificado.pfx, entrada);
-    zori::wincrypt::DefinirPastaDoRepositorio({});
-    db.Execute(
-        "UPDATE PADRAO SET CERTIFICADOA1 = NULL, SENHACERTIFICADO = NULL;\n"
-        "UPDATE MSAUT SET CRYPTLIB_NFCE = NULL, HTTPLIB_NFCE = NULL, XMLSIGNLIB_NFCE = NULL, "
-        "NFCECERTIFICADO = '" +
-        zori::test::OpcoesEmpresa().serialHex + "', NFCESENHACERTIFICADO = '" + certificado.senha + "';\n");
+    CertificadoNoRepositorio();
     InserirCupomComXml(1, 101, "G");
 
     for (const fs::path& arquivo : {program.Path() / "Veldrix.ini", root.Path() / "ConfCaixa.ini",

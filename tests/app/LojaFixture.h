@@ -33,6 +33,11 @@ protected:
     // The time-out of every exchange with the double, in milliseconds.
     int TimeOutMs = 2500;
 
+    // The store's certificate in the certificate store beside the program (as "empresa"), and
+    // the till's row naming it by serial number with the default back ends, the store's own
+    // certificate columns emptied.
+    void CertificadoNoRepositorio();
+
     // Runs one cycle with the certificate, the coupons and the double of this store.
     void Ciclo();
 
