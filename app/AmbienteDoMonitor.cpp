@@ -34,27 +34,53 @@ zori::Currency TAmbienteDoMonitor::ColunaValor(std::string_view Nome) {
 
 bool TAmbienteDoMonitor::ReabrirCupom(int Sequencial) { return quiravel::ReabrirCupom(dm_, Sequencial); }
 
-std::string TAmbienteDoMonitor::GravarAutorizacao(int Sequencial, const TGravacaoAutorizacao& Autorizacao) {
-    return quiravel::GravarAutorizacao(dm_, Sequencial, Autorizacao);
+void TAmbienteDoMonitor::IniciarTrabalho() { lido_ = CupomLido(dm_); }
+
+void TAmbienteDoMonitor::LembrarGravacao() { lido_ = CupomLido(dm_); }
+
+std::string TAmbienteDoMonitor::GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) {
+    const std::string status = quiravel::GravarAutorizacao(dm_, lido_, Autorizacao);
+    // What this write made of the row, not what another program may have made of it since.
+    lido_.Status = status;
+    lido_.Protocolo = Autorizacao.Protocolo;
+    lido_.Chave = Autorizacao.Chave;
+    return status;
 }
 
-void TAmbienteDoMonitor::GravarCancelado() { quiravel::GravarCancelado(dm_); }
+bool TAmbienteDoMonitor::ReservarNumero(const TReservaDeNumero& Reserva) {
+    if (!quiravel::ReservarNumero(dm_, lido_, Reserva)) return false;
+    LembrarGravacao();
+    return true;
+}
 
-void TAmbienteDoMonitor::GravarInutilizado() { quiravel::GravarInutilizado(dm_); }
+void TAmbienteDoMonitor::GravarCancelado() {
+    quiravel::GravarCancelado(dm_, lido_);
+    LembrarGravacao();
+}
+
+void TAmbienteDoMonitor::GravarInutilizado() {
+    quiravel::GravarInutilizado(dm_, lido_);
+    LembrarGravacao();
+}
 
 void TAmbienteDoMonitor::GravarRejeicao(int CStat, std::string_view Motivo) {
-    quiravel::GravarRejeicao(dm_, CStat, Motivo);
+    quiravel::GravarRejeicao(dm_, lido_, CStat, Motivo);
+    LembrarGravacao();
 }
 
-void TAmbienteDoMonitor::GravarXMLNFe(std::string_view XML) { quiravel::GravarXMLNFe(dm_, XML); }
+void TAmbienteDoMonitor::GravarXMLNFe(std::string_view XML) { quiravel::GravarXMLNFe(dm_, lido_, XML); }
 
 bool TAmbienteDoMonitor::GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) {
     frm_.View().ProcessMessages();
-    return quiravel::GravarCanceladoComRegistro(dm_, Registro);
+    const bool inserido = quiravel::GravarCanceladoComRegistro(dm_, lido_, Registro);
+    LembrarGravacao();
+    return inserido;
 }
 
 bool TAmbienteDoMonitor::GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) {
-    return quiravel::GravarInutilizadoComRegistro(dm_, Registro);
+    const bool inserido = quiravel::GravarInutilizadoComRegistro(dm_, lido_, Registro);
+    LembrarGravacao();
+    return inserido;
 }
 
 TDadosLoja TAmbienteDoMonitor::LerDadosLoja() {
@@ -80,10 +106,20 @@ int TAmbienteDoMonitor::MaiorNumeroDaSerie(std::string_view Serie, std::optional
     return quiravel::MaiorNumeroDaSerie(dm_, Serie, AntesDoSequencial);
 }
 
-void TAmbienteDoMonitor::DescartarEnviados(const std::string& Chave) { quiravel::DescartarEnviados(dm_.NFCE, Chave); }
+bool TAmbienteDoMonitor::OutroCupomComChave(const std::string& Chave) {
+    return quiravel::OutroCupomComChave(dm_, lido_.Sequencial, Chave);
+}
+
+void TAmbienteDoMonitor::DescartarEnviados(const std::string& Chave) {
+    quiravel::DescartarEnviados(dm_.NFCE, lido_.Sequencial, Chave);
+}
 
 std::string TAmbienteDoMonitor::EnviadoComDigest(const std::string& Chave, const std::string& Digest) {
-    return quiravel::EnviadoComDigest(dm_.NFCE, Chave, Digest);
+    return quiravel::EnviadoComDigest(dm_.NFCE, lido_.Sequencial, Chave, Digest);
+}
+
+std::vector<std::string> TAmbienteDoMonitor::ChavesEnviadas() {
+    return quiravel::ChavesEnviadas(dm_.NFCE, lido_.Sequencial);
 }
 
 }  // namespace quiravel

@@ -23,8 +23,10 @@ public:
     zori::TDateTime ColunaData(std::string_view Nome) override;
     zori::Currency ColunaValor(std::string_view Nome) override;
     bool ReabrirCupom(int Sequencial) override;
+    void IniciarTrabalho() override;
 
-    std::string GravarAutorizacao(int Sequencial, const TGravacaoAutorizacao& Autorizacao) override;
+    std::string GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) override;
+    bool ReservarNumero(const TReservaDeNumero& Reserva) override;
     void GravarCancelado() override;
     void GravarInutilizado() override;
     void GravarRejeicao(int CStat, std::string_view Motivo) override;
@@ -38,12 +40,20 @@ public:
     TProdutoCadastro BuscarProduto(std::string_view GTIN) override;
     int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) override;
 
+    bool OutroCupomComChave(const std::string& Chave) override;
+
     void DescartarEnviados(const std::string& Chave) override;
     std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) override;
+    std::vector<std::string> ChavesEnviadas() override;
 
 private:
+    // After a write of the work: the row as it now stands is what the next write requires.
+    void LembrarGravacao();
+
     TDM& dm_;
     TFrmQuiravel& frm_;
+    // The coupon row as the work read it (and then wrote it).
+    TCupomLido lido_;
 };
 
 }  // namespace quiravel

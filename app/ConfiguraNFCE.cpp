@@ -1,9 +1,8 @@
 #include "app/ConfiguraNFCE.h"
 
+#include "app/PermissoesDaInstalacao.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
-#include "platform/FileNames.h"
-#include "platform/IniFile.h"
 #include "platform/PrivateFiles.h"
 #include "platform/StrUtils.h"
 #include "platform/http/CurlTransfer.h"
@@ -28,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPastaSchemasPadrao = "XSD404";
 // Created in this order beside the program; the component saves into them.
 constexpr std::array<std::string_view, 4> kPastasDeGravacao{"NFCE_XML", "NFCE_INUT", "NFCE_EVENTOS", "NFCE_OUTROS"};
+constexpr std::string_view kPastaDoRepositorio = "certstore";
 
 // Another till's TLS version, for a till that names none.
 constexpr std::string_view kSqlSSLTypeDeOutroCaixa =
@@ -43,12 +43,22 @@ std::string PastaRelativa(std::string_view Nome) {
 }
 
 void CriarPastasDeGravacao(const fs::path& Programa, TFrmQuiravel& Frm) {
-    for (std::string_view nome : kPastasDeGravacao) {
+    for (const fs::path& pasta : PastasDeGravacao(Programa)) {
         std::error_code erro;
-        const fs::path pasta = Programa / nome;
         if (!fs::is_directory(pasta, erro)) zori::CreatePrivateFolders(pasta, erro);
         Frm.View().ProcessMessages();
     }
+}
+
+// The name given in place of a refused file: never a regular file, so the component takes its
+// built-in services table and the senders the system's roots alone.
+constexpr std::string_view kNenhumArquivo = "/dev/null";
+
+fs::path ArquivoConfiado(TDM& DM, const fs::path& Programa, const fs::path& Arquivo) {
+    const std::optional<std::string> recusa = RecusaDoArquivoConfiado(Programa, Arquivo);
+    if (!recusa) return Arquivo;
+    DM.RecusarArquivo(Arquivo, *recusa);
+    return fs::path(kNenhumArquivo);
 }
 
 std::string PastaDeSchemas(const fs::path& Programa, std::string_view PASTASCHEMAS) {
@@ -108,6 +118,14 @@ void AvisarVersaoTlsAntiga(TFrmQuiravel& Frm, zori::TSSLType Tipo) {
 
 }  // namespace
 
+std::vector<fs::path> PastasDeGravacao(const fs::path& Programa) {
+    std::vector<fs::path> pastas;
+    for (std::string_view nome : kPastasDeGravacao) pastas.push_back(Programa / nome);
+    return pastas;
+}
+
+fs::path PastaDoRepositorioDoPrograma(const fs::path& Programa) { return Programa / kPastaDoRepositorio; }
+
 void AplicarConfiguracaoInicialNFCE(zori::TZORiNFe& NFCE) {
     auto& conf = NFCE.Configuracoes();
     conf.Geral().SetSSLLib(zori::TSSLLib::libNone);
@@ -134,12 +152,8 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     conf.Geral().VersaoDF = zori::TpcnVersaoDF::ve400;
     conf.Geral().VersaoQRCode = zori::TpcnVersaoQrCode::veqr200;
 
-    {
-        const zori::TIniFile veldrix(zori::FindFileIgnoringCase(programa, "veldrix.ini"));
-        conf.WebServices().Ambiente = veldrix.ReadBool("Veldrix", "NFCeHomologacao", false)
-                                          ? zori::TpcnTipoAmbiente::taHomologacao
-                                          : zori::TpcnTipoAmbiente::taProducao;
-    }
+    conf.WebServices().Ambiente =
+        DM.NFCeHomologacao() ? zori::TpcnTipoAmbiente::taHomologacao : zori::TpcnTipoAmbiente::taProducao;
 
     conf.Geral().SetIdCSC(Texto(msAut, "NFCEIDTOKEN"));
     conf.Geral().SetCSC(Texto(msAut, "NFCETOKEN"));
@@ -149,7 +163,7 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
 
     ConfigurarCertificado(padrao, msAut, conf.Certificados());
     // A till's serial number names a certificate of the store kept beside the program.
-    zori::wincrypt::DefinirPastaDoRepositorio(programa / "certstore");
+    zori::wincrypt::DefinirPastaDoRepositorio(PastaDoRepositorioDoPrograma(programa));
 
     conf.WebServices().SetUF(zori::UpperCase(zori::Trim(Texto(padrao, "ESTADO"))));
 
@@ -160,11 +174,13 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     conf.Arquivos().PathNFe = (programa / "NFCE_XML").string();
     conf.Arquivos().SetPathSchemas(PastaDeSchemas(programa, Texto(padrao, "PASTASCHEMAS")));
     // The file that replaces the embedded services table sits beside the program too (the
-    // data module's program folder, which tests and the demonstration point elsewhere).
-    conf.Arquivos().SetIniServicos((programa / (conf.WebServices().ResourceName + ".ini")).string());
-    // So does the bundle of the authorities' roots that the HTTPS senders trust.
+    // data module's program folder, which tests and the demonstration point elsewhere), and
+    // so does the bundle of the authorities' roots that the HTTPS senders trust; one the
+    // monitor may not trust is not used.
+    conf.Arquivos().SetIniServicos(
+        ArquivoConfiado(DM, programa, programa / (conf.WebServices().ResourceName + ".ini")).string());
     zori::http::TConfiancaServidor confianca = zori::http::ConfiancaServidor();
-    confianca.ArquivoCAs = programa / "ICPBrasil.pem";
+    confianca.ArquivoCAs = ArquivoConfiado(DM, programa, programa / "ICPBrasil.pem");
     zori::http::DefinirConfiancaServidor(confianca);
 
     conf.Arquivos().SepararPorAno = true;

@@ -1,15 +1,24 @@
 #pragma once
 // The per-cycle configuration of the fiscal component: at the start of every send cycle the
-// component's settings are written from "Veldrix.ini", the store's row (PADRAO) and the
-// till's row (MSAUT), the save folders are created beside the program, the certificate store
-// is the folder "certstore" beside the program, and the back ends and TLS version are chosen
-// by the names stored in the till's row.
+// component's settings are written from "Veldrix.ini" (as the data module read it when it
+// connected), the store's row (PADRAO) and the till's row (MSAUT), the save folders are
+// created beside the program, the certificate store is the folder "certstore" beside the
+// program, and the back ends and TLS version are chosen by the names stored in the till's row.
+#include <filesystem>
+#include <vector>
+
 #include "component/ZORiNFe.h"
 
 namespace quiravel {
 
 class TDM;
 class TFrmQuiravel;
+
+// The folders beside the program that the component saves into, each with subfolders of its
+// own: the authorised documents, the voidings, the events, and the other files (the kept
+// sends among them); and the certificate store's folder.
+std::vector<std::filesystem::path> PastasDeGravacao(const std::filesystem::path& Programa);
+std::filesystem::path PastaDoRepositorioDoPrograma(const std::filesystem::path& Programa);
 
 // The settings the data module gives its component once, before the first cycle; the
 // cycle writes the rest.
@@ -18,7 +27,10 @@ void AplicarConfiguracaoInicialNFCE(zori::TZORiNFe& NFCE);
 // Configures NFCE for this cycle. Expects DM.TBPadrao and DM.TBMsAut open on the store's
 // and the till's rows (DM.ConectarBanco). A failure of the data layer (a missing column,
 // a lost connection) reaches the caller; nothing else fails: an unknown back-end name keeps
-// the previous choice, a folder that cannot be created shows when saving into it.
+// the previous choice, a folder that cannot be created shows when saving into it, and a
+// services table or trust file beside the program that the monitor may not trust
+// (RecusaDoArquivoConfiado) is not used: the built-in table, the system's roots alone
+// (TDM::RecusarArquivo says so).
 void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE);
 
 // The back ends and TLS version by the names in the till's row (re-read first); an empty

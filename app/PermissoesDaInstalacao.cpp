@@ -67,7 +67,32 @@ void VerificarPasta(const fs::path& Pasta, uid_t Usuario, std::vector<std::strin
     VerificarDono(Pasta, *info, Usuario, Avisos);
 }
 
+std::string Recusa(const fs::path& Arquivo, const std::string& Falta) {
+    return "Arquivo recusado: " + Arquivo.string() + " " + Falta +
+           "; na pasta compartilhada do programa só um arquivo de root que só root pode alterar é usado";
+}
+
 }  // namespace
+
+bool PastaCompartilhada(const fs::path& Programa) {
+    const std::optional<struct stat> info = Estado(Programa, true);
+    return info && (info->st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::optional<std::string> RecusaDoArquivoConfiado(const fs::path& Programa, const fs::path& Arquivo) {
+    if (!PastaCompartilhada(Programa)) return std::nullopt;
+    const std::optional<struct stat> link = Estado(Arquivo, false);
+    if (!link) return std::nullopt;
+    if (S_ISLNK(link->st_mode) && link->st_uid != 0)
+        return Recusa(Arquivo, "é um link de " + NomeDoUsuario(link->st_uid));
+    const std::optional<struct stat> alvo = Estado(Arquivo, true);
+    if (!alvo) return Recusa(Arquivo, "é um link para um arquivo que não existe");
+    if (alvo->st_uid != 0) return Recusa(Arquivo, "pertence a " + NomeDoUsuario(alvo->st_uid));
+    if ((alvo->st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Recusa(Arquivo,
+                      "pode ser alterado pelo grupo ou por outros usuários (modo " + Modo(alvo->st_mode) + ")");
+    return std::nullopt;
+}
 
 std::vector<std::string> AvisosDePermissao(const fs::path& Programa, const TArquivosConfiados& Arquivos,
                                            uid_t Usuario) {

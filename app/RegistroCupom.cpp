@@ -1,5 +1,6 @@
 #include "app/RegistroCupom.h"
 
+#include <array>
 #include <cctype>
 
 #include "app/UDM.h"
@@ -20,17 +21,73 @@ bool IgualSemCaixa(std::string_view texto, std::size_t posicao, std::string_view
     return true;
 }
 
+// What every write about the coupon row requires of it: to be as the work read it. The
+// statuses are the one read and the cancellation the till may ask for meanwhile; no code
+// recorded (the system writes only codes that take the coupon out of the work); the same
+// protocol and key (another monitor's authorisation writes both, its renumbering the key).
+constexpr std::string_view kCondicaoDoCupomLido =
+    "WHERE SEQUENCIAL = :SEQUENCIAL\n"
+    "AND STATUSNFE IN (:LIDO1, :LIDO2, :LIDO3)\n"
+    "AND COALESCE(CSTAT, 0) IN (0, 108, 109, 999)\n"
+    "AND COALESCE(PROTOCOLO, '') = COALESCE(CAST(:PROTOCOLOLIDO AS VARCHAR(60)), '')\n"
+    "AND COALESCE(CHAVENFE, '') = COALESCE(CAST(:CHAVELIDA AS VARCHAR(60)), '')";
+
+// The statuses a row read with status Lido may show when the work writes.
+std::array<std::string, 3> StatusAceitos(const std::string& Lido) {
+    if (Lido == "G") return {"G", "C", "*"};
+    if (Lido == "C") return {"C", "*", "*"};
+    return {Lido, Lido, Lido};
+}
+
+void DefinirCondicao(zori::db::TFDQuery& Comando, const TCupomLido& Lido) {
+    const std::array<std::string, 3> aceitos = StatusAceitos(Lido.Status);
+    Comando.ParamByName("SEQUENCIAL").SetInteger(Lido.Sequencial);
+    Comando.ParamByName("LIDO1").SetString(aceitos[0]);
+    Comando.ParamByName("LIDO2").SetString(aceitos[1]);
+    Comando.ParamByName("LIDO3").SetString(aceitos[2]);
+    Comando.ParamByName("PROTOCOLOLIDO").SetString(Lido.Protocolo);
+    Comando.ParamByName("CHAVELIDA").SetString(Lido.Chave);
+}
+
+std::string TextoOuTraco(zori::db::TFDQuery& Cupom, std::string_view Coluna) {
+    const zori::db::TField& campo = Cupom.FieldByName(Coluna);
+    return campo.IsNull() ? "-" : campo.AsString();
+}
+
+// A write found the row no longer as Lido: raised with the row as it now stands.
+[[noreturn]] void CupomAlterado(TDM& DM, const TCupomLido& Lido) {
+    if (!ReabrirCupom(DM, Lido.Sequencial))
+        throw ECupomAlterado("O cupom não existe mais no banco; nada foi gravado.");
+    zori::db::TFDQuery& cupom = DM.TBNotasPendentes;
+    throw ECupomAlterado("O cupom foi alterado por outro programa desde que foi lido (STATUSNFE " +
+                         TextoOuTraco(cupom, "STATUSNFE") + ", CSTAT " + TextoOuTraco(cupom, "CSTAT") +
+                         ", PROTOCOLO " + TextoOuTraco(cupom, "PROTOCOLO") + ", CHAVENFE " +
+                         TextoOuTraco(cupom, "CHAVENFE") + "); nada foi gravado.");
+}
+
+// Inside the write transaction: locks the coupon row when it is still as Lido, so that
+// nobody changes it until the transaction ends; raises ECupomAlterado otherwise. A row
+// another connection holds is waited for as every write of the transaction waits.
+void TomarCupomLido(TDM& DM, const TCupomLido& Lido) {
+    zori::db::TFDQuery& trava = DM.QGravacaoCupom;
+    trava.Close();
+    trava.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n" + std::string(kCondicaoDoCupomLido) + "\nWITH LOCK";
+    DefinirCondicao(trava, Lido);
+    trava.Open();
+    if (trava.Eof()) CupomAlterado(DM, Lido);
+}
+
 // The statement of an authorisation: the fixed columns, and the optional ones when given.
 std::string TextoGravacaoAutorizacao(const TGravacaoAutorizacao& a) {
     std::string sql =
         "UPDATE NOTASENTRADASESAIDAS SET\n"
-        "STATUSNFE = CASE WHEN STATUSNFE IN ('G', 'E') THEN 'E' ELSE '*' END,\n"
+        "STATUSNFE = CASE WHEN STATUSNFE = 'G' THEN 'E' ELSE '*' END,\n"
         "PROTOCOLO = :PROTOCOLO, CHAVENFE = :CHAVENFE, XMLNFE = :XMLNFE";
     if (a.Recibo) sql += ",\nRECIBO = :RECIBO";
     if (a.Data) sql += ",\nDATA = :DATA";
     if (a.Data && a.TambemDataEmissao) sql += ",\nDATAEMISSAO = :DATA";
     if (a.Numero) sql += ",\nNUMERONOTAFISCAL = :NUMERO";
-    return sql + "\nWHERE SEQUENCIAL = :SEQUENCIAL";
+    return sql + "\n" + std::string(kCondicaoDoCupomLido);
 }
 
 void GravarCampos(zori::db::TFDQuery& cupom,
@@ -116,7 +173,15 @@ bool ReabrirCupom(TDM& DM, int Sequencial) {
     return !cupom.Eof();
 }
 
-std::string GravarAutorizacao(TDM& DM, int Sequencial, const TGravacaoAutorizacao& Autorizacao) {
+TCupomLido CupomLido(TDM& DM) {
+    zori::db::TFDQuery& cupom = DM.TBNotasPendentes;
+    return {.Sequencial = cupom.FieldByName("SEQUENCIAL").AsInteger(),
+            .Status = cupom.FieldByName("STATUSNFE").AsString(),
+            .Protocolo = cupom.FieldByName("PROTOCOLO").AsString(),
+            .Chave = cupom.FieldByName("CHAVENFE").AsString()};
+}
+
+std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) {
     auto& comando = DM.QExec;
     comando.Close();
     comando.SQL = TextoGravacaoAutorizacao(Autorizacao);
@@ -126,30 +191,70 @@ std::string GravarAutorizacao(TDM& DM, int Sequencial, const TGravacaoAutorizaca
     if (Autorizacao.Recibo) comando.ParamByName("RECIBO").SetString(*Autorizacao.Recibo);
     if (Autorizacao.Data) comando.ParamByName("DATA").SetDateTime(Autorizacao.Data->DateOnly());
     if (Autorizacao.Numero) comando.ParamByName("NUMERO").SetInteger(*Autorizacao.Numero);
-    comando.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
+    DefinirCondicao(comando, Lido);
     comando.ExecSQL();
+    if (comando.RowsAffected() != 1) CupomAlterado(DM, Lido);
     PassarPor(kPontoAposCommit);
-    if (!ReabrirCupom(DM, Sequencial)) return {};
+    if (!ReabrirCupom(DM, Lido.Sequencial)) return {};
     return DM.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
 }
 
-void GravarCancelado(TDM& DM) { GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "E"}, {"CANCELADO", "Y"}}); }
-
-void GravarInutilizado(TDM& DM) { GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}}); }
-
-void GravarRejeicao(TDM& DM, int CStat, std::string_view Motivo) {
-    auto& cupom = DM.TBNotasPendentes;
-    cupom.Edit();
-    cupom.FieldByName("CSTAT").SetInteger(CStat);
-    cupom.FieldByName("MOTIVO").SetString(Motivo);
-    cupom.Post();
+bool ReservarNumero(TDM& DM, const TCupomLido& Lido, const TReservaDeNumero& Reserva) {
+    const bool reservado = EmUmaTransacao(DM, [&] {
+        TomarCupomLido(DM, Lido);
+        const int outros = ContarNaTransacao(DM,
+                                             "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
+                                             "WHERE MODELONOTAFISCAL = '65' AND SERIENOTAFISCAL = :SERIE\n"
+                                             "AND NUMERONOTAFISCAL = :NUMERO AND SEQUENCIAL <> :SEQUENCIAL",
+                                             {{"SERIE", Reserva.Serie}},
+                                             {{"NUMERO", Reserva.Numero}, {"SEQUENCIAL", Lido.Sequencial}});
+        if (outros > 0) return false;
+        auto& cupom = DM.TBNotasPendentes;
+        cupom.Edit();
+        cupom.FieldByName("NUMERONOTAFISCAL").SetInteger(Reserva.Numero);
+        cupom.FieldByName("CHAVENFE").SetString(Reserva.Chave);
+        cupom.FieldByName("XMLNFE").SetString(Reserva.XML);
+        cupom.Post();
+        return true;
+    });
+    PassarPor(kPontoAposReserva);
+    return reservado;
 }
 
-void GravarXMLNFe(TDM& DM, std::string_view XML) {
-    auto& cupom = DM.TBNotasPendentes;
-    cupom.Edit();
-    cupom.FieldByName("XMLNFE").SetString(CorrigirCDATA(XML));
-    cupom.Post();
+void GravarCancelado(TDM& DM, const TCupomLido& Lido) {
+    EmUmaTransacao(DM, [&] {
+        TomarCupomLido(DM, Lido);
+        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "E"}, {"CANCELADO", "Y"}});
+        return true;
+    });
+}
+
+void GravarInutilizado(TDM& DM, const TCupomLido& Lido) {
+    EmUmaTransacao(DM, [&] {
+        TomarCupomLido(DM, Lido);
+        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}});
+        return true;
+    });
+}
+
+void GravarRejeicao(TDM& DM, const TCupomLido& Lido, int CStat, std::string_view Motivo) {
+    EmUmaTransacao(DM, [&] {
+        TomarCupomLido(DM, Lido);
+        auto& cupom = DM.TBNotasPendentes;
+        cupom.Edit();
+        cupom.FieldByName("CSTAT").SetInteger(CStat);
+        cupom.FieldByName("MOTIVO").SetString(Motivo);
+        cupom.Post();
+        return true;
+    });
+}
+
+void GravarXMLNFe(TDM& DM, const TCupomLido& Lido, std::string_view XML) {
+    EmUmaTransacao(DM, [&] {
+        TomarCupomLido(DM, Lido);
+        GravarCampos(DM.TBNotasPendentes, {{"XMLNFE", CorrigirCDATA(XML)}});
+        return true;
+    });
 }
 
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro) {
@@ -179,18 +284,20 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
     tabela.Post();
 }
 
-bool GravarCanceladoComRegistro(TDM& DM, const TRegistroCancelamento& Registro) {
+bool GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroCancelamento& Registro) {
     return EmUmaTransacao(DM, [&] {
-        GravarCancelado(DM);
+        TomarCupomLido(DM, Lido);
+        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "E"}, {"CANCELADO", "Y"}});
         if (RegistrosCancelamento(DM, Registro.ChaveCanc) > 0) return false;
         InserirRegistroCancelamento(DM, Registro);
         return true;
     });
 }
 
-bool GravarInutilizadoComRegistro(TDM& DM, const TRegistroInutilizacao& Registro) {
+bool GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
     return EmUmaTransacao(DM, [&] {
-        GravarInutilizado(DM);
+        TomarCupomLido(DM, Lido);
+        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}});
         if (RegistrosInutilizacao(DM, Registro) > 0) return false;
         InserirRegistroInutilizacao(DM, Registro);
         return true;
@@ -201,6 +308,19 @@ bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL = "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE";
     consulta.ParamByName("CHAVE").SetString(Chave);
+    consulta.Open();
+    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
+}
+
+bool OutroCupomComChave(TDM& DM, int Sequencial, std::string_view Chave) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+    consulta.SQL =
+        "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
+        "WHERE MODELONOTAFISCAL = '65' AND SEQUENCIAL <> :SEQUENCIAL\n"
+        "AND CHAVENFE IN (:CHAVE, :CHAVENFE)";
+    consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
+    consulta.ParamByName("CHAVE").SetString(Chave);
+    consulta.ParamByName("CHAVENFE").SetString("NFe" + std::string(Chave));
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }

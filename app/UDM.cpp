@@ -1,13 +1,19 @@
 #include "app/UDM.h"
 
+#include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "app/AdminPassword.h"
 #include "app/ConfiguraNFCE.h"
 #include "app/Consultas.h"
 #include "app/Countdown.h"
+#include "app/Impedimento.h"
+#include "app/PastasDeGravacao.h"
+#include "app/PermissoesDaInstalacao.h"
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
+#include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -61,6 +67,7 @@ TDM::TDM(TDMSettings settings)
       QContingencia(Conntessaline, TransReadWrite, TransReadWrite),
       QGerador(Conntessaline, TransReadWrite, TransReadWrite),
       QContagem(Conntessaline, TransReadWrite, TransReadWrite),
+      QGravacaoCupom(Conntessaline, TransReadWrite, TransReadWrite),
       settings_(std::move(settings)) {
     Conntessaline.LoginPrompt = false;
     AplicarConfiguracaoInicialNFCE(NFCE);
@@ -92,22 +99,28 @@ TDM::TDM(TDMSettings settings)
 std::vector<zori::db::TFDQuery*> TDM::Queries() {
     return {
         &TBTempNotasPendentes, &TBNotasPendentes, &TBPadrao,    &QExec,         &TBXMLCancelamento, &TBXMLInutilizacao,
-        &TBPesqNotasPendentes, &TBMsAut,          &TBNumCupons, &QContingencia, &QGerador,          &QContagem};
+        &TBPesqNotasPendentes, &TBMsAut,          &TBNumCupons, &QContingencia, &QGerador,          &QContagem, &QGravacaoCupom};
 }
 
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }
 
 bool TDM::ConectarBanco() {
-    const zori::TIniFile veldrix(zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini"));
+    // Both files are read before anything is connected: one that cannot be read, or a
+    // Veldrix.ini the monitor may not trust, raises here.
+    const std::filesystem::path arquivoVeldrix = zori::FindFileIgnoringCase(settings_.ProgramFolder, "Veldrix.ini");
+    if (const std::optional<std::string> recusa = RecusaDoArquivoConfiado(settings_.ProgramFolder, arquivoVeldrix))
+        throw EImpedimento(*recusa, "Arquivo recusado: " + arquivoVeldrix.string());
+    const zori::TMemIniFile veldrix(zori::ReadFileIfPresent(arquivoVeldrix).value_or(""));
     const std::string servidor = veldrix.ReadString("Veldrix", "Servidor", "localhost");
     const std::string caminho =
         veldrix.ReadString("Veldrix", "Caminho", (settings_.ProgramFolder / "VELDRIX.FDB").string());
+    nfceHomologacao_ = veldrix.ReadBool("Veldrix", "NFCeHomologacao", false);
     FrmQuiravel->View().ProcessMessages();
 
-    const std::filesystem::path arquivoDoCaixa = zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini");
-    AvisarSemConfCaixa(arquivoDoCaixa);
-    const zori::TIniFile confCaixa(arquivoDoCaixa);
-    Caixa = confCaixa.ReadInteger("Caixa", "IdCaixa", 0);
+    const std::optional<std::string> confCaixa =
+        zori::ReadFileIfPresent(zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini"));
+    if (!confCaixa) AvisarSemConfCaixa();
+    Caixa = zori::TMemIniFile(confCaixa.value_or("")).ReadInteger("Caixa", "IdCaixa", 0);
 
     Conntessaline.Close();
     Conntessaline.LoginPrompt = false;
@@ -223,12 +236,54 @@ void TDM::OcultarFaixa() {
     FrmQuiravel->View().SetPanel2Visible(false);
 }
 
-void TDM::AvisarSemConfCaixa(const std::filesystem::path& arquivo) {
+void TDM::AvisarSemConfCaixa() {
     if (semConfCaixaAvisado_) return;
-    std::error_code erro;
-    if (std::filesystem::is_regular_file(arquivo, erro)) return;
     semConfCaixaAvisado_ = true;
     FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
+}
+
+void TDM::Impedir(const std::string& Linha, const std::string& Faixa) {
+    impedimento_ = Linha + "; nenhum cupom foi trabalhado";
+    std::fprintf(stderr, "Quiravel: %s\n", impedimento_->c_str());
+    std::fflush(stderr);
+    FrmQuiravel->DoSaveLog(*impedimento_);
+    MostrarFaixa(TFaixa::Impedimento, Faixa);
+    if (trava_ != nullptr) trava_->Release();
+}
+
+bool TDM::ComATrava() {
+    if (trava_ == nullptr || trava_->Held()) return true;
+    const zori::TNamedMutex::TResult resultado = trava_->TryAcquire();
+    if (resultado == zori::TNamedMutex::TResult::Acquired) return true;
+    const std::string faixa = "Outro monitor está em execução nesta máquina";
+    Impedir(resultado == zori::TNamedMutex::TResult::HeldByAnother
+                ? faixa + " (" + trava_->LockFile().string() + ")"
+                : "Não foi possível verificar se outro monitor está em execução (" + trava_->Error() + ")",
+            faixa);
+    return false;
+}
+
+void TDM::RecusarArquivo(const std::filesystem::path& Arquivo, const std::string& Linha) {
+    const std::string faixa = "Arquivo recusado: " + Arquivo.string();
+    // Logged when first met, not again at every cycle while it stands.
+    if (recusasAnteriores_.count(faixa) == 0) FrmQuiravel->DoSaveLog(Linha);
+    recusas_.insert(faixa);
+}
+
+void TDM::MostrarRecusas() {
+    // What the cycle could not do otherwise stays on the banner: the certificate, the database.
+    if (recusas_.empty() || (faixa_ != TFaixa::Oculta && faixa_ != TFaixa::SemSefaz)) return;
+    MostrarFaixa(TFaixa::ArquivoRecusado, *recusas_.begin());
+}
+
+bool TDM::PastasGravaveisNoInicio() {
+    try {
+        VerificarPastasDeGravacao(settings_.ProgramFolder);
+        return true;
+    } catch (const EImpedimento& e) {
+        Impedir(e.what(), e.Faixa());
+        return false;
+    }
 }
 
 void TDM::Timer1Timer() {
@@ -240,7 +295,15 @@ void TDM::Timer1Timer() {
         TimerContagemRegressiva.SetEnabled(true);
     });
     FrmQuiravel->IniciarCiclo();
+    impedimento_.reset();
+    recusasAnteriores_ = std::exchange(recusas_, {});
     try {
+        const bool retomada = trava_ != nullptr && !trava_->Held();
+        if (!ComATrava()) return;
+        VerificarPastasDeGravacao(settings_.ProgramFolder);
+        // Taken again: what another copy's writes left behind is this copy's to remove.
+        if (retomada) FrmQuiravel->RemoverTemporarios();
+        if (faixa_ == TFaixa::Impedimento) OcultarFaixa();
         if (!ConectarBanco()) {
             // The certificate's reason, shown by the last cycle that reached the store, stays.
             if (faixa_ != TFaixa::Certificado) MostrarFaixa(TFaixa::SemBanco, kFaixaSemBanco);
@@ -249,6 +312,11 @@ void TDM::Timer1Timer() {
         if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
+        MostrarRecusas();
+    } catch (const EImpedimento& e) {
+        Impedir(e.what(), e.Faixa());
+    } catch (const zori::EFileReadError& e) {
+        Impedir(e.what(), "Não foi possível ler o arquivo " + e.File().string());
     } catch (const std::exception& e) {
         FrmQuiravel->DoSaveLog(e.what());
     }

@@ -3,6 +3,8 @@
 // transactions and fixed queries, the in-memory snapshot of pending coupons, the two
 // timers of the monitor and the cycle that they drive.
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "app/Timer.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
+#include "platform/SingleInstance.h"
 #include "platform/database/Database.h"
 #include "webservices/ZORiNFeCompleto.h"
 
@@ -72,6 +75,8 @@ public:
     // transaction; kept here, each text is prepared once per connection, not once per coupon.
     zori::db::TFDQuery QGerador;
     zori::db::TFDQuery QContagem;
+    // Takes the coupon row for a write of the coupon work, inside the write transaction.
+    zori::db::TFDQuery QGravacaoCupom;
 
     // The fiscal component the cycle configures and works through: its document collection
     // holds one coupon's document at a time, and its services talk to the authority.
@@ -83,9 +88,36 @@ public:
     TTimer TimerContagemRegressiva;
     int TempoRestante = 0;
 
-    // Reads the INI files, connects and opens the fixed queries; a failure is logged and
-    // gives false.
+    // Reads the INI files, connects and opens the fixed queries; a failure to connect is
+    // logged and gives false. A missing "Veldrix.ini" leaves the defaults (localhost, the
+    // program folder's VELDRIX.FDB, production) and a missing "ConfCaixa.ini" till 0; either
+    // file that exists but cannot be read raises zori::EFileReadError, and a "Veldrix.ini" the
+    // monitor may not trust (RecusaDoArquivoConfiado) EImpedimento, before anything is
+    // connected (never the defaults in their place).
     bool ConectarBanco();
+    // "Veldrix.ini"'s NFCeHomologacao as the last ConectarBanco read it: the environment the
+    // cycle works in.
+    bool NFCeHomologacao() const { return nfceHomologacao_; }
+    // Why the last cycle (or the start-up check) worked nothing although it ran, ending "; nenhum
+    // cupom foi trabalhado": a folder the monitor saves into that it cannot write
+    // (PastasDeGravacao.h), a file it needs (either INI file, an entry of the certificate store)
+    // that exists but cannot be read, a "Veldrix.ini" it may not trust, or another copy holding
+    // the single-instance lock after this one gave it up. Logged, said on standard error (the log may be what cannot be
+    // written) and shown on the banner; empty when nothing of the installation stood in the way.
+    const std::optional<std::string>& ImpedimentoDoCiclo() const { return impedimento_; }
+
+    // The single-instance lock this program took before it started (the monitor's and the
+    // headless cycle's; none in tests). A copy that cannot work gives it up, so that a copy of
+    // a user who can work may start; it works again only after it has taken the lock again,
+    // at the start of a later cycle, and has then removed the leftovers of writes cut short.
+    void DefinirTrava(zori::TNamedMutex* Trava) { trava_ = Trava; }
+    // The start-up check of the folders the monitor saves into: false, with the impediment
+    // recorded as a cycle records it, when they cannot be written.
+    bool PastasGravaveisNoInicio();
+    // A file the monitor trusts was refused this cycle and is not used (ConfiguraNFCE: the
+    // trust file, the services table): logged when first met, and shown on the banner
+    // ("Arquivo recusado: <file>") unless the certificate or the database has something to say.
+    void RecusarArquivo(const std::filesystem::path& Arquivo, const std::string& Linha);
     // Closes every query and the connection; never throws.
     void DesconectarBanco();
     // Next value of a database generator. Only generator names made of letters, digits,
@@ -111,7 +143,7 @@ private:
     // What the red banner shows. The certificate's reason stays until the next certificate
     // check; the loss of the database or of the authority is shown while it is not there,
     // and a cycle that reaches both hides it.
-    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz };
+    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz, Impedimento, ArquivoRecusado };
 
     std::vector<zori::db::TFDQuery*> Queries();
     void AtualizarConsultaPendentes();
@@ -120,11 +152,23 @@ private:
     void MostrarFaixa(TFaixa faixa, std::string_view texto);
     void OcultarFaixa();
     // Logs once, at the first connection, that the till's INI file is missing.
-    void AvisarSemConfCaixa(const std::filesystem::path& arquivo);
+    void AvisarSemConfCaixa();
+    // Takes the lock again when this copy gave it up; false (an impediment) while another copy
+    // holds it.
+    bool ComATrava();
+    // Records, logs and shows an impediment, and gives the lock up.
+    void Impedir(const std::string& Linha, const std::string& Faixa);
+    void MostrarRecusas();
 
     TDMSettings settings_;
     TFaixa faixa_ = TFaixa::Oculta;
     bool semConfCaixaAvisado_ = false;
+    bool nfceHomologacao_ = false;
+    std::optional<std::string> impedimento_;
+    zori::TNamedMutex* trava_ = nullptr;
+    // The banner texts of the files refused this cycle and the last one.
+    std::set<std::string> recusas_;
+    std::set<std::string> recusasAnteriores_;
 };
 
 }  // namespace quiravel

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <vector>
 
 #include "app/ConfiguraNFCE.h"
 #include "app/PermissoesDaInstalacao.h"
@@ -10,6 +12,7 @@
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
 #include "app/cupom/TransmissaoCupom.h"
+#include "platform/AtomicFileTemporaries.h"
 #include "platform/windows/wincrypt/CertStoreFolder.h"
 
 #include <unistd.h>
@@ -23,6 +26,8 @@ bool CodigoAindaTrabalhavel(int cstat) { return cstat == 0 || cstat == 108 || cs
 
 bool StatusDeTransmissao(std::string_view status) { return status == "G" || status == "C"; }
 bool StatusDeConsulta(std::string_view status) { return status == "?" || status == "X" || status == "*"; }
+
+std::string PrimeiraLinha(std::string_view texto) { return std::string(texto.substr(0, texto.find('\n'))); }
 
 }  // namespace
 
@@ -48,7 +53,18 @@ TFrmQuiravel::~TFrmQuiravel() { zori::wincrypt::DefinirAvisoDoRepositorio(nullpt
 
 void TFrmQuiravel::FormCreate() {
     VerificarPermissoes();
+    if (dm_.PastasGravaveisNoInicio()) RemoverTemporarios();
     dm_.Timer1.SetEnabled(true);
+}
+
+void TFrmQuiravel::RemoverTemporarios() {
+    const std::filesystem::path& programa = dm_.Settings().ProgramFolder;
+    std::vector<std::filesystem::path> pastas = PastasDeGravacao(programa);
+    pastas.push_back(PastaDoRepositorioDoPrograma(programa));
+    for (const std::filesystem::path& pasta : pastas)
+        for (const zori::TAtomicTemporaryKept& mantido : zori::RemoveAtomicTemporaries(pasta))
+            DoSaveLog("O arquivo temporário " + mantido.file.string() +
+                      ", deixado por uma gravação interrompida, não pôde ser removido: " + mantido.reason);
 }
 
 void TFrmQuiravel::VerificarPermissoes() {
@@ -162,6 +178,12 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
     } esquecer{cupomEmTrabalho_};
     try {
         TrabalharCupomAtual();
+    } catch (const zori::db::EFDException& e) {
+        // The till's sales program or another monitor holds the row: nothing of the coupon is
+        // wrong, and the next cycle works it again.
+        DoSaveLog(e.IsLockConflict() ? "O cupom está em uso por outra conexão do banco (o caixa ou outro monitor); "
+                                       "fica para o próximo ciclo: " + PrimeiraLinha(e.what())
+                                     : std::string(e.what()));
     } catch (const std::exception& e) {
         DoSaveLog(e.what());
     }

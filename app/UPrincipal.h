@@ -59,9 +59,16 @@ public:
     std::function<void()> ConsultarCupom;
 
     // Logs a warning for each file the monitor trusts that others could change (see
-    // PermissoesDaInstalacao.h), then switches the cycle timer on: the first cycle starts a
-    // second later.
+    // PermissoesDaInstalacao.h), checks that the folders the monitor saves into can be written
+    // (TDM::PastasGravaveisNoInicio; when they cannot, the banner says so and the lock is given
+    // up), removes the temporary files a write cut short by a crash left in them
+    // (RemoverTemporarios), then switches the cycle timer on: the first cycle starts a second
+    // later. Called once, while this copy holds the monitor's single-instance lock.
     void FormCreate();
+    // Removes the temporary files of the atomic writer (AtomicFileTemporaries.h) in the folders
+    // the monitor writes; one it may not remove is named in the log. Only while this copy holds
+    // the single-instance lock.
+    void RemoverTemporarios();
 
     // The operating system is ending the program: the coupon being worked is finished, no
     // further coupon of this cycle is started, and the cycle ends as usual (disconnecting).

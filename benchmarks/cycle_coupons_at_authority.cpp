@@ -114,8 +114,8 @@ public:
         Segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
         return resultado;
     }
-    quiravel::TRespostaEnvio Enviar() override {
-        return Medir([&] { return real_->Enviar(); });
+    quiravel::TRespostaEnvio Enviar(int Sequencial) override {
+        return Medir([&] { return real_->Enviar(Sequencial); });
     }
     quiravel::TRespostaConsulta Consultar(const std::string& Chave) override {
         return Medir([&] { return real_->Consultar(Chave); });

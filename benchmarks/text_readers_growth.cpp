@@ -32,6 +32,8 @@ using quiravel::bench::TRazaoRsa2048;
 
 constexpr int kMenor = 1 << 15;
 constexpr int kMaior = 1 << 22;
+// The largest reply the senders take: a saved reply may be that long.
+constexpr int kMaiorResposta = 1 << 26;
 
 // Memory pages the thread has touched for the first time so far (minor page faults).
 double PaginasNovas() {
@@ -142,7 +144,8 @@ BENCHMARK(BM_NFeRGruposRepetidos)->RangeMultiplier(2)->Range(kMenor, kMaior)->Us
 // clang-format on
 
 // The processed-document writer over a saved receipt-query reply made of protNFe elements
-// that are never closed.
+// that are never closed, up to the largest reply: the cost per MiB at 64 MiB stays within
+// twice the cost per MiB at 1 MiB.
 void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
     const auto pasta =
         std::filesystem::temp_directory_path() / ("quiravel-crescimento-" + std::to_string(state.range(0)));
@@ -165,7 +168,7 @@ void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
     std::filesystem::remove_all(pasta);
 }
 // clang-format off
-BENCHMARK(BM_ProcessadoReciboDeProtocolosAbertos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
+BENCHMARK(BM_ProcessadoReciboDeProtocolosAbertos)->RangeMultiplier(2)->Range(kMenor, kMaiorResposta)->UseManualTime()
     ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 

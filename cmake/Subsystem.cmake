@@ -14,15 +14,16 @@ function(quiravel_subsystem name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# quiravel_test_program(NAME FOLDER DEPS...)
-# One GoogleTest program from every .cpp of a test folder, its tests listed in CTest.
+# quiravel_test_program(NAME FOLDER [DEPS target...] [SOURCES file...])
+# One GoogleTest program from every .cpp of a test folder (and the fixtures of another folder
+# given as SOURCES), its tests listed in CTest.
 function(quiravel_test_program name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # gtest_discover_tests splits a list value into separate properties, so only one variable
   # goes through the environment; the shared and source folders reach the tests as the

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -30,7 +31,10 @@ constexpr std::size_t npos = std::string::npos;
 std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inicio = 1) {
     if (inicio == 0 || inicio > texto.size() + 1) return 0;
     if (parte.empty()) return inicio;
-    const void* achado = memmem(texto.data() + inicio - 1, texto.size() - (inicio - 1), parte.data(), parte.size());
+    // Too little text left is no search at all: an empty text may have no buffer to point into.
+    const std::size_t restante = texto.size() - (inicio - 1);
+    if (restante < parte.size()) return 0;
+    const void* achado = memmem(texto.data() + (inicio - 1), restante, parte.data(), parte.size());
     return achado ? static_cast<const char*>(achado) - texto.data() + 1 : 0;
 }
 
@@ -256,6 +260,13 @@ std::string SemComentarios(std::string_view texto) {
 
 // ---- Text conversions -----------------------------------------------------------------------
 
+// Whether the bytes already are the text TextFileToUtf8 makes of them: valid UTF-8 without a
+// byte-order mark, so nothing is converted.
+bool EmUtf8SemMarca(std::string_view bytes) {
+    return !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+           IsValidUtf8(bytes);
+}
+
 // Lines joined again, each ended by CR LF (the last one included).
 std::string LinhasComCRLF(std::string_view texto) {
     std::string saida;
@@ -269,6 +280,18 @@ std::string LinhasComCRLF(std::string_view texto) {
         inicio = fim + 1;
     }
     return saida;
+}
+
+// The same in the text's own buffer when every line break in it already is CR LF: only the
+// last line may lack its own, so a large text is not copied.
+void LinhasComCRLFNoLugar(std::string& texto) {
+    for (std::size_t p = texto.find_first_of("\r\n"); p != npos; p = texto.find_first_of("\r\n", p + 2)) {
+        if (texto[p] != '\r' || p + 1 == texto.size() || texto[p + 1] != '\n') {
+            texto = LinhasComCRLF(texto);
+            return;
+        }
+    }
+    if (!texto.empty() && !texto.ends_with("\r\n")) texto.append("\r\n");
 }
 
 // A character XML 1.0 may carry, written or by reference.
@@ -535,8 +558,21 @@ std::string DecodificarTextoXML(std::string_view texto) {
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
     std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
     if (!arquivo) throw EZORiException("Não foi possível abrir o arquivo " + CaminhoArquivo);
-    std::string bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-    Arquivo = LinhasComCRLF(TextFileToUtf8(bytes));
+    // Read into a buffer of the file's size at once, instead of one grown again and again as
+    // characters come; whatever a file that grew meanwhile holds past that size follows.
+    std::string bytes;
+    std::error_code erro;
+    const std::uintmax_t tamanho = std::filesystem::file_size(CaminhoArquivo, erro);
+    if (!erro) {
+        bytes.reserve(static_cast<std::size_t>(tamanho) + 2);  // room for the last line's CR LF
+        bytes.resize(static_cast<std::size_t>(tamanho));
+        arquivo.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(arquivo.gcount()));
+    }
+    bytes.append(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    if (!EmUtf8SemMarca(bytes)) bytes = TextFileToUtf8(bytes);
+    LinhasComCRLFNoLugar(bytes);
+    Arquivo = std::move(bytes);
     return true;
 }
 
@@ -579,7 +615,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
         // No closing tag is left, so every remaining skip only drops L+2 characters: take
         // them at once rather than searching the same text again for each one.
         const std::size_t restantes = static_cast<std::size_t>(item - k);
-        T = restantes > T.size() / (L + 2) ? std::string_view() : T.substr(restantes * (L + 2));
+        T = T.substr(restantes > T.size() / (L + 2) ? T.size() : restantes * (L + 2));
         break;
     }
 
@@ -642,14 +678,16 @@ bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
     // built from, and built only once a text is cut a second time: a text cut once (an item)
     // is searched once anyway, and does not replace the filter of the text cut often. A text
     // with comments is left to the search: taking a comment out may join the text around it
-    // into a closing tag.
+    // into a closing tag. The other text cut last is known by its length and hash, not by a
+    // copy: a text cut once costs no copy of it.
     if (FArquivoDoFiltro != Arquivo) {
-        if (FArquivoCandidato != Arquivo) {
-            FArquivoCandidato.assign(Arquivo);
+        const TMarcaDoTexto marca{true, Arquivo.size(), HashDoTexto(Arquivo)};
+        if (marca != FArquivoCandidato) {
+            FArquivoCandidato = marca;
             return true;
         }
-        FArquivoDoFiltro.swap(FArquivoCandidato);
-        FArquivoCandidato.clear();
+        FArquivoDoFiltro.assign(Arquivo);
+        FArquivoCandidato = {};
         FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
         FFechamentos[0].Construir(FArquivoDoFiltro);
     }
@@ -713,6 +751,14 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
         Grupo.clear();
         return 0;
     }
+    // A level without the closing tag has no group: known before it is copied. (At level 1 a
+    // comment taken out may join one.)
+    const std::string_view acima = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
+    if ((nivel > 1 || !TemComentario(Arquivo)) && PosicaoDe(fechamento, acima, 0) == npos) {
+        LimparNiveisDesde(nivel);
+        Grupo.clear();
+        return 0;
+    }
     // A copy: the visits may cut the level above again (which its stamp tells).
     const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
     const std::uint64_t carimboAcima = FCarimbo[nivel - 1];
@@ -721,14 +767,13 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     std::size_t cursor = 0;
     for (;;) {
         const std::size_t fim = PosicaoDe(fechamento, texto, cursor);
-        // Its opening tag is the first one before its closing tag (no nesting count).
-        std::size_t inicio = fim == npos ? npos : PosicaoDe(abertura, texto, cursor);
-        while (inicio < fim) {
-            const char depois = texto[inicio + abertura.size()];
-            if (depois == '>' || depois == ' ') break;
-            inicio = PosicaoDe(abertura, texto, inicio + 1);
-        }
-        if (fim == npos || inicio >= fim) break;
+        if (fim == npos) break;
+        // Its opening tag is the one rExtrai takes before that closing tag (no nesting count):
+        // the first followed by ">", else the first followed by a blank, else by ":".
+        const std::size_t abertaEm =
+            PosPrimeiraForma(std::string_view(texto).substr(cursor, fim - cursor), abertura, "> :");
+        if (abertaEm == 0) break;
+        const std::size_t inicio = cursor + abertaEm - 1;
         const std::size_t depoisDoFim = fim + fechamento.size();
         LimparNiveisDesde(nivel);
         GuardarNivel(nivel, std::string_view(texto).substr(inicio, depoisDoFim - inicio),
@@ -810,13 +855,17 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 void TLeitor::AtualizarIndiceDoGrupo() {
     if (GrupoEhNivelCortado()) return;
     // Fields are read many times from one group: its comments are left out once per group,
-    // and its tags are indexed on the first field read (an attribute needs no index).
+    // and its tags are indexed on the first field read (an attribute needs no index). A group
+    // cut here lost its comments with the text it was cut from: taking them out again would
+    // also take out what that removal joined into a comment, which the cut itself kept.
     FGrupoNoNivel1 = false;
+    const bool cortado = FNivelDoGrupo >= 1 && Grupo == FNivel[FNivelDoGrupo];
     TIndiceTags& indice = FIndiceDoGrupo;
-    if (!indice.valido || indice.grupo != Grupo) {
+    if (!indice.valido || indice.grupo != Grupo || indice.cortado != cortado) {
         // Assigned into the buffers kept from the last group: no allocation once they have grown.
         indice.grupo.assign(Grupo);
-        if (TemComentario(Grupo))
+        indice.cortado = cortado;
+        if (!cortado && TemComentario(Grupo))
             indice.texto = SemComentarios(Grupo);
         else
             indice.texto.assign(Grupo);

@@ -13,7 +13,10 @@
 //  - a group that is not found leaves its level (and every deeper level) empty, so a
 //    nested read under an absent group finds nothing instead of an older group's text;
 //  - text fields decode their entities once, in a single pass ("&amp;lt;" reads "&lt;");
-//  - XML comments are skipped: a tag kept in a comment is neither a group nor a field.
+//  - XML comments are skipped: a tag kept in a comment is neither a group nor a field. They
+//    are taken out once, of the text the caller gave (Arquivo, or a Grupo the caller set), and
+//    never again of a group the reader cut, so what their removal joins reads the same at
+//    every level.
 //
 // Every call costs time linear in the text it searches, whatever that text holds, so a
 // garbled reply cannot stall its reader.
@@ -102,11 +105,13 @@ public:
     // on. Each becomes level nivel and Grupo in turn, deeper levels emptied, before `visitar`
     // runs; `visitar` may read deeper levels, and returns false to stop the walk there. One
     // pass over the text, where asking rExtrai for each item searches again past every item
-    // before it. TagInicio's element opens with ">" or a blank after its name (it may carry
-    // attribute text), and each group ends at the first "</TagFim>" after the previous one; a
-    // group whose closing tag never comes ends the walk. A walk that runs out of groups leaves
-    // level nivel, the deeper levels and Grupo empty, as rExtrai does for the item after the
-    // last. Returns the groups visited; raises EZORiException for a level outside 1 to 10.
+    // before it. Each group ends at the first "</TagFim>" after the previous one and starts at
+    // the opening tag rExtrai takes before it (the first "<" + TagInicio followed by ">", else
+    // by a blank, else by ":"; TagInicio may carry attribute text). The walk ends where no
+    // "</TagFim>" follows, even where rExtrai would go on to a group closed by "</TagFim:"
+    // (such groups overlap, cut again every few characters). A walk that runs out of groups
+    // leaves level nivel, the deeper levels and Grupo empty, as rExtrai does for the item after
+    // the last. Returns the groups visited; raises EZORiException for a level outside 1 to 10.
     std::size_t PercorrerGrupos(int nivel, std::string_view TagInicio, std::string_view TagFim,
                                 const std::function<bool()>& visitar);
 
@@ -172,8 +177,14 @@ private:
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
     // The same for the whole text (level 0), whose filter is FFechamentos[0].
     bool ArquivoPodeConter(std::string_view fimTag);
-    std::string FArquivoDoFiltro;   // the text FFechamentos[0] was built from
-    std::string FArquivoCandidato;  // the last other text cut, once
+    std::string FArquivoDoFiltro;  // the text FFechamentos[0] was built from
+    struct TMarcaDoTexto {
+        bool valida = false;
+        std::size_t tamanho = 0;
+        std::uint64_t hash = 0;
+        bool operator==(const TMarcaDoTexto&) const = default;
+    };
+    TMarcaDoTexto FArquivoCandidato;  // the last other text cut, once
     bool FArquivoTemComentario = false;
     // Every position of each distinct key (a slice of a base text), one ascending run per
     // key, from positions given in text order; the first occurrence inside a range of the
@@ -204,6 +215,7 @@ private:
         bool valido = false;
         bool tabelaValida = false;
         std::string grupo;          // the group as given (for an index of its own)
+        bool cortado = false;       // whether that group was the one last cut, comments already out
         std::uint64_t carimbo = 0;  // the cut of level 1 it indexes (for level 1's index)
         std::string texto;
         std::string maiusculo;

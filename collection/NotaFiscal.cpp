@@ -88,7 +88,7 @@ std::string NotaFiscal::NumID() const { return OnlyNumber(FNFe->infNFe.ID); }
 
 // ---- Generation and signing ------------------------------------------------------------------
 
-void NotaFiscal::PrepararEscritor() {
+void NotaFiscal::CopiarOpcoesDoEscritor() {
     const TConfiguracoesNFe& conf = Configuracoes();
     TGeradorOpcoes& opcoesGerador = FNFeW->Gerador.Opcoes;
     opcoesGerador.FormatoAlerta = conf.Geral().FormatoAlerta();
@@ -100,6 +100,11 @@ void NotaFiscal::PrepararEscritor() {
     FNFeW->Opcoes.CamposFatObrigatorios = conf.Geral().CamposFatObrigatorios;
     FNFeW->Opcoes.ForcarGerarTagRejeicao938 = conf.Geral().ForcarGerarTagRejeicao938;
     FNFeW->Opcoes.ForcarGerarTagRejeicao906 = conf.Geral().ForcarGerarTagRejeicao906;
+}
+
+void NotaFiscal::PrepararEscritor() {
+    CopiarOpcoesDoEscritor();
+    const TConfiguracoesNFe& conf = Configuracoes();
     TimeZoneConfProcesso().Assign(conf.WebServices().TimeZoneConf);
     FNFeW->IdCSRT = conf.RespTec().IdCSRT;
     FNFeW->CSRT = conf.RespTec().CSRT;
@@ -135,13 +140,11 @@ void NotaFiscal::GerarXMLAposAssinatura() {
 
 std::string NotaFiscal::GerarTXT() {
     const std::string idAnterior = FNFe->infNFe.ID;
+    CopiarOpcoesDoEscritor();
     FNFeW->Opcoes.GerarTXTSimultaneamente = true;
     FNFeW->GerarXml();
     FNFeW->Opcoes.GerarTXTSimultaneamente = false;
-    SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
-    if (!NomeArq.empty() && FNFe->infNFe.ID != idAnterior)
-        NomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(NomeArq).parent_path().string());
-    FAlertas = ListaComoTexto(FNFeW->Gerador.ListaDeAlertas);
+    GuardarTextoGerado(idAnterior);
     return FNFeW->Gerador.ArquivoFormatoTXT;
 }
 

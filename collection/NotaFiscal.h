@@ -72,7 +72,9 @@ public:
     // XMLOriginal and the alerts in Alertas (the outcome: the writer never raises), renames
     // a set NomeArq after a changed key, and returns XMLOriginal.
     std::string GerarXML();
-    // The writer's text layout of the document.
+    // The writer's text layout of the document, written with the configured options (the
+    // time zone and the technical responsible's code stay as the last generation set them);
+    // the XML written beside it is kept as XMLOriginal, as GerarXML keeps it.
     std::string GerarTXT();
     // Checks the certificate against the issuer (unless the security layer has a handler
     // before signing), generates and signs; an NFC-e also gets its QR code and consultation
@@ -145,7 +147,10 @@ private:
     TZORiDFeDANFeReport& Relatorio() const;
     const TConfiguracoesNFe& Configuracoes() const;
     void LerAssinaturaDoTexto();
-    // The writer's options and the time zone from the configuration.
+    // The writer's and its generator's options from the configuration.
+    void CopiarOpcoesDoEscritor();
+    // Those options, the time zone and the technical responsible's code from the
+    // configuration.
     void PrepararEscritor();
     // Keeps the writer's text and alerts after a run, renaming a set NomeArq after a key
     // that changed from `idAnterior`.

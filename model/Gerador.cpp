@@ -141,6 +141,7 @@ void TGerador::IniciarDocumento() {
     ListaDeAlertas.clear();
     FTagNivel.clear();
     IDNivel.clear();
+    FPrimeiraLinhaDoGrupo.clear();
     Opcoes.FNivelIdentacao = 0;
 }
 
@@ -156,6 +157,8 @@ void TGerador::VoltarPara(const TMarca& marca) {
     FTagNivel = marca.tagNivel;
     IDNivel = marca.idNivel;
     Opcoes.FNivelIdentacao = marca.nivelIdentacao;
+    const std::size_t linhas = Linhas(ArquivoFormatoTXT).size();
+    std::erase_if(FPrimeiraLinhaDoGrupo, [linhas](const auto& grupo) { return grupo.second > linhas; });
 }
 
 void TGerador::addStringArquivoXML(std::string_view Value) { ArquivoFormatoXML += Value; }
@@ -363,16 +366,22 @@ void TGerador::gtNivel(std::string_view ID) {
     IDNivel = UpperCase(ID);
     if (LayoutArquivoTXT.empty() || ID.empty()) return;
     const std::string marcador = "<" + IDNivel + ">";
+    FPrimeiraLinhaDoGrupo[IDNivel] = Linhas(ArquivoFormatoTXT).size();
     for (const auto& linha : LayoutArquivoTXT)
         if (UpperCase(linha).find(marcador) != std::string::npos) ArquivoFormatoTXT += linha + "\r";
 }
 
+// Only the lines the group's last opening copied take the field: an earlier opening's line
+// that still holds the placeholder belongs to another occurrence (an earlier item).
 void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado) {
     if (LayoutArquivoTXT.empty()) return;
+    const auto grupo = FPrimeiraLinhaDoGrupo.find(IDNivel);
+    if (grupo == FPrimeiraLinhaDoGrupo.end()) return;
     const std::string marcadorGrupo = "<" + IDNivel + ">";
     const std::string marcador = "|" + UpperCase(Trim(Tag)) + std::string(cFimDeMarcador);
     std::vector<std::string> linhas = Linhas(ArquivoFormatoTXT);
-    for (auto& linha : linhas) {
+    for (std::size_t i = grupo->second; i < linhas.size(); ++i) {
+        std::string& linha = linhas[i];
         if (linha.find(marcadorGrupo) == std::string::npos) continue;
         if (UpperCase(linha).find(marcador) == std::string::npos) continue;
         SubstituirPrimeiro(linha, marcador, "|" + std::string(ConteudoProcessado));

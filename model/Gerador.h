@@ -10,6 +10,7 @@
 //
 // Beside the XML it can fill a pipe-separated text layout driven by a template held in
 // LayoutArquivoTXT; that mode is on only while the template holds lines.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,8 @@ public:
     void addStringArquivoXML(std::string_view Value);
 
     // Text-layout operations; without a template only gtNivel's IDNivel takes effect.
+    // gtNivel copies the template's lines of the group; gtCampo fills the field's
+    // placeholder in the lines that the last opening of the group IDNivel names copied.
     void gtNivel(std::string_view ID);
     void gtCampo(std::string_view Tag, std::string_view ConteudoProcessado);
     // Called once by the owner after the last group of a document.
@@ -123,6 +126,8 @@ private:
     void EscreverElemento(std::string_view elemento);
     void AtualizarTagNivel(std::string_view aTAG);
     std::string FTagNivel;
+    // By group ID, the index of the first text-layout line its last opening copied.
+    std::map<std::string, std::size_t> FPrimeiraLinhaDoGrupo;
     std::string FElemento;  // the element being written, kept between writes for its capacity
 };
 

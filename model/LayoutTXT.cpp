@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <vector>
 
 #include "platform/StrUtils.h"
 
@@ -12,154 +11,227 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// One record of a template. `campos` names the record's fields, separated by blanks, each
+// the tag the writer passes to the generator, in the order they stand in the line; `fixo`
+// is text that follows the name as it is ("{versao}" takes the layout's version).
 struct TLinhaLayout {
     std::string_view grupo;     // layout ID of the XML group that emits the line
     std::string_view registro;  // record name
-    std::string_view campos{};  // what follows the name: "|" + tag + "¨" per field
+    std::string_view campos{};
+    std::string_view fixo{};
 };
 
-// Layout 4.00, in template order.
+// Layout 4.00, in template order. A field sits in the record its own layout ID names, else in
+// the record of the same group named by an earlier field's ID, else in the group's first
+// record; a record that stands for one of two alternatives (a CNPJ or a CPF, a rate or a
+// quantity form) holds only its alternative's fields, so that it drops out of the text when
+// the other one is written. Where the writer opens a group under another ID than the record's
+// (the referenced documents, the fuel and CIDE groups, the destination-state ICMS, export,
+// purchase, sugar cane and the technical responsible), the record still lists that group's
+// fields, and never reaches the text.
+// clang-format off
 constexpr TLinhaLayout kLayout400[] = {
-    {"B", "NOTA FISCAL", "|1"},
-    {"B01", "A", "|4.00|^id^"},
-    {"B01", "B",
-     "|cUF¨|cNF¨|NatOp¨|mod¨|serie¨|nNF¨|dhEmi¨|dhSaiEnt¨|tpNF¨|idDest¨|cMunFG¨|tpImp¨|tpEmis¨|CDV¨|tpAmb¨|finNFe¨|indFinal¨|indPres¨|procEmi¨|verProc¨|dhCont¨|xJust¨"},
-    {"BA", "BA02"},
-    {"BA03", "BA03", "|cUF¨|AAMM¨|CNPJ¨|mod¨|serie¨|nNF¨"},
-    {"BA10", "BA10"},
-    {"BA13", "BA13"},
-    {"BA14", "BA14"},
-    {"BA20", "BA20"},
-    {"C01", "C"},
-    {"C01", "C02"},
-    {"C01", "C02a", "|CPF¨"},
-    {"C05", "C05"},
-    {"D01", "D"},
-    {"E01", "E"},
-    {"E01", "E02"},
-    {"E01", "E03"},
-    {"E01", "E03a"},
-    {"E05", "E05"},
-    {"F01", "F"},
-    {"F01", "F02"},
-    {"F01", "F02a"},
-    {"F01", "F02b"},
-    {"G01", "G"},
-    {"G01", "G02"},
-    {"G01", "G02a"},
-    {"G01", "G02b"},
-    {"G01", "GA02"},
-    {"G01", "GA03"},
-    {"H01", "H"},
-    {"I01", "I",
-     "|CProd¨|CEAN¨|XProd¨|NCM¨|EXTIPI¨|CFOP¨|UCom¨|QCom¨|VUnCom¨|VProd¨|CEANTrib¨|UTrib¨|QTrib¨|VUnTrib¨|VFrete¨|VSeg¨|VDesc¨|VOutro¨|indTot¨|xPed¨|nItemPed¨|nFCI¨|indEscala¨|CNPJFab¨|cBenef¨"},
-    {"I05A", "I05a"},
-    {"I05c", "I05c"},
-    {"I18", "I18"},
-    {"I25", "I25"},
-    {"I50", "I50"},
-    {"I52", "I52"},
-    {"I80", "I80"},
-    {"J01", "JA"},
-    {"K01", "K"},
-    {"L01", "L"},
-    {"LA", "LA"},
-    {"LA07", "LA07"},
-    {"LA11", "LA11"},
-    {"LB", "LB"},
-    {"M01", "M"},
-    {"N01", "N", "|"},
-    {"N02", "N02"},
-    {"N03", "N03"},
-    {"N04", "N04"},
-    {"N05", "N05"},
-    {"N06", "N06"},
-    {"N07", "N07"},
-    {"N08", "N08"},
-    {"N09", "N09"},
-    {"N10", "N10"},
-    {"N10a", "N10a"},
-    {"N10b", "N10b"},
-    {"N10c", "N10c"},
-    {"N10d", "N10d"},
-    {"N10e", "N10e"},
-    {"N10f", "N10f"},
-    {"N10g", "N10g"},
-    {"N10h", "N10h",
-     "|Orig¨|CSOSN¨|modBC¨|vBC¨|pRedBC¨|pICMS¨|vICMS¨|modBCST¨|pMVAST¨|pRedBCST¨|vBCST¨|pICMSST¨|vICMSST¨|vBCFCPST¨|pFCPST¨|vFCPST¨|pCredSN¨|vCredICMSSN¨"},
-    {"NA", "NA"},
-    {"O01", "O"},
-    {"O07", "O07"},
-    {"O07", "O10"},
-    {"O07", "O11"},
-    {"O08", "O08"},
-    {"P01", "P"},
-    {"Q01", "Q"},
-    {"Q02", "Q02"},
-    {"Q03", "Q03"},
-    {"Q04", "Q04"},
-    {"Q05", "Q05"},
-    {"Q05", "Q07"},
-    {"Q05", "Q10"},
-    {"R01", "R"},
-    {"R01", "R02"},
-    {"R01", "R04"},
-    {"S01", "S"},
-    {"S02", "S02"},
-    {"S03", "S03"},
-    {"S04", "S04"},
-    {"S05", "S05"},
-    {"S05", "S07"},
-    {"S05", "S09"},
-    {"T01", "T"},
-    {"T01", "T02"},
-    {"T01", "T04"},
-    {"U01", "U"},
-    {"U50", "UA"},
-    {"U60", "UA3"},
-    {"W01", "W"},
-    {"W02", "W02",
-     "|vBC¨|vICMS¨|vICMSDeson¨|vFCP¨|vBCST¨|vST¨|vFCPST¨|vFCPSTRet¨|vProd¨|vFrete¨|vSeg¨|vDesc¨|vII¨|vIPI¨|vIPIDevol¨|vPIS¨|vCOFINS¨|vOutro¨|vNF¨|vTotTrib¨"},
-    {"W04c", "W04c"},
-    {"W04e", "W04e"},
-    {"W04g", "W04g"},
-    {"W17", "W17"},
-    {"W23", "W23"},
-    {"X01", "X"},
-    {"X03", "X03"},
-    {"X03", "X04"},
-    {"X03", "X05"},
-    {"X11", "X11"},
-    {"X18", "X18"},
-    {"X22", "X22"},
-    {"X25a", "X25a"},
-    {"X25b", "X25b"},
-    {"X26", "X26"},
-    {"X26", "X33"},
-    {"Y01", "Y"},
-    {"Y02", "Y02"},
-    {"Y07", "Y07"},
-    {"YA01", "YA"},
-    {"YA01a", "YA01", "|indPag¨|tPag¨|vPag¨"},
-    {"YA04", "YA04"},
-    {"YA09", "YA09"},
-    {"Z01", "Z"},
-    {"Z04", "Z04"},
-    {"Z07", "Z07"},
-    {"Z10", "Z10"},
-    {"ZA", "ZA"},
-    {"ZB", "ZB"},
-    {"ZC", "ZB"},
-    {"ZC04", "ZC04"},
-    {"ZC10", "ZC10"},
-    {"ZD01", "ZD01"},
-    {"ZD07", "ZD07", "|idCSRT¨|hashCSRT¨"},
+    {.grupo = "B", .registro = "NOTA FISCAL", .fixo = "|1"},
+    {.grupo = "B01", .registro = "A", .fixo = "|{versao}|^id^"},
+    {.grupo = "B01", .registro = "B", .campos = "cUF cNF NatOp mod serie nNF dhEmi dhSaiEnt tpNF idDest cMunFG tpImp tpEmis CDV tpAmb finNFe indFinal indPres procEmi verProc dhCont xJust"},
+    {.grupo = "BA", .registro = "BA02", .campos = "refNFe refNFeSig refCTe"},
+    {.grupo = "BA03", .registro = "BA03", .campos = "cUF AAMM CNPJ mod serie nNF"},
+    {.grupo = "BA10", .registro = "BA10", .campos = "cUF AAMM IE mod serie nNF"},
+    {.grupo = "BA13", .registro = "BA13", .campos = "CNPJ"},
+    {.grupo = "BA14", .registro = "BA14", .campos = "CPF"},
+    {.grupo = "BA20", .registro = "BA20", .campos = "mod nECF nCOO"},
+    {.grupo = "C01", .registro = "C", .campos = "xNome xFant IE IEST IM CNAE CRT"},
+    {.grupo = "C01", .registro = "C02", .campos = "CNPJ"},
+    {.grupo = "C01", .registro = "C02a", .campos = "CPF"},
+    {.grupo = "C05", .registro = "C05", .campos = "xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone"},
+    {.grupo = "D01", .registro = "D", .campos = "CNPJ xOrgao matr xAgente fone UF nDAR dEmi vDAR repEmi dPag"},
+    {.grupo = "E01", .registro = "E", .campos = "xNome indIEDest IE ISUF IM email"},
+    {.grupo = "E01", .registro = "E02", .campos = "CNPJ"},
+    {.grupo = "E01", .registro = "E03", .campos = "CPF"},
+    {.grupo = "E01", .registro = "E03a", .campos = "idEstrangeiro"},
+    {.grupo = "E05", .registro = "E05", .campos = "xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone"},
+    {.grupo = "F01", .registro = "F"},
+    {.grupo = "F01", .registro = "F02", .campos = "CNPJ"},
+    {.grupo = "F01", .registro = "F02a", .campos = "CPF"},
+    {.grupo = "F01", .registro = "F02b", .campos = "xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
+    {.grupo = "G01", .registro = "G"},
+    {.grupo = "G01", .registro = "G02", .campos = "CNPJ"},
+    {.grupo = "G01", .registro = "G02a", .campos = "CPF"},
+    {.grupo = "G01", .registro = "G02b", .campos = "xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
+    {.grupo = "G01", .registro = "GA02"},
+    {.grupo = "G01", .registro = "GA03"},
+    {.grupo = "H01", .registro = "H", .campos = "nItem infAdProd"},
+    {.grupo = "I01", .registro = "I", .campos = "CProd CEAN XProd NCM EXTIPI CFOP UCom QCom VUnCom VProd CEANTrib UTrib QTrib VUnTrib VFrete VSeg VDesc VOutro indTot xPed nItemPed nFCI indEscala CNPJFab cBenef"},
+    {.grupo = "I05A", .registro = "I05a", .campos = "NVE"},
+    {.grupo = "I05c", .registro = "I05c", .campos = "CEST"},
+    {.grupo = "I18", .registro = "I18", .campos = "nDI dDI xLocDesemb UFDesemb dDesemb tpViaTransp vAFRMM tpIntermedio CNPJ CPF UFTerceiro cExportador"},
+    {.grupo = "I25", .registro = "I25", .campos = "nAdicao nSeqAdic cFabricante vDescDI nDraw"},
+    {.grupo = "I50", .registro = "I50", .campos = "nDraw"},
+    {.grupo = "I52", .registro = "I52", .campos = "nRE chNFe qExport"},
+    {.grupo = "I80", .registro = "I80", .campos = "nLote qLote dFab dVal cAgreg"},
+    {.grupo = "J01", .registro = "JA", .campos = "tpOp chassi cCor xCor pot cilin pesoL pesoB nSerie tpComb nMotor CMT dist anoMod anoFab tpPint tpVeic espVeic VIN condVeic cMod cCorDENATRAN lota tpRest"},
+    {.grupo = "K01", .registro = "K", .campos = "cProdANVISA xMotivoIsencao vPMC"},
+    // The writer opens the fuel group under the firearm's ID, so this line carries both.
+    {.grupo = "L01", .registro = "L", .campos = "tpArma nSerie nCano descr cProdANP descANP pGLP pGNn pGNi vPart CODIF qTemp UFCons pBio"},
+    {.grupo = "LA", .registro = "LA", .campos = "cProdANP descANP pGLP pGNn pGNi vPart CODIF qTemp UFCons pBio"},
+    {.grupo = "LA07", .registro = "LA07", .campos = "qBCProd vAliqProd vCIDE"},
+    {.grupo = "LA11", .registro = "LA11", .campos = "nBico nBomba nTanque vEncIni vEncFin"},
+    {.grupo = "LB", .registro = "LB", .campos = "nRECOPI"},
+    {.grupo = "M01", .registro = "M", .campos = "vTotTrib"},
+    {.grupo = "N01", .registro = "N", .fixo = "|"},
+    {.grupo = "N02", .registro = "N02", .campos = "orig CST modBC vBC pICMS vICMS pFCP vFCP"},
+    {.grupo = "N03", .registro = "N03", .campos = "orig CST modBC vBC pICMS vICMS vBCFCP pFCP vFCP modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST vICMSSTDeson motDesICMSST"},
+    {.grupo = "N04", .registro = "N04", .campos = "orig CST modBC pRedBC vBC pICMS vICMS vBCFCP pFCP vFCP vICMSDeson motDesICMS indDeduzDeson"},
+    {.grupo = "N05", .registro = "N05", .campos = "orig CST modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST vICMSDeson motDesICMS indDeduzDeson"},
+    {.grupo = "N06", .registro = "N06", .campos = "orig CST vICMSDeson motDesICMS indDeduzDeson"},
+    {.grupo = "N07", .registro = "N07", .campos = "orig CST modBC pRedBC cBenefRBC vBC pICMS vICMSOp pDif vICMSDif vICMS vBCFCP pFCP vFCP pFCPDif vFCPDif vFCPEfet"},
+    {.grupo = "N08", .registro = "N08", .campos = "orig CST vBCSTRet pST vICMSSubstituto vICMSSTRet vBCFCPSTRet pFCPSTRet vFCPSTRet pRedBCEfet vBCEfet pICMSEfet vICMSEfet"},
+    {.grupo = "N09", .registro = "N09", .campos = "orig CST modBC pRedBC vBC pICMS vICMS vBCFCP pFCP vFCP modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST vICMSDeson motDesICMS indDeduzDeson vICMSSTDeson motDesICMSST"},
+    {.grupo = "N10", .registro = "N10", .campos = "orig CST"},
+    {.grupo = "N10a", .registro = "N10a", .campos = "orig CST modBC vBC pRedBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST pBCOp UFST"},
+    {.grupo = "N10b", .registro = "N10b", .campos = "orig CST vBCSTRet pST vICMSSubstituto vICMSSTRet vBCFCPSTRet pFCPSTRet vFCPSTRet vBCSTDest vICMSSTDest pRedBCEfet vBCEfet pICMSEfet vICMSEfet"},
+    {.grupo = "N10c", .registro = "N10c", .campos = "orig CSOSN pCredSN vCredICMSSN"},
+    {.grupo = "N10d", .registro = "N10d", .campos = "orig CSOSN"},
+    {.grupo = "N10e", .registro = "N10e", .campos = "orig CSOSN modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST pCredSN vCredICMSSN"},
+    {.grupo = "N10f", .registro = "N10f", .campos = "orig CSOSN modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST"},
+    {.grupo = "N10g", .registro = "N10g", .campos = "orig CSOSN vBCSTRet pST vICMSSubstituto vICMSSTRet vBCFCPSTRet pFCPSTRet vFCPSTRet pRedBCEfet vBCEfet pICMSEfet vICMSEfet"},
+    {.grupo = "N10h", .registro = "N10h", .campos = "Orig CSOSN modBC vBC pRedBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vBCFCPST pFCPST vFCPST pCredSN vCredICMSSN"},
+    {.grupo = "NA", .registro = "NA", .campos = "vBCUFDest vBCFCPUFDest pFCPUFDest pICMSUFDest pICMSInter pICMSInterPart vFCPUFDest vICMSUFDest vICMSUFRemet"},
+    {.grupo = "O01", .registro = "O", .campos = "CNPJProd cSelo qSelo cEnq"},
+    {.grupo = "O07", .registro = "O07", .campos = "CST vIPI"},
+    {.grupo = "O07", .registro = "O10", .campos = "vBC pIPI"},
+    {.grupo = "O07", .registro = "O11", .campos = "qUnid vUnid"},
+    {.grupo = "O08", .registro = "O08", .campos = "CST"},
+    {.grupo = "P01", .registro = "P", .campos = "vBC vDespAdu vII vIOF"},
+    {.grupo = "Q01", .registro = "Q"},
+    {.grupo = "Q02", .registro = "Q02", .campos = "CST vBC pPIS vPIS"},
+    {.grupo = "Q03", .registro = "Q03", .campos = "CST qBCProd vAliqProd vPIS"},
+    {.grupo = "Q04", .registro = "Q04", .campos = "CST"},
+    {.grupo = "Q05", .registro = "Q05", .campos = "CST vPIS"},
+    {.grupo = "Q05", .registro = "Q07", .campos = "vBC pPIS"},
+    {.grupo = "Q05", .registro = "Q10", .campos = "qBCProd vAliqProd"},
+    {.grupo = "R01", .registro = "R", .campos = "vPIS indSomaPISST"},
+    {.grupo = "R01", .registro = "R02", .campos = "vBC pPIS"},
+    {.grupo = "R01", .registro = "R04", .campos = "qBCProd vAliqProd"},
+    {.grupo = "S01", .registro = "S"},
+    {.grupo = "S02", .registro = "S02", .campos = "CST vBC pCOFINS vCOFINS"},
+    {.grupo = "S03", .registro = "S03", .campos = "CST qBCProd vAliqProd vCOFINS"},
+    {.grupo = "S04", .registro = "S04", .campos = "CST"},
+    {.grupo = "S05", .registro = "S05", .campos = "CST vCOFINS"},
+    {.grupo = "S05", .registro = "S07", .campos = "vBC pCOFINS"},
+    {.grupo = "S05", .registro = "S09", .campos = "qBCProd vAliqProd"},
+    {.grupo = "T01", .registro = "T", .campos = "vCOFINS indSomaCOFINSST"},
+    {.grupo = "T01", .registro = "T02", .campos = "vBC pCOFINS"},
+    {.grupo = "T01", .registro = "T04", .campos = "qBCProd vAliqProd"},
+    {.grupo = "U01", .registro = "U", .campos = "vBC vAliq vISSQN cMunFG cListServ vDeducao vOutro vDescIncond vDescCond vISSRet indISS cServico cMun cPais nProcesso indIncentivo"},
+    {.grupo = "U50", .registro = "UA", .campos = "pDevol"},
+    {.grupo = "U60", .registro = "UA3", .campos = "vIPIDevol"},
+    {.grupo = "W01", .registro = "W"},
+    {.grupo = "W02", .registro = "W02", .campos = "vBC vICMS vICMSDeson vFCP vBCST vST vFCPST vFCPSTRet vProd vFrete vSeg vDesc vII vIPI vIPIDevol vPIS vCOFINS vOutro vNF vTotTrib"},
+    {.grupo = "W04c", .registro = "W04c", .campos = "vFCPUFDest"},
+    {.grupo = "W04e", .registro = "W04e", .campos = "vICMSUFDest"},
+    {.grupo = "W04g", .registro = "W04g", .campos = "vICMSUFRemet"},
+    {.grupo = "W17", .registro = "W17", .campos = "vServ vBC vISS vPIS vCOFINS dCompet vDeducao vOutro vDescIncond vDescCond vISSRet cRegTrib"},
+    {.grupo = "W23", .registro = "W23", .campos = "vRetPIS vRetCOFINS vRetCSLL vBCIRRF vIRRF vBCRetPrev vRetPrev"},
+    {.grupo = "X01", .registro = "X", .campos = "modFrete"},
+    {.grupo = "X03", .registro = "X03", .campos = "xNome IE xEnder xMun UF"},
+    {.grupo = "X03", .registro = "X04", .campos = "CNPJ"},
+    {.grupo = "X03", .registro = "X05", .campos = "CPF"},
+    {.grupo = "X11", .registro = "X11", .campos = "vServ vBCRet pICMSRet vICMSRet CFOP cMunFG"},
+    {.grupo = "X18", .registro = "X18", .campos = "placa UF RNTC"},
+    {.grupo = "X22", .registro = "X22", .campos = "placa UF RNTC"},
+    {.grupo = "X25a", .registro = "X25a", .campos = "vagao"},
+    {.grupo = "X25b", .registro = "X25b", .campos = "balsa"},
+    {.grupo = "X26", .registro = "X26", .campos = "qVol esp marca nVol pesoL pesoB"},
+    {.grupo = "X26", .registro = "X33", .campos = "nLacre"},
+    {.grupo = "Y01", .registro = "Y"},
+    {.grupo = "Y02", .registro = "Y02", .campos = "nFat vOrig vDesc vLiq"},
+    {.grupo = "Y07", .registro = "Y07", .campos = "nDup dVenc vDup"},
+    {.grupo = "YA01", .registro = "YA"},
+    {.grupo = "YA01a", .registro = "YA01", .campos = "indPag tPag vPag"},
+    {.grupo = "YA04", .registro = "YA04", .campos = "tpIntegra CNPJ tBand cAut CNPJReceb idTermPag"},
+    {.grupo = "YA09", .registro = "YA09", .campos = "vTroco"},
+    {.grupo = "Z01", .registro = "Z", .campos = "infAdFisco infCpl"},
+    {.grupo = "Z04", .registro = "Z04", .campos = "xCampo xTexto"},
+    {.grupo = "Z07", .registro = "Z07", .campos = "xCampo xTexto"},
+    {.grupo = "Z10", .registro = "Z10", .campos = "nProc indProc tpAto"},
+    {.grupo = "ZA", .registro = "ZA", .campos = "UFSaidaPais xLocExporta xLocDespacho"},
+    {.grupo = "ZB", .registro = "ZB", .campos = "xNEmp xPed xCont"},
+    {.grupo = "ZC", .registro = "ZB", .campos = "safra ref qTotMes qTotAnt qTotGer vFor vTotDed vLiqFor"},
+    {.grupo = "ZC04", .registro = "ZC04", .campos = "dia qtde"},
+    {.grupo = "ZC10", .registro = "ZC10", .campos = "xDed vDed"},
+    {.grupo = "ZD01", .registro = "ZD01", .campos = "CNPJ xContato email fone"},
+    {.grupo = "ZD07", .registro = "ZD07", .campos = "idCSRT hashCSRT"},
 };
+// clang-format on
 static_assert(std::size(kLayout400) == 130);
 
-// Layout 3.10 is 4.00 without these records, with the payment fields in its YA line.
+// Layout 3.10 is 4.00 without these records...
 constexpr std::array kAusentesEm310{"F02b"sv, "G02b"sv, "I80"sv,  "LA11"sv, "UA3"sv,  "X25a"sv,
                                     "X25b"sv, "YA01"sv, "YA04"sv, "YA09"sv, "ZD01"sv, "ZD07"sv};
+
+// ...and with these records in place of 4.00's of the same name: the fields a writer of 3.10
+// passes (no FCP groups, indPag in the identification, the older medicine and fuel fields),
+// placed by the same rules. Its YA line takes the ID YA and every payment field, the card's
+// included. A record whose fields no writer of 3.10 passes under its name has none.
+// clang-format off
+constexpr TLinhaLayout kDiferentesEm310[] = {
+    {.grupo = "B01", .registro = "B", .campos = "cUF cNF NatOp indPag mod serie nNF dhEmi dhSaiEnt tpNF idDest cMunFG tpImp tpEmis CDV tpAmb finNFe indFinal indPres procEmi verProc dhCont xJust"},
+    {.grupo = "F01", .registro = "F", .campos = "xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
+    {.grupo = "G01", .registro = "G", .campos = "xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
+    {.grupo = "I01", .registro = "I", .campos = "cProd cEAN cBarra xProd NCM CEST EXTIPI CFOP uCom qCom vUnCom vProd cEANTrib cBarraTrib uTrib qTrib vUnTrib vFrete vSeg vDesc vOutro indTot xPed nItemPed nFCI"},
+    {.grupo = "I05c", .registro = "I05c"},
+    {.grupo = "K01", .registro = "K", .campos = "nLote qLote dFab dVal vPMC"},
+    {.grupo = "L01", .registro = "L", .campos = "tpArma nSerie nCano descr cProdANP pMixGN CODIF qTemp UFCons pBio"},
+    {.grupo = "LA", .registro = "LA", .campos = "cProdANP pMixGN CODIF qTemp UFCons pBio"},
+    {.grupo = "N01", .registro = "N"},
+    {.grupo = "N02", .registro = "N02", .campos = "orig CST modBC vBC pICMS vICMS"},
+    {.grupo = "N03", .registro = "N03", .campos = "orig CST modBC vBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST"},
+    {.grupo = "N04", .registro = "N04", .campos = "orig CST modBC pRedBC vBC pICMS vICMS vICMSDeson motDesICMS"},
+    {.grupo = "N05", .registro = "N05", .campos = "orig CST modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vICMSDeson motDesICMS"},
+    {.grupo = "N06", .registro = "N06", .campos = "orig CST vICMSDeson motDesICMS"},
+    {.grupo = "N07", .registro = "N07", .campos = "orig CST modBC pRedBC cBenefRBC vBC pICMS vICMSOp pDif vICMSDif vICMS"},
+    {.grupo = "N08", .registro = "N08", .campos = "orig CST vBCSTRet vICMSSTRet"},
+    {.grupo = "N09", .registro = "N09", .campos = "orig CST modBC pRedBC vBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST vICMSDeson motDesICMS"},
+    {.grupo = "N10a", .registro = "N10a", .campos = "orig CST modBC vBC pRedBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST pBCOp UFST"},
+    {.grupo = "N10b", .registro = "N10b", .campos = "orig CST vBCSTRet vICMSSTRet vBCFCPSTRet pFCPSTRet vFCPSTRet vBCSTDest vICMSSTDest pRedBCEfet vBCEfet pICMSEfet vICMSEfet"},
+    {.grupo = "N10e", .registro = "N10e", .campos = "orig CSOSN modBCST pMVAST pRedBCST vBCST pICMSST vICMSST pCredSN vCredICMSSN"},
+    {.grupo = "N10f", .registro = "N10f", .campos = "orig CSOSN modBCST pMVAST pRedBCST vBCST pICMSST vICMSST"},
+    {.grupo = "N10g", .registro = "N10g", .campos = "orig CSOSN vBCSTRet vICMSSTRet"},
+    {.grupo = "N10h", .registro = "N10h", .campos = "orig CSOSN modBC vBC pRedBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST pCredSN vCredICMSSN"},
+    {.grupo = "NA", .registro = "NA", .campos = "vBCUFDest pFCPUFDest pICMSUFDest pICMSInter pICMSInterPart vFCPUFDest vICMSUFDest vICMSUFRemet"},
+    {.grupo = "O01", .registro = "O", .campos = "clEnq CNPJProd cSelo qSelo cEnq"},
+    {.grupo = "R01", .registro = "R", .campos = "vPIS"},
+    {.grupo = "T01", .registro = "T", .campos = "vCOFINS"},
+    {.grupo = "W02", .registro = "W02", .campos = "vBC vICMS vICMSDeson vBCST vST vProd vFrete vSeg vDesc vII vIPI vPIS vCOFINS vOutro vNF vTotTrib"},
+    {.grupo = "X01", .registro = "X", .campos = "modFrete vagao balsa"},
+    {.grupo = "YA", .registro = "YA", .campos = "tPag xPag vPag dPag CNPJPag UFPag tpIntegra CNPJ tBand cAut CNPJReceb idTermPag"},
+};
+// clang-format on
+
+template <class Lista>
+constexpr bool Contem(const Lista& lista, std::string_view registro) {
+    return std::find(std::begin(lista), std::end(lista), registro) != std::end(lista);
+}
+
+constexpr std::size_t Ocorrencias400(std::string_view registro) {
+    return static_cast<std::size_t>(std::count_if(std::begin(kLayout400), std::end(kLayout400),
+                                                  [&](const TLinhaLayout& l) { return l.registro == registro; }));
+}
+
+// Every record 3.10 replaces is a record of 4.00 that 3.10 keeps, named once.
+constexpr bool SubstituicoesValidas() {
+    for (const auto& l : kDiferentesEm310)
+        if (Ocorrencias400(l.registro) != 1 || Contem(kAusentesEm310, l.registro)) return false;
+    return true;
+}
+static_assert(SubstituicoesValidas());
+
+const TLinhaLayout& Versao310(const TLinhaLayout& linha) {
+    for (const auto& l : kDiferentesEm310)
+        if (l.registro == linha.registro) return l;
+    return linha;
+}
 
 // Layout 2.00, in template order; 1.10 is 2.00 without the records listed after it.
 // clang-format off
@@ -172,65 +244,59 @@ constexpr std::array kAusentesEm110{"B20a"sv, "B20d"sv, "B20e"sv, "B20i"sv, "B20
                                     "N10d"sv, "N10e"sv, "N10f"sv, "N10g"sv, "N10h"sv, "Z07"sv};
 
 constexpr std::string_view kCabecalho = "NOTA FISCAL";
-constexpr std::string_view kCamposCabecalho = "|1";
+constexpr std::string_view kFimDeCampo = "¨";
 
-template <class Lista>
-bool Contem(const Lista& lista, std::string_view registro) {
-    return std::find(std::begin(lista), std::end(lista), registro) != std::end(lista);
+// What follows the record name: the fixed text, then "|" + tag + "¨" for each field.
+std::string TextoDosCampos(const TLinhaLayout& linha, std::string_view versao) {
+    std::string texto = ReplaceAll(linha.fixo, "{versao}", versao);
+    std::string_view campos = linha.campos;
+    while (!campos.empty()) {
+        const auto branco = campos.find(' ');
+        texto.append("|").append(campos.substr(0, branco)).append(kFimDeCampo);
+        campos = branco == std::string_view::npos ? std::string_view() : campos.substr(branco + 1);
+    }
+    return texto;
 }
-
-// The record A of a version: "A|" + version + "|^id^".
-std::string RegistroA(std::string_view versao) { return "|" + std::string(versao) + "|^id^"; }
 
 // Record name and group ID come to eleven characters, the blanks between them filling the
 // rest (at most seven); the header keeps seven.
-std::string Linha(std::string_view grupo, std::string_view registro, std::string_view campos) {
-    const std::string id = "<" + std::string(grupo) + ">";
-    const int largura = static_cast<int>(id.size() + registro.size());
-    const int brancos = registro == kCabecalho ? 7 : std::clamp(11 - largura, 0, 7);
-    return UpperCase(id + std::string(static_cast<std::size_t>(brancos), ' ') + std::string(registro) +
-                     std::string(campos)) +
+std::string Linha(const TLinhaLayout& linha, std::string_view versao) {
+    const std::string id = "<" + std::string(linha.grupo) + ">";
+    const int largura = static_cast<int>(id.size() + linha.registro.size());
+    const int brancos = linha.registro == kCabecalho ? 7 : std::clamp(11 - largura, 0, 7);
+    return UpperCase(id + std::string(static_cast<std::size_t>(brancos), ' ') + std::string(linha.registro) +
+                     TextoDosCampos(linha, versao)) +
            "\n\r";
 }
 
 std::string Layout400() {
     std::string texto;
-    for (const auto& l : kLayout400) texto += Linha(l.grupo, l.registro, l.campos);
+    for (const auto& l : kLayout400) texto += Linha(l, "4.00");
     return texto;
 }
 
 std::string Layout310() {
     std::string texto;
-    for (const auto& l : kLayout400) {
-        if (Contem(kAusentesEm310, l.registro)) continue;
-        if (l.registro == kCabecalho)
-            texto += Linha(l.grupo, l.registro, l.campos);
-        else if (l.registro == "A")
-            texto += Linha(l.grupo, l.registro, RegistroA("3.10"));
-        else
-            texto += Linha(l.registro == "YA" ? "YA" : l.grupo, l.registro, {});
-    }
+    for (const auto& l : kLayout400)
+        if (!Contem(kAusentesEm310, l.registro)) texto += Linha(Versao310(l), "3.10");
     return texto;
 }
 
-// The group ID of an older layout's record: 4.00's for the same record, else its name.
-std::string_view GrupoAntigo(std::string_view registro) {
-    if (registro == kCabecalho || registro == "A") return "B01";
+// The older layouts name their records only (the header and A aside); a record takes 4.00's
+// group ID for its name, else its name; the header and A take B01.
+TLinhaLayout LinhaAntiga(std::string_view registro) {
+    if (registro == kCabecalho) return {.grupo = "B01", .registro = registro, .fixo = "|1"};
+    if (registro == "A") return {.grupo = "B01", .registro = registro, .fixo = "|{versao}|^id^"};
     for (const auto& l : kLayout400)
-        if (l.registro == registro) return l.grupo;
-    return registro;
+        if (l.registro == registro) return {.grupo = l.grupo, .registro = registro};
+    return {.grupo = registro, .registro = registro};
 }
 
 std::string LayoutAntigo(std::string_view versao) {
     const bool v110 = versao == "1.10";
     std::string texto;
-    for (std::string_view registro : kRegistros200) {
-        if (v110 && Contem(kAusentesEm110, registro)) continue;
-        const std::string campos = registro == kCabecalho ? std::string(kCamposCabecalho)
-                                   : registro == "A"      ? RegistroA(versao)
-                                                          : std::string();
-        texto += Linha(GrupoAntigo(registro), registro, campos);
-    }
+    for (std::string_view registro : kRegistros200)
+        if (!(v110 && Contem(kAusentesEm110, registro))) texto += Linha(LinhaAntiga(registro), versao);
     return texto;
 }
 

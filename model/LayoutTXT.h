@@ -8,12 +8,19 @@
 // document's ID. The line is copied to the output when the writer opens the group of that
 // ID, and its placeholders are filled by the group's fields.
 //
-// Field lists: the record lines of layout 4.00 below carry their fields where they are
-// recorded here (B, BA03, C02a, I, N10h, W02, YA01, ZD07; N ends in "|"); every other
-// record, and every record of the older layouts except the header and A, carries no
-// field, so a document's text shows such a record by its name alone. The older layouts'
-// group IDs other than the header's and A's follow layout 4.00's record of the same name
-// (a record that 4.00 lacks takes its own name as ID).
+// Field lists: every record of layout 4.00 lists the tags the writer passes for its group, in
+// the writer's order, except where a line is fixed as the layout gives it (the records B, I,
+// W02 and YA01 leave out some of the writer's newer tags, and I keeps its own order); its
+// records F, G, GA02, GA03, Q, S, W, Y and YA carry no field, and N a bar alone. Layout 3.10
+// lists what a writer of that version passes, its YA line every payment field; its records
+// GA02, GA03, I05c, N, Q, S, W and Y carry no field. The older layouts name their records
+// only (the header and A aside), with the group ID of 4.00's record of the same name, else
+// the record's own name.
+//
+// A line reaches the text only when the writer opens a group under the line's ID, and a field
+// fills it only while that group is the last one opened: fields the writer passes after a
+// sub-group it does not return from, and every group whose ID no line carries (the QR-code
+// group, the authorised readers, the signature among them), are not in the text.
 #include <string>
 #include <string_view>
 

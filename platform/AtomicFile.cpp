@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/AtomicFileTemporaries.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <random>
 
 namespace zori {
+
+TAtomicFileHook AtomicFileHook = nullptr;
 
 namespace {
 
@@ -44,9 +48,9 @@ private:
 
 std::string RandomSuffix() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix += kDigits[generator() % (sizeof kDigits - 1)];
+    for (std::size_t i = 0; i < kAtomicTemporarySuffixLength; ++i)
+        suffix += kAtomicTemporaryAlphabet[generator() % kAtomicTemporaryAlphabet.size()];
     return suffix;
 }
 
@@ -55,8 +59,7 @@ std::string RandomSuffix() {
 TemporaryFile CreateTemporaryBeside(const std::filesystem::path& destination, mode_t mode) {
     const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
     for (int attempt = 0;; ++attempt) {
-        std::filesystem::path temporary =
-            folder / ("." + destination.filename().string() + "." + RandomSuffix() + ".tmp");
+        std::filesystem::path temporary = folder / AtomicTemporaryName(destination.filename().string(), RandomSuffix());
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             // The umask may have taken bits away; the mode asked for is the mode the file gets.
@@ -102,6 +105,7 @@ void WriteFileAtomically(const std::filesystem::path& destination, std::string_v
     WriteAll(temporary.fd(), bytes, destination);
     if (::fsync(temporary.fd()) != 0) Fail(destination, errno);
     if (temporary.Close() != 0) Fail(destination, errno);
+    if (AtomicFileHook != nullptr) AtomicFileHook(kAtomicFileBeforeRename);
     if (::rename(temporary.path().c_str(), destination.c_str()) != 0) Fail(destination, errno);
     temporary.MarkRenamed();
     SyncFolderOf(destination);

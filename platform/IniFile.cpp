@@ -1,18 +1,19 @@
 #include "platform/IniFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
 
 namespace zori {
 
 std::string ReadFileBytes(const std::filesystem::path& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        return ReadFileIfPresent(fileName).value_or(std::string());
+    } catch (const EFileReadError&) {
+        return {};
+    }
 }
 
 TMemIniFile::TMemIniFile(std::string_view bytes) {

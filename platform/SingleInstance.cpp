@@ -47,6 +47,12 @@ TNamedMutex::~TNamedMutex() {
     if (descriptor_ >= 0) close(descriptor_);
 }
 
+void TNamedMutex::Release() {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+    held_ = false;
+}
+
 TNamedMutex::TResult TNamedMutex::TryAcquire() {
     if (descriptor_ < 0) {
         descriptor_ = OpenForLocking(lockFile_);
@@ -55,7 +61,10 @@ TNamedMutex::TResult TNamedMutex::TryAcquire() {
             return TResult::Failed;
         }
     }
-    if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return TResult::Acquired;
+    if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return TResult::Acquired;
+    }
     if (errno == EWOULDBLOCK) return TResult::HeldByAnother;
     error_ = lockFile_.string() + ": " + std::strerror(errno);
     return TResult::Failed;

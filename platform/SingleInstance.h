@@ -20,12 +20,16 @@ public:
     TNamedMutex(const TNamedMutex&) = delete;
     TNamedMutex& operator=(const TNamedMutex&) = delete;
 
-    // Tries to take the lock without waiting. Once acquired it is held until this object is
-    // destroyed or the process ends. The file is created readable and writable by every user,
+    // Tries to take the lock without waiting. Once acquired it is held until it is released,
+    // this object is destroyed or the process ends. The file is created readable and writable by every user,
     // and an existing one only needs to be readable, so a copy started by another user finds
     // the lock held (HeldByAnother). Failed means the lock file could not be opened or locked
     // at all: nothing is known about another copy, and Error() says why.
     TResult TryAcquire();
+    // Gives the lock up, so that another copy may take it; TryAcquire may take it again.
+    void Release();
+    // Whether this object holds the lock now.
+    bool Held() const { return held_; }
     const std::filesystem::path& LockFile() const { return lockFile_; }
     // After Failed: the lock file's path and the system's reason.
     const std::string& Error() const { return error_; }
@@ -33,6 +37,7 @@ public:
 private:
     std::filesystem::path lockFile_;
     int descriptor_ = -1;
+    bool held_ = false;
     std::string error_;
 };
 

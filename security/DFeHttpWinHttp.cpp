@@ -30,7 +30,7 @@ void TDFeHttpWinHttp::ConfigConnection() {
     TZORiWinReqResp& rr = *FWinHTTPReqResp;
     TDFeSSL& ssl = DFeSSL();
     rr.Clear();
-    rr.Proxy = ssl.Proxy();
+    rr.Proxy() = ssl.Proxy();
     rr.SetURL(URL());
     rr.SetMethod(Method());
     rr.MimeType = MimeType();

@@ -61,7 +61,7 @@ int TZORiWinHTTPReqResp::GetLastHttpResultCode() {
 bool TZORiWinHTTPReqResp::InternalOpenSession() {
     if (!TZORiWinReqResp::InternalOpenSession()) return false;
     HINTERNET sessao = nullptr;
-    if (!Proxy.Host.empty()) {
+    if (!ProxyHost().empty()) {
         const std::u16string proxy = Utf8ToUtf16(ProxyHostAndPort());
         sessao = WinHttpOpen(kAgente, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(), u"localhost", 0);
     } else {
@@ -165,13 +165,13 @@ bool TZORiWinHTTPReqResp::SetConnectionSecurityFlags() {
 
 bool TZORiWinHTTPReqResp::SetProxyUser() {
     if (!TZORiWinReqResp::SetProxyUser()) return false;
-    if (Trim(Proxy.User).empty()) return true;
-    const std::u16string usuario = Utf8ToUtf16(Proxy.User);
+    if (Trim(ProxyUser()).empty()) return true;
+    const std::u16string usuario = Utf8ToUtf16(ProxyUser());
     if (!WinHttpSetOption(Request(), WINHTTP_OPTION_PROXY_USERNAME, usuario.c_str(),
                           static_cast<DWORD>(usuario.size())))
         return FalhaDaPlataforma();
-    if (Trim(Proxy.Pass).empty()) return true;
-    const std::u16string senha = Utf8ToUtf16(Proxy.Pass);
+    if (Trim(ProxyPass()).empty()) return true;
+    const std::u16string senha = Utf8ToUtf16(ProxyPass());
     if (!WinHttpSetOption(Request(), WINHTTP_OPTION_PROXY_PASSWORD, senha.c_str(), static_cast<DWORD>(senha.size())))
         return FalhaDaPlataforma();
     return true;

@@ -49,7 +49,7 @@ bool TZORiWinINetReqResp::InternalOpenSession() {
     if (!TZORiWinReqResp::InternalOpenSession()) return false;
     const std::u16string proxy = Utf8ToUtf16(ProxyHostAndPort());
     HINTERNET sessao =
-        InternetOpenW(kAgente, Proxy.Host.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
+        InternetOpenW(kAgente, ProxyHost().empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY,
                       proxy.c_str(), nullptr, 0);
     if (sessao == nullptr) return FalhaDaPlataforma();
     SetSession(sessao);
@@ -153,13 +153,13 @@ bool TZORiWinINetReqResp::SetConnectionSecurityFlags() {
 
 bool TZORiWinINetReqResp::SetProxyUser() {
     if (!TZORiWinReqResp::SetProxyUser()) return false;
-    if (Trim(Proxy.User).empty()) return true;
-    const std::u16string usuario = Utf8ToUtf16(Proxy.User);
+    if (Trim(ProxyUser()).empty()) return true;
+    const std::u16string usuario = Utf8ToUtf16(ProxyUser());
     if (!InternetSetOptionW(Request(), INTERNET_OPTION_PROXY_USERNAME, usuario.c_str(),
                             static_cast<DWORD>(usuario.size())))
         return FalhaDaPlataforma();
-    if (Trim(Proxy.Pass).empty()) return true;
-    const std::u16string senha = Utf8ToUtf16(Proxy.Pass);
+    if (Trim(ProxyPass()).empty()) return true;
+    const std::u16string senha = Utf8ToUtf16(ProxyPass());
     if (!InternetSetOptionW(Request(), INTERNET_OPTION_PROXY_PASSWORD, senha.c_str(), static_cast<DWORD>(senha.size())))
         return FalhaDaPlataforma();
     return true;

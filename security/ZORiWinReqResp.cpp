@@ -83,7 +83,7 @@ std::uint16_t TZORiWinReqResp::PortNumber() const {
 }
 
 std::string TZORiWinReqResp::ProxyHostAndPort() const {
-    return StrToIntDef(Proxy.Port, 0) != 0 ? Proxy.Host + ":" + Proxy.Port : Proxy.Host;
+    return StrToIntDef(ProxyPort(), 0) != 0 ? ProxyHost() + ":" + ProxyPort() : ProxyHost();
 }
 
 bool TZORiWinReqResp::UseSSL() const { return UpperCase(FProt) == "HTTPS"; }
@@ -163,7 +163,7 @@ bool TZORiWinReqResp::SetConnectionSecurityFlags() {
 }
 
 bool TZORiWinReqResp::SetProxyUser() {
-    DoLog("  SetProxyUser, User: " + Proxy.User);
+    DoLog("  SetProxyUser, User: " + ProxyUser());
     CheckNotAborted();
     return Request() != nullptr;
 }
@@ -240,7 +240,7 @@ void TZORiWinReqResp::OpenSession() {
 }
 
 void TZORiWinReqResp::CheckProxyParams() {
-    if (Proxy.Host.empty()) FindIEProxy();
+    if (ProxyHost().empty()) FindIEProxy();
     DoLog("  CheckProxyParams: " + ProxyHostAndPort());
 }
 
@@ -251,10 +251,10 @@ void TZORiWinReqResp::FindIEProxy() {
     DoLog("  FindIEProxy: " + proxy);
     const std::size_t doisPontos = proxy.find(':');
     if (doisPontos == std::string::npos) {
-        Proxy.Host = proxy;
+        ProxyHost() = proxy;
     } else {
-        Proxy.Host = proxy.substr(0, doisPontos);
-        Proxy.Port = proxy.substr(doisPontos + 1);
+        ProxyHost() = proxy.substr(0, doisPontos);
+        ProxyPort() = proxy.substr(doisPontos + 1);
     }
 }
 

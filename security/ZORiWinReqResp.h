@@ -73,8 +73,18 @@ public:
     std::string MimeType;
     std::string Charsets;
     std::string Data;
-    // Empty Proxy.Host: the user's Internet proxy setting is looked up.
-    TProxy Proxy;
+    // The proxy, one value, read and written whole or by its four parts in place. An empty
+    // host: the user's Internet proxy setting is looked up.
+    TProxy& Proxy() { return FProxy; }
+    const TProxy& Proxy() const { return FProxy; }
+    std::string& ProxyHost() { return FProxy.Host; }
+    const std::string& ProxyHost() const { return FProxy.Host; }
+    std::string& ProxyPort() { return FProxy.Port; }
+    const std::string& ProxyPort() const { return FProxy.Port; }
+    std::string& ProxyUser() { return FProxy.User; }
+    const std::string& ProxyUser() const { return FProxy.User; }
+    std::string& ProxyPass() { return FProxy.Pass; }
+    const std::string& ProxyPass() const { return FProxy.Pass; }
     TSSLType SSLType = TSSLType::LT_all;
     // Milliseconds for each phase; 0 or less: the stack's defaults.
     int TimeOut = 10000;
@@ -88,7 +98,7 @@ public:
 
     // Port as a number; 443 (HTTPS) or 80 when 0 or unreadable.
     std::uint16_t PortNumber() const;
-    // Proxy.Host, with ":" and Proxy.Port when the port reads as a non-zero number.
+    // ProxyHost, with ":" and ProxyPort when the port reads as a non-zero number.
     std::string ProxyHostAndPort() const;
     bool UseSSL() const;
     bool UseCertificate() const { return UseSSL() && CertContext != nullptr; }
@@ -161,6 +171,7 @@ private:
     std::string FMethod = "GET";
     std::string FURL, FURI, FProt, FHost, FPort;
     std::string FHeaderReqText;
+    TProxy FProxy;
     std::atomic<HINTERNET> FpSession{nullptr};
     std::atomic<HINTERNET> FpConnection{nullptr};
     std::atomic<HINTERNET> FpRequest{nullptr};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/cupom/DadosLoja.h"
 #include "app/cupom/GravacoesDoCupom.h"
@@ -37,14 +38,21 @@ public:
     virtual zori::Currency ColunaValor(std::string_view Nome) = 0;
     // Reads the coupon row of the key afresh; false when it is gone.
     virtual bool ReabrirCupom(int Sequencial) = 0;
+    // The work on the coupon row as it was last read begins: from here on every write of the
+    // work requires the row still to be as it is now (see TCupomLido), apart from what the
+    // work itself writes.
+    virtual void IniciarTrabalho() = 0;
 
-    // The writes of the outcome. Each is committed at once, or raises the data layer's
-    // exception and writes nothing.
-    // The authorisation, into the row of the key. The status is decided by the row's value at
-    // the moment of the write: "G" (and an "E" another till already wrote) becomes "E";
-    // anything else "*", to be cancelled. Returns the status written, read afresh (empty
-    // when the row is gone).
-    virtual std::string GravarAutorizacao(int Sequencial, const TGravacaoAutorizacao& Autorizacao) = 0;
+    // The writes of the outcome. Each is committed at once, or raises and writes nothing:
+    // ECupomAlterado when another program finished the row since the work began, the data
+    // layer's exception otherwise (a row another connection holds too long included).
+    // The authorisation. The status is decided by the row's value at the moment of the
+    // write: "G" becomes "E"; "C" or "*" (the till asked for a cancellation) "*", to be
+    // cancelled. Returns the status written, read afresh (empty when the row is gone).
+    virtual std::string GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) = 0;
+    // A renumbered coupon's number, key and signed document, before the document is sent;
+    // false, writing nothing, when another row of the series holds the number.
+    virtual bool ReservarNumero(const TReservaDeNumero& Reserva) = 0;
     // STATUSNFE "E" and CANCELADO "Y": cancelled at the authority.
     virtual void GravarCancelado() = 0;
     // STATUSNFE "I" and CANCELADO "Y": the number is voided.
@@ -71,11 +79,16 @@ public:
     // before AntesDoSequencial when given; 0 when there is none.
     virtual int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) = 0;
 
-    // The copies kept of the documents sent: the ones of a key whose authorisation is
-    // recorded are forgotten; the one of a key whose digest is the protocol's is found again
-    // (empty when there is none).
+    // Whether a model-65 row other than the one being worked holds the key (its digits).
+    virtual bool OutroCupomComChave(const std::string& Chave) = 0;
+
+    // The copies kept of the documents sent for the row being worked (never another row's):
+    // the ones of a key whose authorisation is recorded are forgotten; the one of a key whose
+    // digest is the protocol's is found again (empty when there is none); the keys they were
+    // sent under, each once.
     virtual void DescartarEnviados(const std::string& Chave) = 0;
     virtual std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) = 0;
+    virtual std::vector<std::string> ChavesEnviadas() = 0;
 };
 
 }  // namespace quiravel

@@ -51,7 +51,7 @@ TRespostaEvento CancelamentoDaConsulta(const zori::TNFeConsulta& Consulta) {
 
 TAutoridadeComponente::TAutoridadeComponente(zori::TZORiNFeCompleto& NFCE) : FNFCe(NFCE) {}
 
-TRespostaEnvio TAutoridadeComponente::Enviar() {
+TRespostaEnvio TAutoridadeComponente::Enviar(int Sequencial) {
     // The coupon was signed and validated by the road: the service set sends it as it is.
     zori::TWebServices& servicos = FNFCe.WebServices();
     zori::TNFeRecepcao& envio = servicos.Enviar();
@@ -63,7 +63,7 @@ TRespostaEnvio TAutoridadeComponente::Enviar() {
     try {
         zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
         protocoloAntes = nota.NFe().procNFe.nProt;
-        GuardarEnviado(FNFCe, nota);
+        GuardarEnviado(FNFCe, Sequencial, nota);
         servicos.Envia(std::int64_t{nota.NFe().Ide.nNF}, true, false);
         porRecibo = envio.cStat() == kCodigoLoteRecebido;
     } catch (const std::exception& e) {

@@ -15,7 +15,7 @@ public:
     // collection.
     explicit TAutoridadeComponente(zori::TZORiNFeCompleto& NFCE);
 
-    TRespostaEnvio Enviar() override;
+    TRespostaEnvio Enviar(int Sequencial) override;
     TRespostaConsulta Consultar(const std::string& Chave) override;
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override;
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override;

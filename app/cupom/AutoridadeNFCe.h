@@ -79,10 +79,11 @@ struct TRespostaInutilizacao {
 class IAutoridadeNFCe {
 public:
     virtual ~IAutoridadeNFCe() = default;
-    // Sends the collection's document 0 with its number as the batch number. Never raises:
-    // a failure comes back in the answer. On an authorisation the document holds its
+    // Keeps the collection's document 0 as a send of the coupon row Sequencial, then sends it
+    // with its number as the batch number (nothing goes when it cannot be kept). Never
+    // raises: a failure comes back in the answer. On an authorisation the document holds its
     // protocol and its XMLOriginal is the processed document.
-    virtual TRespostaEnvio Enviar() = 0;
+    virtual TRespostaEnvio Enviar(int Sequencial) = 0;
     // Asks for the situation of a key. A document of the collection with that key gets the
     // protocol and becomes the processed document when the reply authorises it (else see
     // DocumentoDiferente). Raises the component's exception for a key that is not valid and

@@ -1,7 +1,6 @@
 #include "app/cupom/ConsultaCupom.h"
 
-#include <exception>
-
+#include "app/cupom/CancelamentoNaAutoridade.h"
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
@@ -21,29 +20,12 @@ void TConsultaCupom::Executar() {
     const TRespostaConsulta consulta = C.Autoridade.Consultar(chave);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
         case TSituacaoConsulta::Autorizado: Cancelar(consulta); break;
-        case TSituacaoConsulta::JaCancelado: JaCancelado(consulta); break;
+        case TSituacaoConsulta::JaCancelado: AssentarCancelamento(C, chave, consulta); break;
         case TSituacaoConsulta::Desconhecido: Inutilizar(); break;
         case TSituacaoConsulta::Aguardar:
             C.Ambiente.DoSaveLog("Consulta da chave " + chave + " sem resposta conclusiva: " +
                                  std::to_string(consulta.cStat) + " - " + consulta.xMotivo);
             break;
-    }
-}
-
-void TConsultaCupom::JaCancelado(const TRespostaConsulta& Consulta) {
-    if (Consulta.Cancelamento.XML.empty()) {
-        C.Ambiente.GravarCancelado();
-        return;
-    }
-    // The cancellation was accepted in an earlier cycle whose answer or record was lost:
-    // the event the authority holds is the store's record of it.
-    const TCupomACancelar cupom = C.CupomACancelar();
-    try {
-        C.RegistrarCancelamento(cupom, Consulta.Cancelamento, C.Coluna("MODELONOTAFISCAL"));
-    } catch (const std::exception& e) {
-        C.Ambiente.DoSaveLog("Cupom " + cupom.Serie + "/" + std::to_string(cupom.Numero) + " cancelado (evento " +
-                             Consulta.Cancelamento.Id + ", chave " + ExtraiNumero(Consulta.Cancelamento.chNFe) +
-                             "), mas a gravação do cancelamento no banco falhou: " + e.what());
     }
 }
 
@@ -59,7 +41,7 @@ void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
         case TDecisaoCancelamento::CanceladoComRegistro:
             C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
             break;
-        case TDecisaoCancelamento::Cancelado: C.Ambiente.GravarCancelado(); break;
+        case TDecisaoCancelamento::Cancelado: ConfirmarCancelamento(C, ExtraiNumero(Consulta.chNFe), resposta.cStat); break;
         case TDecisaoCancelamento::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
             break;

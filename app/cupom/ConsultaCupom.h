@@ -19,9 +19,6 @@ public:
     void Executar();
 
 private:
-    // The authority holds the key cancelled: the row is set cancelled, with the cancellation
-    // record taken from the reply's event when the store has none for the key.
-    void JaCancelado(const TRespostaConsulta& Consulta);
     void Cancelar(const TRespostaConsulta& Consulta);
     void Inutilizar();
 

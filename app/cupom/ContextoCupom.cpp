@@ -6,6 +6,7 @@ namespace quiravel {
 
 TContextoCupom TContextoCupom::DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                             IAutoridadeNFCe& Autoridade) {
+    Ambiente.IniciarTrabalho();
     TContextoCupom contexto{Ambiente, Notas, Autoridade, Ambiente.LerDadosLoja()};
     contexto.Sequencial = Ambiente.ColunaInteira("SEQUENCIAL");
     return contexto;

@@ -21,7 +21,8 @@ struct TContextoCupom {
     // SEQUENCIAL of the coupon row.
     int Sequencial = 0;
 
-    // The context of the coupon row Ambiente holds, with PADRAO read now.
+    // The context of the coupon row Ambiente holds, with PADRAO read now: the work on that
+    // row as it now stands begins.
     static TContextoCupom DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                        IAutoridadeNFCe& Autoridade);
 

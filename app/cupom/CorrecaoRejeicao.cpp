@@ -8,8 +8,10 @@ namespace {
 
 using zori::TpcnFormaPagamento;
 
+// Only a document in contingency names its entry; a normal one (SP and CE) is refused for it (556).
 void DatarContingencia(zori::TNFe& NFe, zori::TDateTime Agora) {
     NFe.Ide.dEmi = Agora;
+    if (NFe.Ide.tpEmis == zori::TpcnTipoEmissao::teNormal) return;
     NFe.Ide.dhCont = Agora;
     NFe.Ide.xJust = kJustificativaContingencia;
 }

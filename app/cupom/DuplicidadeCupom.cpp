@@ -1,5 +1,6 @@
 #include "app/cupom/DuplicidadeCupom.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -10,9 +11,15 @@
 namespace quiravel {
 namespace {
 
-// Position of the emission-type digit in the key (from 0).
+// Position of the emission-type digit in the key (from 0), and of the numeric code the till
+// drew for the sale (8 digits).
 constexpr std::size_t kPosicaoTipoEmissao = 34;
+constexpr std::size_t kPosicaoCodigoNumerico = 35;
+constexpr std::size_t kDigitosCodigoNumerico = 8;
 constexpr std::size_t kDigitosChave = 44;
+// How often a renumbering takes the series' next number again when another row took the one
+// it chose at the same moment.
+constexpr int kTentativasDeNumero = 3;
 
 TResultadoDuplicidade NaoResolvido(const TRespostaEnvio& Resposta) {
     TResultadoDuplicidade resultado;
@@ -64,13 +71,19 @@ std::string ChaveDoMotivo(const std::string& Motivo) {
 }
 
 // An authorisation found for this coupon: the key, its protocol and the processed document
-// whose own digest is the protocol's.
+// whose own digest is the protocol's (the collection's document by then), with the number
+// that document carries.
 struct TAutorizacaoEncontrada {
     std::string Chave;
     std::string Protocolo;
     std::string XML;
-    // The document is the collection's own (its file is saved as any processed document).
-    bool DaColecao = false;
+    int Numero = 0;
+};
+
+// A key the authority holds authorised with a document that is not one this coupon sent.
+struct TAutorizacaoAlheia {
+    std::string Chave;
+    std::string Protocolo;
 };
 
 // What the consultations of a duplicate found.
@@ -79,6 +92,12 @@ struct TBusca {
     // A consultation got no conclusive answer: nothing is known yet.
     std::string SemResposta;
     std::vector<std::string> ChavesConsultadas;
+    std::vector<TAutorizacaoAlheia> Alheias;
+
+    bool Consultada(const std::string& Chave) const {
+        return std::find(ChavesConsultadas.begin(), ChavesConsultadas.end(), Chave) != ChavesConsultadas.end();
+    }
+    bool Concluida() const { return Encontrada || !SemResposta.empty(); }
 };
 
 bool Contem(const std::string& Texto, const std::string& Parte) { return Texto.find(Parte) != std::string::npos; }
@@ -94,7 +113,7 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
     zori::NotaFiscal& nota = C.Documento();
     if (nota.NumID() == Chave && nota.NFe().signature.DigestValue == Consulta.digVal &&
         Contem(nota.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
-        return TAutorizacaoEncontrada{Chave, Consulta.nProt, nota.XMLOriginal(), true};
+        return TAutorizacaoEncontrada{Chave, Consulta.nProt, nota.XMLOriginal(), static_cast<int>(nota.NFe().Ide.nNF)};
     const std::string enviado = C.Ambiente.EnviadoComDigest(Chave, Consulta.digVal);
     if (enviado.empty()) return std::nullopt;
     const std::string desteEnvio = nota.XMLAssinado();
@@ -105,18 +124,23 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
     if (EhAutorizacao(novamente.cStatProtocolo) && novamente.nProt == Consulta.nProt &&
         guardado.NFe().signature.DigestValue == Consulta.digVal &&
         Contem(guardado.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
-        return TAutorizacaoEncontrada{Chave, Consulta.nProt, guardado.XMLOriginal(), false};
+        return TAutorizacaoEncontrada{Chave, Consulta.nProt, guardado.XMLOriginal(),
+                                      static_cast<int>(guardado.NFe().Ide.nNF)};
     C.Notas.Clear();
     C.Notas.LoadFromString(desteEnvio);
     return std::nullopt;
 }
 
-// Consults one key; an authorisation whose document is this coupon's ends the search.
+// Consults one key; an authorisation whose document is this coupon's ends the search, and
+// one whose document is not is remembered.
 bool ConsultarChave(TContextoCupom& C, const std::string& Chave, TBusca& Busca) {
     Busca.ChavesConsultadas.push_back(Chave);
     const TRespostaConsulta consulta = C.Autoridade.Consultar(Chave);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
-        case TSituacaoConsulta::Autorizado: Busca.Encontrada = DocumentoDoProtocolo(C, Chave, consulta); break;
+        case TSituacaoConsulta::Autorizado:
+            Busca.Encontrada = DocumentoDoProtocolo(C, Chave, consulta);
+            if (!Busca.Encontrada) Busca.Alheias.push_back({Chave, consulta.nProt});
+            break;
         case TSituacaoConsulta::Aguardar:
             Busca.SemResposta = "Consulta da chave " + Chave +
                                 " sem resposta conclusiva: " + std::to_string(consulta.cStat) + " - " +
@@ -124,83 +148,141 @@ bool ConsultarChave(TContextoCupom& C, const std::string& Chave, TBusca& Busca) 
             break;
         default: break;
     }
-    return Busca.Encontrada || !Busca.SemResposta.empty();
+    return Busca.Concluida();
 }
 
 // The consultations a refusal as a duplicate calls for: 204, this very key; 539, the key its
 // reason names, then this document under the other emission type. The collection's document
 // is left as it was sent.
-TBusca BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa) {
-    TBusca busca;
+void BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& Busca) {
     zori::NotaFiscal& nota = C.Documento();
     if (Recusa.cStat == 204) {
-        ConsultarChave(C, nota.NumID(), busca);
-        return busca;
+        ConsultarChave(C, nota.NumID(), Busca);
+        return;
     }
     if (const std::string nomeada = ChaveDoMotivo(Recusa.xMotivo); !nomeada.empty())
-        if (ConsultarChave(C, nomeada, busca)) return busca;
+        if (ConsultarChave(C, nomeada, Busca)) return;
     const std::string comoEnviado = nota.XMLAssinado();
     TrocarTipoEmissao(nota);
     C.Notas.GerarNFe();
     C.Notas.Assinar();
-    if (ConsultarChave(C, C.Documento().NumID(), busca)) return busca;
+    if (ConsultarChave(C, C.Documento().NumID(), Busca)) return;
     C.Notas.Clear();
     C.Notas.LoadFromString(comoEnviado);
-    return busca;
 }
 
-// Writes the authorisation found into the row. Renumerado is the number the coupon was
-// renumbered to.
-TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada,
-                               std::optional<int> Renumerado) {
-    if (!C.Ambiente.ReabrirCupom(C.Sequencial))
-        return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
+// The keys this coupon's own kept sends went under that the search has not consulted yet
+// (an earlier renumbering of it among them, whose answer was lost): an authorisation of one
+// of them is this sale's, and the coupon is never renumbered again over it.
+void ConsultarCopiasDoCupom(TContextoCupom& C, TBusca& Busca) {
+    for (const std::string& chave : C.Ambiente.ChavesEnviadas())
+        if (!Busca.Consultada(chave) && ConsultarChave(C, chave, Busca)) return;
+}
+
+// An authorisation of a key that no other row holds, with the numeric code this sale carries:
+// most likely this very sale, sent by another monitor working the same coupon (whose answer
+// is on its way) or by this one with its kept copy lost. Neither a refusal nor a new number
+// may then be written: the row is left as it is.
+const TAutorizacaoAlheia* TalvezDestaVenda(TContextoCupom& C, const TBusca& Busca) {
+    const std::string propria = C.Documento().NumID();
+    for (const TAutorizacaoAlheia& alheia : Busca.Alheias) {
+        const bool mesmoCodigo =
+            alheia.Chave.size() == kDigitosChave && propria.size() == kDigitosChave &&
+            alheia.Chave.compare(kPosicaoCodigoNumerico, kDigitosCodigoNumerico, propria, kPosicaoCodigoNumerico,
+                                 kDigitosCodigoNumerico) == 0;
+        if (mesmoCodigo && !C.Ambiente.OutroCupomComChave(alheia.Chave)) return &alheia;
+    }
+    return nullptr;
+}
+
+TResultadoDuplicidade DeixarParaOProximoCiclo(TContextoCupom& C, const TRespostaEnvio& Recusa,
+                                              const TAutorizacaoAlheia& Alheia) {
+    return SoLog("Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
+                 C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
+                 "; a chave " + Alheia.Chave + " está autorizada (protocolo " + Alheia.Protocolo +
+                 ") com um documento que este monitor não enviou para este cupom, e nenhum outro cupom a tem: "
+                 "pode ser esta venda, enviada por outro monitor; nada foi gravado, fica para o próximo ciclo.");
+}
+
+// Settles the row with the authorisation found: the processed document (now the collection's)
+// is saved beside the program under its default name first, as any processed document, then
+// written into the row with the number it carries when that is not the row's (a renumbering
+// whose answer was lost). A row gone meanwhile is settled with nothing recorded, and the log
+// keeps the key and protocol of the authorised sale that no row holds.
+TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada) {
+    try {
+        C.Documento().GravarXML();
+    } catch (const std::exception& e) {
+        // The row still takes the document; only the copy beside the program is missing.
+        C.Ambiente.DoSaveLog(e.what());
+    }
+    TResultadoDuplicidade resultado;
+    resultado.Resolvido = true;
+    if (!C.Ambiente.ReabrirCupom(C.Sequencial)) {
+        C.Ambiente.DoSaveLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais: a venda autorizada (chave " +
+                             Encontrada.Chave + ", protocolo " + Encontrada.Protocolo +
+                             ") não foi gravada em nenhum cupom; o documento autorizado ficou salvo em disco.");
+        return resultado;
+    }
     TGravacaoAutorizacao gravacao;
     gravacao.Protocolo = Encontrada.Protocolo;
     gravacao.Chave = "NFe" + Encontrada.Chave;
     gravacao.XML = Encontrada.XML;
-    if (Renumerado) {
-        gravacao.Numero = *Renumerado;
+    if (Encontrada.Numero != C.ColunaInteira("NUMERONOTAFISCAL")) {
+        gravacao.Numero = Encontrada.Numero;
         gravacao.Data = C.Ambiente.Agora();
     }
-    TResultadoDuplicidade resultado;
-    resultado.StatusGravado = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
-    resultado.Resolvido = true;
+    resultado.StatusGravado = C.Ambiente.GravarAutorizacao(gravacao);
     C.Ambiente.DescartarEnviados(Encontrada.Chave);
-    if (!Encontrada.DaColecao) return resultado;
-    try {
-        C.Documento().GravarXML();
-    } catch (const std::exception& e) {
-        // The row holds the document; only the copy beside the program is missing.
-        C.Ambiente.DoSaveLog(e.what());
-    }
     return resultado;
 }
 
 // Nothing of this coupon is authorised under the keys the refusal concerns: the refusal is
-// recorded, and the log says which keys were looked at.
+// recorded, and the log says which keys were looked at, and which of them another sale holds.
 TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, const TBusca& Busca) {
     TResultadoDuplicidade resultado = NaoResolvido(Recusa);
     std::string chaves;
     for (const std::string& chave : Busca.ChavesConsultadas) chaves += (chaves.empty() ? "" : ", ") + chave;
-    resultado.Mensagem =
-        "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
-        C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
-        "; nenhuma autorização deste cupom nas chaves consultadas: " + (chaves.empty() ? "nenhuma" : chaves);
+    std::string alheias;
+    for (const TAutorizacaoAlheia& alheia : Busca.Alheias)
+        alheias += "; a chave " + alheia.Chave + " está autorizada (protocolo " + alheia.Protocolo + ") para outra venda";
+    resultado.Mensagem = "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
+                         C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " +
+                         Recusa.xMotivo + "; nenhuma autorização deste cupom nas chaves consultadas: " +
+                         (chaves.empty() ? "nenhuma" : chaves) + alheias;
     return resultado;
 }
 
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar,
-                               std::optional<int> Renumerado);
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar);
+
+// Takes the series' next number for the coupon: the document is renumbered, signed and
+// validated, and the row takes the number with that document before anything is sent. A
+// number another row took at the same moment is given up for the next one.
+std::optional<int> ReservarProximoNumero(TContextoCupom& C) {
+    const std::string serie = C.Coluna("SERIENOTAFISCAL");
+    zori::NotaFiscal& nota = C.Documento();
+    for (int tentativa = 0; tentativa < kTentativasDeNumero; ++tentativa) {
+        const int numero = C.Ambiente.MaiorNumeroDaSerie(serie, std::nullopt) + 1;
+        nota.NFe().Ide.nNF = numero;
+        nota.NFe().Ide.cNF = CodigoNumericoRenumerado(numero);
+        GerarAssinarEValidar(C);
+        if (C.Ambiente.ReservarNumero(
+                {.Serie = serie, .Numero = numero, .Chave = nota.NFe().infNFe.ID, .XML = nota.XMLAssinado()}))
+            return numero;
+    }
+    return std::nullopt;
+}
 
 TResultadoDuplicidade Renumerar(TContextoCupom& C) {
-    const int numero = C.Ambiente.MaiorNumeroDaSerie(C.Coluna("SERIENOTAFISCAL"), std::nullopt) + 1;
+    const std::optional<int> reservado = ReservarProximoNumero(C);
+    if (!reservado)
+        return SoLog("Cupom " + std::to_string(C.Sequencial) +
+                     ": outro programa tomou cada número seguinte da série escolhido para renumerá-lo; nada foi "
+                     "enviado, fica para o próximo ciclo.");
+    const int numero = *reservado;
     zori::NotaFiscal& nota = C.Documento();
-    nota.NFe().Ide.nNF = numero;
-    nota.NFe().Ide.cNF = CodigoNumericoRenumerado(numero);
-    GerarAssinarEValidar(C);
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         TGravacaoAutorizacao gravacao;
         gravacao.Protocolo = nota.NFe().procNFe.nProt;
@@ -215,7 +297,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C) {
                                  "); falha local após a resposta: " + resposta.FalhaAposResposta);
         TResultadoDuplicidade resultado;
         try {
-            resultado.StatusGravado = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
+            resultado.StatusGravado = C.Ambiente.GravarAutorizacao(gravacao);
         } catch (const std::exception& e) {
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
                          gravacao.Protocolo + ", chave " + gravacao.Chave +
@@ -228,20 +310,20 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C) {
     // The renumbered document may have been authorised by an earlier cycle whose answer or
     // write was lost: the same rule finds it; it is never renumbered a second time.
     if (resposta.Falhou && (resposta.cStat == 204 || resposta.cStat == 539))
-        return Resolver(C, resposta, false, numero);
+        return Resolver(C, resposta, false);
     return NaoResolvido(resposta);
 }
 
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar,
-                               std::optional<int> Renumerado) {
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar) {
     TBusca busca;
-    if (Recusa.cStat == 204 || Recusa.cStat == 539) {
-        busca = BuscarAutorizacao(C, Recusa);
-        if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);
-        if (busca.Encontrada) return Assentar(C, *busca.Encontrada, Renumerado);
-    }
+    const bool consultavel = Recusa.cStat == 204 || Recusa.cStat == 539;
+    if (consultavel) BuscarAutorizacao(C, Recusa, busca);
+    if (!busca.Concluida() && PodeRenumerar) ConsultarCopiasDoCupom(C, busca);
+    if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);
+    if (busca.Encontrada) return Assentar(C, *busca.Encontrada);
+    if (const TAutorizacaoAlheia* alheia = TalvezDestaVenda(C, busca)) return DeixarParaOProximoCiclo(C, Recusa, *alheia);
     if (PodeRenumerar) return Renumerar(C);
-    if (Recusa.cStat == 204 || Recusa.cStat == 539) return RecusaSemAutorizacao(C, Recusa, busca);
+    if (consultavel) return RecusaSemAutorizacao(C, Recusa, busca);
     return NaoResolvido(Recusa);
 }
 
@@ -256,7 +338,7 @@ TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaE
     const int numero = C.ColunaInteira("NUMERONOTAFISCAL");
     // An earlier row of the series holds a higher number: this coupon's number was reused.
     const bool podeRenumerar = numero < C.Ambiente.MaiorNumeroDaSerie(serie, C.Sequencial);
-    return Resolver(C, Recusa, podeRenumerar, std::nullopt);
+    return Resolver(C, Recusa, podeRenumerar);
 }
 
 }  // namespace quiravel

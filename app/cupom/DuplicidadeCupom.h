@@ -3,10 +3,16 @@
 // the key the refusal concerns is consulted (204: this key; 539: the key its reason names,
 // then this document under the other emission type); when the authority holds one of them
 // authorised and the protocol's digest is that of a document of this coupon (the one just
-// sent, or a kept send), that document is written into the row
-// with its protocol. Otherwise a coupon whose number lies below a number an earlier row of
-// its series holds is renumbered after the series' highest number and sent again; any other
-// coupon gets the refusal recorded, with both keys in the log.
+// sent, or a send kept for this very row), that document is written into the row with its
+// protocol and number. Otherwise a coupon whose number lies below a number an earlier row of
+// its series holds is renumbered after the series' highest number and sent again, unless one
+// of the keys this row's kept sends went under is found authorised first (an earlier
+// renumbering whose answer was lost). The new number is written into the row, with the
+// document that carries it, before that document is sent, so the store shows it taken from
+// then on. A key held authorised with a document this coupon did not send, that no other row
+// holds and that carries this sale's numeric code may be this very sale sent by another
+// monitor: nothing is written then, and the next cycle looks again. Any other coupon gets the
+// refusal recorded, with the keys in the log.
 #include <string>
 
 #include "app/cupom/ContextoCupom.h"

@@ -1,13 +1,35 @@
 #pragma once
 // What the coupon work writes to the store beside the row's status: an authorisation found by
-// a send or a consultation, and the records of an accepted cancellation or voiding.
+// a send or a consultation, and the records of an accepted cancellation or voiding; and the
+// condition every such write carries.
 #include <optional>
 #include <string>
 
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 
 namespace quiravel {
+
+// The coupon row as the work read it when it began. Every write about the row requires it to
+// be so still: an old coupon is pending for the monitor of every till, so another monitor may
+// have finished it meanwhile (a final status, a recorded code, a protocol) or given it a new
+// number (a key), and what it wrote is never written over. The till's sales program may still
+// ask for a cancellation ("G" to "C" or "*") while the coupon is worked; the writes allow for
+// that.
+struct TCupomLido {
+    int Sequencial = 0;
+    std::string Status;     // STATUSNFE
+    std::string Protocolo;  // PROTOCOLO, empty for none
+    std::string Chave;      // CHAVENFE, empty for none
+};
+
+// A write found the coupon row no longer as the work read it (or gone): nothing was written.
+// The coupon's work ends there; what() names the row as it now stands.
+class ECupomAlterado : public zori::EZORiException {
+public:
+    using EZORiException::EZORiException;
+};
 
 // An authorisation of the coupon, found by a send or by a consultation.
 struct TGravacaoAutorizacao {
@@ -22,6 +44,14 @@ struct TGravacaoAutorizacao {
     bool TambemDataEmissao = false;
     // The coupon's new number after a renumbering.
     std::optional<int> Numero;
+};
+
+// A coupon renumbered after a refusal as a duplicate, as its row takes it before the send.
+struct TReservaDeNumero {
+    std::string Serie;
+    int Numero = 0;
+    std::string Chave;  // "NFe" followed by the key
+    std::string XML;    // the signed document
 };
 
 // A cancellation the authority accepted, as the XML_CANCELAMENTO table keeps it.

@@ -14,6 +14,8 @@ extern TGanchoDoTrabalho GanchoDoTrabalho;
 // The points.
 inline constexpr std::string_view kPontoRegistroAntesDoCommit = "registro-antes-do-commit";
 inline constexpr std::string_view kPontoAposCommit = "apos-commit";
+// A renumbered coupon's new number is in its row, and its document not yet sent.
+inline constexpr std::string_view kPontoAposReserva = "apos-reserva";
 
 inline void PassarPor(std::string_view Ponto) {
     if (GanchoDoTrabalho != nullptr) GanchoDoTrabalho(Ponto);

@@ -1,5 +1,7 @@
 #include "app/cupom/PreparoCupom.h"
 
+#include "app/cupom/TextosCupom.h"
+
 namespace quiravel {
 namespace {
 
@@ -26,6 +28,15 @@ void PrepararDocumento(zori::TNFe& NFe, const TDadosLoja& Loja, zori::TDateTime 
         NFe.Ide.dEmi = Agora;
         NFe.Ide.dSaiEnt = Agora;
         NFe.Ide.tpEmis = zori::TpcnTipoEmissao::teNormal;
+        // A normal emission names no entry into contingency: the authority refuses it (556).
+        NFe.Ide.dhCont = zori::TDateTime();
+        NFe.Ide.xJust.clear();
+    } else {
+        // An offline emission names when and why it entered contingency, or the authority
+        // refuses it (557): a coupon the till stored as a normal emission enters it at its
+        // own emission.
+        if (NFe.Ide.dhCont.IsEmpty()) NFe.Ide.dhCont = NFe.Ide.dEmi;
+        if (NFe.Ide.xJust.empty()) NFe.Ide.xJust = kJustificativaContingencia;
     }
     zori::Currency baseICMS;
     zori::Currency valorICMS;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/cupom/CancelamentoNaAutoridade.h"
 #include "app/cupom/CorrecaoRejeicao.h"
 #include "app/cupom/DuplicidadeCupom.h"
 #include "app/cupom/PreparoCupom.h"
@@ -17,7 +18,7 @@ void TTransmissaoCupom::Executar() {
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
         Autorizado(resposta);
     else if (resposta.Falhou)
@@ -56,9 +57,11 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
     if (!Resposta.FalhaAposResposta.empty())
         Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
             "); falha local após a resposta: " + Resposta.FalhaAposResposta);
+    // The authority answered: the till may issue online again, whatever becomes of the row.
+    BaixarContingencia();
     std::string status;
     try {
-        status = C.Ambiente.GravarAutorizacao(C.Sequencial, gravacao);
+        status = C.Ambiente.GravarAutorizacao(gravacao);
     } catch (const std::exception& e) {
         // The authority holds the coupon authorised: the next cycle finds it again through
         // the duplicate-number consultation.
@@ -67,22 +70,46 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
         return;
     }
     C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));
-    C.Ambiente.AtivarDesativarContigencia(false);
     if (status == "*") CancelarImediatamente();
 }
 
+void TTransmissaoCupom::BaixarContingencia() {
+    try {
+        C.Ambiente.AtivarDesativarContigencia(false);
+    } catch (const std::exception& e) {
+        // The authorisation is written all the same; the next answer lowers the flag.
+        Log(std::string("A contingência do caixa não pôde ser desligada: ") + e.what());
+    }
+}
+
 void TTransmissaoCupom::CancelarImediatamente() {
-    // A failure here is only logged: the row stays "*" and the consultation path cancels the
-    // coupon at a later cycle. No recovery of a send may run on an authorised sale.
+    // A failure here is logged, and raises the contingency flag when the authority could not be
+    // reached, as any exchange that cannot reach it does: the row stays "*" and the
+    // consultation path cancels the coupon at a later cycle. No recovery of a send may run on
+    // an authorised sale.
     try {
         const TCupomACancelar cupom = C.CupomACancelar();
         const TPedidoCancelamento pedido =
             CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Ambiente.Agora());
         const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
-        if (RespostaDoCancelamento(resposta.cStat) != TDecisaoCancelamento::CanceladoComRegistro) return;
-        C.RegistrarCancelamento(cupom, resposta, "65");
+        switch (RespostaDoCancelamento(resposta.cStat)) {
+            case TDecisaoCancelamento::CanceladoComRegistro: C.RegistrarCancelamento(cupom, resposta, "65"); break;
+            case TDecisaoCancelamento::Cancelado:
+                ConfirmarCancelamento(C, ExtraiNumero(C.Coluna("CHAVENFE")), resposta.cStat);
+                break;
+            default: break;
+        }
     } catch (const std::exception& e) {
         Log(e.what());
+        if (EhFalhaDeTransporte(e.what())) ElevarContingencia();
+    }
+}
+
+void TTransmissaoCupom::ElevarContingencia() {
+    try {
+        C.Ambiente.AtivarDesativarContigencia(true);
+    } catch (const std::exception& e) {
+        Log(std::string("A contingência do caixa não pôde ser ligada: ") + e.what());
     }
 }
 
@@ -94,7 +121,9 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
         return;
     }
     switch (tratamento) {
-        case TTratamentoFalha::CanceladoNaAutoridade: C.Ambiente.GravarCancelado(); break;
+        case TTratamentoFalha::CanceladoNaAutoridade:
+            ConfirmarCancelamento(C, C.Documento().NumID(), Resposta.cStat);
+            break;
         case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
         case TTratamentoFalha::RegistrarRejeicao: C.Ambiente.GravarRejeicao(Resposta.cStat, Resposta.xMotivo); break;
         default: Log(Resposta.Mensagem); break;
@@ -112,7 +141,7 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     GerarEAssinar();
     C.Notas.Validar();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar();
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         Autorizado(resposta);
         return;

@@ -33,6 +33,10 @@ private:
     void ReenviarCorrigido(TTratamentoFalha Correcao);
     void RecuperarDuplicidade(const TRespostaEnvio& Resposta);
     void AplicarContingencia(TContingencia Contingencia);
+    // The flag switched after the authority's answer, a failure of the switch only logged: it
+    // never keeps an authorisation from its row, nor hides why a cancellation failed.
+    void BaixarContingencia();
+    void ElevarContingencia();
     void Log(const std::string& Mensagem);
 
     TContextoCupom& C;

@@ -2,9 +2,9 @@
 
 namespace quiravel {
 
-TRespostaEnvio TTrocasDoCupom::Enviar() {
+TRespostaEnvio TTrocasDoCupom::Enviar(int Sequencial) {
     ultima_ = "autorização";
-    return autoridade_->Enviar();
+    return autoridade_->Enviar(Sequencial);
 }
 
 TRespostaConsulta TTrocasDoCupom::Consultar(const std::string& Chave) {

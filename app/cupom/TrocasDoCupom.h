@@ -16,7 +16,7 @@ public:
     // `autoridade` must outlive this object; what it holds may change between calls.
     explicit TTrocasDoCupom(std::unique_ptr<IAutoridadeNFCe>& autoridade) : autoridade_(autoridade) {}
 
-    TRespostaEnvio Enviar() override;
+    TRespostaEnvio Enviar(int Sequencial) override;
     TRespostaConsulta Consultar(const std::string& Chave) override;
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override;
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override;

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
 
     zori::TTerminationSignals pedidosDeFim;  // before the first thread, and before the database client
     quiravel::TDM dm;                        // the data module exists before the application
+    dm.DefinirTrava(&mutex);                 // given up while this copy cannot work
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);  // the window is hidden most of the time
     application.setWindowIcon(quiravel::TrayPicture());

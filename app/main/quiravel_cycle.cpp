@@ -7,11 +7,23 @@
 // DIR holds "Veldrix.ini" (database server and file) and receives the log; the root folder
 // holds "ConfCaixa.ini" (the till number).
 //
-// Like the monitor, it works only while it holds the monitor's single-instance lock: beside a
-// running monitor it works nothing and ends with 3.
+// Like the monitor, it works only while it holds the monitor's single-instance lock.
+//
+// Exit codes (the README lists them too):
+//   0  the cycle ran; what it did to each coupon is in the report
+//   1  an unexpected failure outside the cycle, said on standard error
+//   2  the options are wrong
+//   3  the monitor (or another cycle) runs, or the lock could not be checked: nothing worked
+//   4  the installation keeps the cycle from working: a folder it saves into cannot be written,
+//      a file it needs exists but cannot be read ("Veldrix.ini", "ConfCaixa.ini", an entry of
+//      the certificate store), or "Veldrix.ini" may not be trusted (in the till package's
+//      shared folder, one that is not root's or that others may change): nothing worked; the
+//      folder or file is named on standard error, in the log and on the report's banner
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +31,7 @@
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "platform/Charset.h"
-#include "platform/IniFile.h"
+#include "platform/FileReading.h"
 
 namespace {
 
@@ -89,9 +101,27 @@ void PrintDatabase(TDM& dm, int caixa) {
     dm.DesconectarBanco();
 }
 
-}  // namespace
+// The month's log as it stands; one that cannot be read is said on standard error and the
+// report goes on without its lines.
+std::optional<std::string> LerLog(const std::filesystem::path& arquivo) {
+    try {
+        return zori::ReadFileIfPresent(arquivo).value_or("");
+    } catch (const zori::EFileReadError& e) {
+        std::cerr << "quiravel-cycle: " << e.what() << "\n";
+        return std::nullopt;
+    }
+}
 
-int main(int argc, char** argv) {
+void PrintLinhasDoLog(const std::optional<std::string>& antes, const std::optional<std::string>& depois) {
+    if (!antes || !depois) {
+        std::cout << "(o log não pôde ser lido)\n";
+        return;
+    }
+    const std::string added = depois->size() >= antes->size() ? depois->substr(antes->size()) : *depois;
+    std::cout << (added.empty() ? "(nenhuma)\n" : zori::Windows1252ToUtf8(added));
+}
+
+int Executar(int argc, char** argv) {
     TDMSettings settings = TDMSettings::Defaults();
     bool haveFolder = false;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -120,19 +150,25 @@ int main(int argc, char** argv) {
     }
 
     TDM dm(settings);
+    dm.DefinirTrava(&trava);
     TRecordingView view;
     TFrmQuiravel form(dm, view);
-    // The connection parameters and till number the cycle itself will use.
-    if (dm.ConectarBanco()) {
-        const int caixa = dm.Caixa;
-        dm.DesconectarBanco();
-        std::cout << "== Cupons no banco antes do ciclo\n";
-        PrintDatabase(dm, caixa);
-        std::cout << "\n";
-    }
     const zori::TDateTime inicio = form.Agora();
     const auto logFile = form.Log().FileFor(inicio);
-    const std::string logBefore = zori::ReadFileBytes(logFile);
+    const std::optional<std::string> logBefore = LerLog(logFile);
+    // The connection parameters and till number the cycle itself will use; whatever keeps them
+    // from being read (a file that cannot be read or may not be trusted) is the cycle's to tell.
+    try {
+        if (dm.ConectarBanco()) {
+            const int caixa = dm.Caixa;
+            dm.DesconectarBanco();
+            std::cout << "== Cupons no banco antes do ciclo\n";
+            PrintDatabase(dm, caixa);
+            std::cout << "\n";
+        }
+    } catch (const std::exception&) {
+        dm.DesconectarBanco();
+    }
 
     form.FormCreate();
     try {
@@ -151,12 +187,30 @@ int main(int argc, char** argv) {
               << "Próximo ciclo em: " << dm.TempoRestante << " s (contagem "
               << (dm.TimerContagemRegressiva.Enabled() ? "ligada" : "desligada") << ")\n";
 
-    std::cout << "\n== Cupons no banco após o ciclo\n";
-    PrintDatabase(dm, dm.Caixa);
+    const std::optional<std::string>& impedimento = dm.ImpedimentoDoCiclo();
+    if (!impedimento) {
+        std::cout << "\n== Cupons no banco após o ciclo\n";
+        PrintDatabase(dm, dm.Caixa);
+    }
 
     std::cout << "\n== Linhas gravadas no log " << logFile.filename().string() << "\n";
-    const std::string logAfter = zori::ReadFileBytes(logFile);
-    const std::string added = logAfter.size() >= logBefore.size() ? logAfter.substr(logBefore.size()) : logAfter;
-    std::cout << (added.empty() ? "(nenhuma)\n" : zori::Windows1252ToUtf8(added));
+    PrintLinhasDoLog(logBefore, LerLog(logFile));
+    std::cout.flush();
+    if (impedimento) {
+        std::cerr << "quiravel-cycle: " << *impedimento << ".\n";
+        return 4;
+    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Executar(argc, argv);
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "quiravel-cycle: falha inesperada: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -1,10 +1,12 @@
 #include "app/window/DialogoSenha.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/window/Pictures.h"
 
@@ -48,6 +50,20 @@ TDialogoSenha::TDialogoSenha(const QString& titulo, const QString& prompt, const
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+}
+
+void TDialogoSenha::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    // After the window system has finished minimising: restoring from inside the change would
+    // be undone by the rest of it.
+    QTimer::singleShot(0, this, [this] {
+        if (!(windowState() & Qt::WindowMinimized)) return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    });
 }
 
 }  // namespace quiravel

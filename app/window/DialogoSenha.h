@@ -17,6 +17,12 @@ public:
 
     QLineEdit* Edit() const { return edit_; }
 
+protected:
+    // The prompt cannot be lost: a window manager that minimises it anyway (some offer it
+    // whatever the title bar asks) sees it restored and raised at once. While it is open the
+    // tray menu and the window's menu wait for it, so a minimised prompt would leave them dead.
+    void changeEvent(QEvent* event) override;
+
 private:
     QLineEdit* edit_ = nullptr;
 };

@@ -18,6 +18,15 @@ public:
     long gdscode() const { return gdscode_; }
     // The SQL code the server maps the error to, e.g. -902 for connection failures.
     long sqlcode() const { return sqlcode_; }
+    // Another transaction holds the row or changed it meanwhile (a deadlock, a lock conflict,
+    // an update conflict, a lock wait that timed out): nothing is wrong with the statement,
+    // and it may succeed later.
+    bool IsLockConflict() const {
+        constexpr long kDeadlock = 335544336, kLockConflict = 335544345, kUpdateConflict = 335544451,
+                       kLockTimeout = 335544510;
+        return gdscode_ == kDeadlock || gdscode_ == kLockConflict || gdscode_ == kUpdateConflict ||
+               gdscode_ == kLockTimeout;
+    }
 
 private:
     long gdscode_;

@@ -1,5 +1,7 @@
 #include "platform/xml/ArvoreGuardada.h"
 
+#include "platform/TextoXMLDocumento.h"
+
 #include <libxml/parser.h>
 
 namespace zori::xml {
@@ -11,6 +13,16 @@ constexpr int kOpcoesFragmento = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE
 
 bool EhElemento(const xmlNode* no) { return no != nullptr && no->type == XML_ELEMENT_NODE; }
 
+// The rest of a later text is parsed in the encoding the tree was read in, and a parse of the
+// whole text reads it in the encoding the text declares: both must be UTF-8. The text is a
+// serialisation, with no declaration or with the UTF-8 one in front.
+bool LidoComoUtf8(const xmlDoc* doc, std::string_view texto) {
+    const bool arvoreUtf8 = doc->encoding == nullptr || xmlStrcasecmp(doc->encoding, BAD_CAST "UTF-8") == 0;
+    const bool textoUtf8 =
+        texto.starts_with(kDeclaracaoUTF8) || (texto.starts_with('<') && !texto.starts_with("<?xml"));
+    return arvoreUtf8 && textoUtf8;
+}
+
 std::string FimDaRaiz(const xmlNode* raiz) {
     std::string fim = "</";
     if (raiz->ns != nullptr && raiz->ns->prefix != nullptr)
@@ -21,7 +33,7 @@ std::string FimDaRaiz(const xmlNode* raiz) {
 // Where the start tag of the root's last child is in Texto, when the text ends with that
 // child and the root's end tag; npos otherwise.
 std::size_t InicioDoUltimoFilho(xmlDoc* doc, std::string_view texto) {
-    if (doc->intSubset != nullptr || doc->extSubset != nullptr) return std::string::npos;
+    if (doc->intSubset != nullptr || doc->extSubset != nullptr || !LidoComoUtf8(doc, texto)) return std::string::npos;
     xmlNode* raiz = xmlDocGetRootElement(doc);
     if (raiz == nullptr || raiz->next != nullptr || !EhElemento(raiz->last) || !EhElemento(raiz->last->prev))
         return std::string::npos;
@@ -55,6 +67,8 @@ TXmlDoc TArvoreGuardada::Retirar(std::string_view Texto) {
     const std::string fim = FimDaRaiz(raiz);
     if (Texto.size() < inicio.size() + fim.size() || !Texto.ends_with(fim)) return nullptr;
     const std::string_view resto = Texto.substr(inicio.size(), Texto.size() - inicio.size() - fim.size());
+    // The parse of a fragment ends quietly at a NUL, where a parse of the whole text fails.
+    if (resto.find('\0') != std::string_view::npos) return nullptr;
 
     // The text up to the last child gave the tree without it; the rest is parsed where a
     // parse of the whole text would parse it: inside the root, after the element before.

@@ -1,5 +1,9 @@
 #include "platform/xml/C14NDireta.h"
 
+#include "platform/LibraryHandle.h"
+
+#include <libxml/uri.h>
+
 #include <algorithm>
 #include <string_view>
 #include <tuple>
@@ -13,21 +17,33 @@ std::string_view Texto(const xmlChar* s) {
     return s != nullptr ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// The test libxml2's canonical form puts to every namespace name it meets.
+bool LidoPelaBiblioteca(const xmlChar* href) {
+    const TLibraryHandle<xmlURI, xmlFreeURI> uri(xmlParseURI(reinterpret_cast<const char*>(href)));
+    return uri && uri->scheme != nullptr && *uri->scheme != '\0';
+}
+
 // A namespace name every URI parser takes as absolute and reads alike: http(s) and only
-// characters without a meaning of their own in a URI's syntax.
+// characters without a meaning of their own in a URI's syntax, which libxml2's URI parser
+// also takes (it refuses, among others, a port that is not a number or a second "#"), so
+// that the canonical form fails here where libxml2's fails.
 bool NomeSimples(const xmlChar* href) {
     const std::string_view h = Texto(href);
     if (h.empty()) return true;
     if (!h.starts_with("http://") && !h.starts_with("https://")) return false;
-    return std::all_of(h.begin(), h.end(), [](char c) {
+    const bool caracteresSimples = std::all_of(h.begin(), h.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
                c == '_' || c == '/' || c == ':' || c == '#' || c == '~';
     });
+    return caracteresSimples && LidoPelaBiblioteca(href);
 }
 
+// A declaration without a name is what libxml2 gives an element brought in by an entity;
+// libxml2 does not write it, where the writer here would write an empty default.
 bool DeclaracoesSimples(const xmlNode* elemento) {
     for (const xmlNs* ns = elemento->nsDef; ns != nullptr; ns = ns->next)
-        if (!NomeSimples(ns->href) || (ns->prefix != nullptr && Texto(ns->href).empty())) return false;
+        if (ns->href == nullptr || !NomeSimples(ns->href) || (ns->prefix != nullptr && Texto(ns->href).empty()))
+            return false;
     return true;
 }
 
@@ -157,9 +173,13 @@ private:
                 {a, a->ns != nullptr, a->ns != nullptr ? Texto(a->ns->href) : std::string_view(), Texto(a->name)});
         }
         // Unqualified attributes first, by name; then by namespace name and name.
-        std::sort(lista.begin(), lista.end(), [](const TAtributo& x, const TAtributo& y) {
-            return std::tie(x.qualificado, x.espaco, x.nome) < std::tie(y.qualificado, y.espaco, y.nome);
-        });
+        const auto chave = [](const TAtributo& a) { return std::tie(a.qualificado, a.espaco, a.nome); };
+        std::sort(lista.begin(), lista.end(),
+                  [&](const TAtributo& x, const TAtributo& y) { return chave(x) < chave(y); });
+        // Two attributes of one expanded name (two prefixes of one namespace): an order of
+        // libxml2's own making, left to it.
+        const auto mesmoNome = [&](const TAtributo& x, const TAtributo& y) { return chave(x) == chave(y); };
+        if (std::adjacent_find(lista.begin(), lista.end(), mesmoNome) != lista.end()) return false;
         for (const TAtributo& a : lista) {
             FSaida.push_back(' ');
             Nome(a.atributo->ns, a.atributo->name);
@@ -254,6 +274,7 @@ bool SemEfeitoNaC14N(const xmlNode* raiz) {
 bool C14NDireta(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, std::string& Saida) {
     if (Doc == nullptr || Apice == nullptr || Apice->type != XML_ELEMENT_NODE || Apice->doc != Doc) return false;
     if (Doc->charset != XML_CHAR_ENCODING_UTF8) return false;
+    if (Doc->intSubset != nullptr || Doc->extSubset != nullptr) return false;
     if (Excluido != nullptr && (!Abaixo(Excluido, Apice) || !SemEfeitoNaC14N(Excluido))) return false;
     if (!DeclaracoesSimples(Apice) || !CaminhoSimples(Doc, Apice)) return false;
 

@@ -8,8 +8,10 @@
 // CDATA (comments are left out, as the canonical form leaves them); namespaces with absolute
 // http(s) names; no xml: attribute on the element's ancestors. For anything else (a processing
 // instruction or an entity reference in the subtree, a relative or unusual namespace name
-// anywhere libxml2 would check it, a document not in UTF-8, the root element itself) the
-// answer is "not here", and the caller asks libxml2, which then also gives its failures.
+// anywhere libxml2 would check it, a declaration without a name, two attributes of one
+// expanded name, a document with a document type, a document not in UTF-8, the root element
+// itself) the answer is "not here", and the caller asks libxml2, which then also gives its
+// failures.
 #include <libxml/tree.h>
 
 #include <string>

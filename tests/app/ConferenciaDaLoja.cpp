@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -63,6 +65,38 @@ std::string Entre(const std::string& texto, const std::string& inicio, const std
     return b == std::string::npos ? std::string() : texto.substr(a + inicio.size(), b - a - inicio.size());
 }
 
+// What the monitor may not change in a sale: its total, its customer and its items (product,
+// quantity and amount), amounts compared as numbers.
+struct TVenda {
+    double vNF = 0;
+    std::string cliente;
+    std::vector<std::string> itens;
+    bool operator==(const TVenda&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TVenda& v) {
+    os << "vNF " << v.vNF << ", cliente '" << v.cliente << "', itens";
+    for (const std::string& item : v.itens) os << " [" << item << "]";
+    return os;
+}
+
+double Valor(const std::string& texto) { return texto.empty() ? -1 : std::stod(texto); }
+
+TVenda VendaDe(const std::string& xml) {
+    TVenda venda;
+    venda.vNF = Valor(Entre(Entre(xml, "<ICMSTot>", "</ICMSTot>"), "<vNF>", "</vNF>"));
+    const std::string destinatario = Entre(xml, "<dest>", "</dest>");
+    venda.cliente = Entre(destinatario, "<CPF>", "</CPF>") + Entre(destinatario, "<CNPJ>", "</CNPJ>");
+    for (std::size_t det = xml.find("<det "); det != std::string::npos; det = xml.find("<det ", det + 1)) {
+        const std::string item = xml.substr(det, xml.find("</det>", det) - det);
+        char texto[96];
+        std::snprintf(texto, sizeof texto, "%s|%.4f|%.2f", Entre(item, "<cProd>", "</cProd>").c_str(),
+                      Valor(Entre(item, "<qCom>", "</qCom>")), Valor(Entre(item, "<vProd>", "</vProd>")));
+        venda.itens.push_back(texto);
+    }
+    return venda;
+}
+
 struct TLinha {
     int sequencial = 0;
     TNumero numero;
@@ -118,8 +152,12 @@ private:
     zori::db::TFDTransaction escrita_;
 };
 
-void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNotaDupla& nota) {
+void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNotaDupla& nota,
+                       const TVendasDaLoja& vendas) {
     SCOPED_TRACE("coupon " + std::to_string(linha.sequencial) + ", key " + chave);
+    if (const auto venda = vendas.find(linha.sequencial); venda != vendas.end()) {
+        EXPECT_EQ(VendaDe(linha.xml), VendaDe(venda->second)) << "the row holds another sale's document";
+    }
     EXPECT_TRUE(linha.status == "E" || linha.status == "*") << linha.status;
     EXPECT_EQ(linha.protocolo, nota.protocolo);
     EXPECT_EQ(linha.cancelado == "Y", nota.cancelada) << "CANCELADO " << linha.cancelado;
@@ -136,7 +174,8 @@ void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNot
 
 }  // namespace
 
-void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal& autoridade) {
+void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal& autoridade,
+                      const TVendasDaLoja& vendas) {
     const TSituacaoDupla dupla = LerDupla(autoridade);
     TLeitura leitura(db);
     const std::vector<TLinha> linhas = leitura.Linhas();
@@ -147,7 +186,7 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
         for (const TLinha& linha : linhas)
             if (linha.chave == chave) {
                 ++encontradas;
-                ConferirDocumento(linha, chave, nota);
+                ConferirDocumento(linha, chave, nota, vendas);
             }
         EXPECT_EQ(encontradas, 1) << "key " << chave << " authorised at the authority is in " << encontradas << " rows";
         chavesEmLinhas.insert(chave);
@@ -165,6 +204,8 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
             EXPECT_TRUE(dupla.inutilizados.count(linha.numero)) << "voided row whose number the authority never voided";
         }
         if (linha.cstat >= 200 && linha.cstat != 999) {
+            EXPECT_FALSE(naDupla && !dupla.notas.at(linha.chave).cancelada)
+                << "rejection " << linha.cstat << " recorded on a row the authority holds authorised";
             for (const auto& [chave, nota] : dupla.notas) {
                 EXPECT_FALSE(
                     NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&

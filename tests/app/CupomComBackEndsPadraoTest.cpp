@@ -16,21 +16,7 @@ namespace {
 
 class CupomComBackEndsPadrao : public LojaFixture {
 protected:
-    CupomComBackEndsPadrao() {
-        const zori::test::TCertificadoTeste& certificado = autoridade->Certificado();
-        zori::wincrypt::TEntradaRepositorio entrada;
-        entrada.Senha = certificado.senha;
-        zori::wincrypt::DefinirPastaDoRepositorio(program.Path() / "certstore");
-        zori::wincrypt::InstalarCertificado(zori::wincrypt::CERT_SYSTEM_STORE_CURRENT_USER, "My", "empresa",
-                                            certificado.pfx, entrada);
-        // The cycle itself points the store at the program's folder.
-        zori::wincrypt::DefinirPastaDoRepositorio({});
-        db.Execute(
-            "UPDATE PADRAO SET CERTIFICADOA1 = NULL, SENHACERTIFICADO = NULL;\n"
-            "UPDATE MSAUT SET CRYPTLIB_NFCE = NULL, HTTPLIB_NFCE = NULL, XMLSIGNLIB_NFCE = NULL, "
-            "NFCECERTIFICADO = '" +
-            zori::test::OpcoesEmpresa().serialHex + "', NFCESENHACERTIFICADO = '" + certificado.senha + "';\n");
-    }
+    CupomComBackEndsPadrao() { CertificadoNoRepositorio(); }
     ~CupomComBackEndsPadrao() override { zori::wincrypt::DefinirPastaDoRepositorio({}); }
 };
 

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
 
@@ -25,6 +27,17 @@ TFalha Falha(TServico servico, TTipoFalha tipo, int cStat = 0, std::string xMoti
 
 class CupomNaAutoridade : public LojaFixture {
 protected:
+    // The files of the key under the program folder's named folder (at any depth).
+    int ArquivosDaChave(const std::string& chave, const std::string& pasta) {
+        int arquivos = 0;
+        for (const auto& arquivo : std::filesystem::recursive_directory_iterator(program.Path())) {
+            const std::string caminho = arquivo.path().string();
+            if (arquivo.is_regular_file() && caminho.find("/" + pasta + "/") != std::string::npos &&
+                arquivo.path().filename().string().starts_with(chave))
+                ++arquivos;
+        }
+        return arquivos;
+    }
     int Registros(const std::string& tabela) { return std::stoi(Coluna("SELECT COUNT(*) FROM " + tabela)); }
 
     std::string PrimeiroCorpo(const std::string& servico) {
@@ -106,11 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                   .contingencia = "Y"},
         CasoEnvio{.nome = "Erro999", .status = "G", .falha = Falha(TServico::Autorizacao, TTipoFalha::CStat, 999),
                   .situacao = "G/-/-", .contingencia = "Y"},
+        // An answer "cancelled" that the consultation of the key does not confirm finishes
+        // nothing: the cancellation and its record are taken only from the authority's event.
         CasoEnvio{.nome = "Cancelada218", .status = "G",
-                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 218), .situacao = "E/Y/-"},
+                  .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 218), .situacao = "G/-/-"},
+        // In SP the resend is a normal emission dated now, which names no contingency (556).
         CasoEnvio{.nome = "Datas228", .status = "G",
                   .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 228), .tipoEmissao = 1,
-                  .situacao = "E/-/-", .envios = 2, .correcao = "<xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"},
+                  .situacao = "E/-/-", .envios = 2},
         CasoEnvio{.nome = "PixEstatico391", .status = "G",
                   .falha = Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 391), .tPag = "17",
                   .situacao = "E/-/-", .envios = 2, .correcao = "<tPag>20</tPag>"},
@@ -132,6 +148,9 @@ struct CasoCancelamentoImediato {
     std::optional<TFalha> falha{};
     std::string situacao;
     int registros;
+    // The till's contingency flag after the cycle: a cancellation that cannot reach the
+    // authority raises it, as any exchange that cannot.
+    std::string contingencia = "N";
 };
 
 void PrintTo(const CasoCancelamentoImediato& caso, std::ostream* os) { *os << caso.nome; }
@@ -150,6 +169,7 @@ TEST_P(CancelamentoImediato, OnlyAnAcceptedEventCancelsTheRowAndNoFailureThereSe
     EXPECT_EQ(Registros("XML_CANCELAMENTO"), caso.registros);
     EXPECT_EQ(Pedidos("autorizacao"), 1);
     EXPECT_EQ(Pedidos("evento"), 1);
+    EXPECT_EQ(Contingencia(), caso.contingencia);
     if (caso.situacao != "*/-/-") return;
     // The next cycle cancels it through the consultation.
     autoridade->LimparFalhas();
@@ -167,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  .falha = Falha(TServico::Evento, TTipoFalha::CStatItem, 501),
                                  .situacao = "*/-/-", .registros = 0},
         CasoCancelamentoImediato{.nome = "Http503", .falha = Falha(TServico::Evento, TTipoFalha::Http503),
-                                 .situacao = "*/-/-", .registros = 0},
+                                 .situacao = "*/-/-", .registros = 0, .contingencia = "Y"},
         // A "duplicidade" in the event's answer is no duplicate sale.
         CasoCancelamentoImediato{.nome = "DuplicidadeDeEvento",
                                  .falha = Falha(TServico::Evento, TTipoFalha::CStat, 573,
@@ -209,7 +229,7 @@ TEST_F(CupomNaAutoridade, ALowerNumberThanAnEarlierRowIsRenumberedAfterTheSeries
     // The other sale keeps its own authorisation: two sales, two documents.
     EXPECT_EQ(NotasNaAutoridade().size(), 2u);
     EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "10");
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultationAndNotMadeTwice) {
@@ -237,11 +257,39 @@ TEST_F(CupomNaAutoridade, AnAuthorisationWhoseAnswerWasLostIsFoundByTheConsultat
     EXPECT_NE(gravado.find("<nfeProc"), std::string::npos);
     EXPECT_NE(gravado.find("Id=\"" + chave + "\""), std::string::npos);
     EXPECT_NE(gravado.find("<nProt>" + ColunaDoCupom(1, "PROTOCOLO") + "</nProt>"), std::string::npos);
-    // The copies kept of its sends are gone once it is recorded.
-    for (const auto& copia : std::filesystem::recursive_directory_iterator(program.Path()))
-        EXPECT_FALSE(copia.path().parent_path().filename() == "ENVIADOS" &&
-                     copia.path().filename().string().starts_with(chave.substr(3)))
-            << copia.path();
+    // The processed document is saved beside the program, and the copies kept of its sends
+    // (in the folder of its row) are gone once it is recorded.
+    EXPECT_EQ(ArquivosDaChave(chave.substr(3), "NFCE_XML"), 1);
+    EXPECT_EQ(ArquivosDaChave(chave.substr(3), "ENVIADOS"), 0);
+}
+
+TEST_F(CupomNaAutoridade, AnAuthorisationFoundForARowThatVanishedIsSavedAndLoggedWithItsKeyAndProtocol) {
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    form->Agora = [] { return zori::TDateTime::Now().AddSeconds(120); };
+    // The till deletes the row while the monitor consults the key the duplicate names.
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    auto comEfeito = std::make_unique<TAutoridadeComEfeito>(*real, nullptr);
+    comEfeito->DepoisDaConsulta = [this](const std::string&) {
+        db.Execute("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1;\n");
+    };
+    form->Autoridade = std::move(comEfeito);
+
+    Ciclo();
+
+    std::istringstream campos(NotasNaAutoridade().at(0));
+    std::string tipo, chave, protocolo;
+    campos >> tipo >> chave >> protocolo;
+    EXPECT_EQ(ArquivosDaChave(chave, "NFCE_XML"), 1);
+    bool registrado = false;
+    std::istringstream log(LogDoMes());
+    for (std::string linha; std::getline(log, linha);)
+        registrado |= linha.find(chave) != std::string::npos && linha.find(protocolo) != std::string::npos &&
+                      linha.find("não existe mais") != std::string::npos;
+    EXPECT_TRUE(registrado) << LogDoMes();
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), "0");
 }
 
 TEST_F(CupomNaAutoridade, A539IsConsultedUnderTheOtherEmissionTypeAndRecordedWhenNotFound) {
@@ -359,34 +407,34 @@ TEST_F(CupomNaAutoridade, AVoidingWithoutAnswerIsNotTakenForTheVoidingBeforeIt) 
     EXPECT_EQ(Registros("XML_INUTILIZACAO"), 1);
 }
 
-// The default authority, with the till asking to cancel the coupon while its send is on the way.
-class TAutoridadeComCaixaQueCancela : public IAutoridadeNFCe {
-public:
-    TAutoridadeComCaixaQueCancela(IAutoridadeNFCe& Real, const TestDatabase& Banco) : real_(Real), banco_(Banco) {}
-    TRespostaEnvio Enviar() override {
-        TRespostaEnvio resposta = real_.Enviar();
-        banco_.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = 1;\n");
-        return resposta;
-    }
-    TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
-    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
-    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
-
-private:
-    IAutoridadeNFCe& real_;
-    const TestDatabase& banco_;
-};
-
 TEST_F(CupomNaAutoridade, ATillThatAsksToCancelDuringTheSendGetsItsCouponCancelledRightAfter) {
     InserirCupomComXml(1, 20, "G");
     std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
-    form->Autoridade = std::make_unique<TAutoridadeComCaixaQueCancela>(*real, db);
+    form->Autoridade = std::make_unique<TAutoridadeComEfeito>(*real, nullptr, [this](int) {
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = 1;\n");
+    });
 
     Ciclo();
 
     EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
     EXPECT_EQ(Registros("XML_CANCELAMENTO"), 1);
     EXPECT_NE(NotasNaAutoridade().at(0).find("cancelada"), std::string::npos);
+}
+
+TEST_F(CupomNaAutoridade, AnAuthorisationLowersTheFlagBeforeItsRowIsWrittenSoAFailedRowWriteLeavesItLowered) {
+    db.Execute("UPDATE MSAUT SET EMITIRCONTIGENCIA = 'Y';\n");
+    InserirCupomComXml(1, 20, "G");
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    // The row goes away while the answer is on its way.
+    form->Autoridade = std::make_unique<TAutoridadeComEfeito>(*real, nullptr, [this](int) {
+        db.Execute("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1;\n");
+    });
+
+    Ciclo();
+
+    EXPECT_EQ(Contingencia(), "N");
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    EXPECT_NE(LogDoMes().find("mas a gravação no banco falhou"), std::string::npos) << LogDoMes();
 }
 
 TEST_F(CupomNaAutoridade, ADocumentTheSchemaRefusesIsRecordedNotSentAndLeavesTheFlagWhateverItsMessageSays) {

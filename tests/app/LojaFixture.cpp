@@ -8,6 +8,9 @@
 #include "app/UDM.h"
 #include "platform/DateTime.h"
 #include "platform/HexText.h"
+#include "platform/windows/wincrypt/CertStore.h"
+#include "platform/windows/wincrypt/CertStoreFolder.h"
+#include "tests/support/TestPki.h"
 
 namespace quiravel::test {
 namespace {
@@ -62,14 +65,32 @@ zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
     o.CodigoNumerico = 10000000 + numero;
     o.TipoEmissao = 9;
     o.Emissao = DataHoraComFuso(zori::TDateTime::Now().AddSeconds(-60));
+    o.CentavosPorItem = 1000 + numero;
     return o;
 }
 
 void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status, const zori::test::TOpcoesNfce& opcoes) {
     InserirCupom(sequencial, std::to_string(opcoes.Serie), opcoes.Numero, status);
-    DefinirTextos(sequencial, {{"XMLNFE", zori::test::NfceDeTeste(opcoes)},
+    vendas[sequencial] = zori::test::NfceDeTeste(opcoes);
+    DefinirTextos(sequencial, {{"XMLNFE", vendas[sequencial]},
                                {"CHAVENFE", "NFe" + zori::test::ChaveNfceDeTeste(opcoes)},
                                {"XML_CANCELAMENTO", "Cliente desistiu da compra no caixa"}});
+}
+
+void LojaFixture::CertificadoNoRepositorio() {
+    const zori::test::TCertificadoTeste& certificado = autoridade->Certificado();
+    zori::wincrypt::TEntradaRepositorio entrada;
+    entrada.Senha = certificado.senha;
+    zori::wincrypt::DefinirPastaDoRepositorio(program.Path() / "certstore");
+    zori::wincrypt::InstalarCertificado(zori::wincrypt::CERT_SYSTEM_STORE_CURRENT_USER, "My", "empresa",
+                                        certificado.pfx, entrada);
+    // The cycle itself points the store at the program's folder.
+    zori::wincrypt::DefinirPastaDoRepositorio({});
+    db.Execute(
+        "UPDATE PADRAO SET CERTIFICADOA1 = NULL, SENHACERTIFICADO = NULL;\n"
+        "UPDATE MSAUT SET CRYPTLIB_NFCE = NULL, HTTPLIB_NFCE = NULL, XMLSIGNLIB_NFCE = NULL, "
+        "NFCECERTIFICADO = '" +
+        zori::test::OpcoesEmpresa().serialHex + "', NFCESENHACERTIFICADO = '" + certificado.senha + "';\n");
 }
 
 void LojaFixture::Ciclo() { dm->Timer1Timer(); }

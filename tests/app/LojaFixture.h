@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/CupomFixture.h"
 #include "tests/support/AutoridadeLocal.h"
 #include "tests/support/NfceFixture.h"
@@ -26,10 +27,16 @@ protected:
     void InserirCupomComXml(int sequencial, int numero, const std::string& status) {
         InserirCupomComXml(sequencial, status, OpcoesDoCupom(numero));
     }
-    // The test document of a coupon of this store issued a minute ago, offline, series 1.
+    // The test document of a coupon of this store issued a minute ago, offline, series 1; the
+    // price of its items follows its number, so that sales of different numbers differ.
     zori::test::TOpcoesNfce OpcoesDoCupom(int numero) const;
     // The time-out of every exchange with the double, in milliseconds.
     int TimeOutMs = 2500;
+
+    // The store's certificate in the certificate store beside the program (as "empresa"), and
+    // the till's row naming it by serial number with the default back ends, the store's own
+    // certificate columns emptied.
+    void CertificadoNoRepositorio();
 
     // Runs one cycle with the certificate, the coupons and the double of this store.
     void Ciclo();
@@ -44,6 +51,9 @@ protected:
     std::string UltimoCorpo(const std::string& servico);
     // The double's documents ("nfe <key> <protocol> <cStat> autorizada|cancelada").
     std::vector<std::string> NotasNaAutoridade();
+
+    // The sales as the till stored them (InserirCupomComXml), for the checker of the promise.
+    TVendasDaLoja vendas;
 
     std::string estado;
     std::unique_ptr<zori::test::TAutoridadeLocal> autoridade;

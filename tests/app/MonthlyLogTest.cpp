@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/IniFile.h"
+#include "tests/support/BlocoDoReadme.h"
 #include "tests/support/TempFolder.h"
 
 namespace quiravel {
@@ -52,6 +53,22 @@ TEST(TMonthlyLog, EarlierBytesOfTheFileStayExactlyAsTheyWere) {
 TEST(TMonthlyLog, AFolderThatCannotBeWrittenRaises) {
     TMonthlyLog log("/nonexistent/folder");
     EXPECT_THROW(log.Append("x", TDateTime::Encode(2024, 7, 5)), std::runtime_error);
+}
+
+// The README's command for reading this month's log on Linux, as written.
+TEST(TMonthlyLog, TheReadmesCommandShowsThisMonthsLogInUtf8) {
+    test::TempFolder folder;
+    TMonthlyLog log(folder.Path());
+    const TDateTime agora = TDateTime::Now();
+    log.Append("Conexão recusada: não há permissão", agora);
+
+    const test::TResultadoPrograma leitura =
+        test::ExecutarBloco(test::ComValores(test::BlocoDoReadme("# this month's log, in the terminal's UTF-8"),
+                                             {{"PASTA", folder.Path().string()}}),
+                            folder.Path().string());
+
+    ASSERT_EQ(leitura.codigo, 0) << leitura.erros;
+    EXPECT_EQ(leitura.saida, agora.Format("DD/MM/YYYY HH:nn:ss") + " - Conexão recusada: não há permissão\n");
 }
 
 }  // namespace

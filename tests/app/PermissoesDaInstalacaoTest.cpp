@@ -134,5 +134,68 @@ TEST_F(PermissoesDaInstalacao, EachWayAnotherUserCouldReplaceATrustedFileIsNamed
     }
 }
 
+// In the shared folder only root's files that only root may change are used; the running
+// user's own file too is refused (any member of the group may run the monitor). In a folder
+// of one user nothing is refused.
+TEST_F(PermissoesDaInstalacao, InTheSharedFolderOnlyRootsUnchangeableFilesAreTrusted) {
+    struct Caso {
+        const char* nome;
+        std::function<void(const TInstalacao&)> preparar;
+        std::string recusa;  // empty: used; "{arquivo}" stands for the file
+    };
+    const std::string regra =
+        "; na pasta compartilhada do programa só um arquivo de root que só root pode alterar é usado";
+    const test::TempFolder fora;
+    const fs::path externo = fora.Path() / "servicos.ini";  // root's, 0644, outside the folder
+    std::ofstream(externo) << "x";
+    ASSERT_EQ(::chmod(externo.c_str(), 0644), 0);
+    const Caso casos[] = {
+        {"de root, 0644", [](const TInstalacao&) {}, ""},
+        {"de root, 0600, pasta do grupo sem escrita para outros", [](const TInstalacao& i) { i.Pasta(01770, 0); }, ""},
+        {"não existe", [](const TInstalacao& i) { fs::remove(i.Programa() / "ZORiServicos.ini"); }, ""},
+        {"do usuário do monitor", [](const TInstalacao& i) { i.Arquivo("ZORiServicos.ini", 0600, kUsuarioDoMonitor); },
+         "Arquivo recusado: {arquivo} pertence a uid 4242" + regra},
+        {"de root, gravável pelo grupo", [](const TInstalacao& i) { i.Arquivo("ZORiServicos.ini", 0660, 0); },
+         "Arquivo recusado: {arquivo} pode ser alterado pelo grupo ou por outros usuários (modo 0660)" + regra},
+        {"link de root para um arquivo de root",
+         [&](const TInstalacao& i) {
+             fs::remove(i.Programa() / "ZORiServicos.ini");
+             fs::create_symlink(externo, i.Programa() / "ZORiServicos.ini");
+         },
+         ""},
+        {"link de outro usuário para um arquivo de root",
+         [&](const TInstalacao& i) {
+             const fs::path link = i.Programa() / "ZORiServicos.ini";
+             fs::remove(link);
+             fs::create_symlink(externo, link);
+             EXPECT_EQ(::lchown(link.c_str(), kOutroUsuario, static_cast<gid_t>(-1)), 0);
+         },
+         "Arquivo recusado: {arquivo} é um link de uid 4343" + regra},
+        {"link de root para nada",
+         [](const TInstalacao& i) {
+             fs::remove(i.Programa() / "ZORiServicos.ini");
+             fs::create_symlink(i.Programa() / "nada.ini", i.Programa() / "ZORiServicos.ini");
+         },
+         "Arquivo recusado: {arquivo} é um link para um arquivo que não existe" + regra},
+        {"de outro usuário numa pasta de um usuário",
+         [](const TInstalacao& i) {
+             i.Pasta(0755, kUsuarioDoMonitor);
+             i.Arquivo("ZORiServicos.ini", 0666, kOutroUsuario);
+         },
+         ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const TInstalacao instalacao;
+        caso.preparar(instalacao);
+        const fs::path arquivo = instalacao.Programa() / "ZORiServicos.ini";
+        const std::optional<std::string> recusa = RecusaDoArquivoConfiado(instalacao.Programa(), arquivo);
+        if (caso.recusa.empty())
+            EXPECT_EQ(recusa, std::nullopt);
+        else
+            EXPECT_EQ(recusa, zori::ReplaceAll(caso.recusa, "{arquivo}", arquivo.string()));
+    }
+}
+
 }  // namespace
 }  // namespace quiravel

@@ -53,19 +53,31 @@ TEST_F(PreparoCupom, SpAndCeSendAsNormalIssuesDatedNowElsewhereOfflineWithTheirO
         {"MG", TpcnTipoEmissao::teOffLine, false},
         {"RS", TpcnTipoEmissao::teOffLine, false},
     };
-    for (const Caso& c : casos) {
-        notas.Clear();
-        zori::test::TOpcoesNfce o;
-        o.Emissao = "2024-07-15T09:30:00-03:00";
-        notas.LoadFromString(zori::test::NfceDeTeste(o));
-        const TDateTime emissao = NFe().Ide.dEmi;
-        Preparar(c.estado);
-        EXPECT_EQ(NFe().Ide.tpEmis, c.tipo) << c.estado;
-        EXPECT_EQ(NFe().Ide.dEmi, c.datadoAgora ? agora : emissao) << c.estado;
-        if (c.datadoAgora) {
-            EXPECT_EQ(NFe().Ide.dSaiEnt, agora) << c.estado;
+    // The till stored the coupon offline (with its entry into contingency) or as a normal
+    // emission (without one).
+    for (const int tipoDoCaixa : {9, 1})
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.estado) + ", tpEmis " + std::to_string(tipoDoCaixa));
+            notas.Clear();
+            zori::test::TOpcoesNfce o;
+            o.Emissao = "2024-07-15T09:30:00-03:00";
+            o.TipoEmissao = tipoDoCaixa;
+            notas.LoadFromString(zori::test::NfceDeTeste(o));
+            const TDateTime emissao = NFe().Ide.dEmi;
+            Preparar(c.estado);
+            EXPECT_EQ(NFe().Ide.tpEmis, c.tipo);
+            EXPECT_EQ(NFe().Ide.dEmi, c.datadoAgora ? agora : emissao);
+            // A normal emission names no entry into contingency (the authority refuses it: 556);
+            // an offline one always does (557), at the till's own when it gave one.
+            EXPECT_EQ(NFe().Ide.dhCont.IsEmpty(), c.datadoAgora);
+            EXPECT_EQ(NFe().Ide.xJust.empty(), c.datadoAgora);
+            if (c.datadoAgora) {
+                EXPECT_EQ(NFe().Ide.dSaiEnt, agora);
+            } else {
+                EXPECT_EQ(NFe().Ide.dhCont, emissao);
+                EXPECT_EQ(NFe().Ide.xJust, "PROBLEMAS TECNICOS DURANTE O ENVIO");
+            }
         }
-    }
 }
 
 TEST_F(PreparoCupom, IcmsTotalsAreTheItemSumsAndTaxableQuantitiesThoseOfTheSale) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/UDM.h"
@@ -26,6 +28,16 @@ protected:
         a.Recibo = "351000000000456";
         return a;
     }
+    // Everything of the row a write of the work may change, and the records.
+    std::string Estado(int sequencial) {
+        return Coluna(
+                   "SELECT COALESCE(MAX(STATUSNFE || '|' || COALESCE(CANCELADO, '-') || '|' || COALESCE(CSTAT, 0) || "
+                   "'|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(CHAVENFE, '-') || '|' || NUMERONOTAFISCAL || "
+                   "'|' || COALESCE(XMLNFE, '-')), 'gone') FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+                   std::to_string(sequencial)) +
+               Coluna("SELECT '|' || (SELECT COUNT(*) FROM XML_CANCELAMENTO) || '|' || "
+                      "(SELECT COUNT(*) FROM XML_INUTILIZACAO) FROM RDB$DATABASE");
+    }
     std::string Linha(int sequencial) {
         return Coluna(
             "SELECT STATUSNFE || '|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(RECIBO, '-') || '|' || "
@@ -45,19 +57,19 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
         {"C", "", "*"},
         // The till asked to cancel while the coupon was at the authority.
         {"G", "C", "*"},
-        {"G", "X", "*"},
-        // Another till's monitor already finished it: it stays authorised, not cancelled.
-        {"G", "E", "E"},
+        {"G", "*", "*"},
+        {"C", "*", "*"},
     };
     int sequencial = 0;
     for (const Caso& c : casos) {
         ++sequencial;
         InserirCupom(sequencial, "1", sequencial, c.lido);
         AbrirCupom(sequencial);
+        const TCupomLido lido = CupomLido(*dm);
         if (*c.depois)
             db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + std::string(c.depois) +
                        "' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n");
-        EXPECT_EQ(GravarAutorizacao(*dm, sequencial, Autorizacao()), c.gravado) << c.lido << "->" << c.depois;
+        EXPECT_EQ(GravarAutorizacao(*dm, lido, Autorizacao()), c.gravado) << c.lido << "->" << c.depois;
         EXPECT_EQ(Linha(sequencial), std::string(c.gravado) +
                                          "|135240000000123|351000000000456|"
                                          "NFe35240712345678000195650010000000101000012345|" +
@@ -67,12 +79,84 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
     }
 }
 
+// What another monitor (an old coupon is pending for every till) or the till may have done to
+// the row since the work read it, and whether each write of the work is still made.
+TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
+    struct Caso {
+        const char* nome;
+        const char* lido;
+        const char* mudanca;  // SET part of what happened since
+        bool grava;
+    };
+    const std::vector<Caso> casos = {
+        {"nothing", "G", "", true},
+        {"the till asks to cancel", "G", "STATUSNFE = 'C'", true},
+        {"another monitor authorised it", "G", "STATUSNFE = 'E', PROTOCOLO = '135990000000001'", false},
+        {"another monitor authorised a coupon to cancel", "C", "STATUSNFE = '*', PROTOCOLO = '135990000000001'",
+         false},
+        {"another monitor recorded a refusal", "G", "CSTAT = 204", false},
+        {"another monitor renumbered it", "G", "CHAVENFE = 'NFe35990000000000000000650010000000991000020731'",
+         false},
+        {"another monitor cancelled it", "*", "STATUSNFE = 'E', CANCELADO = 'Y'", false},
+        {"another monitor voided it", "X", "STATUSNFE = 'I', CANCELADO = 'Y'", false},
+        {"the row was deleted", "X", "DELETE", false},
+        // A transient code is no result of anybody's.
+        {"a transient code", "X", "CSTAT = 999", true},
+    };
+    int sequencial = 0;
+    using TEscrita = std::function<void(const TCupomLido&)>;
+    const std::vector<std::pair<const char*, TEscrita>> escritas = {
+        {"authorisation", [&](const TCupomLido& l) { GravarAutorizacao(*dm, l, Autorizacao()); }},
+        {"cancelled", [&](const TCupomLido& l) { GravarCancelado(*dm, l); }},
+        {"voided", [&](const TCupomLido& l) { GravarInutilizado(*dm, l); }},
+        {"refusal", [&](const TCupomLido& l) { GravarRejeicao(*dm, l, 539, "Rejeição: Duplicidade"); }},
+        {"document", [&](const TCupomLido& l) { GravarXMLNFe(*dm, l, "<nfeProc/>"); }},
+        {"number", [&](const TCupomLido& l) {
+             EXPECT_TRUE(ReservarNumero(*dm, l,
+                                        {.Serie = "1", .Numero = 700 + sequencial, .Chave = "NFe1", .XML = "<NFe/>"}));
+         }},
+        {"cancellation record",
+         [&](const TCupomLido& l) {
+             GravarCanceladoComRegistro(*dm, l,
+                                        {.Modelo = "65", .Serie = "1", .Numero = 1, .Chave = "1", .ChaveCanc = "2",
+                                         .Valor = zori::Currency::FromDouble(1), .XML = "<procEventoNFe/>"});
+         }},
+        {"voiding record",
+         [&](const TCupomLido& l) {
+             GravarInutilizadoComRegistro(*dm, l,
+                                          {.Modelo = "65", .Serie = "1", .Numero = 1, .Chave = "1", .XML = "<i/>"});
+         }},
+    };
+    for (const Caso& c : casos)
+        for (const auto& [nomeDaEscrita, escrever] : escritas) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
+            ++sequencial;
+            InserirCupom(sequencial, "1", sequencial, c.lido);
+            DefinirTexto(sequencial, "CHAVENFE", "NFe35240712345678000195650010000000101000012345");
+            AbrirCupom(sequencial);
+            const TCupomLido lido = CupomLido(*dm);
+            const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
+            if (std::string(c.mudanca) == "DELETE")
+                db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
+            else if (*c.mudanca)
+                db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + std::string(c.mudanca) + onde);
+            const std::string antes = Estado(sequencial);
+            if (c.grava) {
+                EXPECT_NO_THROW(escrever(lido));
+                EXPECT_NE(Estado(sequencial), antes);
+            } else {
+                EXPECT_THROW(escrever(lido), ECupomAlterado);
+                EXPECT_EQ(Estado(sequencial), antes);
+            }
+        }
+}
+
 TEST_F(RegistroCupom, TheAuthorisedXmlIsStoredWholeWithQuotesAndTheCdataSlipMended) {
     InserirCupom(1, "1", 10, "G");
     AbrirCupom(1);
     std::string xml = "<nfeProc><infCpl>D'Avila <[CDATA[x]]> <[cdata[y]]> <![CDATA[z]]></infCpl>";
     xml += std::string(70 * 1024, 'a') + "</nfeProc>";
-    GravarAutorizacao(*dm, 1, Autorizacao(xml));
+    GravarAutorizacao(*dm, CupomLido(*dm), Autorizacao(xml));
     const std::string gravado = ColunaDoCupom(1, "XMLNFE");
     EXPECT_EQ(gravado.rfind("<nfeProc><infCpl>D'Avila <![CDATA[x]]> <![CDATA[y]]> <![CDATA[z]]></infCpl>aaa", 0), 0u)
         << gravado.substr(0, 100);
@@ -91,18 +175,18 @@ TEST_F(RegistroCupom, DatesAndNumberAreWrittenOnlyWhenGiven) {
     TGravacaoAutorizacao a = Autorizacao();
     a.Data = hoje;
     a.TambemDataEmissao = true;
-    GravarAutorizacao(*dm, 1, a);
+    GravarAutorizacao(*dm, CupomLido(*dm), a);
 
     AbrirCupom(2);  // renumbering: the number and DATA
     a = Autorizacao();
     a.Data = hoje;
     a.Numero = 16;
-    GravarAutorizacao(*dm, 2, a);
+    GravarAutorizacao(*dm, CupomLido(*dm), a);
 
     AbrirCupom(3);  // found by consultation: no receipt, no dates
     a = Autorizacao();
     a.Recibo.reset();
-    GravarAutorizacao(*dm, 3, a);
+    GravarAutorizacao(*dm, CupomLido(*dm), a);
 
     const auto datas = [this](int s) {
         return Coluna(
@@ -121,7 +205,7 @@ TEST_F(RegistroCupom, AValueTooLongForItsColumnFailsAndWritesNothing) {
     AbrirCupom(1);
     TGravacaoAutorizacao a = Autorizacao();
     a.Protocolo = std::string(25, '1');  // PROTOCOLO holds 20
-    EXPECT_ANY_THROW(GravarAutorizacao(*dm, 1, a));
+    EXPECT_ANY_THROW(GravarAutorizacao(*dm, CupomLido(*dm), a));
     EXPECT_EQ(Linha(1), "G|-|-|-|10");
 }
 
@@ -130,11 +214,11 @@ TEST_F(RegistroCupom, FinalStatusesAndRejections) {
     InserirCupom(2, "1", 11, "X");
     InserirCupom(3, "1", 12, "G");
     AbrirCupom(1);
-    GravarCancelado(*dm);
+    GravarCancelado(*dm, CupomLido(*dm));
     AbrirCupom(2);
-    GravarInutilizado(*dm);
+    GravarInutilizado(*dm, CupomLido(*dm));
     AbrirCupom(3);
-    GravarRejeicao(*dm, 225, "Rejeição: Falha no Schema XML " + std::string(300, '!'));
+    GravarRejeicao(*dm, CupomLido(*dm), 225, "Rejeição: Falha no Schema XML " + std::string(300, '!'));
     const auto estado = [this](int s) {
         return Coluna(
             "SELECT STATUSNFE || '/' || COALESCE(CANCELADO, '-') || '/' || COALESCE(CSTAT, 0) || '/' || "
@@ -166,6 +250,23 @@ TEST_F(RegistroCupom, RecordsTakeTheirGeneratorsNextValue) {
     EXPECT_EQ(Coluna("SELECT SEQUENCIAL || '/' || NUMEROINICIAL || '/' || NUMEROFINAL || '/' || CHAVE || '/' || XML "
                      "FROM XML_INUTILIZACAO"),
               "8/10/10/3524123456780001956500100000001000000010/<ProcInutNFe/>");
+}
+
+TEST_F(RegistroCupom, ANumberIsReservedWithItsKeyAndDocumentOnlyWhileNoOtherRowOfTheSeriesHoldsIt) {
+    InserirCupom(1, "1", 700, "E");
+    InserirCupom(2, "2", 701, "E");
+    InserirCupom(3, "1", 600, "G");
+    AbrirCupom(3);
+    const TReservaDeNumero tomado{.Serie = "1", .Numero = 700, .Chave = "NFe700", .XML = "<NFe>700</NFe>"};
+    EXPECT_FALSE(ReservarNumero(*dm, CupomLido(*dm), tomado));
+    EXPECT_EQ(Linha(3), "G|-|-|-|600");
+    // Another series' number is free in this one.
+    const TReservaDeNumero livre{.Serie = "1", .Numero = 701, .Chave = "NFe701", .XML = "<NFe>701</NFe>"};
+    EXPECT_TRUE(ReservarNumero(*dm, CupomLido(*dm), livre));
+    EXPECT_EQ(Linha(3), "G|-|-|NFe701|701");
+    EXPECT_EQ(ColunaDoCupom(3, "XMLNFE"), "<NFe>701</NFe>");
+    // The open row is the written one, and the status is the work's to decide later.
+    EXPECT_EQ(dm->TBNotasPendentes.FieldByName("NUMERONOTAFISCAL").AsInteger(), 701);
 }
 
 TEST_F(RegistroCupom, TheSeriesHighestNumberComparesTheSeriesAsText) {
@@ -216,24 +317,24 @@ protected:
 TEST_F(RegistroNaMesmaTransacao, ARecordAndItsRowAreWrittenTogetherAndARepeatAddsNoSecondRecord) {
     InserirCupom(1, "1", 10, "X");
     AbrirCupom(1);
-    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, Inutilizacao()));
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()));
     EXPECT_EQ(Estado(1), "I/Y");
     EXPECT_EQ(Registros(), "0/1");
     // The same number voided again (a repeat answered 563): the row is written, no second record.
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X', CANCELADO = NULL WHERE SEQUENCIAL = 1;\n");
     AbrirCupom(1);
-    EXPECT_FALSE(GravarInutilizadoComRegistro(*dm, Inutilizacao()));
+    EXPECT_FALSE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()));
     EXPECT_EQ(Estado(1), "I/Y");
     EXPECT_EQ(Registros(), "0/1");
 
     InserirCupom(2, "1", 11, "*");
     AbrirCupom(2);
-    EXPECT_TRUE(GravarCanceladoComRegistro(*dm, Cancelamento()));
+    EXPECT_TRUE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()));
     EXPECT_EQ(Estado(2), "E/Y");
     EXPECT_TRUE(ExisteRegistroCancelamento(*dm, "35240712345678000195650010000000101000012345"));
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', CANCELADO = NULL WHERE SEQUENCIAL = 2;\n");
     AbrirCupom(2);
-    EXPECT_FALSE(GravarCanceladoComRegistro(*dm, Cancelamento()));
+    EXPECT_FALSE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()));
     EXPECT_EQ(Registros(), "1/1");
 }
 
@@ -242,16 +343,16 @@ TEST_F(RegistroNaMesmaTransacao, ARecordThatCannotBeWrittenLeavesTheRowAsItWas) 
     const std::string longa(300, '9');
     InserirCupom(1, "1", 10, "X");
     AbrirCupom(1);
-    EXPECT_ANY_THROW(GravarInutilizadoComRegistro(*dm, Inutilizacao(longa)));
+    EXPECT_ANY_THROW(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao(longa)));
     EXPECT_EQ(Estado(1), "X/-");
     InserirCupom(2, "1", 11, "*");
     AbrirCupom(2);
-    EXPECT_ANY_THROW(GravarCanceladoComRegistro(*dm, Cancelamento(longa)));
+    EXPECT_ANY_THROW(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento(longa)));
     EXPECT_EQ(Estado(2), "*/-");
     EXPECT_EQ(Registros(), "0/0");
     // The data module goes on writing afterwards.
     AbrirCupom(1);
-    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, Inutilizacao()));
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()));
     EXPECT_EQ(Estado(1), "I/Y");
 }
 

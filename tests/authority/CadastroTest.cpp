@@ -24,7 +24,7 @@ TEST_F(Cadastro, FindsOneOrSeveralRegistrationsOrNone) {
         std::size_t inscricoes;
     };
     const TCaso casos[] = {
-        {"SP", "CNPJ", "11222333000181", "111", 1}, {"SP", "IE", "111111111111", "111", 1},
+        {"SP", "CNPJ", "11222333000181", "111", 1}, {"SP", "IE", "111111110110", "111", 1},
         {"SP", "CNPJ", "11444777000161", "112", 2}, {"RJ", "CNPJ", "11222333000181", "259", 0},
         {"SP", "CNPJ", "11222333000262", "259", 0}, {"SP", "IE", "999999999999", "261", 0},
         {"MT", "CPF", "11144477700", "264", 0},
@@ -46,7 +46,7 @@ TEST_F(Cadastro, AnswersTheRegistrationWithItsTextsAsTheAuthorityWritesThem) {
     EXPECT_EQ(Campo(*ret, "xFant"), "DROGARIA SÃO JOÃO & CIA");
     EXPECT_NE(r.corpo.find("<xFant>DROGARIA SÃO JOÃO &amp; CIA</xFant>"), std::string::npos);
     EXPECT_EQ(Campo(*ret, "cUF"), "35");
-    EXPECT_EQ(Campo(*ret, "IE"), "111111111111");
+    EXPECT_EQ(Campo(*ret, "IE"), "111111110110");
 }
 
 TEST_F(Cadastro, MatoGrossoTakesTheMessageInsideConsultaCadastro) {

@@ -88,6 +88,11 @@ TEST_F(Falhas, EachKindAsTheClientMeetsItThenTheServiceAnswersAgain) {
                        std::string::npos);
              EXPECT_EQ(Campo(Campo(r.corpo, "nfeResultMsg"), "cStat"), "107");
          }},
+        {TTipoFalha::ResultadoEscapadoProibido, 0, 20000,
+         [](const TRespostaSoap& r) {
+             EXPECT_NE(r.corpo.find("&#6;&lt;/xMotivo&gt;"), std::string::npos);
+             EXPECT_FALSE(BemFormado(r.corpo));
+         }},
         {TTipoFalha::ResultadoPrefixado, 0, 20000,
          [](const TRespostaSoap& r) {
              EXPECT_NE(r.corpo.find("<ns2:nfeResultMsg xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe/wsdl/"

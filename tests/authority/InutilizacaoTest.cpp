@@ -113,11 +113,17 @@ TEST_F(Inutilizacao, RefusalsByTheRangeAndByTheRequest) {
 }
 
 TEST_F(Inutilizacao, AnIssuerWithACpfVoidsInMatoGrosso) {
+    TOpcoesAutoridade opcoes;
+    opcoes.uf = "MT";
+    const TAutoridadeLocal mato(opcoes);
     TFaixaTeste f;
     f.cUF = 51;
     f.cnpj.clear();
     f.cpf = "11144477735";
-    const std::string ret = Inutilizar(InutNFe(f));
+    const std::optional<std::string> resultado =
+        ResultadoDaResposta(TClienteSoap(mato).Enviar(TServico::Inutilizacao, InutNFe(f)).corpo);
+    ASSERT_TRUE(resultado);
+    const std::string& ret = *resultado;
     EXPECT_EQ(Campo(ret, "cStat"), "102");
     EXPECT_EQ(Campo(ret, "cUF"), "51");
     EXPECT_TRUE(std::regex_search(Campo(ret, "dhRecbto"), std::regex(R"(-04:00$)")));

@@ -5,6 +5,7 @@
 #include "tests/authority/DocumentosTeste.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <openssl/sha.h>
 
 #include <functional>
@@ -54,16 +55,26 @@ std::string Sha1Hex(const std::string& texto) {
 constexpr int kIdCsc = 1;
 constexpr const char* kCsc = "A1B2C3D4E5F6G7H8I9J0";
 
+// Every occurrence replaced; a row whose text is not there is a broken row.
+std::string TrocarTodos(std::string xml, const std::string& de, const std::string& para) {
+    if (xml.find(de) == std::string::npos) throw std::logic_error("trecho ausente: " + de);
+    for (std::size_t onde = 0; (onde = xml.find(de, onde)) != std::string::npos; onde += para.size())
+        xml.replace(onde, de.size(), para);
+    return xml;
+}
+
+constexpr const char* kQrCodeSaoPaulo = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode";
+constexpr const char* kQrCodeMinas = "https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/qrcode.xhtml";
+
 // The NFC-e's supplementary group with a version-2 online QR code for the key, signed with
-// the CSC given.
-std::string ComQrCode(const std::string& xml, const std::string& csc) {
+// the CSC given, under the CSC id and at the address given.
+std::string ComQrCode(const std::string& xml, const std::string& csc, int idCsc = kIdCsc,
+                      const std::string& endereco = kQrCodeSaoPaulo) {
     const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
-    const std::string parametros = chave + "|2|2|" + std::to_string(kIdCsc);
-    const std::string supl =
-        "<infNFeSupl><qrCode>https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + parametros + "|" +
-        Sha1Hex(parametros + csc) +
-        "</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"
-        "</infNFeSupl>";
+    const std::string parametros = chave + "|2|2|" + std::to_string(idCsc);
+    const std::string supl = "<infNFeSupl><qrCode>" + endereco + "?p=" + parametros + "|" + Sha1Hex(parametros + csc) +
+                             "</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"
+                             "</infNFeSupl>";
     return Trocar(xml, "</infNFe>", "</infNFe>" + supl);
 }
 
@@ -100,6 +111,12 @@ protected:
                 return Campo(itens[0], "cStat");
         return Campo(*ret, "cStat");
     }
+    // Switches on the optional rules given ("587", "588", "587,588").
+    void RegrasOpcionais(const std::string& regras) {
+        httplib::Client controle("127.0.0.1", autoridade_->PortaControle());
+        const httplib::Result r = controle.Post("/ajustes", "regrasopcionais=" + regras, "text/plain");
+        ASSERT_TRUE(r && r->status == 200) << (r ? r->body : "sem resposta");
+    }
     std::string Nota(const std::string& xml) {
         return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")}));
     }
@@ -121,6 +138,32 @@ struct TCaso {
 
 // An NFC-e of now, with two items of 10.00 paid in cash, in its text form before signing.
 std::string Nfce(int numero) { return NfceDeTeste(NfceDeAgora(numero)); }
+
+// The same issued offline, its entry into contingency at the moment given (none when empty).
+std::string NfceOffline(int numero, const std::string& dhCont) {
+    TOpcoesNfce o = NfceDeAgora(numero);
+    o.TipoEmissao = 9;
+    const std::string entrada = "<dhCont>" + o.Emissao + "</dhCont>";
+    const std::string xml = NfceDeTeste(o);
+    if (dhCont.empty()) return Trocar(xml, entrada + "<xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>", "");
+    return Trocar(xml, entrada, "<dhCont>" + dhCont + "</dhCont>");
+}
+
+// The NFC-e of a series, or of a model, other than the first NFC-e series.
+std::string NfceDaSerie(int numero, int serie, int modelo = 65, int tipoEmissao = 1) {
+    TOpcoesNfce o = NfceDeAgora(numero);
+    o.Serie = serie;
+    o.Modelo = modelo;
+    o.TipoEmissao = tipoEmissao;
+    return NfceDeTeste(o);
+}
+
+// The NFC-e with a recipient group (after the emitter's).
+std::string ComDestinatario(const std::string& xml, const std::string& dest) {
+    return Trocar(xml, "</emit>", "</emit><dest>" + dest + "</dest>");
+}
+
+constexpr auto kUmDia = std::chrono::hours(24);
 
 TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
     const TCertificadoTeste semCnpj = CertificadoSemCnpj();
@@ -201,6 +244,176 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
              return Nota(Trocar(Nfce(21), "</infNFe>", "</infNFe>" + supl));
          },
          "464"},
+        // Offline contingency.
+        {"emissão normal com a entrada em contingência",
+         [&] {
+             return Nota(Trocar(Nfce(30), "</verProc>",
+                                "</verProc><dhCont>" + DataHoraSP() +
+                                    "</dhCont><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"));
+         },
+         "556"},
+        {"contingência com a entrada de agora", [&] { return Nota(NfceOffline(31, DataHoraSP())); }, "100"},
+        {"contingência sem a entrada", [&] { return Nota(NfceOffline(32, "")); }, "557"},
+        {"entrada em contingência daqui a 10 minutos", [&] { return Nota(NfceOffline(33, DataHoraSP(10min))); }, "558"},
+        {"entrada em contingência há 29 dias", [&] { return Nota(NfceOffline(34, DataHoraSP(-29 * kUmDia))); }, "100"},
+        {"entrada em contingência há 31 dias", [&] { return Nota(NfceOffline(35, DataHoraSP(-31 * kUmDia))); }, "569"},
+        {"NF-e em contingência off-line", [&] { return Nota(NfceDaSerie(36, 1, 55, 9)); }, "711"},
+        // The QR code, with the store's CSC known.
+        {"sem QR Code",
+         [&] {
+             autoridade_->DefinirCsc(kIdCsc, kCsc);
+             return Nota(Nfce(40));
+         },
+         "394"},
+        {"QR Code no endereço de Minas Gerais",
+         [&] {
+             autoridade_->DefinirCsc(kIdCsc, kCsc);
+             return Nota(ComQrCode(Nfce(41), kCsc, kIdCsc, kQrCodeMinas));
+         },
+         "395"},
+        {"QR Code com um CSC que a SEFAZ não tem",
+         [&] {
+             autoridade_->DefinirCsc(kIdCsc, kCsc);
+             return Nota(ComQrCode(Nfce(42), kCsc, kIdCsc + 1));
+         },
+         "462"},
+        // The emitter's, the recipient's and the municipalities' numbers.
+        {"IE do emitente com dígito errado",
+         [&] { return Nota(Trocar(Nfce(50), "<IE>111111110110", "<IE>111111111111")); }, "209"},
+        {"outra IE válida do emitente", [&] { return Nota(Trocar(Nfce(51), "<IE>111111110110", "<IE>110042490114")); },
+         "100"},
+        {"NFC-e de outro emitente, com a sua IE e o seu certificado",
+         [&] {
+             TOpcoesCertificado o = OpcoesEmpresa();
+             o.commonName = "DISTRIBUIDORA BOA SAUDE S.A.:11444777000161";
+             o.otherNames = {{"2.16.76.1.3.3", "11444777000161"}};
+             o.serialHex = "0B0A5A0DE";
+             const TCertificadoTeste outro = Pki().Emitir(o);
+             const std::string xml = Rechavear(Trocar(Trocar(Nfce(61), "<CNPJ>11222333000181", "<CNPJ>11444777000161"),
+                                                      "<IE>111111110110", "<IE>110042490114"));
+             return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe", outro)}), {}, outro);
+         },
+         "100"},
+        {"CPF do destinatário com dígito errado",
+         [&] { return Nota(ComDestinatario(Nfce(52), "<CPF>11144477736</CPF><indIEDest>9</indIEDest>")); }, "237"},
+        {"CPF do destinatário",
+         [&] { return Nota(ComDestinatario(Nfce(53), "<CPF>11144477735</CPF><indIEDest>9</indIEDest>")); }, "100"},
+        {"CNPJ do destinatário com dígito errado",
+         [&] { return Nota(ComDestinatario(Nfce(54), "<CNPJ>11444777000162</CNPJ><indIEDest>9</indIEDest>")); }, "208"},
+        {"CNPJ do destinatário",
+         [&] { return Nota(ComDestinatario(Nfce(55), "<CNPJ>11444777000161</CNPJ><indIEDest>9</indIEDest>")); }, "100"},
+        {"município do fato gerador com dígito errado",
+         [&] { return Nota(Trocar(Nfce(56), "<cMunFG>3550308", "<cMunFG>3550309")); }, "270"},
+        {"outro município do fato gerador",
+         [&] { return Nota(Trocar(Nfce(57), "<cMunFG>3550308", "<cMunFG>3509502")); }, "100"},
+        {"município do emitente com dígito errado",
+         [&] { return Nota(Trocar(Nfce(58), "<cMun>3550308", "<cMun>3550309")); }, "272"},
+        {"município do emitente em outro estado",
+         [&] { return Nota(Trocar(Nfce(59), "<cMun>3550308", "<cMun>3106200")); }, "273"},
+        {"IE do destinatário numa NFC-e",
+         [&] {
+             return Nota(
+                 ComDestinatario(Nfce(60), "<CNPJ>11444777000161</CNPJ><indIEDest>9</indIEDest><IE>110042490114</IE>"));
+         },
+         "729"},
+        // What an NFC-e is.
+        {"NFC-e de entrada", [&] { return Nota(Trocar(Nfce(70), "<tpNF>1", "<tpNF>0")); }, "706"},
+        {"NFC-e interestadual", [&] { return Nota(Trocar(Nfce(71), "<idDest>1", "<idDest>2")); }, "707"},
+        {"NFC-e que referencia outra",
+         [&] {
+             return Nota(Trocar(Nfce(72), "</verProc>",
+                                std::string("</verProc><NFref><refNFe>") + kChaveNfceTeste + "</refNFe></NFref>"));
+         },
+         "708"},
+        {"NFC-e com DANFE retrato", [&] { return Nota(Trocar(Nfce(73), "<tpImp>4", "<tpImp>1")); }, "709"},
+        {"NFC-e com DANFE em mensagem eletrônica", [&] { return Nota(Trocar(Nfce(74), "<tpImp>4", "<tpImp>5")); },
+         "100"},
+        {"NFC-e de devolução", [&] { return Nota(Trocar(Nfce(75), "<finNFe>1", "<finNFe>4")); }, "715"},
+        {"NFC-e sem consumidor final", [&] { return Nota(Trocar(Nfce(76), "<indFinal>1", "<indFinal>0")); }, "716"},
+        {"NFC-e pela internet", [&] { return Nota(Trocar(Nfce(77), "<indPres>1", "<indPres>2")); }, "717"},
+        {"NFC-e com entrega a domicílio", [&] { return Nota(Trocar(Nfce(78), "<indPres>1", "<indPres>4")); }, "100"},
+        {"NFC-e com CFOP de bonificação", [&] { return Nota(Trocar(Nfce(79), "<CFOP>5102", "<CFOP>5910")); }, "725"},
+        {"NFC-e com CFOP de substituição tributária",
+         [&] { return Nota(Trocar(Nfce(80), "<CFOP>5102", "<CFOP>5405")); }, "100"},
+        {"NFC-e com fatura",
+         [&] {
+             return Nota(Trocar(Nfce(81), "</transp>",
+                                "</transp><cobr><fat><nFat>1</nFat><vOrig>20.00</vOrig><vDesc>0.00</vDesc>"
+                                "<vLiq>20.00</vLiq></fat></cobr>"));
+         },
+         "760"},
+        {"NFC-e com item fora do total",
+         [&] {
+             std::string xml = Trocar(Nfce(82), "<indTot>1", "<indTot>0");
+             xml = Trocar(Trocar(xml, "<vProd>20.00</vProd>", "<vProd>10.00</vProd>"), "<vNF>20.00", "<vNF>10.00");
+             return Nota(Trocar(xml, "<vPag>20.00", "<vPag>10.00"));
+         },
+         "774"},
+        {"série 900 em emissão normal", [&] { return Nota(NfceDaSerie(83, 900)); }, "266"},
+        // Items and totals.
+        {"valor do item diferente de quantidade vezes preço",
+         [&] { return Nota(Trocar(Nfce(90), "<vUnCom>10.00", "<vUnCom>12.00")); }, "629"},
+        {"valor do item arredondado",
+         [&] { return Nota(Trocar(Nfce(91), "<qCom>1.0000</qCom><vUnCom>10.00", "<qCom>3.0000</qCom><vUnCom>3.33")); },
+         "100"},
+        {"GTIN com dígito errado", [&] { return Nota(Trocar(Nfce(92), "<cEAN>SEM GTIN", "<cEAN>7891234567890")); },
+         "611"},
+        {"GTIN", [&] { return Nota(Trocar(Nfce(93), "<cEAN>SEM GTIN", "<cEAN>7891234567895")); }, "100"},
+        {"CSOSN no regime normal", [&] { return Nota(Trocar(Nfce(94), "<CRT>1", "<CRT>3")); }, "590"},
+        {"CST no Simples Nacional",
+         [&] {
+             return Nota(Trocar(Nfce(95), "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+                                "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>"));
+         },
+         "591"},
+        {"CST no regime normal",
+         [&] {
+             return Nota(TrocarTodos(Trocar(Nfce(96), "<CRT>1", "<CRT>3"),
+                                     "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
+                                     "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>"));
+         },
+         "100"},
+        {"seguro",
+         [&] {
+             const std::string xml = Trocar(Nfce(97), "<vSeg>0.00", "<vSeg>1.00");
+             return Nota(Trocar(Trocar(xml, "<vNF>20.00", "<vNF>21.00"), "<vPag>20.00", "<vPag>21.00"));
+         },
+         "536"},
+        {"desconto",
+         [&] {
+             const std::string xml = Trocar(Nfce(98), "<vDesc>0.00", "<vDesc>1.00");
+             return Nota(Trocar(Trocar(xml, "<vNF>20.00", "<vNF>19.00"), "<vPag>20.00", "<vPag>19.00"));
+         },
+         "537"},
+        {"PIS", [&] { return Nota(Trocar(Nfce(99), "<vPIS>0.00</vPIS><vCOFINS>", "<vPIS>1.00</vPIS><vCOFINS>")); },
+         "602"},
+        {"COFINS",
+         [&] { return Nota(Trocar(Nfce(100), "<vCOFINS>0.00</vCOFINS><vOutro>", "<vCOFINS>1.00</vCOFINS><vOutro>")); },
+         "604"},
+        {"tributos aproximados",
+         [&] { return Nota(Trocar(Nfce(101), "</vNF></ICMSTot>", "</vNF><vTotTrib>1.00</vTotTrib></ICMSTot>")); },
+         "685"},
+        {"tributos aproximados dos itens",
+         [&] {
+             const std::string xml = TrocarTodos(Nfce(102), "<imposto>", "<imposto><vTotTrib>0.50</vTotTrib>");
+             return Nota(Trocar(xml, "</vNF></ICMSTot>", "</vNF><vTotTrib>1.00</vTotTrib></ICMSTot>"));
+         },
+         "100"},
+        {"ICMS desonerado", [&] { return Nota(Trocar(Nfce(103), "<vICMSDeson>0.00", "<vICMSDeson>1.00")); }, "795"},
+        // Batches.
+        {"lote de duas NFC-e",
+         [&] {
+             return Codigo(TServico::Autorizacao,
+                           EnviNFe({AssinarTeste(Nfce(110), "infNFe"), AssinarTeste(Nfce(111), "infNFe")}, false));
+         },
+         "103"},
+        {"lote de NFC-e e NF-e",
+         [&] {
+             return Codigo(TServico::Autorizacao,
+                           EnviNFe({AssinarTeste(Nfce(112), "infNFe"), AssinarTeste(NfceDaSerie(113, 1, 55), "infNFe")},
+                                   false));
+         },
+         "765"},
     };
     for (const TCaso& c : casos) {
         autoridade_->Zerar();
@@ -242,6 +455,11 @@ TEST_F(Regras, EachDocumentedRefusalOfAVoidingAnswersItsCode) {
          "201"},
         {"ano anterior a 2006",
          [&] { return Codigo(TServico::Inutilizacao, faixa([](TFaixaTeste& f) { f.ano = "05"; })); }, "454"},
+        {"faixa de Minas Gerais",
+         [&] { return Codigo(TServico::Inutilizacao, faixa([](TFaixaTeste& f) { f.cUF = 31; })); }, "250"},
+        {"CNPJ com dígito errado",
+         [&] { return Codigo(TServico::Inutilizacao, faixa([](TFaixaTeste& f) { f.cnpj = "11222333000182"; })); },
+         "489"},
     };
     for (const TCaso& c : casos) {
         autoridade_->Zerar();
@@ -305,6 +523,33 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
          [&] { return Codigo(TServico::Evento, EnvEvento({Evento(ciencia(35))}), nacional); }, "657"},
         {"ciência da operação no ambiente nacional",
          [&] { return Codigo(TServico::Evento, EnvEvento({Evento(ciencia(91))}), nacional); }, "494"},
+        {"cancelamento com o CNPJ do autor com dígito errado",
+         [&] {
+             const std::string nProt = Autorizar(Nfce(5));
+             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(NfceDeAgora(5)), nProt);
+             e.cnpj = "11222333000182";
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "489"},
+        {"cancelamento datado antes da autorização",
+         [&] {
+             TOpcoesNfce o = NfceDeAgora(6);
+             o.Emissao = DataHoraSP(-3min);
+             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
+             e.dhEvento = DataHoraSP(-1min);
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "579"},
+        {"cancelamento datado antes da autorização de uma NFC-e em contingência",
+         [&] {
+             TOpcoesNfce o = NfceDeAgora(7);
+             o.Emissao = DataHoraSP(-3min);
+             o.TipoEmissao = 9;
+             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
+             e.dhEvento = DataHoraSP(-1min);
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "135"},
         {"cancelamento com o órgão de outro estado",
          [&] {
              const std::string nProt = Autorizar(Nfce(4));
@@ -320,11 +565,52 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
     }
 }
 
+// A query by a key the double never authorised: of another state, or one that differs from an
+// authorised document's key only in its code or its month, which the answer names.
+TEST_F(Regras, EachDocumentedRefusalOfAQueryAnswersItsCode) {
+    const TOpcoesNfce autorizada = NfceDeAgora(1, 12345678);
+    Autorizar(NfceDeTeste(autorizada));
+    const std::string chave = ChaveNfceDeTeste(autorizada);
+    TOpcoesNfce outroMes = autorizada;
+    outroMes.Emissao = (outroMes.Emissao.substr(5, 2) == "01" ? "2025-12" : outroMes.Emissao.substr(0, 4) + "-01") +
+                       outroMes.Emissao.substr(7);
+    const auto consultar = [&](const std::string& c) {
+        return Resultado(TServico::Consulta, ConsSitNFe(c), "retConsSitNFe_v4.00.xsd");
+    };
+    struct TConsulta {
+        const char* nome;
+        std::string chave, cStat;
+    };
+    const TConsulta casos[] = {
+        {"a chave autorizada", chave, "100"},
+        {"outro número", ChaveNfceDeTeste(NfceDeAgora(2, 12345678)), "217"},
+        {"outro código", ChaveNfceDeTeste(NfceDeAgora(1, 87654321)), "562"},
+        {"outro mês", ChaveNfceDeTeste(outroMes), "561"},
+        {"outro código e outro mês", ChaveNfceDeTeste([&] {
+             TOpcoesNfce o = outroMes;
+             o.CodigoNumerico = 87654321;
+             return o;
+         }()),
+         "217"},
+        {"chave de Minas Gerais", ChaveComDigito("31" + chave.substr(2, 41)), "226"},
+    };
+    for (const TConsulta& c : casos) {
+        const std::string ret = consultar(c.chave);
+        EXPECT_EQ(Campo(ret, "cStat"), c.cStat) << c.nome;
+        if (c.cStat == "561" || c.cStat == "562") {
+            EXPECT_NE(Campo(ret, "xMotivo").find(chave), std::string::npos) << c.nome;
+        }
+    }
+}
+
 // Refusals of the request as a whole, whatever the service: its transmitter, its encoding,
 // its namespaces, its version, the state it names, the party it asks about.
 TEST_F(Regras, EachDocumentedRefusalOfARequestAnswersItsCode) {
     const TCertificadoTeste semCnpj = CertificadoSemCnpj();
     const std::string status = ConsStatServ();
+    const std::string comEspacos = TrocarTodos(status, "><", ">\n  <");
+    const std::string outroNamespace =
+        Trocar(status, "versao=\"4.00\"", "xmlns:outro=\"http://example.com/outro\" versao=\"4.00\"");
     const TCaso casos[] = {
         {"sem mudança", [&] { return Codigo(TServico::Status, status); }, "107"},
         {"transmissor sem CNPJ", [&] { return Codigo(TServico::Status, status, {}, semCnpj); }, "282"},
@@ -357,6 +643,33 @@ TEST_F(Regras, EachDocumentedRefusalOfARequestAnswersItsCode) {
         {"distribuição de outra filial",
          [&] { return Codigo(TServico::Distribuicao, DistDFeInt("distNSU", "000000000000000", "11222333000262")); },
          "137"},
+        // The rules a state may leave off: off unless switched on.
+        {"espaços entre as tags", [&] { return Codigo(TServico::Status, comEspacos); }, "107"},
+        {"espaços entre as tags com a regra 588",
+         [&] {
+             RegrasOpcionais("588");
+             return Codigo(TServico::Status, comEspacos);
+         },
+         "588"},
+        {"sem espaços com a regra 588",
+         [&] {
+             RegrasOpcionais("588");
+             return Codigo(TServico::Status, status);
+         },
+         "107"},
+        {"outro namespace declarado", [&] { return Codigo(TServico::Status, outroNamespace); }, "107"},
+        {"outro namespace declarado com a regra 587",
+         [&] {
+             RegrasOpcionais("587,588");
+             return Codigo(TServico::Status, outroNamespace);
+         },
+         "587"},
+        {"documento assinado com a regra 587",
+         [&] {
+             RegrasOpcionais("587");
+             return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(Nfce(1), "infNFe")}));
+         },
+         "100"},
     };
     for (const TCaso& c : casos) {
         autoridade_->Zerar();
@@ -403,6 +716,7 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     autoridade_->DefinirConsumoIndevido(60);
     autoridade_->DefinirCsc(kIdCsc, kCsc);
     autoridade_->DefinirCadastro({"11444777000161"});
+    RegrasOpcionais("587,588");
     autoridade_->Zerar();
 
     const std::string ret =
@@ -416,6 +730,7 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     EXPECT_EQ(Campo(Elementos(consulta, "protNFe").at(0), "cStat"), "100");
     EXPECT_EQ(Campo(Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd"), "cStat"),
               "104");
+    EXPECT_EQ(Codigo(TServico::Status, TrocarTodos(ConsStatServ(), "><", ">\n<")), "107");
 }
 
 // How long after its authorisation a document may be cancelled, per state and model: São

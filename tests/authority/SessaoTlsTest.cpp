@@ -6,6 +6,8 @@
 #include "tests/authority/DocumentosTeste.h"
 #include "tests/authority/server/Donos.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -13,6 +15,10 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace zori::test {
 namespace {
@@ -63,8 +69,10 @@ TContextoTls Contexto(const TAutoridadeLocal& autoridade, const TCertificadoTest
     return contexto;
 }
 
-// One status request on a connection of its own, offering the session given (if any).
-TTroca Trocar(const TAutoridadeLocal& autoridade, SSL_CTX* contexto, SSL_SESSION* sessao) {
+// One request (a status request unless another is given) on a connection of its own,
+// offering the session given (if any).
+TTroca Trocar(const TAutoridadeLocal& autoridade, SSL_CTX* contexto, SSL_SESSION* sessao,
+              TServico servico = TServico::Status, const std::string& mensagem = ConsStatServ()) {
     TTroca troca;
     TDescritor socket;
     sockaddr_in endereco{};
@@ -81,8 +89,8 @@ TTroca Trocar(const TAutoridadeLocal& autoridade, SSL_CTX* contexto, SSL_SESSION
     }
     troca.conectou = true;
     troca.retomada = SSL_session_reused(conexao.get()) == 1;
-    const autoridade::TDescricaoServico& d = autoridade::Descricao(TServico::Status);
-    const std::string corpo = Envelope(d.namespaceWsdl, ConsStatServ());
+    const autoridade::TDescricaoServico& d = autoridade::Descricao(servico);
+    const std::string corpo = Envelope(d.namespaceWsdl, mensagem);
     const std::string pedido =
         "POST " + std::string(d.caminho) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
         "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(corpo.size()) +
@@ -97,10 +105,48 @@ TTroca Trocar(const TAutoridadeLocal& autoridade, SSL_CTX* contexto, SSL_SESSION
     return troca;
 }
 
-std::string CStat(const TTroca& troca) {
+// The code of the reply, or of the document it answers for (the item given).
+std::string CStat(const TTroca& troca, const std::string& item = {}) {
     const std::optional<std::string> ret =
         ResultadoDaResposta(troca.resposta.substr(troca.resposta.find("\r\n\r\n") + 4));
-    return ret ? Campo(*ret, "cStat") : "sem resposta: " + troca.resposta;
+    if (!ret) return "sem resposta: " + troca.resposta;
+    const std::vector<std::string> itens = item.empty() ? std::vector<std::string>{} : Elementos(*ret, item);
+    return Campo(itens.empty() ? *ret : itens.front(), "cStat");
+}
+
+// The NF-e signed by the xmlsec1 program over a template of the authority's form, with the
+// test company's key: a signer neither of the project nor of the double's tests.
+std::string AssinadaPeloXmlsec1(const std::string& nfe) {
+    const quiravel::test::TempFolder pasta;
+    const std::string chave = (pasta.Path() / "chave.pem").string();
+    const std::string certificado = (pasta.Path() / "certificado.pem").string();
+    const std::string modelo = (pasta.Path() / "modelo.xml").string();
+    const std::string assinada = (pasta.Path() / "assinada.xml").string();
+    std::ofstream(chave) << CertEmpresa().chavePem;
+    std::ofstream(certificado) << CertEmpresa().certPem;
+    const std::string id = nfe.substr(nfe.find("Id=\"") + 4, 47);
+    std::string texto = nfe;
+    texto.insert(
+        texto.find("</infNFe>") + 9,
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+        "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+        "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#" +
+            id +
+            "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+            "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+            "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue></DigestValue></Reference>"
+            "</SignedInfo><SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate></X509Certificate>"
+            "</X509Data></KeyInfo></Signature>");
+    std::ofstream(modelo, std::ios::binary) << texto;
+    const std::string comando = "xmlsec1 --sign --privkey-pem " + chave + "," + certificado +
+                                " --id-attr:Id infNFe --output " + assinada + " " + modelo + " 2>/dev/null";
+    if (std::system(comando.c_str()) != 0) return {};
+    std::ifstream entrada(assinada, std::ios::binary);
+    texto.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+    if (texto.starts_with("<?xml")) texto.erase(0, texto.find("?>") + 2);
+    texto.erase(0, texto.find_first_not_of('\n'));
+    texto.erase(texto.find_last_not_of('\n') + 1);
+    return texto;
 }
 
 class SessoesTls : public ::testing::TestWithParam<int> {
@@ -143,6 +189,24 @@ TEST_P(SessoesTls, AResumedSessionIsServedAndKeepsItsClientsCertificate) {
     ASSERT_TRUE(deNovo.conectou);
     EXPECT_TRUE(deNovo.retomada);
     EXPECT_EQ(CStat(deNovo), "107");
+}
+
+// An independent client resumes its session and sends a coupon signed by its own signer: the
+// double serves it and authorises the document.
+TEST_P(SessoesTls, AResumedSessionCarriesADocumentOfAnotherSignerToItsAuthorisation) {
+    autoridade_->Zerar();
+    const TContextoTls empresa = Contexto(*autoridade_, CertEmpresa(), GetParam());
+    const TTroca primeira = Trocar(*autoridade_, empresa.get(), nullptr);
+    ASSERT_TRUE(primeira.sessao);
+    const std::string nfe = AssinadaPeloXmlsec1(NfceDeTeste(NfceDeAgora(GetParam() == TLS1_2_VERSION ? 1 : 2)));
+    ASSERT_NE(nfe.find("<SignatureValue>"), std::string::npos) << nfe;
+
+    const TTroca autorizacao =
+        Trocar(*autoridade_, empresa.get(), primeira.sessao.get(), TServico::Autorizacao, EnviNFe({nfe}));
+    ASSERT_TRUE(autorizacao.conectou);
+    EXPECT_TRUE(autorizacao.retomada);
+    EXPECT_EQ(CStat(autorizacao), "104");
+    EXPECT_EQ(CStat(autorizacao, "protNFe"), "100") << autorizacao.resposta;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versoes, SessoesTls, ::testing::Values(TLS1_2_VERSION, TLS1_3_VERSION),

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -295,6 +298,20 @@ TEST(LeitorArquivo, JoinsLinesWithCRLFAndHonoursTheEncoding) {
     leitor.CarregarArquivo(gravar("utf16.xml", std::string("\xFF\xFE<\0a\0>\0", 8)));
     EXPECT_EQ(leitor.Arquivo, "<a>\r\n");
     EXPECT_THROW(leitor.CarregarArquivo((pasta.Path() / "nao-existe.xml").string()), EZORiException);
+    // Every line ends with CR LF, whatever ended it in the file, and the last one gets one.
+    const std::pair<std::string, std::string> linhas[] = {
+        {"<a>1</a>", "<a>1</a>\r\n"},
+        {"<a>1</a>\r\n<b/>", "<a>1</a>\r\n<b/>\r\n"},
+        {"<a>1</a>\r\n\r\n", "<a>1</a>\r\n\r\n"},
+        {"<a>1</a>\r<b/>\n\n<c/>\r\n", "<a>1</a>\r\n<b/>\r\n\r\n<c/>\r\n"},
+        {"<a>1</a>\r\n<b/>\r", "<a>1</a>\r\n<b/>\r\n"},
+        {"\r\n", "\r\n"},
+        {"", ""},
+    };
+    for (const auto& [bytes, texto] : linhas) {
+        leitor.CarregarArquivo(gravar("linhas.xml", bytes));
+        EXPECT_EQ(leitor.Arquivo, texto) << bytes;
+    }
 
     std::istringstream stream("<x>1</x>");
     leitor.CarregarArquivo(stream);
@@ -377,6 +394,10 @@ TEST(LeitorExtrai, AGroupWithoutItsClosingTagIsAbsentWhateverItsNumber) {
     EXPECT_EQ(leitor.rExtrai(1, "a", "", 2), "");
     EXPECT_EQ(LeitorDe("<a>1").rExtrai(1, "a"), "");
     EXPECT_EQ(leitor.rExtrai(1, "a", "", 1000000000), "");
+    // Items past the end of the text: nothing is left to search (and nothing searched past it).
+    TLeitor um = LeitorDe("<a>x</a>");
+    for (int item : {2, 3, 4}) EXPECT_EQ(um.rExtrai(1, "a", "", item), "") << item;
+    for (int item : {2, 3}) EXPECT_EQ(um.rExtrai(1, "a", "a", item), "") << item;
 }
 
 }  // namespace
@@ -569,6 +590,126 @@ TEST(LeitorNiveis, ACutAskedAgainFollowsTheLevelAbove) {
     leitor.rExtrai(1, "x");
     EXPECT_EQ(leitor.rExtrai(2, "d"), "");
     EXPECT_EQ(leitor.Grupo, "");
+}
+
+}  // namespace
+}  // namespace zori
+
+namespace zori {
+namespace {
+
+// The groups rExtrai gives item by item, up to the first one absent or one that does not end
+// at "</g>": past the last such closing tag rExtrai goes on to groups that end at a "</g:"
+// closing, cut again every few characters, and a walk stops there.
+std::vector<std::string> ItemPorItem(TLeitor& leitor, int nivel, const char* tag) {
+    std::vector<std::string> grupos;
+    for (int item = 1;; ++item) {
+        std::string grupo = leitor.rExtrai(nivel, tag, "", item);
+        if (grupo.empty() || !grupo.ends_with("</" + std::string(tag) + ">")) break;
+        grupos.push_back(std::move(grupo));
+    }
+    return grupos;
+}
+
+std::vector<std::string> Caminhada(TLeitor& leitor, int nivel, const char* tag) {
+    std::vector<std::string> grupos;
+    leitor.PercorrerGrupos(nivel, tag, "", [&] {
+        grupos.push_back(leitor.Grupo);
+        return true;
+    });
+    return grupos;
+}
+
+// A group holding a nested opening of its own name starts where rExtrai starts it: at the
+// first opening followed by ">", else by a blank, else by ":".
+TEST(LeitorPercorrer, AGroupStartsAtTheOpeningRExtraiChooses) {
+    const char* textos[] = {
+        "<g a=\"1\">x<g>y</g><g>z</g>",
+        "<g:p>x<g a=\"1\">y</g>",
+        "<g a=\"1\"><g a=\"2\"><g>y</g><g:p>z</g>",
+    };
+    for (const char* texto : textos) {
+        TLeitor porItem = LeitorDe(texto), andando = LeitorDe(texto);
+        EXPECT_EQ(Caminhada(andando, 1, "g"), ItemPorItem(porItem, 1, "g")) << texto;
+    }
+}
+
+// Comments are taken out of the text the caller gave once. A comment between "<!" and "--"
+// joins them into the opener of another comment when it goes: that one is text, whether the
+// field is read in the whole text or in a group cut from it.
+TEST(LeitorComentarios, ACommentWhoseRemovalOpensAnotherReadsTheSameAtEveryLevel) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"<g>1<!<!-- x -->-- y --></g>", "1<!-- y -->"},
+        {"<g>1<!-<!-- x -->- <g>2</g> --></g>", "1<!-- <g>2"},
+        {"<!<!-- x -->-- <g>0</g> --><g>1</g>", "0"},
+    };
+    for (const auto& [texto, esperado] : casos) {
+        SCOPED_TRACE(texto);
+        TLeitor sozinho = LeitorDe(texto), emNivel1 = LeitorDe(std::string("<w>") + texto + "</w>");
+        emNivel1.rExtrai(1, "w");
+        EXPECT_EQ(sozinho.rCampo(tcEsp, "g").Texto(), esperado);
+        EXPECT_EQ(emNivel1.rCampo(tcEsp, "g").Texto(), esperado);
+        EXPECT_EQ(emNivel1.rExtrai(2, "g"), LeitorDe(texto).rExtrai(1, "g"));
+    }
+}
+
+// Texts made at random from a fixed seed out of the pieces a group walk meets: nested openings
+// of the group's own name, with attributes or a prefix, names that begin with it, closings of
+// either form, comments (holding tags, splitting a tag name or the opener of another comment)
+// and CDATA sections. The walk gives what item-by-item cuts give, at level 1 and nested one
+// level deeper, the groups are the same at both levels, and a field reads the same in the
+// text itself and in the text cut as a group at level 1 or 2.
+TEST(LeitorPercorrer, GeneratedNestedGroupsWalkAsTheyAreCutItemByItem) {
+    const std::string_view pedacos[] = {
+        "<g>",
+        "</g>",
+        "<g a=\"1\">",
+        "<g:x>",
+        "</g:x>",
+        "<gx>",
+        "</gx>",
+        "<h>",
+        "</h>",
+        "t",
+        " ",
+        "<!--c-->",
+        "<!-- <g> -->",
+        "<!-- </g> -->",
+        "<![CDATA[</g>]]>",
+        "<![CDATA[<g>]]>",
+        "</g<!--c-->>",
+        "<g<!--c-->>",
+        "<!--",
+        "-->",
+        "<!",
+        "<",
+    };
+    std::mt19937 sorte(5101);
+    for (int n = 0; n < 20000; ++n) {
+        std::string texto;
+        for (int k = static_cast<int>(sorte() % 16); k >= 0; --k) texto += pedacos[sorte() % std::size(pedacos)];
+        SCOPED_TRACE(texto);
+        TLeitor porItem = LeitorDe(texto), andando = LeitorDe(texto);
+        const std::vector<std::string> esperados = ItemPorItem(porItem, 1, "g");
+        ASSERT_EQ(Caminhada(andando, 1, "g"), esperados);
+
+        const std::string envolto = "<w>" + texto + "</w>";
+        TLeitor aninhadoPorItem = LeitorDe(envolto), aninhadoAndando = LeitorDe(envolto);
+        aninhadoPorItem.rExtrai(1, "w");
+        aninhadoAndando.rExtrai(1, "w");
+        ASSERT_EQ(ItemPorItem(aninhadoPorItem, 2, "g"), esperados);
+        ASSERT_EQ(Caminhada(aninhadoAndando, 2, "g"), esperados);
+
+        // Read where it opens with "<g>", so that the text around it does not count.
+        if (texto.find("<g>") == std::string::npos) continue;
+        TLeitor sozinho = LeitorDe(texto), emNivel1 = LeitorDe(envolto), emNivel2 = LeitorDe("<v>" + envolto + "</v>");
+        emNivel1.rExtrai(1, "w");
+        emNivel2.rExtrai(1, "v");
+        emNivel2.rExtrai(2, "w");
+        const std::string campo = sozinho.rCampo(tcEsp, "g").Texto();
+        ASSERT_EQ(emNivel1.rCampo(tcEsp, "g").Texto(), campo);
+        ASSERT_EQ(emNivel2.rCampo(tcEsp, "g").Texto(), campo);
+    }
 }
 
 }  // namespace

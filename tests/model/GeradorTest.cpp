@@ -379,6 +379,28 @@ TEST(Gerador, ModeloDeTextoPreenchidoPelosCampos) {
     EXPECT_EQ(gerador.ArquivoFormatoTXT, "A|4.00|NFe123\r\nB|35|\r\nC02a|01234567890\r\n");
 }
 
+// A group opened twice (two items) copies its lines twice; a field fills the lines of the
+// opening it belongs to, never a placeholder an earlier opening did not fill (here the first
+// item's order number, which its writer left out).
+TEST(Gerador, CadaCampoPreencheAsLinhasDaAberturaDoSeuGrupo) {
+    const std::string fim = "\xC2\xA8";
+    TGerador gerador;
+    gerador.LayoutArquivoTXT = {"<H01>     H|NITEM" + fim + "|INFADPROD" + fim,
+                                "<I01>     I|CPROD" + fim + "|XPED" + fim};
+    for (const auto& [item, pedido] : {std::pair{"1", ""}, std::pair{"2", "PED2"}}) {
+        gerador.wGrupo("det nItem=\"" + std::string(item) + "\"", "H01");
+        gerador.wGrupo("prod", "I01");
+        gerador.wCampo(T::tcStr, "I02", "cProd", 1, 60, 1, std::string("P") + item);
+        if (*pedido) gerador.wCampo(T::tcStr, "I30", "xPed", 1, 15, 0, pedido);
+        gerador.wGrupo("/prod");
+        gerador.IDNivel = "H01";
+        gerador.wCampo(T::tcStr, "V01", "infAdProd", 1, 500, 0, std::string("nota ") + item);
+        gerador.wGrupo("/det");
+    }
+    gerador.gtAjustarRegistros("NFe1");
+    EXPECT_EQ(gerador.ArquivoFormatoTXT, "H|1|nota 1\r\nI|P1|\r\nH|2|nota 2\r\nI|P2|PED2\r\n");
+}
+
 TEST(Gerador, SalvarArquivo) {
     quiravel::test::TempFolder pasta;
     TGerador gerador;

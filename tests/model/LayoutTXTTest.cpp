@@ -42,18 +42,36 @@ TEST(LayoutTXT, LineCountsPerVersionUpperCaseAndLineEnds) {
         EXPECT_EQ(CarregarLayoutTXT(versao), "") << "[" << versao << "]";
 }
 
+// The lines the layout gives in full, as the template holds them (upper case).
 TEST(LayoutTXT, LinesOfEachVersion) {
     const auto v400 = LinhasDoModelo(CarregarLayoutTXT("4.00"));
-    EXPECT_EQ(v400[0], "<B>       NOTA FISCAL|1");
     EXPECT_EQ(v400[4], "<BA03> BA03|CUF¨|AAMM¨|CNPJ¨|MOD¨|SERIE¨|NNF¨");
-    EXPECT_EQ(v400[11], "<C01>  C02A|CPF¨");
-    EXPECT_EQ(v400.back(), "<ZD07> ZD07|IDCSRT¨|HASHCSRT¨");
-    EXPECT_NE(std::find(v400.begin(), v400.end(), "<N01>     N|"), v400.end());
-    EXPECT_NE(std::find(v400.begin(), v400.end(), "<YA01A>YA01|INDPAG¨|TPAG¨|VPAG¨"), v400.end());
+    const char* const doLeiaute[] = {
+        "<B>       NOTA FISCAL|1",
+        "<B01>     A|4.00|^id^",
+        "<B01>     B|cUF¨|cNF¨|NatOp¨|mod¨|serie¨|nNF¨|dhEmi¨|dhSaiEnt¨|tpNF¨|idDest¨|cMunFG¨|tpImp¨|tpEmis¨|"
+        "CDV¨|tpAmb¨|finNFe¨|indFinal¨|indPres¨|procEmi¨|verProc¨|dhCont¨|xJust¨",
+        "<C01>  C02a|CPF¨",
+        "<I01>     I|CProd¨|CEAN¨|XProd¨|NCM¨|EXTIPI¨|CFOP¨|UCom¨|QCom¨|VUnCom¨|VProd¨|CEANTrib¨|UTrib¨|QTrib¨|"
+        "VUnTrib¨|VFrete¨|VSeg¨|VDesc¨|VOutro¨|indTot¨|xPed¨|nItemPed¨|nFCI¨|indEscala¨|CNPJFab¨|cBenef¨",
+        "<N10h> N10h|Orig¨|CSOSN¨|modBC¨|vBC¨|pRedBC¨|pICMS¨|vICMS¨|modBCST¨|pMVAST¨|pRedBCST¨|vBCST¨|pICMSST¨|"
+        "vICMSST¨|vBCFCPST¨|pFCPST¨|vFCPST¨|pCredSN¨|vCredICMSSN¨",
+        "<W02>   W02|vBC¨|vICMS¨|vICMSDeson¨|vFCP¨|vBCST¨|vST¨|vFCPST¨|vFCPSTRet¨|vProd¨|vFrete¨|vSeg¨|vDesc¨|vII¨|"
+        "vIPI¨|vIPIDevol¨|vPIS¨|vCOFINS¨|vOutro¨|vNF¨|vTotTrib¨",
+        "<YA01a>YA01|indPag¨|tPag¨|vPag¨",
+        "<ZD07> ZD07|idCSRT¨|hashCSRT¨",
+        "<N01>     N|",
+    };
+    for (const char* linha : doLeiaute)
+        EXPECT_NE(std::find(v400.begin(), v400.end(), UpperCase(linha)), v400.end()) << linha;
 
+    // 3.10 carries the payment in its YA line, under the ID YA, and no field in N.
     const auto v310 = LinhasDoModelo(CarregarLayoutTXT("3.10"));
     EXPECT_EQ(v310[0], "<B>       NOTA FISCAL|1");
-    EXPECT_NE(std::find(v310.begin(), v310.end(), "<YA>     YA"), v310.end());
+    EXPECT_NE(std::find(v310.begin(), v310.end(),
+                        "<YA>     YA|TPAG¨|XPAG¨|VPAG¨|DPAG¨|CNPJPAG¨|UFPAG¨|TPINTEGRA¨|CNPJ¨|TBAND¨|CAUT¨|CNPJRECEB¨|"
+                        "IDTERMPAG¨"),
+              v310.end());
     EXPECT_NE(std::find(v310.begin(), v310.end(), "<N01>     N"), v310.end());
     for (const auto& linha : v310) EXPECT_EQ(linha.find("ZD0"), std::string::npos);
 
@@ -79,6 +97,7 @@ TEST(LayoutTXT, TheWriterFillsTheTemplateOfItsVersion) {
     const auto comCPF = TextoDoDocumento("12345678909");
     ASSERT_FALSE(comCPF.empty());
     EXPECT_EQ(comCPF[0].substr(0, 7), "A|4.00|");
+    EXPECT_EQ(comCPF[0].substr(7, 3), "NFe");
     EXPECT_EQ(comCPF[0].size(), 7u + 3 + 44);
     EXPECT_TRUE(IsAllDigits(comCPF[0].substr(10))) << comCPF[0];
     EXPECT_NE(std::find(comCPF.begin(), comCPF.end(), "C02a|12345678909"), comCPF.end());

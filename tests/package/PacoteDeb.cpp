@@ -17,7 +17,7 @@ namespace {
 std::string Saida(const std::vector<std::string>& argumentos) {
     TResultadoPrograma r = ExecutarPrograma(argumentos);
     if (r.codigo != 0)
-        throw std::runtime_error(argumentos[0] + " failed (" + std::to_string(r.codigo) + "):\n" + r.saida);
+        throw std::runtime_error(argumentos[0] + " failed (" + std::to_string(r.codigo) + "):\n" + r.saida + r.erros);
     return r.saida;
 }
 

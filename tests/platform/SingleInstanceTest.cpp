@@ -39,6 +39,26 @@ TEST(TNamedMutex, SecondHolderIsRefusedWhileTheFirstRuns) {
     EXPECT_EQ(AcquireInChild(folder.Path()), TNamedMutex::TResult::HeldByAnother);
 }
 
+// A copy that gives the lock up lets another take it, and can take it again only once that
+// one has ended.
+TEST(TNamedMutex, ALockGivenUpIsFreeForAnotherAndCanBeTakenAgain) {
+    quiravel::test::TempFolder folder;
+    TNamedMutex first("MutexQuiravel", folder.Path());
+    ASSERT_EQ(first.TryAcquire(), TNamedMutex::TResult::Acquired);
+    EXPECT_TRUE(first.Held());
+    first.Release();
+    EXPECT_FALSE(first.Held());
+    {
+        TNamedMutex other("MutexQuiravel", folder.Path());
+        ASSERT_EQ(other.TryAcquire(), TNamedMutex::TResult::Acquired);
+        EXPECT_EQ(first.TryAcquire(), TNamedMutex::TResult::HeldByAnother);
+        EXPECT_FALSE(first.Held());
+    }
+    EXPECT_EQ(first.TryAcquire(), TNamedMutex::TResult::Acquired);
+    EXPECT_TRUE(first.Held());
+    EXPECT_EQ(AcquireInChild(folder.Path()), TNamedMutex::TResult::HeldByAnother);
+}
+
 TEST(TNamedMutex, LockOfADeadProcessIsFree) {
     quiravel::test::TempFolder folder;
     const pid_t holder = fork();

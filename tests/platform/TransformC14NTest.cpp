@@ -129,7 +129,9 @@ TEST_F(TransformC14N, WritesWhatTheLibrarysOwnTransformWrites) {
             const TSaida obtida = Canonizar(TransformC14NInclusiva(), nos.get());
             EXPECT_EQ(obtida.ok, esperada.ok);
             EXPECT_EQ(obtida.bytes, esperada.bytes);
-            if (esperada.ok && pedido.forma != TForma::SoOElemento) EXPECT_FALSE(esperada.bytes.empty());
+            if (esperada.ok && pedido.forma != TForma::SoOElemento) {
+                EXPECT_FALSE(esperada.bytes.empty());
+            }
             EXPECT_EQ(Serializar(doc.get()), antes);
         }
     }

@@ -135,6 +135,17 @@ TEST_P(MsXmlSigners, DocumentsEventsAndVoidingsVerifyWithTheIndependentTool) {
     }
 }
 
+TEST_P(MsXmlSigners, EveryFormOfTheCouponVerifiesWithTheIndependentTool) {
+    auto ssl = Fachada(Emitir("4A04", 1024), "4A04");
+    for (const test::TFormaDoDocumento& forma : test::FormasDaNfce()) {
+        SCOPED_TRACE(forma.nome);
+        const std::string assinado = ssl->Assinar(forma.xml, "NFe", "infNFe");
+        EXPECT_TRUE(xmlsec1.Verifica(assinado)) << assinado;
+        std::string msg;
+        EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+    }
+}
+
 TEST_P(MsXmlSigners, ATamperedDocumentFailsAndResigningKeepsOneSignature) {
     auto ssl = Fachada(Emitir("4B01", 2048), "4B01");
     const std::string assinado = ssl->Assinar(NfceDeTeste(), "NFe", "infNFe");
@@ -218,6 +229,23 @@ TEST_P(MsXmlSigners, SchemaValidationReportsTheFirstError) {
     EXPECT_FALSE(ssl->Validar("<NFe><infNFe></NFe>", schema, msg));
     EXPECT_EQ(msg.rfind("Não foi possível carregar o arquivo.\r\nErr: ", 0), 0u) << msg;
     EXPECT_NE(msg.find(", Lin: 1, Pos: "), std::string::npos) << msg;
+}
+
+// The schema cache takes a schema under the namespace the component gives it (the layout's):
+// a document changed after signing is then answered false with the schema's message. Left
+// empty, the cache refuses the schema as MSXML does, with the platform's COM error.
+TEST_P(MsXmlSigners, AChangedDocumentIsAnsweredWithTheSchemasMessageUnderTheLayoutNamespace) {
+    auto ssl = Fachada(Emitir("4C02", 1024), "4C02");
+    const std::string schema = PastaSchemas() + "/nfe_v4.00.xsd";
+    const std::string alterado =
+        std::regex_replace(ssl->Assinar(NfceDeTeste(), "NFe", "infNFe"), std::regex("<cUF>35</cUF>"), "<cUF>3X</cUF>");
+    std::string msg;
+    EXPECT_FALSE(ssl->Validar(alterado, schema, msg));
+    EXPECT_EQ(msg.rfind("Element '{http://www.portalfiscal.inf.br/nfe}cUF'", 0), 0u) << msg;
+
+    ssl->SetNameSpaceURI("");
+    EXPECT_EQ(test::MensagemDe<com::EOleException>([&] { ssl->Validar(alterado, schema, msg); }),
+              std::string("O namespace de destino do schema \"") + kNsNFe + "\" não é \"\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(CadaPilha, MsXmlSigners, ::testing::ValuesIn(kPilhas),

@@ -69,6 +69,18 @@ TEST_P(XmlSigners, EachDigestGivesASignatureTheIndependentToolAccepts) {
     }
 }
 
+// The coupon in every form a signer may be handed, signed, then verified by the independent
+// tool and by the signer itself.
+TEST_P(XmlSigners, EveryFormOfDocumentGivesASignatureTheIndependentToolAccepts) {
+    for (const test::TFormaDoDocumento& forma : test::FormasDaNfce()) {
+        SCOPED_TRACE(forma.nome);
+        const std::string assinado = Assinar(forma.xml);
+        EXPECT_TRUE(xmlsec1.Verifica(assinado)) << assinado;
+        std::string msg;
+        EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+    }
+}
+
 TEST_P(XmlSigners, AnotherCertificateBetweenSignaturesSignsWithItsOwnKey) {
     EXPECT_TRUE(xmlsec1.Verifica(Assinar(NfceDeTeste())));
 

@@ -68,12 +68,28 @@ TEST(ZORiWinReqResp, SplitsTheAddressIntoItsParts) {
 
 TEST(ZORiWinReqResp, ProxyPortJoinsTheHostOnlyWhenItReadsAsANumber) {
     TZORiWinHTTPReqResp rr;
-    rr.Proxy.Host = "proxy.loja";
+    rr.ProxyHost() = "proxy.loja";
     for (const auto& [porta, esperado] : std::vector<std::pair<std::string, std::string>>{
              {"3128", "proxy.loja:3128"}, {"0", "proxy.loja"}, {"abc", "proxy.loja"}, {"", "proxy.loja"}}) {
-        rr.Proxy.Port = porta;
+        rr.ProxyPort() = porta;
         EXPECT_EQ(rr.ProxyHostAndPort(), esperado) << porta;
     }
+}
+
+TEST(ZORiWinReqResp, TheFourProxySettingsAreThePartsOfTheOneProxyValue) {
+    TZORiWinINetReqResp rr;
+    rr.ProxyHost() = "proxy.loja";
+    rr.ProxyPort() = "3128";
+    rr.ProxyUser() = "caixa";
+    rr.ProxyPass() = "s3nh@";
+    EXPECT_EQ(rr.Proxy(), (TProxy{.Host = "proxy.loja", .Port = "3128", .User = "caixa", .Pass = "s3nh@"}));
+
+    rr.Proxy() = {.Host = "outro.proxy", .Port = "8080", .User = "gerente", .Pass = ""};
+    EXPECT_EQ(rr.ProxyHost(), "outro.proxy");
+    EXPECT_EQ(rr.ProxyPort(), "8080");
+    EXPECT_EQ(rr.ProxyUser(), "gerente");
+    EXPECT_EQ(rr.ProxyPass(), "");
+    EXPECT_EQ(rr.ProxyHostAndPort(), "outro.proxy:8080");
 }
 
 TEST(ZORiWinReqResp, ErrorTextsCarryTheCodeTheMonitorLooksFor) {
@@ -91,7 +107,7 @@ TEST(ZORiWinReqResp, ErrorTextsCarryTheCodeTheMonitorLooksFor) {
 TEST(ZORiWinReqResp, ClearRestoresTheDefaultsAndKeepsAddressAndProxy) {
     TZORiWinINetReqResp rr;
     rr.SetURL("https://host/ws");
-    rr.Proxy.Host = "proxy";
+    rr.ProxyHost() = "proxy";
     rr.SetMethod("post");
     rr.MimeType = "text/xml";
     rr.SOAPAction = "acao";
@@ -109,7 +125,7 @@ TEST(ZORiWinReqResp, ClearRestoresTheDefaultsAndKeepsAddressAndProxy) {
     EXPECT_TRUE(rr.HeaderReq().empty());
     EXPECT_EQ(rr.SSLType, TSSLType::LT_all);
     EXPECT_EQ(rr.URL(), "https://host/ws");
-    EXPECT_EQ(rr.Proxy.Host, "proxy");
+    EXPECT_EQ(rr.ProxyHost(), "proxy");
 }
 
 // --- Redirections ------------------------------------------------------------------------

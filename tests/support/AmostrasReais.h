@@ -14,5 +14,7 @@ inline bool AmostrasPresentes() { return std::filesystem::is_directory(PastaAmos
 
 }  // namespace zori::teste
 
-#define PULAR_SEM_AMOSTRAS() \
-    if (!::zori::teste::AmostrasPresentes()) GTEST_SKIP() << "no real samples in " << ::zori::teste::PastaAmostras()
+#define PULAR_SEM_AMOSTRAS()                                                                                   \
+    if (!::zori::teste::AmostrasPresentes())                                                                   \
+    GTEST_SKIP() << "this test reads a real document of the national layout, and the real samples are not in " \
+                 << ::zori::teste::PastaAmostras() << " (README, \"Tests\": what they are and where they come from)"

@@ -1,5 +1,6 @@
 #include "tests/support/ExecutarPrograma.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,35 +25,52 @@ struct TPipe {
     }
 };
 
+// Reads both pipes as the program writes them (neither can fill up and stop it) until both
+// are closed.
+void LerAteOFim(TPipe& saida, TPipe& erros, TResultadoPrograma& resultado) {
+    pollfd abertos[2] = {{saida.fd[0], POLLIN, 0}, {erros.fd[0], POLLIN, 0}};
+    std::string* destinos[2] = {&resultado.saida, &resultado.erros};
+    char bloco[4096];
+    while (abertos[0].fd >= 0 || abertos[1].fd >= 0) {
+        if (::poll(abertos, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (abertos[i].fd < 0 || abertos[i].revents == 0) continue;
+            const ssize_t lidos = ::read(abertos[i].fd, bloco, sizeof bloco);
+            if (lidos > 0)
+                destinos[i]->append(bloco, static_cast<std::size_t>(lidos));
+            else if (lidos == 0 || errno != EINTR)
+                abertos[i].fd = -1;
+        }
+    }
+}
+
 }  // namespace
 
 TResultadoPrograma ExecutarPrograma(const std::vector<std::string>& argumentos) {
     TResultadoPrograma resultado;
-    TPipe pipe;
-    if (argumentos.empty() || ::pipe(pipe.fd) != 0) return resultado;
+    TPipe saida, erros;
+    if (argumentos.empty() || ::pipe(saida.fd) != 0 || ::pipe(erros.fd) != 0) return resultado;
     std::vector<char*> argv;
     for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_adddup2(&acoes, pipe.fd[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&acoes, pipe.fd[0]);
+    posix_spawn_file_actions_adddup2(&acoes, saida.fd[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&acoes, erros.fd[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&acoes, saida.fd[0]);
+    posix_spawn_file_actions_addclose(&acoes, erros.fd[0]);
     pid_t pid = -1;
     const int erro = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);
-    pipe.Fechar(1);
+    saida.Fechar(1);
+    erros.Fechar(1);
     if (erro != 0) return resultado;
 
-    char bloco[4096];
-    for (;;) {
-        const ssize_t lidos = ::read(pipe.fd[0], bloco, sizeof bloco);
-        if (lidos > 0) {
-            resultado.saida.append(bloco, static_cast<std::size_t>(lidos));
-        } else if (lidos == 0 || errno != EINTR) {
-            break;
-        }
-    }
+    LerAteOFim(saida, erros, resultado);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -3,6 +3,8 @@
 // paid in cash, valid against the official schema once signed.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zori::test {
 
@@ -24,7 +26,18 @@ struct TOpcoesNfce {
     int Ambiente = 2;
     // "YYYY-MM-DDThh:mm:ss" followed by the offset; the key takes its year and month.
     std::string Emissao = "2026-12-12T10:00:00-03:00";
+    // The price of each item in cents (one unit each), so that sales can differ in their total.
+    int CentavosPorItem = 1000;
+    // The customer's CPF (11 digits), or empty for a sale to an unnamed customer.
+    std::string CpfDestinatario;
 };
+
+// Cents as the layout writes an amount: "12.34".
+inline std::string Reais(long long Centavos) {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%lld.%02lld", Centavos / 100, Centavos % 100);
+    return texto;
+}
 
 // The 44 digits of an access key: the 43 given and their modulo-11 check digit.
 inline std::string ChaveComDigito(const std::string& Digitos43) {
@@ -64,9 +77,12 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
          "</ide>" + nl;
     x += "<emit><CNPJ>11222333000181</CNPJ><xNome>FARMÁCIA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
          "<nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
-         "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111111111</IE>"
+         "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111110110</IE>"
          "<CRT>1</CRT></emit>" +
          nl;
+    if (!o.CpfDestinatario.empty())
+        x += "<dest><CPF>" + o.CpfDestinatario + "</CPF><indIEDest>9</indIEDest></dest>" + nl;
+    const std::string preco = Reais(o.CentavosPorItem);
     for (int i = 1; i <= o.Itens; ++i) {
         const std::string n = std::to_string(i);
         // A homologation NFC-e names its first item as the authority requires.
@@ -75,15 +91,15 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
                                       : "MEDICAMENTO " + n + " 500MG CX 20 COMP";
         x += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>" + descricao +
              "</xProd><NCM>30049099</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
-             "<vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
-             "<qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod><imposto>"
+             "<vUnCom>" + preco + "</vUnCom><vProd>" + preco + "</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
+             "<qTrib>1.0000</qTrib><vUnTrib>" + preco + "</vUnTrib><indTot>1</indTot></prod><imposto>"
              "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
              "<PIS><PISOutr><CST>99</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS>"
              "<COFINS><COFINSOutr><CST>99</CST><vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS>"
              "</COFINSOutr></COFINS></imposto></det>" +
              nl;
     }
-    const std::string total = std::to_string(o.Itens * 10) + ".00";
+    const std::string total = Reais(static_cast<long long>(o.Itens) * o.CentavosPorItem);
     x += "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
          "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>" +
          total +
@@ -102,6 +118,36 @@ inline std::string NfceDeTeste(int Itens = 10, bool Identado = false) {
     o.Itens = Itens;
     o.Identado = Identado;
     return NfceDeTeste(o);
+}
+
+// The test coupon in each form a signer may be handed: plain; with a document type whose
+// entity holds an element (which libxml2 gives a namespace declaration without a name) or
+// text, and with one without entities; declared ISO-8859-1 and holding an accented letter;
+// with a comment and a processing instruction inside the signed element.
+struct TFormaDoDocumento {
+    const char* nome;
+    std::string xml;
+};
+
+inline std::vector<TFormaDoDocumento> FormasDaNfce() {
+    const std::string nfce = NfceDeTeste(2);
+    const std::string_view obs = "Obrigado pela preferencia";
+    const auto trocar = [&](std::string_view por) {
+        std::string texto = nfce;
+        texto.replace(texto.find(obs), obs.size(), por);
+        return texto;
+    };
+    return {
+        {"plain", nfce},
+        {"an entity holding an element",
+         "<!DOCTYPE NFe [<!ENTITY e \"<xObs>1</xObs>\">]>" + trocar("Obrigado &e; pela preferencia")},
+        {"an entity holding text", "<!DOCTYPE NFe [<!ENTITY e \"pela\">]>" + trocar("Obrigado &e; preferencia")},
+        {"a document type without entities", "<!DOCTYPE NFe [<!ATTLIST infNFe Id ID #IMPLIED>]>" + nfce},
+        {"an ISO-8859-1 declaration",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + trocar("Obrigado pela prefer\xC3\xAAncia")},
+        {"a comment and a processing instruction inside the signed element",
+         trocar("Obrigado<!-- c --> pela <?p x?>preferencia")},
+    };
 }
 
 }  // namespace zori::test

@@ -212,6 +212,41 @@ public:
         return r;
     }
 
+    // A revocation list of this authority, in PEM, naming the serial numbers given (hexadecimal).
+    std::string CrlPem(const std::vector<std::string>& seriaisHex) const {
+        using namespace pkidetalhe;
+        X509_CRL* crl = X509_CRL_new();
+        X509_CRL_set_version(crl, 1);
+        X509_CRL_set_issuer_name(crl, X509_get_subject_name(ca_.get()));
+        ASN1_TIME* agora = X509_gmtime_adj(nullptr, 0);
+        ASN1_TIME* proxima = X509_gmtime_adj(nullptr, 7L * 24 * 3600);
+        X509_CRL_set1_lastUpdate(crl, agora);
+        X509_CRL_set1_nextUpdate(crl, proxima);
+        for (const std::string& hex : seriaisHex) {
+            X509_REVOKED* revogado = X509_REVOKED_new();
+            BIGNUM* bn = nullptr;
+            Checar(BN_hex2bn(&bn, hex.c_str()) > 0, "BN_hex2bn");
+            ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
+            X509_REVOKED_set_serialNumber(revogado, serial);
+            X509_REVOKED_set_revocationDate(revogado, agora);
+            X509_CRL_add0_revoked(crl, revogado);
+            ASN1_INTEGER_free(serial);
+            BN_free(bn);
+        }
+        X509_CRL_sort(crl);
+        Checar(X509_CRL_sign(crl, caKey_.get(), EVP_sha256()) > 0, "X509_CRL_sign");
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509_CRL(bio, crl);
+        char* dados = nullptr;
+        const long n = BIO_get_mem_data(bio, &dados);
+        std::string pem(dados, static_cast<std::size_t>(n));
+        BIO_free(bio);
+        ASN1_TIME_free(agora);
+        ASN1_TIME_free(proxima);
+        X509_CRL_free(crl);
+        return pem;
+    }
+
     struct TCertificadoServidor {
         std::shared_ptr<X509> cert;
         pkidetalhe::TKey chave;

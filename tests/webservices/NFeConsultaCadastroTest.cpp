@@ -118,7 +118,7 @@ TEST_F(NFeConsultaCadastroComAutoridade, OneOrSeveralRegistrationsAreSuccessAndA
     EXPECT_FALSE(c.LerSalvo("ped-cad.xml").empty());
     EXPECT_TRUE(ValidoContra(c.LerSalvo("cad.xml"), "retConsCad_v2.00.xsd"));
 
-    cadastro.SetIE("111111111111");
+    cadastro.SetIE("111111110110");
     EXPECT_TRUE(cadastro.Executar());
     EXPECT_EQ(cadastro.cStat(), 111);
     ASSERT_EQ(cadastro.RetConsCad().InfCad.size(), 1u);

@@ -172,6 +172,7 @@ TEST_F(StatusNaAutoridade, RepliesEscapedOrPrefixedAreReadAndBrokenOnesReportedB
         {TTipoFalha::ResultadoPrefixado, ""},
         {TTipoFalha::SemResultado, "Erro ao obter resposta do webservice.\r\n"},
         {TTipoFalha::XmlQuebrado, "Não foi possível ler a resposta do webservice: "},
+        {TTipoFalha::ResultadoEscapadoProibido, "Referência a caractere proibido em XML: &#6;"},
         {TTipoFalha::Vazio, "Erro ao obter resposta do webservice."},
     };
     for (const Caso& caso : casos) {

@@ -1,6 +1,7 @@
 // The object model: ownership of wrappers and records (also run under AddressSanitizer),
 // serialisation options, text versus CDATA, searches, loading and importing.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,45 @@ TEST(ZORiXmlDocument, NamespacesAreDeclaredOnceAndAddMovesTheNodeIntoThem) {
     a.AddChild("b").Namespaces().Add("urn:q", "q");
     EXPECT_EQ(doc.Xml(), "<a xmlns:p=\"urn:p\"><q:b xmlns:q=\"urn:q\"></q:b></a>\n");
     EXPECT_EQ(a.Childrens().GetItem(0)->Name(), "q:b");
+}
+
+// A namespace name is written as an attribute value is: "<", "&", quotes and the blanks a
+// parser would fold are escaped, so the text parses back to the same name, whether the
+// document was built or loaded and whether the whole document or one node is written.
+TEST(ZORiXmlDocument, NamespaceNamesAreWrittenSoTheTextParsesBackToThem) {
+    const std::string nomes[] = {"urn:a<b", "urn:a&b",      "urn:a&lt;b",     "urn:a\"b",
+                                 "urn:a'b", "urn:a\"b'c>d", "urn:a\tb\nc\rd", "urn:a b"};
+    // The name the first declaration of the text's root carries, read by a plain parse of the
+    // text (references replaced, as XML reads them).
+    const auto relido = [](const std::string& xml) -> std::string {
+        const xml::TXmlDoc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                             XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR));
+        if (!doc) return "not well-formed: " + xml;
+        return xml::TextoDe(xmlDocGetRootElement(doc.get())->nsDef->href);
+    };
+    for (const std::string& nome : nomes) {
+        SCOPED_TRACE(nome);
+        TZORiXmlDocument doc("a");
+        doc.SetSaveOptions(kCompacto);
+        doc.Root()->SetNamespace(nome, "p");
+        TZORiXmlNode& b = doc.Root()->AddChild("b", nome);
+        EXPECT_EQ(relido(doc.Xml()), nome);
+        EXPECT_EQ(relido(doc.Root()->OuterXml()), nome);
+        EXPECT_EQ(relido(b.OuterXml()), nome);
+        EXPECT_EQ(doc.Root()->InnerXml(), b.OuterXml());
+        // Loaded from its own text, it is written back the same (libxml2 reads a reference to
+        // "&" in a declaration as the reference "&#38;" when it replaces no entity, as the
+        // object model's loading does).
+        if (nome.find('&') == std::string::npos) {
+            Carregado c(doc.Xml());
+            EXPECT_EQ(c.Xml(), doc.Xml());
+        }
+        EXPECT_EQ(doc.Root()->Namespaces().GetItem(0)->Content(), nome) << "the tree keeps the name as it is";
+    }
+    // A name that needs nothing escaped is written as before.
+    TZORiXmlDocument simples("a", "urn:p", "p");
+    simples.SetSaveOptions(kCompacto);
+    EXPECT_EQ(simples.Xml(), "<a xmlns:p=\"urn:p\"></a>\n");
 }
 
 TEST(ZORiXmlDocument, RemovingAChildKeepsTheOthersInOrderInTheTree) {

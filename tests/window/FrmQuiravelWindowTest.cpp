@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QScreen>
+#include <fstream>
 #include <functional>
 
 #include "app/UDM.h"
@@ -145,22 +146,27 @@ TEST_F(Window, ClosingAsksForThePasswordInAnyCase) {
 }
 
 TEST_F(Window, ALogThatCannotBeWrittenIsToldOnceOnStandardErrorAndTheMonitorGoesOn) {
-    // The program folder is gone: the connection fails, and that failure cannot be written to
-    // the log. Nothing escapes the cycle: the log's failure is told once on standard error.
+    // A file stands where the program folder should be: the cycle works nothing and says why,
+    // and that cannot be written to the log. Nothing escapes the cycle: the log's failure is
+    // told once on standard error.
+    std::ofstream(folder.Path() / "removida") << "not a folder";
     TDMSettings settings;
     settings.ProgramFolder = folder.Path() / "removida";
     settings.RootFolder = folder.Path();
     TDM semPasta(settings);
+    testing::internal::CaptureStderr();
     TFrmQuiravelWindow janela(semPasta);
     std::vector<QString> falhas;
     janela.RelatarFalha = [&](const QString& text) { falhas.push_back(text); };
-    ASSERT_TRUE(semPasta.Timer1.Enabled());
-    testing::internal::CaptureStderr();
+    const bool primeiroCicloArmado = semPasta.Timer1.Enabled();
     janela.ExecutarTimer(semPasta.Timer1);
     const std::string avisos = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(primeiroCicloArmado);
     EXPECT_TRUE(falhas.empty());
     EXPECT_NE(avisos.find("removida"), std::string::npos) << avisos;
-    EXPECT_EQ(avisos.find("Quiravel:", avisos.find("Quiravel:") + 1), std::string::npos) << avisos;
+    const std::string falhaDoLog = "o log não pôde ser gravado";
+    ASSERT_NE(avisos.find(falhaDoLog), std::string::npos) << avisos;
+    EXPECT_EQ(avisos.find(falhaDoLog, avisos.find(falhaDoLog) + 1), std::string::npos) << avisos;
     EXPECT_FALSE(semPasta.Conntessaline.Connected());
     EXPECT_FALSE(semPasta.Timer1.Enabled());
     EXPECT_TRUE(janela.RealTimerContagemRegressiva().isActive());

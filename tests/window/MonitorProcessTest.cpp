@@ -1,6 +1,7 @@
 // The monitor program as the operating system and the users of a till meet it: the system
-// ends it (logout, shutdown) after it has worked the store database, and a second copy, of
-// another user too, refuses to run while the first works.
+// ends it (logout, shutdown) after it has worked the store database, a second copy, of
+// another user too, refuses to run while the first works, and a copy of a user outside the
+// program folder's group says it cannot work and leaves the lock to a copy that can.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +16,8 @@
 #include "platform/Charset.h"
 #include "platform/IniFile.h"
 #include "platform/database/Database.h"
+#include "tests/app/LojaFixture.h"
+#include "tests/support/ExecutarPrograma.h"
 #include "tests/support/OtherUsers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -142,6 +145,78 @@ TEST_F(MonitorProcessTest, ALockThatCannotBeOpenedStopsTheProgramWithItsReason) 
         << monitor.ErrorOutput();
     monitor.Signal(SIGTERM);  // closes its message box
     EXPECT_TRUE(monitor.WaitForExit(kEnd).has_value());
+}
+
+// The package's layout on a till: the program folder root's, of the group of the till's users,
+// 1775; the store wired to the local authority. One user is in the group, the other is not
+// (any other desktop user: the autostart entry starts the monitor in every session).
+class UsuarioForaDoGrupo : public LojaFixture {
+protected:
+    UsuarioForaDoGrupo() { MonitorProcess::InstallInto(program.Path()); }
+
+    TResultadoPrograma CicloComo(uid_t uid) {
+        const std::string id = std::to_string(uid);
+        return ExecutarPrograma({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--", "env",
+                                 "QUIRAVEL_LOCK_FOLDER=" + locks.Path().string(), QUIRAVEL_CYCLE_PROGRAM,
+                                 "--program-folder", program.Path().string(), "--root-folder", root.Path().string()});
+    }
+
+    TempFolder locks;
+};
+
+TEST_F(UsuarioForaDoGrupo, ItsCopySaysItCannotWorkAndLeavesTheLockToACopyThatCan) {
+    const OtherUsers users = OtherUsers::Find();
+    if (!users.usable) GTEST_SKIP() << users.reason;
+    const uid_t doGrupo = users.first;
+    const uid_t deFora = users.second;
+    ASSERT_EQ(chown(program.Path().c_str(), 0, doGrupo), 0);
+    ASSERT_EQ(chmod(program.Path().c_str(), 01775), 0);
+    ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(locks.Path().c_str(), 01777), 0);
+    InserirCupomComXml(1, 21, "G");
+    const std::string pasta = "O monitor não pode gravar na pasta " + (program.Path() / "NFCE_XML").string();
+
+    MonitorProcess recusado(program.Path(), locks.Path(), deFora);
+    // Said at start and by the first cycle, a second later; the next one is five minutes away.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            recusado.WaitForError(pasta, 0ms);
+            const std::string& erros = recusado.ErrorOutput();
+            const std::size_t primeira = erros.find(pasta);
+            return primeira != std::string::npos && erros.find(pasta, primeira + 1) != std::string::npos;
+        },
+        kFirstCycle))
+        << recusado.ErrorOutput();
+    EXPECT_FALSE(LockHeld(locks.Path() / "MutexQuiravel"));
+
+    const TResultadoPrograma cicloRecusado = CicloComo(deFora);
+    EXPECT_EQ(cicloRecusado.codigo, 4) << cicloRecusado.saida << cicloRecusado.erros;
+    EXPECT_NE(cicloRecusado.saida.find("Faixa: " + pasta), std::string::npos) << cicloRecusado.saida;
+    EXPECT_NE(cicloRecusado.erros.find(pasta), std::string::npos) << cicloRecusado.erros;
+    EXPECT_EQ(Pedidos("autorizacao"), 0);
+    EXPECT_EQ(Situacao(1), "G/-/-");
+
+    // The group's user, while the refused copy still runs: a cycle works the coupon, and the
+    // monitor starts and takes the lock.
+    const TResultadoPrograma ciclo = CicloComo(doGrupo);
+    EXPECT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
+    EXPECT_EQ(Situacao(1), "E/-/-") << ciclo.saida;
+    MonitorProcess certo(program.Path(), locks.Path(), doGrupo);
+    // Its first cycle ran (this machine has no /ConfCaixa.ini: the cycle says so first).
+    EXPECT_TRUE(
+        WaitUntil([&] { return LogDoMes().find("ConfCaixa.ini não encontrado") != std::string::npos; }, kFirstCycle))
+        << certo.ErrorOutput() << LogDoMes();
+    EXPECT_TRUE(certo.Running()) << certo.ErrorOutput();
+    EXPECT_TRUE(LockHeld(locks.Path() / "MutexQuiravel"));
+    EXPECT_EQ(certo.ErrorOutput().find("já está em execução"), std::string::npos) << certo.ErrorOutput();
+    EXPECT_TRUE(recusado.Running());
+
+    for (MonitorProcess* monitor : {&certo, &recusado}) {
+        monitor->Signal(SIGTERM);
+        const std::optional<int> status = monitor->WaitForExit(kEnd);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    }
 }
 
 }  // namespace

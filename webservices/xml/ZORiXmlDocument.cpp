@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/StrUtils.h"
+#include "webservices/xml/NamespacesEscritos.h"
 
 namespace zori {
 namespace {
@@ -38,6 +39,7 @@ std::string UltimoErroLibXml2(std::string_view seNenhum) {
 void Salvar(xmlSaveCtxt* aberto, xmlDoc* doc, std::string_view seFalhar) {
     if (aberto == nullptr) throw EZORiXmlException(UltimoErroLibXml2(seFalhar));
     xml::TXmlSaveCtxt ctxt(aberto);
+    const TNamespacesEscritos escritos(reinterpret_cast<xmlNode*>(doc));
     if (xmlSaveDoc(ctxt.get(), doc) == -1) throw EZORiXmlException(UltimoErroLibXml2(seFalhar));
     if (xmlSaveClose(ctxt.release()) == -1) throw EZORiXmlException(UltimoErroLibXml2(seFalhar));
 }

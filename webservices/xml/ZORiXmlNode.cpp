@@ -4,6 +4,7 @@
 
 #include "platform/StrUtils.h"
 #include "security/XmlSupport.h"
+#include "webservices/xml/NamespacesEscritos.h"
 #include "webservices/xml/ZORiXmlDocument.h"
 
 namespace zori {
@@ -39,6 +40,7 @@ std::string NomeQualificado(const xmlChar* nome, const xmlNs* ns) {
 std::string SerializarSemFormatacao(xmlDoc* doc, xmlNode* no) {
     xml::TXmlBuffer buffer(xmlBufferCreate());
     if (!buffer) throw EZORiXmlException("Sem memória para serializar o nó");
+    const TNamespacesEscritos escritos(no);
     xmlNodeDump(buffer.get(), doc, no, 0, 0);
     return {reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
             static_cast<std::size_t>(xmlBufferLength(buffer.get()))};

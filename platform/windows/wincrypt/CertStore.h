@@ -29,7 +29,8 @@ inline constexpr DWORD CERT_CLOSE_STORE_CHECK_FLAG = 2;
 // store's name, a wide text such as u"My", and dwFlags its location,
 // CERT_SYSTEM_STORE_CURRENT_USER or CERT_SYSTEM_STORE_LOCAL_MACHINE). Null on failure: an
 // unknown provider or location, or a name that is empty or not a plain folder name
-// (E_INVALIDARG). A system store whose folder does not exist opens empty.
+// (E_INVALIDARG). A system store whose folder does not exist opens empty; one with an entry's
+// file that exists but cannot be read raises EFileReadError naming it (CertStoreFolder.h).
 HCERTSTORE CertOpenStore(DWORD lpszStoreProvider, DWORD dwEncodingType, void* hCryptProv, DWORD dwFlags,
                          const void* pvPara);
 // Releases the store's references to its certificates.

@@ -3,12 +3,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
+#include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StrUtils.h"
 #include "platform/crypto/SenhaEmClaro.h"
 #include "platform/windows/wincrypt/CertStore.h"
+#include "platform/windows/wincrypt/WinCryptHandles.h"
 
 #include <sys/stat.h>
 #include <algorithm>
@@ -74,8 +76,10 @@ std::string_view PastaDaLocalizacao(DWORD Localizacao) {
     return {};
 }
 
+// An entry's file that exists but cannot be read raises EFileReadError: the certificate it holds
+// may be the one asked for, and leaving it out would pass for a store without it.
 TEntradaRepositorio LerIni(const fs::path& ini) {
-    const TIniFile arquivo(ini);
+    const TMemIniFile arquivo(ReadFileIfPresent(ini).value_or(std::string()));
     TEntradaRepositorio e;
     e.Senha = arquivo.ReadString(kSecao, "Senha", "");
     e.Chave.TipoProvedor = static_cast<DWORD>(arquivo.ReadInteger(kSecao, "TipoProvedor", PROV_RSA_FULL));
@@ -119,7 +123,8 @@ PCCERT_CONTEXT AbrirEntrada(const fs::path& pfx, const fs::path& ini) {
     TEntradaRepositorio entrada = LerIni(ini);
     const TSenhaEmClaro senha(std::move(entrada.Senha));
     std::string motivo;
-    auto certificado = http::TCertContext::AbrirPFX(ReadFileBytes(pfx), senha.Texto(), motivo);
+    auto certificado =
+        http::TCertContext::AbrirPFX(ReadFileIfPresent(pfx).value_or(std::string()), senha.Texto(), motivo);
     if (!certificado) return nullptr;
     std::shared_ptr<TRecipienteChave> recipiente;
     if (certificado->Chave() != nullptr) {
@@ -233,9 +238,12 @@ std::vector<PCCERT_CONTEXT> ContextosDaPasta(const fs::path& Pasta) {
             arquivos.push_back(it->path());
     std::sort(arquivos.begin(), arquivos.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
-    std::vector<PCCERT_CONTEXT> contextos;
+    // Held by owners until every entry was read: an entry that raises releases the others.
+    std::vector<TContextoHandle> lidos;
     for (const fs::path& pfx : arquivos)
-        if (PCCERT_CONTEXT c = Entrada(pfx)) contextos.push_back(c);
+        if (PCCERT_CONTEXT c = Entrada(pfx)) lidos.emplace_back(c);
+    std::vector<PCCERT_CONTEXT> contextos;
+    for (TContextoHandle& lido : lidos) contextos.push_back(lido.release());
     return contextos;
 }
 

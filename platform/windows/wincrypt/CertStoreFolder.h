@@ -19,7 +19,8 @@
 // Folder and file names are found without regard to case. Entries are read in file-name
 // order, which is the store's order. Each PFX is opened once per process while neither of
 // its two files changes; an entry whose PFX does not open with its password is left out of
-// the store. Both files hold a private key or its password: the store writes them 0600 in
+// the store, and an entry's file that exists but cannot be read (no permission, a folder in
+// its place) makes opening the store raise EFileReadError (FileReading.h). Both files hold a private key or its password: the store writes them 0600 in
 // folders it creates 0700, whatever the umask.
 #include "platform/windows/wincrypt/KeyContainers.h"
 #include "platform/windows/wincrypt/WinCryptTypes.h"

@@ -106,7 +106,8 @@ std::string CnpjDoCertificado(X509* certificado) {
     return SoDigitos(numero, 14) || SoDigitos(numero, 11) ? std::string(numero) : std::string();
 }
 
-TVerificadorAssinaturas::TVerificadorAssinaturas(const std::string& casPem) : confiaveis_(X509_STORE_new()) {
+TVerificadorAssinaturas::TVerificadorAssinaturas(const std::string& casPem, const std::string& crlsPem)
+    : confiaveis_(X509_STORE_new()), revogacoes_(crlsPem, casPem) {
     TBio bio(BIO_new_mem_buf(casPem.data(), static_cast<int>(casPem.size())));
     int lidos = 0;
     while (TX509 ca{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
@@ -141,6 +142,7 @@ TResultadoAssinatura TVerificadorAssinaturas::Verificar(xmlDoc* documento, xmlNo
     X509_STORE_CTX_set_time(cadeia.get(), 0, instante);
     if (X509_verify_cert(cadeia.get()) != 1)
         return Recusa(293, X509_verify_cert_error_string(X509_STORE_CTX_get_error(cadeia.get())));
+    if (revogacoes_.Revogado(certificado.get())) return Recusa(294, "certificado revogado");
 
     // The signature, over the certificate's key.
     xmlAttr* atributoId = xmlHasProp(elemento, reinterpret_cast<const xmlChar*>("Id"));

@@ -2,10 +2,11 @@
 // Checks an enveloped XML signature the way the authority does: the shape it requires
 // (canonical XML 1.0, RSA-SHA1, one reference to the signed element's Id with the enveloped
 // and canonical transforms, the signer's certificate in KeyInfo), the certificate (valid at
-// the double's clock, issued by an authority the double trusts) and the signature itself,
+// the double's clock, issued by an authority the double trusts, not revoked) and the signature itself,
 // checked with xmlsec over the certificate's public key.
 #include "tests/authority/server/Donos.h"
 #include "tests/authority/server/Relogio.h"
+#include "tests/authority/server/Revogacoes.h"
 
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@
 namespace zori::autoridade {
 
 struct TResultadoAssinatura {
-    // 0 when everything holds; otherwise the authority's rejection code (290, 291, 292, 293, 297, 298).
+    // 0 when everything holds; otherwise the authority's rejection code (290, 291, 292, 293, 294, 297, 298).
     int cStat = 0;
     // Why not, for the log.
     std::string detalhe;
@@ -25,8 +26,9 @@ struct TResultadoAssinatura {
 
 class TVerificadorAssinaturas {
 public:
-    // casPem: the certificates of the authorities the double trusts, one or more in PEM.
-    explicit TVerificadorAssinaturas(const std::string& casPem);
+    // casPem: the certificates of the authorities the double trusts, one or more in PEM;
+    // crlsPem: their revocation lists (empty: none).
+    TVerificadorAssinaturas(const std::string& casPem, const std::string& crlsPem);
 
     // The signature that is a child of dono (NFe, evento, inutNFe) over dono's child named
     // assinado (infNFe, infEvento, infInut). The document must be the message alone, out
@@ -35,6 +37,7 @@ public:
 
 private:
     TRepositorioX509 confiaveis_;
+    TRevogacoes revogacoes_;
 };
 
 // The CNPJ of an ICP-Brasil certificate: its other name 2.16.76.1.3.3, else the CPF of its

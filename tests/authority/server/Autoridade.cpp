@@ -57,6 +57,15 @@ TRespostaHttp RespostaFalhaSoap(const std::string& codigo, const std::string& mo
     return Resposta(500, kTipoSoap, EnvelopeFalha({codigo, motivo}));
 }
 
+// An escaped result message whose xMotivo ends in a reference to a character XML forbids: the
+// envelope is not well-formed XML, and the message, once unescaped, cannot be read.
+std::string ComProibido(std::string escapado) {
+    const std::string_view fim = "&lt;/xMotivo&gt;";
+    const std::size_t p = escapado.find(fim);
+    if (p != std::string::npos) escapado.insert(p, "&#6;");
+    return escapado;
+}
+
 // The text opens with an XML declaration that names an encoding other than UTF-8.
 bool DeclaraOutraCodificacao(std::string_view texto) {
     const std::size_t inicio = texto.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
@@ -75,6 +84,43 @@ bool UsaPrefixo(const xmlNode* no) {
     if (no->ns != nullptr && no->ns->prefix != nullptr) return true;
     for (const xmlNode* filho : Filhos(no))
         if (UsaPrefixo(filho)) return true;
+    return false;
+}
+
+// An element, or a declaration, of a namespace other than the NF-e's; the signature's own
+// namespace is the signature's to use.
+bool UsaOutroNamespace(const xmlNode* no) {
+    const bool assinatura = EhElemento(no, "Signature", kNamespaceXmlDSig);
+    const auto permitido = [&](const xmlNs* ns) {
+        const std::string_view href = ns == nullptr ? "" : reinterpret_cast<const char*>(ns->href);
+        return href == kNamespaceNFe || (assinatura && href == kNamespaceXmlDSig);
+    };
+    if (!permitido(no->ns)) return true;
+    for (const xmlNs* ns = no->nsDef; ns != nullptr; ns = ns->next)
+        if (!permitido(ns)) return true;
+    if (assinatura) return false;
+    for (const xmlNode* filho : Filhos(no))
+        if (UsaOutroNamespace(filho)) return true;
+    return false;
+}
+
+bool SoEspacos(const xmlNode* texto) {
+    const std::string_view conteudo = texto->content == nullptr ? "" : reinterpret_cast<const char*>(texto->content);
+    return conteudo.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Spaces, tabs or line breaks between the tags of the element or around it in its parent.
+bool TemCaracteresDeEdicao(const xmlNode* no, bool comVizinhos) {
+    const auto entreTags = [](const xmlNode* pai) {
+        for (const xmlNode* filho = pai->children; filho != nullptr; filho = filho->next)
+            if (filho->type == XML_TEXT_NODE && SoEspacos(filho) && !Filhos(pai).empty()) return true;
+        return false;
+    };
+    if (comVizinhos && no->parent != nullptr && no->parent->type == XML_ELEMENT_NODE && entreTags(no->parent))
+        return true;
+    if (entreTags(no)) return true;
+    for (const xmlNode* filho : Filhos(no))
+        if (TemCaracteresDeEdicao(filho, false)) return true;
     return false;
 }
 
@@ -98,7 +144,8 @@ TAutoridade::TAutoridade(TConfiguracao configuracao)
     : configuracaoInicial_(std::move(configuracao)),
       configuracao_(configuracaoInicial_),
       schemas_(configuracao_.pastaSchemas),
-      assinaturas_(configuracao_.casPem),
+      assinaturas_(configuracao_.casPem, configuracao_.crlsPem),
+      revogacoes_(configuracao_.crlsPem, configuracao_.casPem),
       recursos_{configuracao_, estado_, relogio_, schemas_, assinaturas_} {
     IniciarBibliotecasXml();
     for (const TCriacao& c : kCriacoes) servicos_[c.servico] = c.criar(recursos_);
@@ -174,6 +221,8 @@ TRespostaHttp TAutoridade::Servir(const TPedidoHttp& pedido, TServico servico, c
         r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, mensagem.substr(0, mensagem.size() / 2)));
     else if (falha && tipo == TTipoFalha::ResultadoEscapado)
         r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, Escapar(mensagem)));
+    else if (falha && tipo == TTipoFalha::ResultadoEscapadoProibido)
+        r.corpo = EnvelopeResposta(CorpoResultado(descricao, resultado, ComProibido(Escapar(mensagem))));
     else
         r.corpo = EnvelopeResposta(
             CorpoResultado(descricao, resultado, mensagem, falha && tipo == TTipoFalha::ResultadoPrefixado));
@@ -218,10 +267,15 @@ std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico 
 
     if (falha && falha->tipo == TTipoFalha::CStat) return atendente.Recusar(m, falha->cStat, falha->xMotivo);
     if (pedido.cnpjTransmissor.empty()) return atendente.Recusar(m, 282, {});
+    if (revogacoes_.RevogadoDer(pedido.certificadoTransmissor)) return atendente.Recusar(m, 284, {});
     if (tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
     if (outraCodificacao) return atendente.Recusar(m, 402, {});
     if (!m.documento) return atendente.Recusar(m, 243, {});
     if (UsaPrefixo(m.raiz)) return atendente.Recusar(m, 404, {});
+    if (configuracao_.namespaceUnico && UsaOutroNamespace(m.raiz)) return atendente.Recusar(m, 587, {});
+    if (configuracao_.semCaracteresDeEdicao &&
+        (TemCaracteresDeEdicao(m.raiz, false) || (!soap.zipada && TemCaracteresDeEdicao(soap.mensagem, true))))
+        return atendente.Recusar(m, 588, {});
     if (Atributo(m.raiz, "versao") != VersaoDoServico(Descricao(servico))) return atendente.Recusar(m, 239, {});
     const std::string_view schema = atendente.SchemaDaMensagem(m).value_or(Descricao(servico).schema);
     if (!schema.empty()) {
@@ -264,6 +318,11 @@ void TAutoridade::DefinirCsc(const std::string& idECodigo) {
 void TAutoridade::DefinirCadastro(const std::string& lista) {
     std::lock_guard guarda(lock_);
     autoridade::DefinirCadastro(configuracao_, lista);
+}
+
+void TAutoridade::DefinirRegrasOpcionais(const std::string& lista) {
+    std::lock_guard guarda(lock_);
+    autoridade::DefinirRegrasOpcionais(configuracao_, lista);
 }
 
 std::string TAutoridade::Situacao() {

@@ -29,6 +29,8 @@ struct TPedidoHttp {
     std::string corpo;
     // The CNPJ (or CPF) the client's certificate names; empty when it names none.
     std::string cnpjTransmissor;
+    // The client's certificate in DER; empty when there is none.
+    std::string certificadoTransmissor;
     // The number of the connection the request came on (0: not known), and whether its TLS
     // session was one resumed from an earlier connection.
     std::uint64_t conexao = 0;
@@ -81,6 +83,7 @@ public:
     void DefinirCsc(const std::string& idECodigo);
     // CNPJs or CPFs separated by commas; empty: every emitter is registered.
     void DefinirCadastro(const std::string& lista);
+    void DefinirRegrasOpcionais(const std::string& lista);
 
     // One line per authorised document, event and voided range.
     std::string Situacao();
@@ -115,6 +118,7 @@ private:
     TRelogio relogio_;
     TSchemas schemas_;
     TVerificadorAssinaturas assinaturas_;
+    TRevogacoes revogacoes_;
     TRecursos recursos_;
     TFalhas falhas_;
     std::map<TServico, std::unique_ptr<TServicoAutoridade>> servicos_;

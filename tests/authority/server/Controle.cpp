@@ -119,6 +119,8 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
                     autoridade_.DefinirCsc(valor);
                 else if (nome == "cadastro")
                     autoridade_.DefinirCadastro(valor);
+                else if (nome == "regrasopcionais")
+                    autoridade_.DefinirRegrasOpcionais(valor);
                 else
                     throw std::invalid_argument("ajuste desconhecido: " + std::string(nome));
             });

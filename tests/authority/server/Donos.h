@@ -32,6 +32,7 @@ using TLeitorSchema = TDono<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>;
 using TValidadorSchema = TDono<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>;
 using TBio = TDono<BIO, BIO_free_all>;
 using TX509 = TDono<X509, X509_free>;
+using TCrl = TDono<X509_CRL, X509_CRL_free>;
 using TRepositorioX509 = TDono<X509_STORE, X509_STORE_free>;
 using TContextoX509 = TDono<X509_STORE_CTX, X509_STORE_CTX_free>;
 using TChavePublica = TDono<EVP_PKEY, EVP_PKEY_free>;

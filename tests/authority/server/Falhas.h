@@ -43,6 +43,9 @@ enum class TTipoFalha {
     CStatItem,           // the document's protocol or the event's answer carries cStat C
     DocZipQuebrado,      // one distributed document is not valid compressed data
     Ocupado,             // a synchronous batch is answered as an asynchronous one (103 and a receipt)
+    // the result message as escaped text whose xMotivo ends in "&#6;" (a reference to a
+    // character XML forbids)
+    ResultadoEscapadoProibido,
 };
 
 struct TNomeFalha {
@@ -50,7 +53,7 @@ struct TNomeFalha {
     std::string_view nome;
 };
 
-inline constexpr std::array<TNomeFalha, 16> kNomesFalhas{{
+inline constexpr std::array<TNomeFalha, 17> kNomesFalhas{{
     {TTipoFalha::Recusar, "recusar"},
     {TTipoFalha::Mudo, "mudo"},
     {TTipoFalha::Lento, "lento"},
@@ -67,6 +70,7 @@ inline constexpr std::array<TNomeFalha, 16> kNomesFalhas{{
     {TTipoFalha::CStatItem, "cstat-item"},
     {TTipoFalha::DocZipQuebrado, "doczip-quebrado"},
     {TTipoFalha::Ocupado, "ocupado"},
+    {TTipoFalha::ResultadoEscapadoProibido, "resultado-escapado-proibido"},
 }};
 
 constexpr std::string_view NomeDaFalha(TTipoFalha tipo) {

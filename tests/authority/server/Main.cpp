@@ -68,6 +68,7 @@ int Servir(const TOpcoes& o) {
     TConfiguracao configuracao;
     configuracao.pastaSchemas = o.schemas;
     configuracao.casPem = LerArquivo(o.ca);
+    if (!o.crl.empty()) configuracao.crlsPem = LerArquivo(o.crl);
     configuracao.ambiente = o.ambiente;
     configuracao.cUF = EstadoDaSigla(o.uf)->codigo;
     configuracao.emProcessamento = o.emProcessamento;
@@ -75,6 +76,7 @@ int Servir(const TOpcoes& o) {
     configuracao.consumoIndevido = o.consumoIndevido;
     DefinirCsc(configuracao, o.csc);
     DefinirCadastro(configuracao, o.cadastro);
+    DefinirRegrasOpcionais(configuracao, o.regrasOpcionais);
     TAutoridade autoridade(configuracao);
     TServidorHttps frente({LerArquivo(o.certificado), LerArquivo(o.chave), configuracao.casPem},
                           [&](const TPedidoHttp& pedido) { return autoridade.Atender(pedido); });

@@ -19,6 +19,8 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
   --certificado ARQ        certificado PEM do servidor (em vez de --pki)
   --chave ARQ              chave PEM do servidor
   --ca ARQ                 autoridades (PEM) aceitas nos certificados de cliente e nas assinaturas
+  --crl ARQ                listas de revogação (PEM) dessas autoridades: transmissor revogado
+                           recusado com 284, assinante revogado com 294 (padrão: nenhuma)
   --porta N                porta HTTPS (0: uma livre; padrão 0)
   --porta-controle N       porta HTTP de controle (0: uma livre; padrão 0)
   --arquivo-portas ARQ     escreve "porta=N" e "controle=M" quando já estiver ouvindo
@@ -30,6 +32,9 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
   --consumo-indevido S     consultas iguais a menos de S segundos respondem 656 (padrão 0: nunca)
   --csc ID:CODIGO          CSC da loja: o QR Code da NFC-e é conferido (464)
   --cadastro CNPJ,...      emitentes cadastrados: os demais são recusados (245)
+  --regras-opcionais 587,588
+                           liga as regras que o manual deixa a critério da UF: 587 (namespace
+                           diferente do da NF-e) e 588 (caracteres de edição entre as tags)
   --tabela-base ARQ        tabela de serviços de origem (resources/ZORiNFeServicos.ini)
   --tabela-saida ARQ       escreve ali a tabela com os serviços apontados para esta autoridade
   --nomes-soap             a tabela escrita traz também o namespace e a ação SOAP de cada serviço
@@ -44,10 +49,11 @@ A porta de controle aceita (por exemplo com curl):
       serviços: status autorizacao retautorizacao consulta inutilizacao evento cadastro csc
                 distribuicao
       falhas:   recusar mudo lento cortar fechar http503 http500 vazio sem-resultado xml-quebrado
-                resultado-escapado resultado-prefixado cstat cstat-item doczip-quebrado
+                resultado-escapado resultado-escapado-proibido resultado-prefixado cstat cstat-item
+                doczip-quebrado ocupado
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
   "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",
-  "csc=ID:CODIGO", "cadastro=CNPJ,..."), GET /estado, GET /pedidos, GET /pedidos/N
+  "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=587,588"), GET /estado, GET /pedidos, GET /pedidos/N
   (POST /zerar devolve também os ajustes aos valores da linha de comando)
 )";
 
@@ -77,6 +83,7 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
         {"--certificado", [&](const std::string& v) { o.certificado = v; }},
         {"--chave", [&](const std::string& v) { o.chave = v; }},
         {"--ca", [&](const std::string& v) { o.ca = v; }},
+        {"--crl", [&](const std::string& v) { o.crl = v; }},
         {"--porta", [&](const std::string& v) { o.porta = Inteiro("--porta", v); }},
         {"--porta-controle", [&](const std::string& v) { o.portaControle = Inteiro("--porta-controle", v); }},
         {"--arquivo-portas", [&](const std::string& v) { o.arquivoPortas = v; }},
@@ -87,6 +94,7 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
         {"--consumo-indevido", [&](const std::string& v) { o.consumoIndevido = Inteiro("--consumo-indevido", v); }},
         {"--csc", [&](const std::string& v) { o.csc = v; }},
         {"--cadastro", [&](const std::string& v) { o.cadastro = v; }},
+        {"--regras-opcionais", [&](const std::string& v) { o.regrasOpcionais = v; }},
         {"--tabela-base", [&](const std::string& v) { o.tabelaBase = v; }},
         {"--tabela-saida", [&](const std::string& v) { o.tabelaSaida = v; }},
         {"--gerar-pki", [&](const std::string& v) { o.gerarPki = v; }},
@@ -120,6 +128,7 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
     TConfiguracao prova;
     DefinirCsc(prova, o.csc);
     DefinirCadastro(prova, o.cadastro);
+    DefinirRegrasOpcionais(prova, o.regrasOpcionais);
     if (o.tabelaBase.empty() != o.tabelaSaida.empty())
         throw std::invalid_argument("--tabela-base e --tabela-saida andam juntas");
     return o;

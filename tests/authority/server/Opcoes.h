@@ -10,6 +10,8 @@ struct TOpcoes {
     std::filesystem::path schemas;
     std::filesystem::path pki;
     std::filesystem::path certificado, chave, ca;
+    // Revocation lists (PEM) of the trusted authorities; empty: none.
+    std::filesystem::path crl;
     int porta = 0;
     int portaControle = 0;
     std::filesystem::path arquivoPortas;
@@ -21,6 +23,8 @@ struct TOpcoes {
     // "ID:CODE", and CNPJs or CPFs separated by commas.
     std::string csc;
     std::string cadastro;
+    // "587,588": the optional rules switched on.
+    std::string regrasOpcionais;
     std::filesystem::path tabelaBase, tabelaSaida;
     bool nomesSoap = false;
     std::filesystem::path gerarPki;

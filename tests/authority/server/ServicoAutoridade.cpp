@@ -43,6 +43,25 @@ void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista) {
     configuracao.cadastro = std::move(cadastro);
 }
 
+void DefinirRegrasOpcionais(TConfiguracao& configuracao, const std::string& lista) {
+    bool namespaceUnico = false;
+    bool semCaracteresDeEdicao = false;
+    for (std::size_t inicio = 0; inicio < lista.size();) {
+        std::size_t fim = lista.find(',', inicio);
+        if (fim == std::string::npos) fim = lista.size();
+        const std::string regra = lista.substr(inicio, fim - inicio);
+        if (regra == "587")
+            namespaceUnico = true;
+        else if (regra == "588")
+            semCaracteresDeEdicao = true;
+        else
+            throw std::invalid_argument("regra opcional desconhecida: " + regra);
+        inicio = fim + 1;
+    }
+    configuracao.namespaceUnico = namespaceUnico;
+    configuracao.semCaracteresDeEdicao = semCaracteresDeEdicao;
+}
+
 std::string Motivo(int cStat, const std::string& xMotivo) {
     std::string texto = xMotivo.empty() ? MotivoPadrao(cStat) : xMotivo;
     std::size_t caracteres = 0;

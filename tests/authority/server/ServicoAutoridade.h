@@ -25,6 +25,9 @@ struct TConfiguracao {
     std::filesystem::path pastaSchemas;
     // The authorities whose certificates the double trusts (clients and signers), in PEM.
     std::string casPem;
+    // Their revocation lists, in PEM: a revoked transmitter is refused (284), a revoked
+    // signer too (294); empty: none.
+    std::string crlsPem;
     // 1 production, 2 homologation: requests of the other environment are refused (252).
     int ambiente = 2;
     // The state code the double answers for when a request names none.
@@ -43,6 +46,11 @@ struct TConfiguracao {
     std::string csc;
     // The emitters (CNPJ or CPF) the state's registry holds; empty: every emitter (245 never).
     std::vector<std::string> cadastro;
+    // The rules the manual lets a state leave off, switched on: 587 (a namespace other than
+    // the NF-e's, the signature's aside) and 588 (editing characters between the tags or
+    // around the message). Off unless asked.
+    bool namespaceUnico = false;
+    bool semCaracteresDeEdicao = false;
 };
 
 struct TRecursos {
@@ -105,6 +113,9 @@ void DefinirCsc(TConfiguracao& configuracao, const std::string& idECodigo);
 // CNPJs or CPFs separated by commas into the configuration's registry (empty: none); throws
 // std::invalid_argument for a number of the wrong size.
 void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista);
+// "587", "588", both separated by a comma, or empty (none) into the configuration's optional
+// rules; throws std::invalid_argument for any other.
+void DefinirRegrasOpcionais(TConfiguracao& configuracao, const std::string& lista);
 
 // The reason to answer: the one given, else the authority's text for the code; cut to the
 // 255 characters the layouts allow.

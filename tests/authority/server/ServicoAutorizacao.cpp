@@ -1,7 +1,7 @@
-// The authorisation batch (enviNFe): each document is checked (environment, signature,
-// certificate owner, key composition, the content rules of RegrasNFe.h, duplicates, voided
-// numbers, emission time) and
-// authorised once. A synchronous batch answers 104 with the document's protocol; an
+// The authorisation batch (enviNFe): a batch holds NF-e or NFC-e, not both (765); each
+// document is checked (environment, signature, certificate owner, key composition, the
+// content rules of RegrasNFe.h, duplicates, voided numbers, emission time) and authorised
+// once. A synchronous batch answers 104 with the document's protocol; an
 // asynchronous one answers 103 with a receipt whose protocols the receipt query gives, and
 // so does a synchronous one while the authority is busy (the "ocupado" fault).
 #include "tests/authority/server/Chave.h"
@@ -16,13 +16,6 @@
 
 namespace zori::autoridade {
 namespace {
-
-using namespace std::chrono_literals;
-
-// How far the emission time may lie from the reception.
-constexpr auto kToleranciaFutura = 5min;
-constexpr auto kAtrasoNfceNormal = 5min;
-constexpr auto kAtrasoMaximo = std::chrono::hours(24 * 30);
 
 struct TDadosNFe {
     std::string chave, cnpj, modelo, serie, numero, tipoEmissao, codigo, digito, dhEmi;
@@ -70,6 +63,8 @@ public:
         const std::vector<xmlNode*> documentos = Filhos(m.raiz, "NFe", kNamespaceNFe);
         const bool sincrono = TextoDoFilho(m.raiz, "indSinc") == "1";
         if (documentos.size() > 1 && sincrono) return Recusar(m, 764, {});
+        for (const xmlNode* nfe : documentos)
+            if (LerDocumento(nfe).modelo != LerDocumento(documentos.front()).modelo) return Recusar(m, 765, {});
 
         std::vector<std::string> protocolos;
         for (xmlNode* nfe : documentos) protocolos.push_back(Decidir(m, nfe));
@@ -119,7 +114,7 @@ private:
         if (d.chave.substr(0, 43) != composta) return recusa(502);
         if (std::to_string(DigitoDaChave(composta)) != d.digito || d.chave.substr(43) != d.digito) return recusa(253);
         const TDocumentoParaRegras paraRegras{Filho(nfe, "infNFe"), Filho(nfe, "infNFeSupl"), d.chave,
-                                              assinatura.digestValue};
+                                              assinatura.digestValue, m.agora};
         if (const int regra = RegraQuebrada(paraRegras, r_.configuracao); regra != 0) return recusa(regra);
 
         const int serie = std::stoi(d.serie);
@@ -134,10 +129,7 @@ private:
         if (const TNotaAutorizada* outra = r_.estado.NotaDoNumero(d.cnpj, d.modelo, serie, numero))
             return recusa(539, Motivo(539) + " [chNFe:" + outra->chave + "][nProt:" + outra->nProt + "]");
 
-        const std::optional<TInstante> emissao = LerDataHora(d.dhEmi);
-        if (!emissao || *emissao > m.agora + kToleranciaFutura) return recusa(703);
-        if (d.modelo == "65" && d.tipoEmissao == "1" && *emissao < m.agora - kAtrasoNfceNormal) return recusa(704);
-        if (*emissao < m.agora - kAtrasoMaximo) return recusa(228);
+        if (const int regra = RegraDeDataQuebrada(paraRegras, r_.configuracao); regra != 0) return recusa(regra);
 
         int cStat = 100;
         std::string xMotivo = Motivo(100);

@@ -18,7 +18,7 @@ struct TInscricao {
 
 // clang-format off
 constexpr TInscricao kCadastro[] = {
-    {.uf = "SP", .cnpj = "11222333000181", .ie = "111111111111", .xNome = "FARMÁCIA TESTE LTDA",
+    {.uf = "SP", .cnpj = "11222333000181", .ie = "111111110110", .xNome = "FARMÁCIA TESTE LTDA",
      .xFant = "DROGARIA SÃO JOÃO & CIA", .xRegApur = "NORMAL - REGIME PERIÓDICO DE APURAÇÃO", .cnae = "4771701",
      .dIniAtiv = "2010-03-01", .xLgr = "RUA DAS FLORES", .nro = "100", .xBairro = "CENTRO", .cMun = "3550308",
      .xMun = "SAO PAULO", .cep = "01001000"},

@@ -1,7 +1,8 @@
 // The protocol query (consSitNFe) by access key: the document's protocol while it stands
 // authorised; 101 (151 when the cancellation was late) with every event registered for it
-// once cancelled; 217 for a key the double never authorised. The "cstat-item" fault changes
-// the code the protocol carries in this reply only.
+// once cancelled; 217 for a key the double never authorised (562 or 561 naming the key of
+// the document it differs from only in its code or its month), 226 for a key of another
+// state. The "cstat-item" fault changes the code the protocol carries in this reply only.
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Protocolos.h"
 #include "tests/authority/server/ServicoAutoridade.h"
@@ -21,8 +22,9 @@ public:
         if (r_.estado.ConsultaRepetida("chave " + chave, m.agora,
                                        std::chrono::seconds(r_.configuracao.consumoIndevido)))
             return Recusar(m, 656, {});
+        if (std::stoi(chave.substr(0, 2)) != r_.configuracao.cUF) return Recusar(m, 226, {});
         const auto it = r_.estado.notas.find(chave);
-        if (it == r_.estado.notas.end()) return Recusar(m, 217, {});
+        if (it == r_.estado.notas.end()) return ChaveNaoAutorizada(m, chave);
         const TNotaAutorizada& nota = it->second;
 
         const bool mudaProtocolo = m.falha && m.falha->tipo == TTipoFalha::CStatItem;
@@ -43,6 +45,28 @@ public:
     }
 
 private:
+    // 217, unless an authorised document differs from the key only in its code (562) or only
+    // in its month (561): the answer names the document's key.
+    std::string ChaveNaoAutorizada(const TMensagem& m, const std::string& chave) {
+        const TPartesChave pedida = PartesDaChave(chave);
+        for (const auto& [outra, nota] : r_.estado.notas) {
+            TPartesChave autorizada = PartesDaChave(outra);
+            const bool outroCodigo = autorizada.codigo != pedida.codigo;
+            const bool outroMes = autorizada.anoMes != pedida.anoMes;
+            autorizada.codigo = pedida.codigo;
+            autorizada.anoMes = pedida.anoMes;
+            if (outroCodigo == outroMes || !Iguais(autorizada, pedida)) continue;
+            const int cStat = outroCodigo ? 562 : 561;
+            return Recusar(m, cStat, Motivo(cStat) + " [chNFe:" + outra + "]");
+        }
+        return Recusar(m, 217, {});
+    }
+
+    static bool Iguais(const TPartesChave& a, const TPartesChave& b) {
+        return a.cUF == b.cUF && a.anoMes == b.anoMes && a.cnpj == b.cnpj && a.modelo == b.modelo &&
+               a.serie == b.serie && a.numero == b.numero && a.tipoEmissao == b.tipoEmissao && a.codigo == b.codigo;
+    }
+
     std::string Resposta(const TMensagem& m, int cStat, const std::string& xMotivo, const std::string& conteudo) {
         std::string chave = TextoDoFilho(m.raiz, "chNFe");
         if (!SoDigitos(chave, 44)) chave = std::string(44, '0');

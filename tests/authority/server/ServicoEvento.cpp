@@ -5,6 +5,7 @@
 // (NF-e, and an NFC-e of São Paulo after its 30 minutes); once cancelled, another
 // cancellation answers 420. The recipient's events go to the national environment (575 at a
 // state's address) with its code as cOrgao, every other event with the key's state (657).
+// An event may not be dated before the authorisation of a document issued normally (579).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
@@ -127,6 +128,7 @@ private:
         if (!ChaveValida(e.chave)) return 236;
         if (EhDoDestinatario(e.tpEvento) && !m.nacional) return 575;
         if (e.cOrgao != (EhDoDestinatario(e.tpEvento) ? kOrgaoNacional : std::stoi(e.chave.substr(0, 2)))) return 657;
+        if (e.autor.size() == 14 && !CnpjValido(e.autor)) return 489;
         if (assinatura.cnpjCertificado.substr(0, 8) != e.autor.substr(0, 8)) return 213;
         if (EhCancelamento(e.tpEvento) && e.autor != PartesDaChave(e.chave).cnpj) return 574;
         if (e.tpEvento == kCartaCorrecao && PartesDaChave(e.chave).modelo == "65") return 784;
@@ -137,6 +139,9 @@ private:
         if (!quando || *quando > m.agora + kToleranciaFutura) return 578;
         const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);
         if (emissao && *quando < *emissao) return 577;
+        if (PartesDaChave(e.chave).tipoEmissao == "1" &&
+            *quando < std::chrono::floor<std::chrono::seconds>(nota->second.recebimento))
+            return 579;
         for (const TEventoRegistrado& registrado : r_.estado.eventos)
             if (registrado.chave == e.chave && registrado.tpEvento == e.tpEvento &&
                 registrado.nSeqEvento == e.nSeqEvento)

@@ -1,5 +1,6 @@
-// Number voiding (inutNFe): a signed request whose Id is the concatenation of its fields
-// voids a range never used (102); a year before 2006 answers 454, a year to come 453, a
+// Number voiding (inutNFe): a signed request of the double's state (250 for another) and an
+// issuer whose CNPJ holds (489), whose Id is the concatenation of its fields, voids a range
+// never used (102); a year before 2006 answers 454, a year to come 453, a
 // reversed range 224, one of more than 10,000 numbers 201; the same range again answers 563,
 // a range that meets a voided one 256, a range holding a number already authorised 241.
 #include "tests/authority/server/Chave.h"
@@ -59,6 +60,8 @@ public:
         if (f.tpAmb != r_.configuracao.ambiente) return Recusar(m, 252, {});
         const TResultadoAssinatura assinatura = r_.assinaturas.Verificar(m.documento.get(), m.raiz, "infInut", m.agora);
         if (assinatura.cStat != 0) return Recusar(m, assinatura.cStat, {});
+        if (f.cUF != r_.configuracao.cUF) return Recusar(m, 250, {});
+        if (!f.cnpj.empty() && !CnpjValido(f.cnpj)) return Recusar(m, 489, {});
         if (!f.cnpj.empty() && assinatura.cnpjCertificado.substr(0, 8) != f.cnpj.substr(0, 8))
             return Recusar(m, 213, {});
         if (f.id != IdDaFaixa(f)) return Recusar(m, 502, {});

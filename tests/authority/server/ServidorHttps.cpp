@@ -77,8 +77,13 @@ TPedidoHttp PedidoDe(const httplib::Request& req, const void* ouvinte) {
     pedido.soapAction = req.get_header_value("SOAPAction");
     pedido.corpo = req.body;
     if (req.ssl != nullptr)
-        if (TX509 certificado{SSL_get1_peer_certificate(req.ssl)})
+        if (TX509 certificado{SSL_get1_peer_certificate(req.ssl)}) {
             pedido.cnpjTransmissor = CnpjDoCertificado(certificado.get());
+            unsigned char* der = nullptr;
+            const int tamanho = i2d_X509(certificado.get(), &der);
+            if (tamanho > 0) pedido.certificadoTransmissor.assign(reinterpret_cast<const char*>(der), tamanho);
+            OPENSSL_free(der);
+        }
     return pedido;
 }
 

@@ -58,7 +58,9 @@ TEST(DOMDocument50, ADescendantByNameIsTheFirstTheXPathEngineFinds) {
         const IXMLDOMNode abaixo = raiz->selectSingleNode(caso.busca);
         const IXMLDOMNode abaixoPelaXPath = raiz->selectSingleNode("(" + caso.busca + ")[1]");
         ASSERT_EQ(abaixo == nullptr, abaixoPelaXPath == nullptr);
-        if (abaixo) EXPECT_EQ(abaixo->No(), abaixoPelaXPath->No());
+        if (abaixo) {
+            EXPECT_EQ(abaixo->No(), abaixoPelaXPath->No());
+        }
     }
     TDOMDocument50 documento;
     ASSERT_TRUE(documento.loadXML("<r><x:a xmlns:x=\"urn:x\"/></r>"));

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -24,7 +26,10 @@
 
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/PontosDoTrabalho.h"
+#include "platform/AtomicFile.h"
+#include "platform/AtomicFileTemporaries.h"
 #include "platform/database/Database.h"
+#include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/ProcessoNoFuso.h"
@@ -119,7 +124,7 @@ protected:
                   "E/-/- E/Y/- E/Y/- I/Y/- I/Y/-");
         EXPECT_EQ(NotasAutorizadas().size(), 3u);
         ConferirLinhas(5);
-        ConferirPromessa(db, *autoridade);
+        ConferirPromessa(db, *autoridade, vendas);
     }
 };
 
@@ -196,8 +201,8 @@ class TAutoridadeQueCortaOBanco : public IAutoridadeNFCe {
 public:
     TAutoridadeQueCortaOBanco(IAutoridadeNFCe& Real, TProxyTcp& Proxy, TServico Servico = TServico::Autorizacao)
         : real_(Real), proxy_(Proxy), servico_(Servico) {}
-    TRespostaEnvio Enviar() override {
-        TRespostaEnvio resposta = real_.Enviar();
+    TRespostaEnvio Enviar(int Sequencial) override {
+        TRespostaEnvio resposta = real_.Enviar(Sequencial);
         if (servico_ == TServico::Autorizacao && !resposta.Falhou && EhAutorizacao(resposta.cStat)) proxy_.Parar();
         return resposta;
     }
@@ -254,7 +259,7 @@ TEST_F(BancoForaDoAr, AnAuthorisationWhoseRowWriteFailedIsRecordedByTheNextCycle
     EXPECT_NE(ColunaDoCupom(1, "XMLNFE").find("<nfeProc"), std::string::npos);
     EXPECT_EQ(LogDoMes().find("não está mais disponível"), std::string::npos);
     ConferirLinhas(1);
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 TEST_F(BancoForaDoAr, ACycleStartedWhileTheServerIsDownChangesNothingAndTheNextDoesTheWork) {
@@ -272,7 +277,7 @@ TEST_F(BancoForaDoAr, ACycleStartedWhileTheServerIsDownChangesNothingAndTheNextD
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     EXPECT_EQ(NotasAutorizadas().size(), 1u);
     ConferirLinhas(1);
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOnceByTheNextCycle) {
@@ -307,7 +312,7 @@ TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOn
 
     EXPECT_EQ(Situacao(3), "E/Y/-") << LogDoMes();
     EXPECT_EQ(Situacao(5), "I/Y/-") << LogDoMes();
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 // ---- The cycle ended abruptly, as by a power cut, at named points of the work.
@@ -359,8 +364,8 @@ void CairNoPonto(std::string_view Ponto) {
 class TAutoridadeQueCai : public IAutoridadeNFCe {
 public:
     explicit TAutoridadeQueCai(IAutoridadeNFCe& Real) : real_(Real) {}
-    TRespostaEnvio Enviar() override {
-        return Troca(TServico::Autorizacao, [&] { return real_.Enviar(); });
+    TRespostaEnvio Enviar(int Sequencial) override {
+        return Troca(TServico::Autorizacao, [&] { return real_.Enviar(Sequencial); });
     }
     TRespostaConsulta Consultar(const std::string& Chave) override {
         return Troca(TServico::Consulta, [&] { return real_.Consultar(Chave); });
@@ -389,7 +394,18 @@ class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface
 protected:
     // No exchange here is meant to time out, also on a loaded machine.
     QuedaNoCiclo() { TimeOutMs = 2500; }
+
+    std::set<std::filesystem::path> Conteudo() const {
+        std::set<std::filesystem::path> caminhos;
+        for (const auto& entrada : std::filesystem::recursive_directory_iterator(program.Path()))
+            caminhos.insert(entrada.path());
+        return caminhos;
+    }
 };
+
+bool Temporario(const std::filesystem::path& caminho) {
+    return zori::IsAtomicTemporaryName(caminho.filename().string());
+}
 
 TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
     LojaMista();
@@ -397,12 +413,28 @@ TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
 
     const int status = EmProcessoFilho([&] {
         gQueda = &caso;
+        gUltimoServico = TServico::Autorizacao;
         GanchoDoTrabalho = &CairNoPonto;
+        zori::AtomicFileHook = &CairNoPonto;
         std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
         form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
         Ciclo();
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+
+    // The next start removes what a write cut short left behind, and nothing else.
+    const std::set<std::filesystem::path> antes = Conteudo();
+    if (caso.ponto == zori::kAtomicFileBeforeRename) {
+        ASSERT_EQ(std::count_if(antes.begin(), antes.end(), Temporario), 1) << ::testing::PrintToString(antes);
+    }
+    form->FormCreate();
+    const std::set<std::filesystem::path> depois = Conteudo();
+    EXPECT_EQ(std::count_if(depois.begin(), depois.end(), Temporario), 0) << ::testing::PrintToString(depois);
+    for (const std::filesystem::path& caminho : antes) {
+        if (!Temporario(caminho)) {
+            EXPECT_TRUE(depois.count(caminho)) << caminho << " was removed";
+        }
+    }
 
     Ciclo();
     ConferirTrabalhoTerminado();
@@ -425,8 +457,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoQueda{"AposARespostaDaInutilizacao", TServico::Inutilizacao, TMomento::AposAResposta},
                       CasoQueda{"ComORegistroDaInutilizacaoAntesDoCommit", TServico::Inutilizacao, TMomento::Ponto,
                                 kPontoRegistroAntesDoCommit},
-                      CasoQueda{"AposOCommitDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto,
-                                kPontoAposCommit}),
+                      CasoQueda{"AposOCommitDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto, kPontoAposCommit},
+                      // Between a file's flush and its rename: the kept send before the
+                      // authorisation, and the first file saved after the cancellation's and
+                      // the voiding's answers.
+                      CasoQueda{"AntesDeRenomearOEnvioGuardado", TServico::Autorizacao, TMomento::Ponto,
+                                zori::kAtomicFileBeforeRename},
+                      CasoQueda{"AntesDeRenomearUmArquivoDoCancelamento", TServico::Evento, TMomento::Ponto,
+                                zori::kAtomicFileBeforeRename},
+                      CasoQueda{"AntesDeRenomearUmArquivoDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto,
+                                zori::kAtomicFileBeforeRename}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- Files that cannot be written.
@@ -492,9 +532,14 @@ TEST_F(CicloComFalhas, AMonthsLogThatCannotBeWrittenStopsNoCouponOfTheCycle) {
 
 TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecordedAndLogged) {
     InserirCupomComXml(1, 21, "G");
-    // A file where the folder of the processed documents should be.
-    std::filesystem::remove_all(program.Path() / "NFCE_XML");
-    std::ofstream(program.Path() / "NFCE_XML") << "no folder here";
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    // A file takes the place of the folder of the processed documents once the start-up check
+    // of the folders is past.
+    const std::filesystem::path pasta = program.Path() / "NFCE_XML";
+    form->Autoridade = std::make_unique<TAutoridadeComEfeito>(*real, [pasta](int) {
+        std::filesystem::remove_all(pasta);
+        std::ofstream(pasta) << "no folder here";
+    });
 
     Ciclo();
 
@@ -504,7 +549,7 @@ TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecor
     EXPECT_EQ(protocolo, NotasAutorizadas()[0].protocolo);
     const std::string log = LogDoMes();
     EXPECT_NE(log.find("autorizado (protocolo " + protocolo), std::string::npos) << log;
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 // ---- Duplicates: the answer lost, then the resend refused.
@@ -522,7 +567,7 @@ TEST_F(CicloComFalhas, ALowerNumberWhoseAnswerWasLostIsRecordedNotRenumbered) {
     EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
     EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "20");
     EXPECT_EQ(NotasAutorizadas().size(), 1u);
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 class DuplicidadeNoFuso : public CicloComFalhas {
@@ -550,7 +595,7 @@ TEST_F(DuplicidadeNoFuso, AnAnswerLostAcrossAMonthBoundaryInSPEndsWithOneAuthori
     ASSERT_EQ(NotasAutorizadas().size(), 1u);
     // The key of December, the one the authority authorised.
     EXPECT_NE(ColunaDoCupom(1, "CHAVENFE").find("NFe352612"), std::string::npos) << ColunaDoCupom(1, "CHAVENFE");
-    ConferirPromessa(db, *autoridade);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 }  // namespace

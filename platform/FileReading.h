@@ -1,0 +1,31 @@
+#pragma once
+// Reading a file the program cannot do without, where a file that is not there and a file
+// that is there but cannot be read are two different things: the first may leave a default in
+// force, the second must never (a settings file that exists holds a choice the program may not
+// replace by its own). ReadFileBytes (IniFile.h) makes no such difference.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/Exception.h"
+
+namespace zori {
+
+// A file exists but could not be read; what() names it and gives the system's reason:
+// "Não foi possível ler o arquivo <path>: <reason>".
+class EFileReadError : public EZORiException {
+public:
+    EFileReadError(std::filesystem::path file, const std::string& reason)
+        : EZORiException("Não foi possível ler o arquivo " + file.string() + ": " + reason), file_(std::move(file)) {}
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// The whole file as bytes, or nothing when no file of that name exists. Throws EFileReadError
+// when something of that name exists but cannot be opened or read to its end: no permission,
+// a folder, a device or pipe in its place (never waited on), an input/output error.
+std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& fileName);
+
+}  // namespace zori

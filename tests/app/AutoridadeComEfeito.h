@@ -1,0 +1,43 @@
+#pragma once
+// The monitor's authority with something happening around its exchanges, as another program
+// writing the same store would make it happen: Antes runs before a send goes (while the
+// coupon is at the authority, for the store), Depois once its answer came and before the
+// monitor writes it, DepoisDaConsulta once a consultation's answer came. Any may be empty.
+// Every exchange goes to the real authority.
+#include <functional>
+#include <string>
+
+#include "app/cupom/AutoridadeNFCe.h"
+
+namespace quiravel::test {
+
+class TAutoridadeComEfeito : public IAutoridadeNFCe {
+public:
+    using TEfeito = std::function<void(int Sequencial)>;
+    // Real must outlive this object.
+    TAutoridadeComEfeito(IAutoridadeNFCe& Real, TEfeito Antes, TEfeito Depois = {})
+        : real_(Real), antes_(std::move(Antes)), depois_(std::move(Depois)) {}
+
+    TRespostaEnvio Enviar(int Sequencial) override {
+        if (antes_) antes_(Sequencial);
+        TRespostaEnvio resposta = real_.Enviar(Sequencial);
+        if (depois_) depois_(Sequencial);
+        return resposta;
+    }
+    TRespostaConsulta Consultar(const std::string& Chave) override {
+        TRespostaConsulta resposta = real_.Consultar(Chave);
+        if (DepoisDaConsulta) DepoisDaConsulta(Chave);
+        return resposta;
+    }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
+
+    std::function<void(const std::string& Chave)> DepoisDaConsulta;
+
+private:
+    IAutoridadeNFCe& real_;
+    TEfeito antes_;
+    TEfeito depois_;
+};
+
+}  // namespace quiravel::test
