@@ -143,10 +143,14 @@ bool CanComeInline(const XSQLVAR& var) {
     return (var.sqltype & ~1) == SQL_BLOB && (var.sqlsubtype == kTextBlobSubType || var.sqlsubtype == 0);
 }
 
-void DescribeInline(XSQLVAR& var, std::size_t bytes) {
+short InlineCharset(const XSQLVAR& var, const TConnectionCharset& charset) {
+    return var.sqlsubtype == kTextBlobSubType ? charset.Id() : kOctetsCharset;
+}
+
+void DescribeInline(XSQLVAR& var, std::size_t bytes, short inlineCharset) {
     var.sqltype = SQL_VARYING | 1;
     var.sqllen = static_cast<ISC_SHORT>(std::min(bytes, kMaxInlineTextBytes));
-    var.sqlsubtype = kOctetsCharset;
+    var.sqlsubtype = inlineCharset;
     var.sqlscale = 0;
 }
 

@@ -34,6 +34,7 @@ struct TBlobColumn {
     int index = 0;
     short subType = 0;
     short scale = 0;
+    short inlineCharset = 0;  // InlineCharset
 };
 
 struct TPreparedStatement {
@@ -151,7 +152,7 @@ void DescribeBlobs(TPreparedStatement& prepared, bool inlineForm) {
     for (const TBlobColumn& blob : prepared.blobs) {
         XSQLVAR& var = prepared.output[blob.index];
         if (inlineForm) {
-            DescribeInline(var, bytes);
+            DescribeInline(var, bytes, blob.inlineCharset);
         } else {
             DescribeById(var, blob.subType, blob.scale);
         }
@@ -170,7 +171,7 @@ void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& char
         const XSQLVAR& var = prepared.output[i];
         prepared.columns.push_back(DescribeColumn(var, charset));
         if (ReturnsRows(prepared.type) && CanComeInline(var))
-            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale});
+            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale, InlineCharset(var, charset)});
     }
     prepared.output.AllocateOutputBuffers();
     prepared.blobsInline = !prepared.blobs.empty();

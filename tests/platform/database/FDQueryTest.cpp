@@ -285,6 +285,27 @@ TEST_F(FDQueryTest, BlobsComeWholeWhateverTheRowsAndSizesOfTheStatement) {
     }
 }
 
+// A text BLOB of a column in another character set than the connection's comes in the
+// connection's, whether it travels with its row or by id (and both, a short one and one
+// too long for a text value).
+TEST_F(FDQueryTest, ATextBlobOfAnotherCharacterSetComesInTheConnections) {
+    ExecuteElsewhere("ALTER TABLE PADRAO ADD TEXTO_UTF8 BLOB SUB_TYPE TEXT CHARACTER SET UTF8;\n");
+    std::string longText;
+    while (CodePointCount(longText) < 40000) longText += "ção";
+    for (const std::string& text : {std::string("çãé"), longText}) {
+        ExecuteElsewhere("DELETE FROM PADRAO;\n");
+        auto insert = Query("INSERT INTO PADRAO (CODIGO, TEXTO_UTF8) VALUES (1, :TEXTO)");
+        insert->ParamByName("TEXTO").SetString(text);
+        insert->ExecSQL();
+        // Stored as UTF-8: two bytes per accented letter, not the connection's one.
+        EXPECT_EQ(ReadElsewhere("SELECT OCTET_LENGTH(TEXTO_UTF8) FROM PADRAO"), std::to_string(text.size()));
+
+        auto reread = Query("SELECT TEXTO_UTF8 FROM PADRAO");
+        reread->Open();
+        EXPECT_EQ(reread->FieldByName("TEXTO_UTF8").AsString(), text) << text.size();
+    }
+}
+
 // An empty BLOB (written by another program: the layer stores an empty text as NULL) stays
 // empty and not NULL; a NULL one stays NULL.
 TEST_F(FDQueryTest, AnEmptyBlobIsNotANullOne) {
