@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,9 @@ struct TTotaisFirebird {
     std::uint64_t Chamadas = 0;
     // A request written to the server and its answer read: one network round trip.
     std::uint64_t IdasEVoltas = 0;
+    // The CPU time of the calling threads inside the calls that open, read and close a
+    // BLOB (the client library's own work and the system calls it makes, not the server's).
+    double SegundosCpuBlob = 0;
 };
 
 inline TTotaisFirebird& TotaisFirebird() {
@@ -47,13 +51,23 @@ F Original(const char* nome) {
     return reinterpret_cast<F>(simbolo);
 }
 
+inline double SegundosCpuDaThread() {
+    timespec agora{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &agora);
+    return static_cast<double>(agora.tv_sec) + static_cast<double>(agora.tv_nsec) / 1e9;
+}
+
 // Times one client call; a call made from inside another (the library's own) counts once.
+// With `cpu`, the thread's CPU time inside the call is added to it as well (read inside the
+// timed span, so what reading it costs goes to Firebird like the call).
 template <class F, class... A>
-ISC_STATUS Chamar(F original, A... argumentos) {
+ISC_STATUS Chamar(double* cpu, F original, A... argumentos) {
     if (dentroDoFirebird) return original(argumentos...);
     dentroDoFirebird = true;
     const auto inicio = std::chrono::steady_clock::now();
+    const double cpuInicio = cpu ? SegundosCpuDaThread() : 0;
     const ISC_STATUS resultado = original(argumentos...);
+    if (cpu) *cpu += SegundosCpuDaThread() - cpuInicio;
     TTotaisFirebird& totais = TotaisFirebird();
     totais.Segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     ++totais.Chamadas;
@@ -65,10 +79,17 @@ ISC_STATUS Chamar(F original, A... argumentos) {
 }  // namespace quiravel::bench
 
 // One forwarding definition per client entry point the database layer uses.
-#define QUIRAVEL_SONDA_FIREBIRD(nome, parametros, argumentos)                                    \
-    extern "C" ISC_STATUS nome parametros {                                                      \
-        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);   \
-        return quiravel::bench::sonda::Chamar(original, QUIRAVEL_SONDA_DESEMBRULHAR argumentos); \
+#define QUIRAVEL_SONDA_FIREBIRD(nome, parametros, argumentos)                                             \
+    extern "C" ISC_STATUS nome parametros {                                                               \
+        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);            \
+        return quiravel::bench::sonda::Chamar(nullptr, original, QUIRAVEL_SONDA_DESEMBRULHAR argumentos); \
+    }
+// The same for the calls that open, read and close a BLOB.
+#define QUIRAVEL_SONDA_FIREBIRD_BLOB(nome, parametros, argumentos)                                          \
+    extern "C" ISC_STATUS nome parametros {                                                                 \
+        static const auto original = quiravel::bench::sonda::Original<decltype(&nome)>(#nome);              \
+        return quiravel::bench::sonda::Chamar(&quiravel::bench::TotaisFirebird().SegundosCpuBlob, original, \
+                                              QUIRAVEL_SONDA_DESEMBRULHAR argumentos);                      \
     }
 #define QUIRAVEL_SONDA_DESEMBRULHAR(...) __VA_ARGS__
 
@@ -104,26 +125,28 @@ QUIRAVEL_SONDA_FIREBIRD(isc_dsql_execute2,
 QUIRAVEL_SONDA_FIREBIRD(isc_dsql_fetch, (ISC_STATUS * s, isc_stmt_handle* h, unsigned short v, const XSQLDA* o),
                         (s, h, v, o))
 QUIRAVEL_SONDA_FIREBIRD(isc_dsql_free_statement, (ISC_STATUS * s, isc_stmt_handle* h, unsigned short o), (s, h, o))
-QUIRAVEL_SONDA_FIREBIRD(isc_open_blob2,
-                        (ISC_STATUS * s, isc_db_handle* db, isc_tr_handle* t, isc_blob_handle* b, ISC_QUAD* id,
-                         ISC_USHORT l, const ISC_UCHAR* bpb),
-                        (s, db, t, b, id, l, bpb))
+QUIRAVEL_SONDA_FIREBIRD_BLOB(isc_open_blob2,
+                             (ISC_STATUS * s, isc_db_handle* db, isc_tr_handle* t, isc_blob_handle* b, ISC_QUAD* id,
+                              ISC_USHORT l, const ISC_UCHAR* bpb),
+                             (s, db, t, b, id, l, bpb))
 QUIRAVEL_SONDA_FIREBIRD(isc_create_blob2,
                         (ISC_STATUS * s, isc_db_handle* db, isc_tr_handle* t, isc_blob_handle* b, ISC_QUAD* id, short l,
                          const ISC_SCHAR* bpb),
                         (s, db, t, b, id, l, bpb))
-QUIRAVEL_SONDA_FIREBIRD(isc_blob_info,
-                        (ISC_STATUS * s, isc_blob_handle* b, short l, const ISC_SCHAR* i, short bl, ISC_SCHAR* buf),
-                        (s, b, l, i, bl, buf))
-QUIRAVEL_SONDA_FIREBIRD(isc_get_segment,
-                        (ISC_STATUS * s, isc_blob_handle* b, unsigned short* r, unsigned short l, ISC_SCHAR* buf),
-                        (s, b, r, l, buf))
+QUIRAVEL_SONDA_FIREBIRD_BLOB(isc_blob_info,
+                             (ISC_STATUS * s, isc_blob_handle* b, short l, const ISC_SCHAR* i, short bl,
+                              ISC_SCHAR* buf),
+                             (s, b, l, i, bl, buf))
+QUIRAVEL_SONDA_FIREBIRD_BLOB(isc_get_segment,
+                             (ISC_STATUS * s, isc_blob_handle* b, unsigned short* r, unsigned short l, ISC_SCHAR* buf),
+                             (s, b, r, l, buf))
 QUIRAVEL_SONDA_FIREBIRD(isc_put_segment, (ISC_STATUS * s, isc_blob_handle* b, unsigned short l, const ISC_SCHAR* buf),
                         (s, b, l, buf))
-QUIRAVEL_SONDA_FIREBIRD(isc_close_blob, (ISC_STATUS * s, isc_blob_handle* b), (s, b))
+QUIRAVEL_SONDA_FIREBIRD_BLOB(isc_close_blob, (ISC_STATUS * s, isc_blob_handle* b), (s, b))
 QUIRAVEL_SONDA_FIREBIRD(isc_cancel_blob, (ISC_STATUS * s, isc_blob_handle* b), (s, b))
 
 #undef QUIRAVEL_SONDA_FIREBIRD
+#undef QUIRAVEL_SONDA_FIREBIRD_BLOB
 #undef QUIRAVEL_SONDA_DESEMBRULHAR
 
 // The only variadic entry point: the database layer starts a transaction on one

@@ -1,9 +1,12 @@
 // How the readers' work grows with their input, over texts that double in size: the kind of
 // garbled or hostile text an authority's reply or a stored file may bring. Each row carries
-// "x_rsa2048" (the time of one read divided by one bare RSA-2048 signature of the same run)
-// and "x_rsa2048_por_MiB" (the same per MiB of input): linear work keeps the second figure
-// flat from row to row, and the fitted complexity at the end of each family reads O(N).
+// "x_rsa2048" (the time of one read divided by one bare RSA-2048 signature of the same run,
+// on the CPU where that ratio is lowest: the thread takes the CPUs in turn, RsaPuro.h says
+// why) and "x_rsa2048_por_MiB" (the same per MiB of input): linear work keeps the second
+// figure flat from row to row, and the fitted complexity at the end of each family reads
+// O(N); "paginas_novas_por_MiB" tells a step of the memory's mapping from one of the code.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,7 @@
 
 namespace {
 
+using quiravel::bench::kTempoDoRodizio;
 using quiravel::bench::TRazaoRsa2048;
 
 constexpr int kMenor = 1 << 15;
@@ -31,14 +35,36 @@ constexpr int kMaior = 1 << 22;
 // The largest reply the senders take: a saved reply may be that long.
 constexpr int kMaiorResposta = 1 << 26;
 
+// Memory pages the thread has touched for the first time so far (minor page faults).
+double PaginasNovas() {
+    rusage uso{};
+    getrusage(RUSAGE_THREAD, &uso);
+    return static_cast<double>(uso.ru_minflt);
+}
+
 // Runs `ler` over a text of `bytes` bytes per iteration, each run timed beside one bare
-// signature, and reports the counters above.
+// signature, and reports the counters above, and "paginas_novas_por_MiB": the memory pages
+// one read touches for the first time, per MiB of input. A read that asks the C library for
+// blocks of several MiB gets them mapped afresh each time and pays a page fault per 4 KiB
+// page touched (the library gives such blocks back to the system when they are freed); a
+// step in the time per MiB that comes with a step in this figure is that, not the reader's
+// own work.
 template <class Ler>
 void Medir(benchmark::State& state, std::size_t bytes, Ler&& ler) {
-    TRazaoRsa2048 razao;
-    for (auto _ : state) state.SetIterationTime(razao.Medir(ler));
+    TRazaoRsa2048 razao(1, quiravel::bench::TColocacao::RodizioDeNucleos);
+    double paginas = 0;
+    double leituras = 0;
+    const auto lerContando = [&] {
+        const double antes = PaginasNovas();
+        ler();
+        paginas += PaginasNovas() - antes;
+        ++leituras;
+    };
+    for (auto _ : state) state.SetIterationTime(razao.Medir(lerContando));
+    const double mebibytes = static_cast<double>(bytes) / (1 << 20);
     state.counters["x_rsa2048"] = razao.Razao();
-    state.counters["x_rsa2048_por_MiB"] = razao.Razao() / (static_cast<double>(bytes) / (1 << 20));
+    state.counters["x_rsa2048_por_MiB"] = razao.Razao() / mebibytes;
+    state.counters["paginas_novas_por_MiB"] = leituras > 0 ? paginas / leituras / mebibytes : 0;
     state.SetComplexityN(static_cast<benchmark::IterationCount>(bytes));
 }
 
@@ -58,7 +84,7 @@ void BM_LeitorComentarioDeMenores(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_LeitorComentarioDeMenores)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // Comment and CDATA openers that are never closed, before the field.
@@ -76,7 +102,7 @@ void BM_LeitorAberturasSemFecho(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_LeitorAberturasSemFecho)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // A text field made of "&" with no ";" anywhere.
@@ -91,7 +117,7 @@ void BM_LeitorTextoDeEComerciais(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_LeitorTextoDeEComerciais)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // The NF-e reader over a document with ever more repeated groups (authorised downloaders,
@@ -114,7 +140,7 @@ void BM_NFeRGruposRepetidos(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_NFeRGruposRepetidos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // The processed-document writer over a saved receipt-query reply made of protNFe elements
@@ -143,7 +169,7 @@ void BM_ProcessadoReciboDeProtocolosAbertos(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_ProcessadoReciboDeProtocolosAbertos)->RangeMultiplier(2)->Range(kMenor, kMaiorResposta)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // An INI text whose one section holds ever more keys.
@@ -158,7 +184,7 @@ void BM_IniSecaoDeMuitasChaves(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_IniSecaoDeMuitasChaves)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // ---- The authority's replies ------------------------------------------------------------
@@ -178,7 +204,7 @@ void BM_SoapResultadoEmEnvelopeHostil(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_SoapResultadoEmEnvelopeHostil)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // The protocol query as its service reads it: the result taken out of a hostile envelope,
@@ -197,7 +223,7 @@ void BM_ConsultaProtocoloEmEnvelopeHostil(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_ConsultaProtocoloEmEnvelopeHostil)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // A receipt answer with ever more protocols.
@@ -215,7 +241,7 @@ void BM_ReciboDeMuitosProtocolos(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_ReciboDeMuitosProtocolos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // A distribution answer with ever more documents, each a small summary.
@@ -235,7 +261,7 @@ void BM_DistribuicaoDeMuitosDocumentos(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_DistribuicaoDeMuitosDocumentos)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 // An event batch answer with ever more answers.
@@ -255,7 +281,7 @@ void BM_EventoDeMuitasRespostas(benchmark::State& state) {
 }
 // clang-format off
 BENCHMARK(BM_EventoDeMuitasRespostas)->RangeMultiplier(2)->Range(kMenor, kMaior)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->MinTime(kTempoDoRodizio)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 // clang-format on
 
 }  // namespace

@@ -25,23 +25,16 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// 1-based position of `parte` in `texto` from 1-based `inicio`, 0 when absent. The C
-// library's substring search, because a pattern that starts with "<" makes a first-character
-// scan stop at every tag of an XML text.
+// 1-based position of `parte` in `texto` from 1-based `inicio`, 0 when absent.
 std::size_t Pos(std::string_view parte, std::string_view texto, std::size_t inicio = 1) {
-    if (inicio == 0 || inicio > texto.size() + 1) return 0;
-    if (parte.empty()) return inicio;
-    // Too little text left is no search at all: an empty text may have no buffer to point into.
-    const std::size_t restante = texto.size() - (inicio - 1);
-    if (restante < parte.size()) return 0;
-    const void* achado = memmem(texto.data() + (inicio - 1), restante, parte.data(), parte.size());
-    return achado ? static_cast<const char*>(achado) - texto.data() + 1 : 0;
+    if (inicio == 0) return 0;
+    const std::size_t p = FindText(texto, parte, inicio - 1);
+    return p == npos ? 0 : p + 1;
 }
 
 // The same search, 0-based from `de`, npos when absent.
 std::size_t PosicaoDe(std::string_view parte, std::string_view texto, std::size_t de) {
-    const std::size_t p = Pos(parte, texto, de + 1);
-    return p == 0 ? npos : p - 1;
+    return FindText(texto, parte, de);
 }
 
 // The first of several forms of one tag, by the order of `sufixos` (not by position): the

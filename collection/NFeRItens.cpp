@@ -120,20 +120,11 @@ std::string SemQuebrasNasMarcas(std::string_view texto) {
     return saida;
 }
 
-// The position of `parte` in `texto` from `de`, npos when absent, by the C library's
-// substring search: a pattern that starts with "<" makes a first-character scan stop at
-// every tag.
-std::size_t PosicaoDe(std::string_view parte, std::string_view texto, std::size_t de = 0) {
-    if (de > texto.size()) return std::string_view::npos;
-    const void* achado = memmem(texto.data() + de, texto.size() - de, parte.data(), parte.size());
-    return achado ? static_cast<std::size_t>(static_cast<const char*>(achado) - texto.data()) : std::string_view::npos;
-}
-
 // The next det element of `itens` from `cursor`, through its closing tag, moving the cursor
 // past it; empty when none is left. One pass over the items in all.
 std::string_view ProximoItem(std::string_view itens, std::size_t& cursor) {
-    const std::size_t inicio = PosicaoDe(kInicioItem, itens, cursor);
-    const std::size_t fim = PosicaoDe(kFimItem, itens, cursor);
+    const std::size_t inicio = FindText(itens, kInicioItem, cursor);
+    const std::size_t fim = FindText(itens, kFimItem, cursor);
     if (inicio == std::string_view::npos || fim == std::string_view::npos || fim + kFimItem.size() <= inicio) return {};
     cursor = fim + kFimItem.size();
     return itens.substr(inicio, cursor - inicio);
@@ -154,8 +145,8 @@ void TNFeR::LerItens() {
     // The whole text is put back once the items are read.
     std::string arquivo = std::move(Leitor.Arquivo);
     std::string itens;
-    const std::size_t det = PosicaoDe(kInicioItem, arquivo);
-    const std::size_t total = PosicaoDe("<total", arquivo);
+    const std::size_t det = FindText(arquivo, kInicioItem);
+    const std::size_t total = FindText(arquivo, "<total");
     if (det != std::string::npos && total != std::string::npos && total > det)
         itens = SemQuebrasNasMarcas(std::string_view(arquivo).substr(det, total - det));
 

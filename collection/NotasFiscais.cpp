@@ -17,14 +17,14 @@ constexpr std::size_t npos = std::string::npos;
 // Where the first document of `s` ends: after its wrapper's closing tag when the wrapper
 // opens before the document's NFe element, else after its own "</NFe>".
 std::size_t FimDoPrimeiroDocumento(std::string_view s) {
-    const std::size_t fimNFe = s.find("</NFe>");
-    std::size_t inicioNFe = s.find("<NFe>");
-    inicioNFe = std::min(inicioNFe, s.find("<NFe "));
+    const std::size_t fimNFe = FindText(s, "</NFe>");
+    std::size_t inicioNFe = FindText(s, "<NFe>");
+    inicioNFe = std::min(inicioNFe, FindText(s, "<NFe "));
     for (const auto& [abertura, fechamento] :
          {std::pair{"<nfeProc", "</nfeProc>"}, std::pair{"<procNFe", "</procNFe>"}}) {
-        const std::size_t inicio = s.find(abertura);
+        const std::size_t inicio = FindText(s, abertura);
         if (inicio == npos || inicio > inicioNFe) continue;
-        const std::size_t fim = s.find(fechamento, inicio);
+        const std::size_t fim = FindText(s, fechamento, inicio);
         if (fim != npos) return fim + std::string_view(fechamento).size();
     }
     return fimNFe + 6;
@@ -86,7 +86,7 @@ bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
 
 bool TNotasFiscais::LoadFromString(std::string_view AXMLString, bool AGerarNFe) {
     std::string s = ConverteXMLtoNativeString(AXMLString);
-    while (s.find("</NFe>") != npos) {
+    while (FindText(s, "</NFe>") != npos) {
         const std::size_t fim = FimDoPrimeiroDocumento(s);
         const std::string documento = s.substr(0, fim);
         s = Trim(std::string_view(s).substr(fim));

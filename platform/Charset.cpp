@@ -1,6 +1,8 @@
 #include "platform/Charset.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace zori {
 namespace {
@@ -16,6 +18,21 @@ char Cp1252ByteOf(char32_t cp) {
     for (std::size_t i = 0; i < kCp1252High.size(); ++i)
         if (kCp1252High[i] == cp && cp != 0) return static_cast<char>(0x80 + i);
     return '?';
+}
+
+// The length of the run of ASCII bytes (below 0x80) that starts at `pos`, looked at eight
+// bytes at a time: documents are mostly ASCII, and a run goes through the conversions
+// below in one copy.
+std::size_t AsciiRun(std::string_view s, std::size_t pos) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t end = pos;
+    for (; end + sizeof(std::uint64_t) <= s.size(); end += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + end, sizeof word);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+    return end - pos;
 }
 
 }  // namespace
@@ -65,6 +82,10 @@ std::string Utf8ToLatin1(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t ascii = AsciiRun(utf8, pos);
+        out.append(utf8, pos, ascii);
+        pos += ascii;
+        if (pos == utf8.size()) break;
         const char32_t cp = NextCodePoint(utf8, pos);
         out += cp <= 0xFF ? static_cast<char>(cp) : '?';
     }
@@ -74,21 +95,38 @@ std::string Utf8ToLatin1(std::string_view utf8) {
 std::string Latin1ToUtf8(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size() + latin1.size() / 8);
-    for (unsigned char c : latin1) AppendUtf8(out, c);
+    for (std::size_t pos = 0; pos < latin1.size();) {
+        const std::size_t ascii = AsciiRun(latin1, pos);
+        out.append(latin1, pos, ascii);
+        pos += ascii;
+        if (pos == latin1.size()) break;
+        AppendUtf8(out, static_cast<unsigned char>(latin1[pos++]));
+    }
     return out;
 }
 
 std::string Utf8ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) out += Cp1252ByteOf(NextCodePoint(utf8, pos));
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t ascii = AsciiRun(utf8, pos);
+        out.append(utf8, pos, ascii);
+        pos += ascii;
+        if (pos == utf8.size()) break;
+        out += Cp1252ByteOf(NextCodePoint(utf8, pos));
+    }
     return out;
 }
 
 std::string Windows1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (unsigned char c : cp1252) {
+    for (std::size_t pos = 0; pos < cp1252.size();) {
+        const std::size_t ascii = AsciiRun(cp1252, pos);
+        out.append(cp1252, pos, ascii);
+        pos += ascii;
+        if (pos == cp1252.size()) break;
+        const unsigned char c = static_cast<unsigned char>(cp1252[pos++]);
         char32_t cp = c;
         if (c >= 0x80 && c <= 0x9F) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
         AppendUtf8(out, cp);
@@ -130,7 +168,14 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 
 std::size_t CodePointCount(std::string_view utf8) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < utf8.size(); ++count) NextCodePoint(utf8, pos);
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t ascii = AsciiRun(utf8, pos);
+        count += ascii;
+        pos += ascii;
+        if (pos == utf8.size()) break;
+        NextCodePoint(utf8, pos);
+        ++count;
+    }
     return count;
 }
 

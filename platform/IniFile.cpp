@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include <algorithm>
+
 #include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
@@ -16,19 +18,22 @@ std::string ReadFileBytes(const std::filesystem::path& fileName) {
 
 TMemIniFile::TMemIniFile(std::string_view bytes) {
     const std::string text = TextFileToUtf8(bytes);
+    const std::string_view all(text);
     std::string current;
-    for (const std::string& rawLine : Split(text, '\n')) {
-        const std::string line = Trim(rawLine);
+    // Line by line in place: a large file is not copied line by line first.
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        const std::string_view line = TrimView(all.substr(start, end - start));
+        start = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
-            current = Trim(std::string_view(line).substr(1, line.size() - 2));
+            current = Trim(line.substr(1, line.size() - 2));
             SectionFor(current);
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        WriteString(current, Trim(std::string_view(line).substr(0, equals)),
-                    Trim(std::string_view(line).substr(equals + 1)));
+        if (equals == std::string_view::npos) continue;
+        WriteString(current, TrimView(line.substr(0, equals)), TrimView(line.substr(equals + 1)));
     }
 }
 

@@ -11,6 +11,9 @@ namespace zori {
 bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code& error) {
     namespace fs = std::filesystem;
     error.clear();
+    // The usual case, a folder that is already there, costs one look at the disk.
+    std::error_code tipo;
+    if (fs::is_directory(folder, tipo)) return true;
     // The missing folders, from the deepest up to the first that exists.
     std::vector<fs::path> missing;
     for (fs::path p = folder.lexically_normal(); !p.empty(); p = p.parent_path()) {
@@ -34,7 +37,6 @@ bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code& 
         }
         // EEXIST: another process made it in between; its mode is its creator's.
     }
-    std::error_code tipo;
     if (!fs::is_directory(folder, tipo)) {
         error = tipo ? tipo : std::make_error_code(std::errc::not_a_directory);
         return false;

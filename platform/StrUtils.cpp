@@ -127,11 +127,19 @@ std::vector<std::string> Split(std::string_view text, char separator) {
     return parts;
 }
 
+std::size_t FindText(std::string_view text, std::string_view part, std::size_t from) {
+    if (from > text.size() || text.size() - from < part.size()) return std::string_view::npos;
+    // An empty text may have no buffer to point into.
+    if (part.empty()) return from;
+    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     if (from.empty()) return std::string(text);
     std::string out;
     std::size_t start = 0;
-    for (std::size_t at; (at = text.find(from, start)) != std::string_view::npos; start = at + from.size()) {
+    for (std::size_t at; (at = FindText(text, from, start)) != std::string_view::npos; start = at + from.size()) {
         out.append(text.substr(start, at - start));
         out.append(to);
     }

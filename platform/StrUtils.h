@@ -34,6 +34,11 @@ std::string PadRight(std::string_view text, std::size_t width, char fill = ' ');
 // Splits on every occurrence of `separator`; an empty text gives one empty item.
 std::vector<std::string> Split(std::string_view text, char separator);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// Where `part` first occurs in `text` at or after `from`, npos when absent (as
+// std::string_view::find). By the C library's substring search: a pattern whose first
+// character is frequent in the text ("<" in XML, a blank in indented text) makes a
+// first-character scan stop at each occurrence of it.
+std::size_t FindText(std::string_view text, std::string_view part, std::size_t from = 0);
 
 // Integer value of a decimal text, or `fallback` when it is not one (no locale, no blanks
 // inside; surrounding blanks allowed).

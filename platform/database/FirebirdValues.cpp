@@ -1,8 +1,9 @@
 #include "platform/database/FirebirdValues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <vector>
+#include <memory>
 
 #include "platform/database/EFDException.h"
 #include "platform/database/FirebirdHandles.h"
@@ -15,9 +16,15 @@ constexpr short kOctetsCharset = 1;
 constexpr short kTextBlobSubType = 1;
 // ISC_TIME counts ten-thousandths of a second.
 constexpr ISC_TIME kTimeUnitsPerMillisecond = 10;
-// Segments written at a time; reads accept the largest segment the server stores.
+// Segments written at a time.
 constexpr std::size_t kWriteSegment = 32 * 1024;
-constexpr unsigned short kReadSegment = 65535;
+// Bytes asked for at a time when reading. The client library keeps a buffer of this size
+// for each open BLOB and brings that much per round trip. From about 63 KiB up it takes
+// the buffer from the system and gives it back at close: a mapping made and unmade per
+// BLOB, whose unmapping interrupts every other CPU running one of the process's threads.
+// 32 KiB stays in the library's own pool and still brings a coupon's XML in one round
+// trip; a segment stored longer than this comes in parts (isc_segment).
+constexpr unsigned short kReadSegment = 32 * 1024;
 
 template <typename T>
 T Load(const char* data) {
@@ -132,12 +139,43 @@ TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset
     return column;
 }
 
+bool CanComeInline(const XSQLVAR& var) {
+    return (var.sqltype & ~1) == SQL_BLOB && (var.sqlsubtype == kTextBlobSubType || var.sqlsubtype == 0);
+}
+
+short InlineCharset(const XSQLVAR& var, const TConnectionCharset& charset) {
+    return var.sqlsubtype == kTextBlobSubType ? charset.Id() : kOctetsCharset;
+}
+
+void DescribeInline(XSQLVAR& var, std::size_t bytes, short inlineCharset) {
+    var.sqltype = SQL_VARYING | 1;
+    var.sqllen = static_cast<ISC_SHORT>(std::min(bytes, kMaxInlineTextBytes));
+    var.sqlsubtype = inlineCharset;
+    var.sqlscale = 0;
+}
+
+void DescribeById(XSQLVAR& var, short subType, short scale) {
+    var.sqltype = SQL_BLOB | 1;
+    var.sqllen = sizeof(ISC_QUAD);
+    var.sqlsubtype = subType;
+    var.sqlscale = scale;
+}
+
 TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context) {
     TFieldValue value;
     if (row.IsNull(index)) return value;
     value.null = false;
     const XSQLVAR& var = row[index];
     const char* data = var.sqldata;
+    if (column.type == TFieldType::ftMemo || column.type == TFieldType::ftBlob) {
+        // By id, or with the row (CanComeInline).
+        std::string bytes =
+            (var.sqltype & ~1) == SQL_BLOB
+                ? ReadBlob(context, Load<ISC_QUAD>(data))
+                : std::string(data + sizeof(ISC_SHORT), static_cast<std::size_t>(Load<ISC_SHORT>(data)));
+        value.text = column.type == TFieldType::ftMemo ? context.charset->FromWire(bytes) : std::move(bytes);
+        return value;
+    }
     switch (var.sqltype & ~1) {
         case SQL_SHORT: value.integer = Load<ISC_SHORT>(data); break;
         case SQL_LONG: value.integer = Load<ISC_LONG>(data); break;
@@ -151,12 +189,7 @@ TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& 
         case SQL_TYPE_DATE: value.real = ReadDate(data).Value(); break;
         case SQL_TYPE_TIME: value.real = ReadTime(data).Value(); break;
         case SQL_TIMESTAMP: value.real = ReadTimestamp(data).Value(); break;
-        case SQL_BLOB: {
-            std::string bytes = ReadBlob(context, Load<ISC_QUAD>(data));
-            value.text = column.type == TFieldType::ftMemo ? context.charset->FromWire(bytes) : std::move(bytes);
-            break;
-        }
-        default: break;  // DescribeColumn already refused every other type
+        default: break;  // BLOBs are read above; DescribeColumn already refused every other type
     }
     return value;
 }
@@ -251,15 +284,17 @@ std::string ReadBlob(const TWireContext& context, const ISC_QUAD& id) {
 
     // No length is asked first: that is one more round trip to the server per BLOB, and the
     // client library already brings the segments in batches.
+    // The segments come into a buffer that is never cleared (nothing is read from it but
+    // what the library wrote) and are appended to the content.
     std::string content;
-    std::vector<char> segment(kReadSegment);
+    const std::unique_ptr<char[]> segment(new char[kReadSegment]);
     for (;;) {
         unsigned short received = 0;
-        const ISC_STATUS result = isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, segment.data());
+        const ISC_STATUS result = isc_get_segment(status.get(), blob.ptr(), &received, kReadSegment, segment.get());
         if (result == isc_segstr_eof) break;
         // isc_segment: the segment went on beyond the buffer; the rest comes next call.
         if (result != 0 && result != isc_segment) CheckStatus(status);
-        content.append(segment.data(), received);
+        content.append(segment.get(), received);
     }
     isc_close_blob(status.get(), blob.ptr());
     CheckStatus(status);

@@ -18,6 +18,8 @@ namespace zori::db {
 namespace {
 
 constexpr ISC_STATUS kFetchEnd = 100;
+// The first length a statement's BLOBs come with the row as (a coupon of a few items).
+constexpr std::size_t kFirstInlineBytes = 8 * 1024;
 
 // The type the statement expects for an input, kept so each execution can bind afresh.
 struct TDescribedInput {
@@ -27,12 +29,31 @@ struct TDescribedInput {
     short length = 0;
 };
 
+// A text or binary BLOB column of a statement that returns rows, as described.
+struct TBlobColumn {
+    int index = 0;
+    short subType = 0;
+    short scale = 0;
+    short inlineCharset = 0;  // InlineCharset
+};
+
 struct TPreparedStatement {
     TStatementHandle handle;
     TSqlDescriptor output;
     TSqlDescriptor input;
     std::vector<TDescribedInput> described;
     int type = 0;  // isc_info_sql_stmt_*
+    // The columns as the statement describes them, whatever form its BLOBs take on the wire.
+    std::vector<TColumnInfo> columns;
+    std::vector<TBlobColumn> blobs;
+    // Whether the BLOBs come with the row at the next execution (CanComeInline), as text of
+    // inlineBytes; false for good once the statement gave more than one row. The text starts
+    // short and doubles each time a row's BLOB did not fit. blobsInlineNow and
+    // inlineBytesNow: how `output` is described at the moment.
+    bool blobsInline = false;
+    std::size_t inlineBytes = kFirstInlineBytes;
+    bool blobsInlineNow = false;
+    std::size_t inlineBytesNow = 0;
 };
 
 long ReadInfoInteger(const char* data, short length) { return isc_vax_integer(data, length); }
@@ -120,6 +141,41 @@ void PrepareStatement(TPreparedStatement& prepared, detail::TConnectionState& co
     }
     prepared.type = StatementType(handle);
     prepared.handle = std::move(handle);
+}
+
+// Describes the statement's BLOB columns to come with the row or by id, with buffers to
+// match. Never while a cursor of the statement is open: a cursor keeps the form its first
+// fetch found.
+void DescribeBlobs(TPreparedStatement& prepared, bool inlineForm) {
+    const std::size_t bytes = inlineForm ? prepared.inlineBytes : 0;
+    if (prepared.blobsInlineNow == inlineForm && prepared.inlineBytesNow == bytes) return;
+    for (const TBlobColumn& blob : prepared.blobs) {
+        XSQLVAR& var = prepared.output[blob.index];
+        if (inlineForm) {
+            DescribeInline(var, bytes, blob.inlineCharset);
+        } else {
+            DescribeById(var, blob.subType, blob.scale);
+        }
+    }
+    prepared.output.AllocateOutputBuffers();
+    prepared.blobsInlineNow = inlineForm;
+    prepared.inlineBytesNow = bytes;
+}
+
+// After the prepare: the columns as described, then, for a statement that returns rows,
+// its text and binary BLOBs described to come with the row.
+void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& charset) {
+    prepared.columns.clear();
+    prepared.blobs.clear();
+    for (int i = 0; i < prepared.output.Count(); ++i) {
+        const XSQLVAR& var = prepared.output[i];
+        prepared.columns.push_back(DescribeColumn(var, charset));
+        if (ReturnsRows(prepared.type) && CanComeInline(var))
+            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale, InlineCharset(var, charset)});
+    }
+    prepared.output.AllocateOutputBuffers();
+    prepared.blobsInline = !prepared.blobs.empty();
+    DescribeBlobs(prepared, prepared.blobsInline);
 }
 
 void Execute(TPreparedStatement& prepared, detail::TTransactionState& transaction, bool withOutput) {
@@ -233,19 +289,17 @@ public:
         if (found == statements_.end()) {
             auto prepared = std::make_unique<TPreparedStatement>();
             PrepareStatement(*prepared, *connection_, transaction, parsed_.sql, parsed_.names.size());
-            prepared->output.AllocateOutputBuffers();
+            DescribeOutput(*prepared, *connection_->charset);
             found = statements_.emplace(self_.SQL, std::move(prepared)).first;
         }
-        BuildFields(found->second->output);
+        BuildFields(found->second->columns);
         current_ = found->second.get();
         preparedSql_ = self_.SQL;
     }
 
     TPreparedStatement& Main() { return *current_; }
 
-    void BuildFields(const TSqlDescriptor& output) {
-        std::vector<TColumnInfo> columns;
-        for (int i = 0; i < output.Count(); ++i) columns.push_back(DescribeColumn(output[i], *connection_->charset));
+    void BuildFields(std::vector<TColumnInfo> columns) {
         const bool sameNames =
             columns.size() == fields_.size() && std::equal(columns.begin(), columns.end(), fields_.begin(),
                                                            [](const TColumnInfo& column, const auto& field) {
@@ -304,6 +358,7 @@ public:
         }
         try {
             if (pendingRows_ == current_) CountPendingRows();
+            DescribeBlobs(Main(), Main().blobsInline);
             BindParams(*read_);
             Execute(Main(), *read_, false);
             cursorOpen_ = true;
@@ -311,16 +366,55 @@ public:
             active_ = true;
             eof_ = false;
             state_ = TDataSetState::dsBrowse;
-            Fetch();
+            if (Main().blobsInlineNow) {
+                FetchFirstWithBlobsInline();
+            } else {
+                Fetch();
+            }
         } catch (...) {
             Close();
             throw;
         }
     }
 
-    void Fetch() {
-        if (!cursorOpen_) {
+    // The first row with its BLOBs in it, and a look at the next. A statement that gives one
+    // row is done (no BLOB cost a round trip of its own). One that gives more, or whose row
+    // could not come so (a BLOB longer than the text), runs again with its BLOBs by id before
+    // the caller has seen any of its rows: a row once handed over could not be fetched
+    // again. A statement that gave more rows keeps its BLOBs by id from then on; one whose
+    // BLOB did not fit tries a text twice as long next time.
+    void FetchFirstWithBlobsInline() {
+        TStatusVector status;
+        if (isc_dsql_fetch(status.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
             eof_ = true;
+            CloseCursor();
+            return;
+        }
+        if (status.Failed()) {
+            Main().inlineBytes = std::min(2 * Main().inlineBytes, kMaxInlineTextBytes);
+        } else {
+            ReadRow();
+            TStatusVector next;
+            if (isc_dsql_fetch(next.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
+                lastRowRead_ = true;
+                return;
+            }
+            Main().blobsInline = false;
+        }
+        CloseCursor();
+        hasRow_ = false;
+        DescribeBlobs(Main(), false);
+        BindParams(*read_);
+        Execute(Main(), *read_, false);
+        cursorOpen_ = true;
+        cursorTransaction_ = read_;
+        Fetch();
+    }
+
+    void Fetch() {
+        if (!cursorOpen_ || lastRowRead_) {
+            eof_ = true;
+            CloseCursor();
             return;
         }
         TStatusVector status;
@@ -335,6 +429,11 @@ public:
             CloseCursor();
             CheckStatus(status);
         }
+        ReadRow();
+    }
+
+    // The fetched row into the fields.
+    void ReadRow() {
         const TWireContext context = Context(*cursorTransaction_);
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             TField& field = *fields_[i];
@@ -346,6 +445,7 @@ public:
     }
 
     void CloseCursor() noexcept {
+        lastRowRead_ = false;
         if (!cursorOpen_) return;
         TStatusVector status;
         isc_dsql_free_statement(status.get(), Main().handle.ptr(), DSQL_close);
@@ -657,6 +757,9 @@ private:
 
     bool active_ = false;
     bool cursorOpen_ = false;
+    // The open cursor is known to hold no row after the current one (FetchFirstWithBlobsInline
+    // looked): the next fetch is its end.
+    bool lastRowRead_ = false;
     bool hasRow_ = false;
     bool eof_ = true;
     detail::TTransactionState* cursorTransaction_ = nullptr;

@@ -6,7 +6,9 @@
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/x509_vfy.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -20,7 +22,8 @@ struct TOrigem {
     std::filesystem::path arquivo;
     bool existe = false;
     std::uintmax_t tamanho = 0;
-    std::filesystem::file_time_type modificado{};
+    std::int64_t modificadoSegundos = 0;
+    long modificadoNanossegundos = 0;
     std::string pem;
 
     bool operator==(const TOrigem&) const = default;
@@ -31,11 +34,13 @@ TOrigem OrigemAtual() {
     TOrigem origem;
     origem.arquivo = confianca.ArquivoCAs.empty() ? ProgramFolder() / "ICPBrasil.pem" : confianca.ArquivoCAs;
     origem.pem = confianca.CAsPem;
-    std::error_code erro;
-    origem.existe = std::filesystem::is_regular_file(origem.arquivo, erro);
+    // One look at the file per connection: type, size and modification time together.
+    struct stat estado {};
+    origem.existe = ::stat(origem.arquivo.c_str(), &estado) == 0 && S_ISREG(estado.st_mode);
     if (origem.existe) {
-        origem.tamanho = std::filesystem::file_size(origem.arquivo, erro);
-        origem.modificado = std::filesystem::last_write_time(origem.arquivo, erro);
+        origem.tamanho = static_cast<std::uintmax_t>(estado.st_size);
+        origem.modificadoSegundos = estado.st_mtim.tv_sec;
+        origem.modificadoNanossegundos = estado.st_mtim.tv_nsec;
     }
     return origem;
 }

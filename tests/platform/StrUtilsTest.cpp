@@ -69,6 +69,23 @@ TEST(StrUtils, SplitAndReplace) {
     EXPECT_EQ(Split("a|b||c", '|'), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(Split("", '|'), (std::vector<std::string>{""}));
     EXPECT_EQ(ReplaceAll("a\r\nb\r\n", "\r\n", "|"), "a|b|");
+    EXPECT_EQ(ReplaceAll("  <a  xmlns=\"x\">  </a>", " xmlns=\"x\"", ""), "  <a >  </a>");
+}
+
+// FindText answers as std::string_view::find does, at every edge of the text.
+TEST(StrUtils, FindTextAnswersAsFind) {
+    const std::string_view text = "<a><a><ab/></a></a>";
+    const std::string_view empty;
+    const struct {
+        std::string_view text, part;
+        std::size_t from;
+    } cases[] = {
+        {text, "<ab", 0},   {text, "<ab", 3},    {text, "<ab", 7},      {text, "</a>", 12},  {text, "</a>", 15},
+        {text, "</a>", 16}, {text, "", 0},       {text, "", text.size()}, {text, "", 99},   {text, "x", 0},
+        {text, text, 0},    {text, "a>", 1000},  {empty, "", 0},        {empty, "a", 0},     {"aaab", "aab", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindText(c.text, c.part, c.from), c.text.find(c.part, c.from)) << c.part << " from " << c.from;
 }
 
 }  // namespace

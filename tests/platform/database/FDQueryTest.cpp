@@ -3,12 +3,18 @@
 #include "platform/database/TFDQuery.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Charset.h"
 #include "platform/Currency.h"
 #include "platform/database/EFDException.h"
+#include "platform/database/FirebirdHandles.h"
 #include "tests/platform/database/StoreDatabaseFixture.h"
 
 namespace zori::db {
@@ -170,6 +176,147 @@ TEST_F(FDQueryTest, BlobsOnBothSidesOfTheInlineLimitKeepEveryByte) {
         reread->Open();
         EXPECT_EQ(reread->FieldByName("CERTIFICADOA1").AsBytes(), bytes) << size;
     }
+}
+
+// Writes the settings row's certificate the way another program may: through the client
+// library, in segments of the given lengths (up to 65,535 bytes each, the longest the
+// library takes).
+void WriteCertificateInSegments(const quiravel::test::TestDatabase& database,
+                                const std::vector<std::string>& segments) {
+    const auto check = [](const ISC_STATUS_ARRAY& status, const char* step) {
+        if (status[0] == 1 && status[1] != 0) throw std::runtime_error(std::string("raw BLOB write: ") + step);
+    };
+    ISC_STATUS_ARRAY status{};
+    std::string dpb{static_cast<char>(isc_dpb_version1)};
+    for (const auto& [tag, value] : {std::pair{isc_dpb_user_name, database.Server().user},
+                                     std::pair{isc_dpb_password, database.Server().password}}) {
+        dpb += static_cast<char>(tag);
+        dpb += static_cast<char>(value.size());
+        dpb += value;
+    }
+    const std::string name = database.Server().host + "/" + database.Server().port + ":" + database.Path();
+    TAttachmentHandle attachment;
+    isc_attach_database(status, 0, name.c_str(), attachment.out(), static_cast<short>(dpb.size()), dpb.data());
+    check(status, "attach");
+    TTransactionHandle transaction;
+    isc_start_transaction(status, transaction.out(), 1, attachment.ptr(), 0, nullptr);
+    check(status, "start");
+    TBlobHandle blob;
+    ISC_QUAD id{};
+    isc_create_blob2(status, attachment.ptr(), transaction.ptr(), blob.out(), &id, 0, nullptr);
+    check(status, "create");
+    for (const std::string& segment : segments) {
+        isc_put_segment(status, blob.ptr(), static_cast<unsigned short>(segment.size()), segment.data());
+        check(status, "segment");
+    }
+    isc_close_blob(status, blob.ptr());
+    check(status, "close");
+    blob.forget();
+    XSQLDA input{};
+    input.version = SQLDA_VERSION1;
+    input.sqln = input.sqld = 1;
+    input.sqlvar[0].sqltype = SQL_BLOB;
+    input.sqlvar[0].sqllen = sizeof id;
+    input.sqlvar[0].sqldata = reinterpret_cast<char*>(&id);
+    isc_dsql_execute_immediate(status, attachment.ptr(), transaction.ptr(), 0,
+                               "INSERT INTO PADRAO (CODIGO, CERTIFICADOA1) VALUES (1, ?)", 3, &input);
+    check(status, "insert");
+    isc_commit_transaction(status, transaction.ptr());
+    check(status, "commit");
+    transaction.forget();
+}
+
+// Segments longer than the reader asks for at a time come in parts and are joined whole.
+TEST_F(FDQueryTest, BlobStoredInSegmentsLongerThanOneReadKeepsEveryByte) {
+    std::vector<std::string> segments = {std::string(65535, '\0'), std::string(40000, 'x'), std::string(32768, 'y'),
+                                         "   "};
+    for (std::size_t i = 0; i < segments[0].size(); i += 3) segments[0][i] = static_cast<char>(i % 256);
+    segments[1][0] = '\0';
+    WriteCertificateInSegments(database, segments);
+
+    auto reread = Query("SELECT CERTIFICADOA1 FROM PADRAO");
+    reread->Open();
+    EXPECT_EQ(reread->FieldByName("CERTIFICADOA1").AsBytes(), segments[0] + segments[1] + segments[2] + segments[3]);
+}
+
+// A BLOB comes with its row when the statement gives one row and it fits a text value;
+// otherwise the statement runs again with its BLOBs read by id. Either way, and with the
+// same query object going from one case to the other, every byte arrives.
+TEST_F(FDQueryTest, BlobsComeWholeWhateverTheRowsAndSizesOfTheStatement) {
+    const std::string small = "<a>Descrição</a>  ";
+    std::string large;
+    while (CodePointCount(large) < 40000) large += "<det>ç</det>";
+    PostCouponField(1, "XMLNFE", small);
+    PostCouponField(2, "XMLNFE", large);
+
+    auto byKey = Query(kCouponRow);
+    for (const int sequencial : {1, 2, 1, 2, 2, 1}) {
+        byKey->ParamByName("SEQUENCIAL").SetInteger(sequencial);
+        byKey->Open();
+        EXPECT_EQ(byKey->FieldByName("XMLNFE").AsString(), sequencial == 1 ? small : large) << sequencial;
+        EXPECT_TRUE(byKey->FieldByName("XML_CANCELAMENTO").IsNull());
+        byKey->Next();
+        EXPECT_TRUE(byKey->Eof());
+    }
+    // Ever longer BLOBs through one statement, then a short one again.
+    byKey->ParamByName("SEQUENCIAL").SetInteger(3);
+    ExecuteElsewhere(
+        "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, MODELONOTAFISCAL, SERIENOTAFISCAL, NUMERONOTAFISCAL, "
+        "STATUSNFE) VALUES (3, '65', '1', 102, 'G');\n");
+    for (const std::size_t size : {std::size_t{9000}, std::size_t{20000}, std::size_t{32765}, std::size_t{5}}) {
+        const std::string text = std::string(size - 1, 'x') + "ã";
+        PostCouponField(3, "XMLNFE", text);
+        byKey->Open();
+        EXPECT_EQ(byKey->FieldByName("XMLNFE").AsString(), text) << size;
+    }
+
+    // Several rows, the longer BLOB first or second, the same statement opened again.
+    for (const char* order : {"ASC", "DESC"}) {
+        auto all = Query(std::string("SELECT SEQUENCIAL, XMLNFE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL < 3 "
+                                     "ORDER BY SEQUENCIAL ") +
+                         order);
+        for (int round = 0; round < 2; ++round) {
+            all->Open();
+            std::map<int, std::string> read;
+            for (; !all->Eof(); all->Next())
+                read[all->FieldByName("SEQUENCIAL").AsInteger()] = all->FieldByName("XMLNFE").AsString();
+            EXPECT_EQ(read, (std::map<int, std::string>{{1, small}, {2, large}})) << order << round;
+        }
+    }
+}
+
+// A text BLOB of a column in another character set than the connection's comes in the
+// connection's, whether it travels with its row or by id (and both, a short one and one
+// too long for a text value).
+TEST_F(FDQueryTest, ATextBlobOfAnotherCharacterSetComesInTheConnections) {
+    ExecuteElsewhere("ALTER TABLE PADRAO ADD TEXTO_UTF8 BLOB SUB_TYPE TEXT CHARACTER SET UTF8;\n");
+    std::string longText;
+    while (CodePointCount(longText) < 40000) longText += "ção";
+    for (const std::string& text : {std::string("çãé"), longText}) {
+        ExecuteElsewhere("DELETE FROM PADRAO;\n");
+        auto insert = Query("INSERT INTO PADRAO (CODIGO, TEXTO_UTF8) VALUES (1, :TEXTO)");
+        insert->ParamByName("TEXTO").SetString(text);
+        insert->ExecSQL();
+        // Stored as UTF-8: two bytes per accented letter, not the connection's one.
+        EXPECT_EQ(ReadElsewhere("SELECT OCTET_LENGTH(TEXTO_UTF8) FROM PADRAO"), std::to_string(text.size()));
+
+        auto reread = Query("SELECT TEXTO_UTF8 FROM PADRAO");
+        reread->Open();
+        EXPECT_EQ(reread->FieldByName("TEXTO_UTF8").AsString(), text) << text.size();
+    }
+}
+
+// An empty BLOB (written by another program: the layer stores an empty text as NULL) stays
+// empty and not NULL; a NULL one stays NULL.
+TEST_F(FDQueryTest, AnEmptyBlobIsNotANullOne) {
+    WriteCertificateInSegments(database, {});
+    auto settings = Query("SELECT CODIGO, CERTIFICADOA1 FROM PADRAO");
+    settings->Open();
+    EXPECT_FALSE(settings->FieldByName("CERTIFICADOA1").IsNull());
+    EXPECT_EQ(settings->FieldByName("CERTIFICADOA1").AsBytes(), "");
+    ExecuteElsewhere("UPDATE PADRAO SET CERTIFICADOA1 = NULL;\n");
+    settings->Open();
+    EXPECT_TRUE(settings->FieldByName("CERTIFICADOA1").IsNull());
 }
 
 TEST_F(FDQueryTest, NumericValuesAreExact) {
