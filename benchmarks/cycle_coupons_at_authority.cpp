@@ -169,12 +169,8 @@ zori::test::TOpcoesNfce Cupom(int numero) {
 // charge the benchmark for removing the files it replaces).
 void CuponsPendentes(const quiravel::test::TestDatabase& db, int primeiro) {
     db.Execute("DELETE FROM NOTASENTRADASESAIDAS;\n");
-    zori::db::TFDConnection conexao;
-    db.Configure(conexao);
-    conexao.Open();
-    zori::db::TFDTransaction leitura(conexao, true);
-    zori::db::TFDTransaction escrita(conexao, false);
-    zori::db::TFDQuery comando(conexao, leitura, escrita);
+    quiravel::test::TestConnection conexao(db);
+    zori::db::TFDQuery comando(conexao.connection, conexao.read, conexao.write);
     comando.SQL =
         "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATA, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
         "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, XMLNFE, CHAVENFE) VALUES (:SEQUENCIAL, CURRENT_DATE, "
@@ -202,12 +198,8 @@ void CaminhoLocal(zori::TZORiNFeCompleto& componente, const std::string& cupom) 
 }
 
 int Autorizados(const quiravel::test::TestDatabase& db) {
-    zori::db::TFDConnection conexao;
-    db.Configure(conexao);
-    conexao.Open();
-    zori::db::TFDTransaction leitura(conexao, true);
-    zori::db::TFDTransaction escrita(conexao, false);
-    zori::db::TFDQuery consulta(conexao, leitura, escrita);
+    quiravel::test::TestConnection conexao(db);
+    zori::db::TFDQuery consulta(conexao.connection, conexao.read, conexao.write);
     consulta.SQL = "SELECT COUNT(*) FROM NOTASENTRADASESAIDAS WHERE STATUSNFE = 'E' AND PROTOCOLO IS NOT NULL";
     consulta.Open();
     return consulta.Fields(0).AsInteger();

@@ -13,11 +13,12 @@ namespace zori {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
+constexpr std::string_view kFimNFe = "</NFe>";
 
 // Where the first document of `s` ends: after its wrapper's closing tag when the wrapper
-// opens before the document's NFe element, else after its own "</NFe>".
-std::size_t FimDoPrimeiroDocumento(std::string_view s) {
-    const std::size_t fimNFe = FindText(s, "</NFe>");
+// opens before the document's NFe element, else after its own kFimNFe (at `fimNFe`, the
+// first in `s`).
+std::size_t FimDoPrimeiroDocumento(std::string_view s, std::size_t fimNFe) {
     std::size_t inicioNFe = FindText(s, "<NFe>");
     inicioNFe = std::min(inicioNFe, FindText(s, "<NFe "));
     for (const auto& [abertura, fechamento] :
@@ -27,7 +28,7 @@ std::size_t FimDoPrimeiroDocumento(std::string_view s) {
         const std::size_t fim = FindText(s, fechamento, inicio);
         if (fim != npos) return fim + std::string_view(fechamento).size();
     }
-    return fimNFe + 6;
+    return fimNFe + kFimNFe.size();
 }
 
 }  // namespace
@@ -86,8 +87,8 @@ bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
 
 bool TNotasFiscais::LoadFromString(std::string_view AXMLString, bool AGerarNFe) {
     std::string s = ConverteXMLtoNativeString(AXMLString);
-    while (FindText(s, "</NFe>") != npos) {
-        const std::size_t fim = FimDoPrimeiroDocumento(s);
+    for (std::size_t fimNFe; (fimNFe = FindText(s, kFimNFe)) != npos;) {
+        const std::size_t fim = FimDoPrimeiroDocumento(s, fimNFe);
         const std::string documento = s.substr(0, fim);
         s = Trim(std::string_view(s).substr(fim));
         NotaFiscal& nota = Add();

@@ -12,12 +12,8 @@ void CupomFixture::DefinirTexto(int sequencial, const std::string& coluna, const
 }
 
 void CupomFixture::DefinirTextos(int sequencial, const std::vector<std::pair<std::string, std::string>>& colunas) {
-    zori::db::TFDConnection connection;
-    db.Configure(connection);
-    connection.Open();
-    zori::db::TFDTransaction read(connection, true);
-    zori::db::TFDTransaction write(connection, false);
-    zori::db::TFDQuery comando(connection, read, write);
+    quiravel::test::TestConnection connection(db);
+    zori::db::TFDQuery comando(connection.connection, connection.read, connection.write);
     for (const auto& [coluna, valor] : colunas) {
         // The column name comes from the test itself, never from data.
         comando.SQL = "UPDATE NOTASENTRADASESAIDAS SET " + coluna + " = :VALOR WHERE SEQUENCIAL = :SEQUENCIAL";

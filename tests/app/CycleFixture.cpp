@@ -36,12 +36,8 @@ void CycleFixture::InserirCupom(int sequencial, const std::string& serie, int nu
 }
 
 std::string CycleFixture::Coluna(const std::string& sql) {
-    zori::db::TFDConnection connection;
-    db.Configure(connection);
-    connection.Open();
-    zori::db::TFDTransaction read(connection, true);
-    zori::db::TFDTransaction write(connection, false);
-    zori::db::TFDQuery query(connection, read, write);
+    quiravel::test::TestConnection connection(db);
+    zori::db::TFDQuery query(connection.connection, connection.read, connection.write);
     query.SQL = sql;
     query.Open();
     return query.Eof() ? "<no row>" : query.Fields(0).IsNull() ? "<null>" : query.Fields(0).AsString();

@@ -43,23 +43,16 @@ public:
     }
     const std::string& Caminho() const { return caminho_; }
     std::string Coluna(const std::string& sql) {
-        zori::db::TFDConnection conexao;
-        conexao.Params = conexao_.Params;
-        conexao.Open();
-        zori::db::TFDTransaction leitura(conexao, true);
-        zori::db::TFDQuery consulta(conexao, leitura, leitura);
+        TestConnection conexao(conexao_.Params);
+        zori::db::TFDQuery consulta(conexao.connection, conexao.read, conexao.read);
         consulta.SQL = sql;
         consulta.Open();
         return consulta.Eof() ? "<no row>" : consulta.Fields(0).AsString();
     }
     // A coupon to send, as the till keeps it, of today.
     void InserirCupom(int sequencial, const zori::test::TOpcoesNfce& opcoes) {
-        zori::db::TFDConnection conexao;
-        conexao.Params = conexao_.Params;
-        conexao.Open();
-        zori::db::TFDTransaction leitura(conexao, true);
-        zori::db::TFDTransaction escrita(conexao, false);
-        zori::db::TFDQuery comando(conexao, leitura, escrita);
+        TestConnection conexao(conexao_.Params);
+        zori::db::TFDQuery comando(conexao.connection, conexao.read, conexao.write);
         comando.SQL =
             "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
             "NUMERONOTAFISCAL, STATUSNFE, TOTALGERALNOTA, XMLNFE, CHAVENFE) VALUES (:SEQUENCIAL, CURRENT_DATE, '65', "
@@ -175,11 +168,8 @@ TEST_F(ImplantacaoDaLoja, TheQueryBeforeTheSwitchListsWhatHomologationReachedInT
         << LogDoMes();
     std::set<std::string> registros;
     for (const char* tabela : {"XML_CANCELAMENTO", "XML_INUTILIZACAO"}) {
-        zori::db::TFDConnection conexao;
-        db.Configure(conexao);
-        conexao.Open();
-        zori::db::TFDTransaction leitura(conexao, true);
-        zori::db::TFDQuery consulta(conexao, leitura, leitura);
+        TestConnection conexao(db);
+        zori::db::TFDQuery consulta(conexao.connection, conexao.read, conexao.read);
         consulta.SQL = std::string("SELECT SEQUENCIAL FROM ") + tabela;  // a name of the test's own
         for (consulta.Open(); !consulta.Eof(); consulta.Next())
             registros.insert(

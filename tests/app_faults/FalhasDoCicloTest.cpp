@@ -91,12 +91,8 @@ protected:
     void ConferirLinhas(int linhas) {
         std::map<std::string, std::string> protocolos;
         for (const TNotaNaAutoridade& nota : NotasAutorizadas()) protocolos["NFe" + nota.chave] = nota.protocolo;
-        zori::db::TFDConnection conexao;
-        db.Configure(conexao);
-        conexao.Open();
-        zori::db::TFDTransaction leitura(conexao, true);
-        zori::db::TFDTransaction escrita(conexao, false);
-        zori::db::TFDQuery cupons(conexao, leitura, escrita);
+        quiravel::test::TestConnection conexao(db);
+        zori::db::TFDQuery cupons(conexao.connection, conexao.read, conexao.write);
         cupons.SQL = "SELECT SEQUENCIAL, CHAVENFE, PROTOCOLO, XMLNFE FROM NOTASENTRADASESAIDAS ORDER BY SEQUENCIAL";
         cupons.Open();
         int lidas = 0;

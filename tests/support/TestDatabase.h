@@ -5,9 +5,11 @@
 // without either the constructor throws "Firebird test server not started: run
 // scripts/start-firebird", which fails the test (it is never skipped silently).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/database/TFDConnection.h"
+#include "platform/database/TFDTransaction.h"
 
 namespace quiravel::test {
 
@@ -44,6 +46,23 @@ public:
 private:
     FirebirdTestServer server_;
     std::string path_;
+};
+
+// A connection of its own to a test database, open, with a read-only transaction for reads
+// and a read-write one for writes, as another program on the store holds one:
+//     TestConnection outra(db);
+//     zori::db::TFDQuery consulta(outra.connection, outra.read, outra.write);
+struct TestConnection {
+    explicit TestConnection(const TestDatabase& database) : TestConnection(database.ConnectionParams()) {}
+    // To another database of the test server, by its connection parameters.
+    explicit TestConnection(std::vector<std::string> params) {
+        connection.Params = std::move(params);
+        connection.Open();
+    }
+
+    zori::db::TFDConnection connection;
+    zori::db::TFDTransaction read{connection, true};
+    zori::db::TFDTransaction write{connection, false};
 };
 
 }  // namespace quiravel::test

@@ -87,11 +87,8 @@ TEST_P(EndedBySystem, AfterItsFirstCycleItDisconnectsAndExitsWithZero) {
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 0);
 
-    zori::db::TFDConnection connection;
-    db.Configure(connection);
-    connection.Open();
-    zori::db::TFDTransaction read(connection, true);
-    zori::db::TFDQuery row(connection, read, read);
+    quiravel::test::TestConnection connection(db);
+    zori::db::TFDQuery row(connection.connection, connection.read, connection.read);
     row.SQL = "SELECT STATUSNFE, CSTAT, MOTIVO, CHAVENFE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1";
     row.Open();
     EXPECT_EQ(row.FieldByName("STATUSNFE").AsString(), "G");
