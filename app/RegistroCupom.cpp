@@ -149,6 +149,20 @@ int RegistrosInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro) {
                              {{"MODELO", Registro.Modelo}, {"SERIE", Registro.Serie}}, {{"NUMERO", Registro.Numero}});
 }
 
+// Takes the coupon row as Lido and lets Gravar write to it, in one transaction.
+template <typename F>
+void NoCupomLido(TDM& DM, const TCupomLido& Lido, F Gravar) {
+    EmUmaTransacao(DM, [&] {
+        TomarCupomLido(DM, Lido);
+        Gravar(DM.TBNotasPendentes);
+        return true;
+    });
+}
+
+void MarcarCancelado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSNFE", "E"}, {"CANCELADO", "Y"}}); }
+
+void MarcarInutilizado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}}); }
+
 }  // namespace
 
 std::string CorrigirCDATA(std::string_view XML) {
@@ -222,39 +236,25 @@ bool ReservarNumero(TDM& DM, const TCupomLido& Lido, const TReservaDeNumero& Res
 }
 
 void GravarCancelado(TDM& DM, const TCupomLido& Lido) {
-    EmUmaTransacao(DM, [&] {
-        TomarCupomLido(DM, Lido);
-        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "E"}, {"CANCELADO", "Y"}});
-        return true;
-    });
+    NoCupomLido(DM, Lido, [](zori::db::TFDQuery& cupom) { MarcarCancelado(cupom); });
 }
 
 void GravarInutilizado(TDM& DM, const TCupomLido& Lido) {
-    EmUmaTransacao(DM, [&] {
-        TomarCupomLido(DM, Lido);
-        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}});
-        return true;
-    });
+    NoCupomLido(DM, Lido, [](zori::db::TFDQuery& cupom) { MarcarInutilizado(cupom); });
 }
 
 void GravarRejeicao(TDM& DM, const TCupomLido& Lido, int CStat, std::string_view Motivo) {
-    EmUmaTransacao(DM, [&] {
-        TomarCupomLido(DM, Lido);
-        auto& cupom = DM.TBNotasPendentes;
+    NoCupomLido(DM, Lido, [&](zori::db::TFDQuery& cupom) {
         cupom.Edit();
         cupom.FieldByName("CSTAT").SetInteger(CStat);
         cupom.FieldByName("MOTIVO").SetString(Motivo);
         cupom.Post();
-        return true;
     });
 }
 
 void GravarXMLNFe(TDM& DM, const TCupomLido& Lido, std::string_view XML) {
-    EmUmaTransacao(DM, [&] {
-        TomarCupomLido(DM, Lido);
-        GravarCampos(DM.TBNotasPendentes, {{"XMLNFE", CorrigirCDATA(XML)}});
-        return true;
-    });
+    NoCupomLido(DM, Lido,
+                [&](zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"XMLNFE", CorrigirCDATA(XML)}}); });
 }
 
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro) {
@@ -287,7 +287,7 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
 bool GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroCancelamento& Registro) {
     return EmUmaTransacao(DM, [&] {
         TomarCupomLido(DM, Lido);
-        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "E"}, {"CANCELADO", "Y"}});
+        MarcarCancelado(DM.TBNotasPendentes);
         if (RegistrosCancelamento(DM, Registro.ChaveCanc) > 0) return false;
         InserirRegistroCancelamento(DM, Registro);
         return true;
@@ -297,7 +297,7 @@ bool GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistro
 bool GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
     return EmUmaTransacao(DM, [&] {
         TomarCupomLido(DM, Lido);
-        GravarCampos(DM.TBNotasPendentes, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}});
+        MarcarInutilizado(DM.TBNotasPendentes);
         if (RegistrosInutilizacao(DM, Registro) > 0) return false;
         InserirRegistroInutilizacao(DM, Registro);
         return true;
