@@ -81,12 +81,9 @@ void IniciarXmlSec(std::string_view Motor) {
         xmlSecShutdown();
         throw EZORiDFeException("Falha ao inicializar a Biblioteca de Criptografia do XMLSec [" + motor + "]");
     }
-    if (!AdotarTransformC14NInclusiva()) {
-        xmlSecCryptoShutdown();
-        xmlSecCryptoAppShutdown();
-        xmlSecShutdown();
-        throw EZORiDFeException("Falha ao inicializar Biblioteca XMLSec.");
-    }
+    // Only a faster path: where the library's list has no place for it, its own transform
+    // gives the same bytes.
+    AdotarTransformC14NInclusiva();
     xmlSecErrorsSetCallback(GuardarErroXmlSec);
     // Base64 on one line: a wrapped DigestValue would be signed with its line breaks.
     xmlSecBase64SetDefaultLineSize(0);

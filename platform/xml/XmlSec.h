@@ -19,8 +19,10 @@ namespace zori::xml {
 
 // Starts xmlsec with the crypto engine named ("openssl"; "mscrypto" is the only other name
 // and this platform does not have it). Does nothing once started, whatever engine is asked
-// for. Raises EZORiDFeException "Falha ao inicializar Biblioteca XMLSec.", "Essa versão da
-// Biblioteca XMLSec não é compatível com o ZORi.", "Falha ao carregar biblioteca de
+// for. For the whole process it puts TransformC14NInclusiva (TransformC14N.h) in the place
+// of the library's inclusive canonical-form transform, or keeps the library's own when it
+// cannot. Raises EZORiDFeException "Falha ao inicializar Biblioteca XMLSec.", "Essa versão
+// da Biblioteca XMLSec não é compatível com o ZORi.", "Falha ao carregar biblioteca de
 // Criptografia do XMLSec [engine]" or "Falha ao inicializar a Biblioteca de Criptografia do
 // XMLSec [engine]".
 void IniciarXmlSec(std::string_view Motor);

@@ -137,52 +137,6 @@ int VisivelNaC14N(void* dados, xmlNode* no, xmlNode* pai) {
     return dentro ? 1 : 0;
 }
 
-// Sets aside, for as long as it lives, the siblings of every element from the root element
-// down to one element, so that canonicalising that element walks its own subtree and its
-// ancestors instead of the whole document: libxml2 visits every node of the document,
-// visible or not. The siblings are set aside only when none of them can change the
-// canonical form or its failure (SemEfeitoNaC14N), and are put back untouched.
-class TRamoIsolado {
-public:
-    explicit TRamoIsolado(xmlNode* apice) {
-        for (xmlNode* no = apice; no != nullptr && no->parent != nullptr && no->parent->type == XML_ELEMENT_NODE;
-             no = no->parent)
-            FPassos.push_back({no, no->parent->children, no->parent->last, no->prev, no->next});
-        for (const TPasso& passo : FPassos)
-            for (const xmlNode* irmao = passo.primeiro; irmao != nullptr; irmao = irmao->next)
-                if (irmao != passo.no && !SemEfeitoNaC14N(irmao)) {
-                    FPassos.clear();
-                    return;
-                }
-        for (const TPasso& passo : FPassos) {
-            passo.no->parent->children = passo.no;
-            passo.no->parent->last = passo.no;
-            passo.no->prev = nullptr;
-            passo.no->next = nullptr;
-        }
-    }
-    ~TRamoIsolado() {
-        for (auto passo = FPassos.rbegin(); passo != FPassos.rend(); ++passo) {
-            passo->no->parent->children = passo->primeiro;
-            passo->no->parent->last = passo->ultimo;
-            passo->no->prev = passo->anterior;
-            passo->no->next = passo->seguinte;
-        }
-    }
-    TRamoIsolado(const TRamoIsolado&) = delete;
-    TRamoIsolado& operator=(const TRamoIsolado&) = delete;
-
-private:
-    struct TPasso {
-        xmlNode* no;
-        xmlNode* primeiro;
-        xmlNode* ultimo;
-        xmlNode* anterior;
-        xmlNode* seguinte;
-    };
-    std::vector<TPasso> FPassos;
-};
-
 // Text content escaped as libxml2 escapes it (<, >, & and CR), and a line feed written as a
 // character reference too. Line breaks are removed from a text before it is signed, so a
 // line feed left in the tree came from a reference in the document: written back as a
@@ -344,7 +298,6 @@ std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido) {
     std::string saida;
     xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(EscreverString, nullptr, &saida, nullptr);
     if (buffer == nullptr) return {};
-    const TRamoIsolado ramo(Apice);
     const int r = xmlC14NExecute(Doc, filtrar ? VisivelNaC14N : nullptr, filtrar ? &filtro : nullptr, XML_C14N_1_0,
                                  nullptr, 0, buffer);
     xmlOutputBufferClose(buffer);
@@ -356,7 +309,6 @@ bool C14NDaSubarvore(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido, xmlOutputBu
     if (std::string direta; C14NDireta(Doc, Apice, Excluido, direta))
         return xmlOutputBufferWrite(Saida, static_cast<int>(direta.size()), direta.data()) >= 0;
     TFiltroC14N filtro{Apice, Excluido};
-    const TRamoIsolado ramo(Apice);
     return xmlC14NExecute(Doc, VisivelNaC14N, &filtro, XML_C14N_1_0, nullptr, 0, Saida) >= 0;
 }
 
