@@ -162,7 +162,17 @@ extern "C" ISC_STATUS isc_start_transaction(ISC_STATUS* s, isc_tr_handle* t, sho
         std::abort();
     }
     std::va_list argumentos;
+    // The client library declares the count as short, so this definition must too. The C++
+    // standard leaves va_start after a promoted parameter undefined; the x86-64 and AArch64
+    // calling conventions pass it in a register of its own, and the library reads it the same way.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(argumentos, n);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     TEntrada entrada{va_arg(argumentos, isc_db_handle*), va_arg(argumentos, int), va_arg(argumentos, const ISC_SCHAR*)};
     va_end(argumentos);
     return isc_start_multiple(s, t, 1, &entrada);

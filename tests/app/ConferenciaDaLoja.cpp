@@ -207,9 +207,9 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
             EXPECT_FALSE(naDupla && !dupla.notas.at(linha.chave).cancelada)
                 << "rejection " << linha.cstat << " recorded on a row the authority holds authorised";
             for (const auto& [chave, nota] : dupla.notas) {
-                EXPECT_FALSE(
-                    NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&
-                    std::count_if(linhas.begin(), linhas.end(), [&](const TLinha& l) { return l.chave == chave; }) == 0)
+                const auto daChave = [&chave = chave](const TLinha& l) { return l.chave == chave; };
+                EXPECT_FALSE(NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&
+                             std::count_if(linhas.begin(), linhas.end(), daChave) == 0)
                     << "rejection " << linha.cstat
                     << " recorded for a number the authority holds authorised: " << chave;
             }
