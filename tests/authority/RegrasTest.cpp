@@ -40,6 +40,8 @@ std::string Rechavear(std::string xml) {
     return Trocar(xml, "<cDV>" + antiga.substr(43) + "</cDV>", "<cDV>" + nova.substr(43) + "</cDV>");
 }
 
+std::string ChaveDoDocumento(const std::string& xml) { return xml.substr(xml.find("Id=\"NFe") + 7, 44); }
+
 std::string Sha1Hex(const std::string& texto) {
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), digest);
@@ -119,6 +121,20 @@ protected:
     }
     std::string Nota(const std::string& xml) {
         return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")}));
+    }
+    // The document as another emitter's (its CNPJ and a valid IE), signed and sent with that
+    // emitter's certificate.
+    std::string NotaDeOutroEmitente(const std::string& xml) {
+        static const TCertificadoTeste outro = [] {
+            TOpcoesCertificado o = OpcoesEmpresa();
+            o.commonName = "DISTRIBUIDORA BOA SAUDE S.A.:11444777000161";
+            o.otherNames = {{"2.16.76.1.3.3", "11444777000161"}};
+            o.serialHex = "0B0A5A0DE";
+            return Pki().Emitir(o);
+        }();
+        const std::string doOutro = Rechavear(Trocar(Trocar(xml, "<CNPJ>11222333000181", "<CNPJ>11444777000161"),
+                                                     "<IE>111111110110", "<IE>110042490114"));
+        return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(doOutro, "infNFe", outro)}), {}, outro);
     }
     // An authorised document's protocol.
     std::string Autorizar(const std::string& xml) {
@@ -282,17 +298,7 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          [&] { return Nota(Trocar(Nfce(50), "<IE>111111110110", "<IE>111111111111")); }, "209"},
         {"outra IE válida do emitente", [&] { return Nota(Trocar(Nfce(51), "<IE>111111110110", "<IE>110042490114")); },
          "100"},
-        {"NFC-e de outro emitente, com a sua IE e o seu certificado",
-         [&] {
-             TOpcoesCertificado o = OpcoesEmpresa();
-             o.commonName = "DISTRIBUIDORA BOA SAUDE S.A.:11444777000161";
-             o.otherNames = {{"2.16.76.1.3.3", "11444777000161"}};
-             o.serialHex = "0B0A5A0DE";
-             const TCertificadoTeste outro = Pki().Emitir(o);
-             const std::string xml = Rechavear(Trocar(Trocar(Nfce(61), "<CNPJ>11222333000181", "<CNPJ>11444777000161"),
-                                                      "<IE>111111110110", "<IE>110042490114"));
-             return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe", outro)}), {}, outro);
-         },
+        {"NFC-e de outro emitente, com a sua IE e o seu certificado", [&] { return NotaDeOutroEmitente(Nfce(61)); },
          "100"},
         {"CPF do destinatário com dígito errado",
          [&] { return Nota(ComDestinatario(Nfce(52), "<CPF>11144477736</CPF><indIEDest>9</indIEDest>")); }, "237"},
@@ -565,6 +571,75 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
     }
 }
 
+// The rules whose code or condition could not be confirmed in the manual: off by default,
+// where the authority takes the request, and each answering its code once switched on. The
+// substitute a cancellation by substitution names (chNFeRef) is an NFC-e authorised to the
+// same emitter and not the cancelled one; the state's service voids no CNPJ's range in the
+// series 900 to 999.
+TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
+    // An NFC-e authorised, cancelled by substitution with the key the substitute gives (from
+    // the cancelled one's).
+    using TSubstituta = std::function<std::string(const std::string& cancelada)>;
+    const auto substituida = [&](int numero, const TSubstituta& substituta, const std::string& cancelada = {}) {
+        const std::string xml = cancelada.empty() ? Nfce(numero) : cancelada;
+        const std::string nProt = Autorizar(xml);
+        const std::string chave = ChaveDoDocumento(xml);
+        return Codigo(TServico::Evento, EnvEvento({Evento(Substituicao(chave, nProt, substituta(chave)))}));
+    };
+    const auto autorizada = [&](const std::string& xml) {
+        Autorizar(xml);
+        return ChaveDoDocumento(xml);
+    };
+    const auto inutilizada = [&](int serie) {
+        TFaixaTeste f;
+        f.serie = serie;
+        return Codigo(TServico::Inutilizacao, InutNFe(f));
+    };
+    struct TOpcional {
+        const char* nome;
+        std::function<std::string()> codigo;
+        std::string desligada, ligada;
+    };
+    const TOpcional casos[] = {
+        {"substituta emitida off-line, autorizada",
+         [&] { return substituida(1, [&](const std::string&) { return autorizada(NfceOffline(2, DataHoraSP())); }); },
+         "135", "135"},
+        {"substituta nunca autorizada",
+         [&] { return substituida(3, [](const std::string&) { return ChaveNfceDeTeste(NfceDeAgora(4)); }); }, "135",
+         "997"},
+        {"substituta de outro emitente",
+         [&] {
+             return substituida(5, [&](const std::string&) {
+                 const std::string xml = Nfce(6);
+                 EXPECT_EQ(NotaDeOutroEmitente(xml), "100");
+                 return ChaveDoDocumento(Rechavear(Trocar(xml, "<CNPJ>11222333000181", "<CNPJ>11444777000161")));
+             });
+         },
+         "135", "997"},
+        {"substituta é a própria NFC-e", [&] { return substituida(7, [](const std::string& c) { return c; }); }, "135",
+         "996"},
+        {"substituta é uma NF-e",
+         [&] { return substituida(8, [&](const std::string&) { return autorizada(NfceDaSerie(9, 1, 55)); }); }, "135",
+         "491"},
+        {"substituída é uma NF-e",
+         [&] {
+             return substituida(
+                 10, [&](const std::string&) { return autorizada(Nfce(11)); }, NfceDaSerie(10, 1, 55));
+         },
+         "135", "491"},
+        {"inutilização na série 899", [&] { return inutilizada(899); }, "102", "102"},
+        {"inutilização na série 900", [&] { return inutilizada(900); }, "102", "266"},
+        {"inutilização na série 999", [&] { return inutilizada(999); }, "102", "266"},
+    };
+    for (const TOpcional& c : casos) {
+        autoridade_->Zerar();
+        EXPECT_EQ(c.codigo(), c.desligada) << c.nome << ", desligadas";
+        autoridade_->Zerar();
+        RegrasOpcionais("substituicao,inutilizacao900");
+        EXPECT_EQ(c.codigo(), c.ligada) << c.nome << ", ligadas";
+    }
+}
+
 // A query by a key the double never authorised: of another state, or one that differs from an
 // authorised document's key only in its code or its month, which the answer names.
 TEST_F(Regras, EachDocumentedRefusalOfAQueryAnswersItsCode) {
@@ -716,7 +791,7 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     autoridade_->DefinirConsumoIndevido(60);
     autoridade_->DefinirCsc(kIdCsc, kCsc);
     autoridade_->DefinirCadastro({"11444777000161"});
-    RegrasOpcionais("587,588");
+    RegrasOpcionais("587,588,substituicao,inutilizacao900");
     autoridade_->Zerar();
 
     const std::string ret =
@@ -731,6 +806,9 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     EXPECT_EQ(Campo(Resultado(TServico::RetAutorizacao, ConsReciNFe(recibo), "retConsReciNFe_v4.00.xsd"), "cStat"),
               "104");
     EXPECT_EQ(Codigo(TServico::Status, TrocarTodos(ConsStatServ(), "><", ">\n<")), "107");
+    TFaixaTeste serie900;
+    serie900.serie = 900;
+    EXPECT_EQ(Codigo(TServico::Inutilizacao, InutNFe(serie900)), "102");
 }
 
 // How long after its authorisation a document may be cancelled, per state and model: São

@@ -160,6 +160,10 @@ inline constexpr auto kCodigos = std::to_array<TCodigo>({
     {784, "Rejeição: NFC-e não permite o evento de Carta de Correção"},
     {795, "Rejeição: Total do ICMS desonerado difere do somatório dos itens"},
     {972, "Rejeição: Obrigatória as informações do responsável técnico"},
+    // Not confirmed in the manual: the double's own, for the substitute a cancellation by
+    // substitution names (only with the optional rule "substituicao").
+    {996, "Rejeição: Chave de Acesso da NFC-e substituta igual à da NFC-e a ser cancelada"},
+    {997, "Rejeição: NFC-e substituta não autorizada para o emitente da NFC-e a ser cancelada"},
     {999, "Rejeição: Erro não catalogado"},
 });
 

@@ -32,9 +32,13 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
   --consumo-indevido S     consultas iguais a menos de S segundos respondem 656 (padrão 0: nunca)
   --csc ID:CODIGO          CSC da loja: o QR Code da NFC-e é conferido (464)
   --cadastro CNPJ,...      emitentes cadastrados: os demais são recusados (245)
-  --regras-opcionais 587,588
-                           liga as regras que o manual deixa a critério da UF: 587 (namespace
-                           diferente do da NF-e) e 588 (caracteres de edição entre as tags)
+  --regras-opcionais REGRA,...
+                           liga regras desligadas por padrão: as que o manual deixa a critério
+                           da UF, 587 (namespace diferente do da NF-e) e 588 (caracteres de
+                           edição entre as tags), e as que não puderam ser confirmadas:
+                           substituicao (a chNFeRef do cancelamento por substituição: 491 fora
+                           da NFC-e, 996 a própria chave, 997 não autorizada ao mesmo emitente)
+                           e inutilizacao900 (inutilização nas séries 900 a 999: 266)
   --tabela-base ARQ        tabela de serviços de origem (resources/ZORiNFeServicos.ini)
   --tabela-saida ARQ       escreve ali a tabela com os serviços apontados para esta autoridade
   --nomes-soap             a tabela escrita traz também o namespace e a ação SOAP de cada serviço
@@ -53,7 +57,7 @@ A porta de controle aceita (por exemplo com curl):
                 doczip-quebrado ocupado
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
   "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",
-  "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=587,588"), GET /estado, GET /pedidos, GET /pedidos/N
+  "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=REGRA,..."), GET /estado, GET /pedidos, GET /pedidos/N
   (POST /zerar devolve também os ajustes aos valores da linha de comando)
 )";
 

@@ -4,6 +4,8 @@
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Estados.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace zori::autoridade {
@@ -11,6 +13,19 @@ namespace {
 
 // The layouts' reason texts hold at most 255 characters (not bytes).
 constexpr std::size_t kCaracteresDoMotivo = 255;
+
+// The name an optional rule is switched on by, and its switch in the configuration.
+struct TRegraOpcional {
+    std::string_view nome;
+    bool TConfiguracao::*ligada;
+};
+
+constexpr TRegraOpcional kRegrasOpcionais[] = {
+    {"587", &TConfiguracao::namespaceUnico},
+    {"588", &TConfiguracao::semCaracteresDeEdicao},
+    {"substituicao", &TConfiguracao::substitutaConferida},
+    {"inutilizacao900", &TConfiguracao::inutilizacaoSemSerie900},
+};
 
 }  // namespace
 
@@ -44,22 +59,18 @@ void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista) {
 }
 
 void DefinirRegrasOpcionais(TConfiguracao& configuracao, const std::string& lista) {
-    bool namespaceUnico = false;
-    bool semCaracteresDeEdicao = false;
+    TConfiguracao ligadas;
     for (std::size_t inicio = 0; inicio < lista.size();) {
         std::size_t fim = lista.find(',', inicio);
         if (fim == std::string::npos) fim = lista.size();
-        const std::string regra = lista.substr(inicio, fim - inicio);
-        if (regra == "587")
-            namespaceUnico = true;
-        else if (regra == "588")
-            semCaracteresDeEdicao = true;
-        else
-            throw std::invalid_argument("regra opcional desconhecida: " + regra);
+        const std::string nome = lista.substr(inicio, fim - inicio);
+        const auto regra = std::find_if(std::begin(kRegrasOpcionais), std::end(kRegrasOpcionais),
+                                        [&](const TRegraOpcional& r) { return r.nome == nome; });
+        if (regra == std::end(kRegrasOpcionais)) throw std::invalid_argument("regra opcional desconhecida: " + nome);
+        ligadas.*(regra->ligada) = true;
         inicio = fim + 1;
     }
-    configuracao.namespaceUnico = namespaceUnico;
-    configuracao.semCaracteresDeEdicao = semCaracteresDeEdicao;
+    for (const TRegraOpcional& regra : kRegrasOpcionais) configuracao.*(regra.ligada) = ligadas.*(regra.ligada);
 }
 
 std::string Motivo(int cStat, const std::string& xMotivo) {

@@ -46,11 +46,15 @@ struct TConfiguracao {
     std::string csc;
     // The emitters (CNPJ or CPF) the state's registry holds; empty: every emitter (245 never).
     std::vector<std::string> cadastro;
-    // The rules the manual lets a state leave off, switched on: 587 (a namespace other than
-    // the NF-e's, the signature's aside) and 588 (editing characters between the tags or
-    // around the message). Off unless asked.
+    // The optional rules, switched on; off unless asked. 587 (a namespace other than the
+    // NF-e's, the signature's aside) and 588 (editing characters between the tags or around
+    // the message) are the ones the manual lets a state leave off; the others are rules whose
+    // condition or code the double could not confirm: the substitute a cancellation by
+    // substitution names (chNFeRef), and the voiding of the series 900 to 999.
     bool namespaceUnico = false;
     bool semCaracteresDeEdicao = false;
+    bool substitutaConferida = false;
+    bool inutilizacaoSemSerie900 = false;
 };
 
 struct TRecursos {
@@ -113,8 +117,9 @@ void DefinirCsc(TConfiguracao& configuracao, const std::string& idECodigo);
 // CNPJs or CPFs separated by commas into the configuration's registry (empty: none); throws
 // std::invalid_argument for a number of the wrong size.
 void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista);
-// "587", "588", both separated by a comma, or empty (none) into the configuration's optional
-// rules; throws std::invalid_argument for any other.
+// The names of the optional rules to switch on, separated by commas ("587", "588",
+// "substituicao", "inutilizacao900"), or empty (none), into the configuration; the ones not
+// named are switched off. Throws std::invalid_argument for an unknown name.
 void DefinirRegrasOpcionais(TConfiguracao& configuracao, const std::string& lista);
 
 // The reason to answer: the one given, else the authority's text for the code; cut to the

@@ -6,6 +6,7 @@
 // cancellation answers 420. The recipient's events go to the national environment (575 at a
 // state's address) with its code as cOrgao, every other event with the key's state (657).
 // An event may not be dated before the authorisation of a document issued normally (579).
+// When asked, the substitute a cancellation by substitution names is checked (491, 996, 997).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
@@ -48,7 +49,7 @@ bool EhDoDestinatario(int tpEvento) {
 }
 
 struct TDadosEvento {
-    std::string id, chave, autor, dhEvento, versaoDetalhe, descricao;
+    std::string id, chave, autor, dhEvento, versaoDetalhe, descricao, chNFeRef;
     int tpEvento = 0, nSeqEvento = 0, cOrgao = 0, tpAmb = 0;
     std::string nProt;
 };
@@ -68,8 +69,33 @@ TDadosEvento LerEvento(const xmlNode* evento) {
     e.tpAmb = std::stoi(TextoDoFilho(inf, "tpAmb"));
     e.descricao = TextoDoFilho(detalhe, "descEvento");
     e.nProt = TextoDoFilho(detalhe, "nProt");
+    e.chNFeRef = TextoDoFilho(detalhe, "chNFeRef");
     return e;
 }
+
+// The checks of the substitute a cancellation by substitution names (chNFeRef), in order, of
+// an event on a document the double authorised. Optional: neither their codes nor all their
+// conditions could be confirmed in the manual.
+struct TRegraDaSubstituta {
+    int cStat;
+    bool (*quebra)(const TEstado& estado, const TNotaAutorizada& cancelada, const TDadosEvento& e);
+};
+
+constexpr int kSubstituicao = 110112;
+
+constexpr TRegraDaSubstituta kRegrasDaSubstituta[] = {
+    // The event is the NFC-e's: both documents are NFC-e.
+    {491, [](const TEstado&, const TNotaAutorizada& cancelada,
+             const TDadosEvento& e) { return cancelada.modelo != "65" || PartesDaChave(e.chNFeRef).modelo != "65"; }},
+    {996, [](const TEstado&, const TNotaAutorizada&, const TDadosEvento& e) { return e.chNFeRef == e.chave; }},
+    // Authorised (100 or 150) to the emitter of the document it replaces.
+    {997,
+     [](const TEstado& estado, const TNotaAutorizada& cancelada, const TDadosEvento& e) {
+         const auto substituta = estado.notas.find(e.chNFeRef);
+         return substituta == estado.notas.end() || substituta->second.cnpj != cancelada.cnpj ||
+                (substituta->second.cStat != 100 && substituta->second.cStat != 150);
+     }},
+};
 
 class TServicoEvento : public TServicoAutoridade {
 public:
@@ -135,6 +161,9 @@ private:
         const auto nota = r_.estado.notas.find(e.chave);
         if (nota == r_.estado.notas.end()) return 494;
         if (e.tpEvento == kCartaCorrecao && nota->second.cancelada) return 580;
+        if (e.tpEvento == kSubstituicao && r_.configuracao.substitutaConferida)
+            for (const TRegraDaSubstituta& regra : kRegrasDaSubstituta)
+                if (regra.quebra(r_.estado, nota->second, e)) return regra.cStat;
         const std::optional<TInstante> quando = LerDataHora(e.dhEvento);
         if (!quando || *quando > m.agora + kToleranciaFutura) return 578;
         const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);

@@ -3,6 +3,7 @@
 // never used (102); a year before 2006 answers 454, a year to come 453, a
 // reversed range 224, one of more than 10,000 numbers 201; the same range again answers 563,
 // a range that meets a voided one 256, a range holding a number already authorised 241.
+// When asked, a CNPJ's range in the series 900 to 999 is refused (266).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
@@ -15,6 +16,9 @@ namespace {
 // The first year numbers can be voided in, and the most numbers one request voids.
 constexpr std::string_view kPrimeiroAno = "06";
 constexpr int kMaiorFaixa = 10000;
+// The series the state's service does not void (optional: the rule could not be confirmed).
+constexpr int kPrimeiraSerieReservada = 900;
+constexpr int kUltimaSerieReservada = 999;
 
 struct TFaixa {
     std::string id, cnpj, cpf, ano;
@@ -65,6 +69,9 @@ public:
         if (!f.cnpj.empty() && assinatura.cnpjCertificado.substr(0, 8) != f.cnpj.substr(0, 8))
             return Recusar(m, 213, {});
         if (f.id != IdDaFaixa(f)) return Recusar(m, 502, {});
+        if (r_.configuracao.inutilizacaoSemSerie900 && !f.cnpj.empty() && f.serie >= kPrimeiraSerieReservada &&
+            f.serie <= kUltimaSerieReservada)
+            return Recusar(m, 266, {});
         if (f.ano < kPrimeiroAno) return Recusar(m, 454, {});
         if (f.ano > DataDoEstado(m.agora, f.cUF).substr(2, 2)) return Recusar(m, 453, {});
         if (f.inicio > f.fim) return Recusar(m, 224, {});
