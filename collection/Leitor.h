@@ -24,50 +24,16 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "collection/ConversoesDoLeitor.h"
 #include "model/ConversaoGeral.h"
-#include "platform/Currency.h"
-#include "platform/DateTime.h"
 #include "platform/Exception.h"
 
 namespace zori {
-
-// A date, time or number the reader was asked to convert but cannot: the text is not in
-// the form of its field type, or names a day that does not exist.
-class EConversaoLeitor : public EZORiException {
-public:
-    using EZORiException::EZORiException;
-};
-
-// The value of one field: text, an integer, a floating-point number, a date-time, or the
-// "empty" zero that an absent or empty field gives. Each accessor converts to the type of
-// the target field; the empty zero reads as "0", 0 or the zero date-time.
-class TValorLido {
-public:
-    TValorLido() = default;  // the empty zero
-    explicit TValorLido(std::string texto) : valor_(std::move(texto)) {}
-    explicit TValorLido(std::int64_t inteiro) : valor_(inteiro) {}
-    explicit TValorLido(double numero) : valor_(numero) {}
-    explicit TValorLido(TDateTime dataHora) : valor_(dataHora) {}
-
-    bool Vazio() const { return std::holds_alternative<std::monostate>(valor_); }
-    // Text as read; numbers in their shortest decimal form ("1", "12.5"); the empty zero "0".
-    std::string Texto() const;
-    int Inteiro() const;
-    std::int64_t Inteiro64() const;
-    double Flutuante() const;
-    Currency Decimal() const;  // four places, rounded half away from zero
-    TDateTime DataHora() const;
-
-private:
-    std::variant<std::monostate, std::string, std::int64_t, double, TDateTime> valor_;
-};
 
 // The process-wide hook offered every field value before the reader converts it. When it
 // sets `processado`, its `resultado` is returned as it is. Nothing in the system sets it.
@@ -248,18 +214,5 @@ private:
     }
     std::vector<std::string> FGroup;
 };
-
-// The text of an element or attribute value made plain in one pass: a value holding
-// "<![CDATA[" loses only its first "<![CDATA[" and first "]]>"; otherwise each entity
-// (&amp; &lt; &gt; &quot; &apos; &#39;, decimal and hexadecimal references) is decoded
-// exactly once and left-to-right, so an escaped entity stays an entity. Trimmed. Raises
-// EConversaoLeitor for a reference to a character XML forbids (a control character other
-// than tab and line breaks, a surrogate, U+FFFE, U+FFFF, anything past U+10FFFF): such a
-// character could never be written back into a document.
-std::string DecodificarTextoXML(std::string_view texto);
-
-// A decimal number written with "." or "," as separator (with several separators only the
-// last one counts); nothing for a text that is not such a number.
-std::optional<double> LerNumeroDecimal(std::string_view texto);
 
 }  // namespace zori
