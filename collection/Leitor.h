@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "collection/ConversoesDoLeitor.h"
+#include "collection/IndiceDeTags.h"
 #include "model/ConversaoGeral.h"
 #include "platform/Exception.h"
 
@@ -129,15 +130,10 @@ private:
     int FNivelDoGrupo = 0;  // the level Grupo was last set to by a cut, 0 for none
     // Of each level from 1 on, once a group is looked for inside it: a filter of the names
     // its closing tags carry, so a group that level cannot hold is known absent without
-    // searching its text. Emptied whenever the level changes. A level that lies in level 1
+    // searching its text, and the cut (stamp) it was built for. A level that lies in level 1
     // is answered by level 1's filter.
-    struct TNomesDeFechamento {
-        bool valido = false;
-        std::array<std::uint64_t, 4> bits{};  // 256 bits, two per name
-        void Construir(std::string_view texto);
-        bool PodeConter(std::string_view nome) const;
-    };
     std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
+    std::array<std::uint64_t, kMaxNivel + 1> FCarimboDosFechamentos{};
     void LimparNiveisDesde(int nivel);
     // False when level nivel-1 holds no closing tag of the name `fimTag`.
     bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
@@ -152,65 +148,26 @@ private:
     };
     TMarcaDoTexto FArquivoCandidato;  // the last other text cut, once
     bool FArquivoTemComentario = false;
-    // Every position of each distinct key (a slice of a base text), one ascending run per
-    // key, from positions given in text order; the first occurrence inside a range of the
-    // base is then a hash lookup and a binary search. Buffers are kept between builds.
-    struct TPosicoesPorChave {
-        struct TEntrada {
-            std::uint64_t hash = 0;
-            std::uint32_t posicao = 0;  // 1-based in the base of the first occurrence; 0: free
-            std::uint32_t tamanho = 0;
-            std::uint32_t lista = 0;  // which run of `posicoes`
-        };
-        std::vector<TEntrada> tabela;              // size a power of two, at least twice the keys
-        std::vector<std::uint32_t> posicoes;       // 0-based, one ascending run per distinct key
-        std::vector<std::uint32_t> inicioDaLista;  // run k is [inicioDaLista[k], inicioDaLista[k+1])
-        std::vector<std::uint64_t> ocorrencias;    // scratch: run << 32 | position, in text order
-        void Comecar(std::size_t chavesNoMaximo);
-        void Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho);
-        void Terminar();
-        // 0-based position of the first occurrence of `chave` starting at or after `de` and
-        // ending at or before `ate`, npos when none.
-        std::size_t Primeira(std::string_view base, std::string_view chave, std::size_t de, std::size_t ate) const;
-    };
-    // A text without comments and, once a field is looked up, every position of each of its
-    // "<...>" texts (upper case) outside CDATA sections. A group cut inside level 1 is a
-    // range of level 1's index, so the characters of nested groups are indexed once, not
-    // once per level.
-    struct TIndiceTags {
-        bool valido = false;
-        bool tabelaValida = false;
-        std::string grupo;          // the group as given (for an index of its own)
-        bool cortado = false;       // whether that group was the one last cut, comments already out
-        std::uint64_t carimbo = 0;  // the cut of level 1 it indexes (for level 1's index)
-        std::string texto;
-        std::string maiusculo;
-        TPosicoesPorChave chaves;  // over `maiusculo`
-        bool maiusculoValido = false;
-        std::size_t tagsNoTexto = 0;                                   // how many "<" `maiusculo` holds
-        std::vector<std::pair<std::size_t, std::size_t>> secoesCDATA;  // [start, end) in order
-        unsigned buscasSemTabela = 0;
-        void Esquecer();  // after `texto` changes
-        void PrepararMaiusculas();
-        void Indexar();
-        // The same answer as Procurar, by searching the text itself: cheaper than indexing
-        // for a text read for a few fields.
-        std::size_t ProcurarSemTabela(std::string_view tag, std::size_t de, std::size_t ate);
-        // 0-based position of the first occurrence of `tag` starting at or after `de` and
-        // ending at or before `ate`, npos when none.
-        std::size_t Procurar(std::string_view tag, std::size_t de, std::size_t ate) const;
-    };
+    // Level 1's text without comments, indexed once for every group cut inside it, so the
+    // characters of nested groups are indexed once, not once per level; and a group set
+    // otherwise (or cut from a level 1 holding a comment or CDATA section) indexed alone.
+    // Level 1 is mostly read for many fields, so it is indexed after its first field.
     static constexpr unsigned kBuscasAntesDoIndice = 8;
     static constexpr unsigned kBuscasAntesDoIndiceDoNivel1 = 2;
-    TIndiceTags FIndiceDoNivel1;
-    TIndiceTags FIndiceDoGrupo;
+    TIndiceDeTags FIndiceDoNivel1{kBuscasAntesDoIndiceDoNivel1};
+    std::uint64_t FCarimboDoIndiceDoNivel1 = 0;  // the cut of level 1 it indexes
+    bool FIndiceDoNivel1Serve = false;           // level 1 holds no "<!"
+    TIndiceDeTags FIndiceDoGrupo{kBuscasAntesDoIndice};
+    bool FIndiceDoGrupoValido = false;
+    std::string FGrupoDoIndice;          // the group as given
+    bool FGrupoDoIndiceCortado = false;  // whether that group was the one last cut, comments already out
     // The current group: a range of one of the two indexes.
     bool FGrupoNoNivel1 = false;
     std::size_t FInicioDoGrupo = 0;
     std::size_t FFimDoGrupo = 0;
-    TIndiceTags& IndiceAtual() { return FGrupoNoNivel1 ? FIndiceDoNivel1 : FIndiceDoGrupo; }
+    TIndiceDeTags& IndiceAtual() { return FGrupoNoNivel1 ? FIndiceDoNivel1 : FIndiceDoGrupo; }
     std::string_view TextoDoGrupo() {
-        return std::string_view(IndiceAtual().texto).substr(FInicioDoGrupo, FFimDoGrupo - FInicioDoGrupo);
+        return std::string_view(IndiceAtual().Texto()).substr(FInicioDoGrupo, FFimDoGrupo - FInicioDoGrupo);
     }
     std::vector<std::string> FGroup;
 };
