@@ -247,10 +247,12 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
     // Level 1 is cut from the whole text; every deeper level from a group already cut, so
     // only the whole text may still hold comments (and is copied only when it does).
-    const bool copiar = nivel == 1 && TemComentario(Arquivo);
+    const bool copiar = nivel == 1 && ArquivoTemComentario();
     const std::string semComentarios = copiar ? SemComentarios(Arquivo) : std::string();
-    std::string_view T =
-        copiar ? std::string_view(semComentarios) : std::string_view(nivel == 1 ? Arquivo : FNivel[nivel - 1]);
+    const std::string_view acima = copiar       ? std::string_view(semComentarios)
+                                   : nivel == 1 ? std::string_view(Arquivo)
+                                                : std::string_view(FNivel[nivel - 1]);
+    std::string_view T = acima;
     for (int k = 1; k < item; ++k) {
         const std::size_t p = PosPrimeiraForma(T, fechamento, ">");
         if (p != 0) {
@@ -280,18 +282,21 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
     // Into the buffers kept from the last group of this level: T may view the level above,
     // never this one.
-    const std::size_t inicioNoAcima =
-        copiar || nivel == 1 ? 0 : static_cast<std::size_t>(T.data() - FNivel[nivel - 1].data());
-    GuardarNivel(nivel, T, inicioNoAcima);
+    GuardarNivel(nivel, T, static_cast<std::size_t>(T.data() - acima.data()), Arquivo.Versao());
     return Grupo;
 }
 
-void TLeitor::GuardarNivel(int nivel, std::string_view texto, std::size_t inicioNoNivelAcima) {
+void TLeitor::GuardarNivel(int nivel, std::string_view texto, std::size_t inicio, std::uint64_t versaoDoArquivo) {
     FNivel[nivel].assign(texto);
     Grupo.assign(texto);
     FCarimbo[nivel] = ++FUltimoCarimbo;
-    const std::size_t acima = nivel == 1 ? 0 : FInicioNoNivel1[nivel - 1];
-    FInicioNoNivel1[nivel] = acima == npos || inicioNoNivelAcima == npos ? npos : acima + inicioNoNivelAcima;
+    if (nivel == 1) {
+        FOrigemDoNivel1 = {versaoDoArquivo, inicio, texto.size()};
+        FInicioNoNivel1[1] = 0;
+    } else {
+        const std::size_t acima = FInicioNoNivel1[nivel - 1];
+        FInicioNoNivel1[nivel] = acima == npos || inicio == npos ? npos : acima + inicio;
+    }
     FNivelDoGrupo = nivel;
 }
 
@@ -301,7 +306,9 @@ void TLeitor::LimparNiveisDesde(int nivel) {
         FInicioNoNivel1[n] = npos;
         FCarimbo[n] = 0;
     }
+    if (nivel <= 1) FOrigemDoNivel1 = {};
     if (FNivelDoGrupo >= nivel) FNivelDoGrupo = 0;
+    ++FUltimoCarimbo;
 }
 
 bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
@@ -320,27 +327,30 @@ bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
 }
 
 bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
-    // The whole text is the caller's to change, so its filter is kept with the text it was
-    // built from, and built only once a text is cut a second time: a text cut once (an item)
-    // is searched once anyway, and does not replace the filter of the text cut often. A text
-    // with comments is left to the search: taking a comment out may join the text around it
-    // into a closing tag. The other text cut last is known by its length and hash, not by a
-    // copy: a text cut once costs no copy of it.
-    if (FArquivoDoFiltro != Arquivo) {
-        const TMarcaDoTexto marca{true, Arquivo.size(), std::hash<std::string_view>{}(Arquivo)};
-        if (marca != FArquivoCandidato) {
-            FArquivoCandidato = marca;
+    // The whole text is the caller's to change, so its filter is kept with the version it was
+    // built from, and built only once one version is cut a second time: a text cut once (an
+    // item) is searched once anyway, and does not replace the filter of the text cut often. A
+    // text with comments is left to the search: taking a comment out may join the text around
+    // it into a closing tag.
+    const std::uint64_t versao = Arquivo.Versao();
+    if (FArquivo.versaoDosNomes != versao) {
+        if (FArquivo.versaoCortadaUmaVez != versao) {
+            FArquivo.versaoCortadaUmaVez = versao;
             return true;
         }
-        FArquivoDoFiltro.assign(Arquivo);
-        FArquivoCandidato = {};
-        FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
-        FFechamentos[0].Construir(FArquivoDoFiltro);
+        FArquivo.nomes.Construir(Arquivo);
+        FArquivo.versaoDosNomes = versao;
     }
-    return FArquivoTemComentario || FFechamentos[0].PodeConter(fimTag);
+    return ArquivoTemComentario() || FArquivo.nomes.PodeConter(fimTag);
 }
 
-namespace {}  // namespace
+bool TLeitor::ArquivoTemComentario() {
+    if (FArquivo.versaoDoComentario != Arquivo.Versao()) {
+        FArquivo.temComentario = TemComentario(Arquivo);
+        FArquivo.versaoDoComentario = Arquivo.Versao();
+    }
+    return FArquivo.temComentario;
+}
 
 void TLeitor::VerificarNivel(int nivel) {
     if (nivel < 1 || nivel > kMaxNivel)
@@ -366,7 +376,7 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     // A level without the closing tag has no group: known before it is copied. (At level 1 a
     // comment taken out may join one.)
     const std::string_view acima = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
-    if ((nivel > 1 || !TemComentario(Arquivo)) && PosicaoDe(fechamento, acima, 0) == npos) {
+    if ((nivel > 1 || !ArquivoTemComentario()) && PosicaoDe(fechamento, acima, 0) == npos) {
         LimparNiveisDesde(nivel);
         Grupo.clear();
         return 0;
@@ -374,6 +384,7 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     // A copy: the visits may cut the level above again (which its stamp tells).
     const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
     const std::uint64_t carimboAcima = FCarimbo[nivel - 1];
+    const std::uint64_t versaoDoArquivo = Arquivo.Versao();
 
     std::size_t visitados = 0;
     std::size_t cursor = 0;
@@ -389,7 +400,7 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
         const std::size_t depoisDoFim = fim + fechamento.size();
         LimparNiveisDesde(nivel);
         GuardarNivel(nivel, std::string_view(texto).substr(inicio, depoisDoFim - inicio),
-                     FCarimbo[nivel - 1] == carimboAcima ? inicio : npos);
+                     FCarimbo[nivel - 1] == carimboAcima ? inicio : npos, versaoDoArquivo);
         ++visitados;
         if (!visitar()) return visitados;
         cursor = depoisDoFim;
@@ -465,57 +476,51 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 }
 
 void TLeitor::AtualizarIndiceDoGrupo() {
-    if (GrupoEhNivelCortado()) return;
+    // What the current group is follows Grupo and the levels, neither of which rCampo and
+    // rAtributo change: between two changes, every read asks no more than this comparison.
+    TGrupoAtual& atual = FGrupoAtual;
+    if (atual.versaoDoGrupo == Grupo.Versao() && atual.carimboDosNiveis == FUltimoCarimbo) return;
+    atual.versaoDoGrupo = Grupo.Versao();
+    atual.carimboDosNiveis = FUltimoCarimbo;
     // Fields are read many times from one group: its comments are left out once per group,
-    // and its tags are indexed on the first field read (an attribute needs no index). A group
-    // cut here lost its comments with the text it was cut from: taking them out again would
-    // also take out what that removal joined into a comment, which the cut itself kept.
-    FGrupoNoNivel1 = false;
+    // and its tags are indexed on the first fields read (an attribute needs no index). A group
+    // cut here (or set again to the text of the level last cut) lost its comments with the
+    // text it was cut from: taking them out again would also take out what that removal
+    // joined into a comment, which the cut itself kept.
     const bool cortado = FNivelDoGrupo >= 1 && Grupo == FNivel[FNivelDoGrupo];
-    if (!FIndiceDoGrupoValido || FGrupoDoIndice != Grupo || FGrupoDoIndiceCortado != cortado) {
-        // Assigned into the buffers kept from the last group: no allocation once they have grown.
-        FGrupoDoIndice.assign(Grupo);
-        FGrupoDoIndiceCortado = cortado;
-        if (!cortado && TemComentario(Grupo))
-            FIndiceDoGrupo.Definir(SemComentarios(Grupo));
-        else
-            FIndiceDoGrupo.Definir(Grupo);
-        FIndiceDoGrupoValido = true;
-    }
-    FInicioDoGrupo = 0;
-    FFimDoGrupo = FIndiceDoGrupo.Texto().size();
+    if (cortado && GrupoNoIndiceDoNivel1()) return;
+    atual.noNivel1 = false;
+    // Into the buffers kept from the last group: no allocation once they have grown.
+    if (!cortado && TemComentario(Grupo))
+        FIndiceDoGrupo.Definir(SemComentarios(Grupo));
+    else
+        FIndiceDoGrupo.Definir(std::string_view(Grupo));
+    atual.inicio = 0;
+    atual.fim = FIndiceDoGrupo.Texto().size();
 }
 
-bool TLeitor::GrupoEhNivelCortado() {
-    // Grupo is the level last cut, as long as nobody has changed it: then it is a range of
-    // level 1, whose index (built once per text of level 1) answers for it. Level 1 holding
-    // a comment or a CDATA section is indexed group by group instead, as a section may
-    // begin in one group and end past it.
-    const int nivel = FNivelDoGrupo;
-    if (nivel < 1 || FInicioNoNivel1[nivel] == npos || Grupo.empty() || Grupo.size() != FNivel[nivel].size())
-        return false;
-    TIndiceDeTags& indice = FIndiceDoNivel1;
-    if (FCarimboDoIndiceDoNivel1 != FCarimbo[1]) {
-        if (indice.Texto() != FNivel[1]) {
-            indice.Definir(FNivel[1]);
-            FIndiceDoNivel1Serve = PosicaoDe("<!", indice.Texto(), 0) == npos;
-        }
-        FCarimboDoIndiceDoNivel1 = FCarimbo[1];
+bool TLeitor::GrupoNoIndiceDoNivel1() {
+    // The level last cut is a range of level 1, whose index (built once per cut of level 1)
+    // answers for it. Level 1 holding a comment or a CDATA section is indexed group by group
+    // instead, as a section may begin in one group and end past it.
+    const std::size_t inicio = FInicioNoNivel1[FNivelDoGrupo];
+    if (inicio == npos || Grupo.empty()) return false;
+    if (FOrigemDoIndiceDoNivel1 != FOrigemDoNivel1) {
+        FIndiceDoNivel1.Definir(FNivel[1]);
+        FIndiceDoNivel1Serve = PosicaoDe("<!", FNivel[1], 0) == npos;
+        FOrigemDoIndiceDoNivel1 = FOrigemDoNivel1;
     }
-    const std::size_t inicio = FInicioNoNivel1[nivel];
-    if (!FIndiceDoNivel1Serve || inicio + Grupo.size() > indice.Texto().size() ||
-        std::string_view(indice.Texto()).substr(inicio, Grupo.size()) != Grupo)
-        return false;
-    FGrupoNoNivel1 = true;
-    FInicioDoGrupo = inicio;
-    FFimDoGrupo = inicio + Grupo.size();
+    if (!FIndiceDoNivel1Serve || inicio + Grupo.size() > FIndiceDoNivel1.Texto().size()) return false;
+    FGrupoAtual.noNivel1 = true;
+    FGrupoAtual.inicio = inicio;
+    FGrupoAtual.fim = inicio + Grupo.size();
     return true;
 }
 
 std::size_t TLeitor::PosTag(std::string_view tag) {
     // A group read for a few fields is searched directly; one read for more is indexed.
-    const std::size_t p = IndiceAtual().Procurar(tag, FInicioDoGrupo, FFimDoGrupo);
-    return p == npos ? 0 : p - FInicioDoGrupo + 1;
+    const std::size_t p = IndiceAtual().Procurar(tag, FGrupoAtual.inicio, FGrupoAtual.fim);
+    return p == npos ? 0 : p - FGrupoAtual.inicio + 1;
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {

@@ -31,6 +31,7 @@
 
 #include "collection/ConversoesDoLeitor.h"
 #include "collection/IndiceDeTags.h"
+#include "collection/TextoObservado.h"
 #include "model/ConversaoGeral.h"
 #include "platform/Exception.h"
 
@@ -46,8 +47,9 @@ class TLeitor {
 public:
     static constexpr int kMaxNivel = 10;
 
-    std::string Arquivo;  // the whole document
-    std::string Grupo;    // the group rCampo and rAtributo search
+    // Read and set as std::string texts; the reader learns of every change through their versions.
+    TTextoObservado Arquivo;  // the whole document
+    TTextoObservado Grupo;    // the group rCampo and rAtributo search
     // Decimal fields hold digits with implied decimals (2 to 10 by type). Off by default.
     bool FloatIsIntString = false;
 
@@ -105,17 +107,25 @@ public:
 
 private:
     static void VerificarNivel(int nivel);
+    // Records `texto`, just cut at `inicio` of level nivel-1 (npos when that level has changed
+    // since), as level nivel and as Grupo. For level 1, `inicio` lies in the text of version
+    // `versaoDoArquivo` of Arquivo with its comments out.
+    void GuardarNivel(int nivel, std::string_view texto, std::size_t inicio, std::uint64_t versaoDoArquivo);
+    void LimparNiveisDesde(int nivel);
+    // False when level nivel-1 holds no closing tag of the name `fimTag`.
+    bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
+    // The same for the whole text (level 0).
+    bool ArquivoPodeConter(std::string_view fimTag);
+    bool ArquivoTemComentario();
     // Makes the current group the one rCampo and rAtributo search: a range of the index of
-    // level 1 when Grupo is still the text of the level last cut, else an index of its own.
+    // level 1 when Grupo is the text of the level last cut, else an index of its own.
     void AtualizarIndiceDoGrupo();
-    bool GrupoEhNivelCortado();
+    bool GrupoNoIndiceDoNivel1();
     // 1-based position in the current group of the first "<...>" text (upper case) that lies
     // wholly inside it, outside CDATA sections, 0 when absent.
     std::size_t PosTag(std::string_view tag);
-    // Records `texto`, just cut at `inicioNoNivelAcima` of level nivel-1 (npos when that
-    // level has changed since; ignored for level 1), as level nivel and as Grupo.
-    void GuardarNivel(int nivel, std::string_view texto, std::size_t inicioNoNivelAcima);
 
+    // ---- The levels ---------------------------------------------------------------------------
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
     // Where each level lies in level 1 (npos when unknown: cut from a level that has since
     // changed), and a stamp that differs for every cut (0 for an empty level), so a level
@@ -126,50 +136,63 @@ private:
         return desconhecidos;
     }();
     std::array<std::uint64_t, kMaxNivel + 1> FCarimbo{};
-    std::uint64_t FUltimoCarimbo = 0;
-    int FNivelDoGrupo = 0;  // the level Grupo was last set to by a cut, 0 for none
-    // Of each level from 1 on, once a group is looked for inside it: a filter of the names
-    // its closing tags carry, so a group that level cannot hold is known absent without
-    // searching its text, and the cut (stamp) it was built for. A level that lies in level 1
-    // is answered by level 1's filter.
+    std::uint64_t FUltimoCarimbo = 0;  // of the last change of any level, a cut or an emptying
+    int FNivelDoGrupo = 0;             // the level Grupo was last set to by a cut, 0 for none
+    // Where level 1 was cut from: a range of a version of Arquivo with its comments out.
+    struct TOrigemDoNivel1 {
+        std::uint64_t versaoDoArquivo = 0;  // 0: level 1 is empty
+        std::size_t inicio = 0;
+        std::size_t tamanho = 0;
+        bool operator==(const TOrigemDoNivel1&) const = default;
+    };
+    TOrigemDoNivel1 FOrigemDoNivel1;
+    std::vector<std::string> FGroup;
+
+    // ---- What the reader derives from its texts -----------------------------------------------
+    // Each is kept with the key of what it was derived from, and derived again when the key
+    // differs; none compares or copies a text to know whether it still holds:
+    //  - FArquivo (whether Arquivo holds a comment, and the names of its closing tags, taken
+    //    once Arquivo is cut a second time): Arquivo's version.
+    //  - FFechamentos[n], the names of level n's closing tags: the cut of level n, FCarimbo[n].
+    //  - FIndiceDoNivel1, level 1's tags: where level 1 was cut from, FOrigemDoNivel1.
+    //  - FGrupoAtual (which index holds the current group, and where) and FIndiceDoGrupo (the
+    //    tags of a group that is not the level last cut, comments out): Grupo's version and
+    //    the last change of the levels, FUltimoCarimbo.
+    // Inside each index, the upper-case text, CDATA sections and table follow its own text.
+    struct TConhecidoDoArquivo {
+        std::uint64_t versaoDoComentario = 0;
+        bool temComentario = false;
+        std::uint64_t versaoDosNomes = 0;
+        std::uint64_t versaoCortadaUmaVez = 0;  // a filter is built only on a second cut
+        TNomesDeFechamento nomes;
+    };
+    TConhecidoDoArquivo FArquivo;
+    // A level that lies in level 1 is answered by level 1's filter.
     std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
     std::array<std::uint64_t, kMaxNivel + 1> FCarimboDosFechamentos{};
-    void LimparNiveisDesde(int nivel);
-    // False when level nivel-1 holds no closing tag of the name `fimTag`.
-    bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
-    // The same for the whole text (level 0), whose filter is FFechamentos[0].
-    bool ArquivoPodeConter(std::string_view fimTag);
-    std::string FArquivoDoFiltro;  // the text FFechamentos[0] was built from
-    struct TMarcaDoTexto {
-        bool valida = false;
-        std::size_t tamanho = 0;
-        std::uint64_t hash = 0;
-        bool operator==(const TMarcaDoTexto&) const = default;
-    };
-    TMarcaDoTexto FArquivoCandidato;  // the last other text cut, once
-    bool FArquivoTemComentario = false;
-    // Level 1's text without comments, indexed once for every group cut inside it, so the
-    // characters of nested groups are indexed once, not once per level; and a group set
-    // otherwise (or cut from a level 1 holding a comment or CDATA section) indexed alone.
-    // Level 1 is mostly read for many fields, so it is indexed after its first field.
+    // Level 1's text, indexed once for every group cut inside it, so the characters of nested
+    // groups are indexed once, not once per level; it serves while level 1 holds no "<!" (a
+    // comment or CDATA section may begin in one group and end past it). Level 1 is mostly
+    // read for many fields, so it is indexed after its first field.
     static constexpr unsigned kBuscasAntesDoIndice = 8;
     static constexpr unsigned kBuscasAntesDoIndiceDoNivel1 = 2;
     TIndiceDeTags FIndiceDoNivel1{kBuscasAntesDoIndiceDoNivel1};
-    std::uint64_t FCarimboDoIndiceDoNivel1 = 0;  // the cut of level 1 it indexes
-    bool FIndiceDoNivel1Serve = false;           // level 1 holds no "<!"
+    TOrigemDoNivel1 FOrigemDoIndiceDoNivel1;
+    bool FIndiceDoNivel1Serve = false;
     TIndiceDeTags FIndiceDoGrupo{kBuscasAntesDoIndice};
-    bool FIndiceDoGrupoValido = false;
-    std::string FGrupoDoIndice;          // the group as given
-    bool FGrupoDoIndiceCortado = false;  // whether that group was the one last cut, comments already out
     // The current group: a range of one of the two indexes.
-    bool FGrupoNoNivel1 = false;
-    std::size_t FInicioDoGrupo = 0;
-    std::size_t FFimDoGrupo = 0;
-    TIndiceDeTags& IndiceAtual() { return FGrupoNoNivel1 ? FIndiceDoNivel1 : FIndiceDoGrupo; }
+    struct TGrupoAtual {
+        std::uint64_t versaoDoGrupo = 0;
+        std::uint64_t carimboDosNiveis = 0;
+        bool noNivel1 = false;
+        std::size_t inicio = 0;
+        std::size_t fim = 0;
+    };
+    TGrupoAtual FGrupoAtual;
+    TIndiceDeTags& IndiceAtual() { return FGrupoAtual.noNivel1 ? FIndiceDoNivel1 : FIndiceDoGrupo; }
     std::string_view TextoDoGrupo() {
-        return std::string_view(IndiceAtual().Texto()).substr(FInicioDoGrupo, FFimDoGrupo - FInicioDoGrupo);
+        return std::string_view(IndiceAtual().Texto()).substr(FGrupoAtual.inicio, FGrupoAtual.fim - FGrupoAtual.inicio);
     }
-    std::vector<std::string> FGroup;
 };
 
 }  // namespace zori
