@@ -401,6 +401,9 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
         LimparNiveisDesde(nivel);
         GuardarNivel(nivel, std::string_view(texto).substr(inicio, depoisDoFim - inicio),
                      FCarimbo[nivel - 1] == carimboAcima ? inicio : npos, versaoDoArquivo);
+        // The groups of a walk over the whole text are mostly small and read for a field or
+        // two: each is indexed alone, as are the groups cut inside it.
+        if (nivel == 1) FInicioNoNivel1[1] = npos;
         ++visitados;
         if (!visitar()) return visitados;
         cursor = depoisDoFim;
