@@ -3,17 +3,11 @@
 #include <string.h>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
-#include <sstream>
 #include <utility>
 
-#include "platform/Charset.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
 
@@ -60,26 +54,6 @@ constexpr std::string_view kFimComentario = "-->";
 constexpr std::string_view kInicioCDATA = "<![CDATA[";
 constexpr std::string_view kFimCDATA = "]]>";
 
-// The next closer (such as "-->") of a text at or after a position, for positions that only
-// grow: a closer found, or found missing, answers every later question up to it, so each
-// stretch of text is searched once however many openers come before one closer.
-class TProximoFecho {
-public:
-    TProximoFecho(std::string_view texto, std::string_view fecho) : FTexto(texto), FFecho(fecho) {}
-    std::size_t APartirDe(std::size_t de) {
-        if (!FProcurado || (FAchado != npos && FAchado < de)) {
-            FAchado = FTexto.find(FFecho, de);
-            FProcurado = true;
-        }
-        return FAchado;
-    }
-
-private:
-    std::string_view FTexto, FFecho;
-    bool FProcurado = false;
-    std::size_t FAchado = npos;
-};
-
 // The text without its XML comments, so that markup kept in a comment is never read. A
 // "<!--" inside a CDATA section is text, not a comment. An opener that is never closed is
 // left as text: a garbled text loses nothing after it. One pass.
@@ -89,36 +63,6 @@ bool TemComentario(std::string_view texto) {
     for (std::size_t p = texto.find('!'); p != npos; p = texto.find('!', p + 1))
         if (p > 0 && texto[p - 1] == '<' && texto.substr(p + 1, 2) == "--") return true;
     return false;
-}
-
-// Copies `texto` into `destino` (of the same size) with ASCII letters upper-cased, and returns
-// how many "<" it holds. Eight bytes a step: a group is upper-cased for every index built.
-std::size_t MaiusculasContandoTags(std::string_view texto, char* destino) {
-    constexpr std::uint64_t k01 = 0x0101010101010101ull;
-    constexpr std::uint64_t k7F = 0x7F * k01;
-    constexpr std::uint64_t k80 = 0x80 * k01;
-    std::size_t tags = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= texto.size(); i += 8) {
-        std::uint64_t x;
-        memcpy(&x, texto.data() + i, 8);
-        const std::uint64_t baixo = x & k7F;
-        // Per byte, the high bit of: above 'z', at least 'a'; bytes of 0x80 and up are no letters.
-        const std::uint64_t acimaDeZ = baixo + (0x7F - 'z') * k01;
-        const std::uint64_t aPartirDeA = baixo + (0x80 - 'a') * k01;
-        const std::uint64_t minuscula = aPartirDeA & ~acimaDeZ & ~x & k80;
-        const std::uint64_t maiuscula = x ^ (minuscula >> 2);
-        memcpy(destino + i, &maiuscula, 8);
-        // Per byte, the high bit set exactly where the byte is "<".
-        const std::uint64_t diferenca = x ^ ('<' * k01);
-        const std::uint64_t iguais = ~(((diferenca & k7F) + k7F) | diferenca) & k80;
-        tags += static_cast<std::size_t>(((iguais >> 7) * k01) >> 56);  // the bytes summed
-    }
-    for (; i < texto.size(); ++i) {
-        destino[i] = AsciiUpper(texto[i]);
-        if (texto[i] == '<') ++tags;
-    }
-    return tags;
 }
 
 char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -182,46 +126,6 @@ private:
     std::string FLongo;
 };
 
-// Trim, kept in the text's own buffer.
-void TrimNoLugar(std::string& texto) {
-    const std::string_view aparado = TrimView(texto);
-    const std::size_t inicio = static_cast<std::size_t>(aparado.data() - texto.data());
-    texto.resize(inicio + aparado.size());
-    texto.erase(0, inicio);
-}
-
-// The index's and the filter's hash of a tag text: eight bytes a step, then mixed so that
-// its low bits (which pick a slot or a filter bit) depend on every byte.
-std::uint64_t HashDoTexto(std::string_view texto) {
-    constexpr std::uint64_t kMultiplicador = 0x9E3779B97F4A7C15ull;
-    const auto misturar = [](std::uint64_t hash, std::uint64_t palavra) {
-        hash = (hash ^ palavra) * kMultiplicador;
-        return hash ^ (hash >> 29);
-    };
-    const auto ler = [](const char* de, std::size_t bytes) {
-        std::uint64_t palavra = 0;
-        memcpy(&palavra, de, bytes);
-        return palavra;
-    };
-    const char* const d = texto.data();
-    const std::size_t n = texto.size();
-    std::uint64_t hash = 14695981039346656037ull ^ n;
-    if (n >= 8) {
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) hash = misturar(hash, ler(d + i, 8));
-        if (i < n) hash = misturar(hash, ler(d + n - 8, 8));  // the last eight, overlapping
-    } else if (n >= 4) {
-        hash = misturar(hash, ler(d, 4) | ler(d + n - 4, 4) << 32);
-    } else {
-        std::uint64_t palavra = 0;
-        for (std::size_t i = 0; i < n; ++i) palavra |= std::uint64_t{static_cast<unsigned char>(d[i])} << (8 * i);
-        hash = misturar(hash, palavra);
-    }
-    hash ^= hash >> 32;
-    hash *= 0xBF58476D1CE4E5B9ull;
-    return hash ^ (hash >> 29);
-}
-
 std::string SemComentarios(std::string_view texto) {
     if (!TemComentario(texto)) return std::string(texto);
     std::string saida;
@@ -251,7 +155,7 @@ std::string SemComentarios(std::string_view texto) {
     return saida;
 }
 
-// ---- Text conversions -----------------------------------------------------------------------
+// ---- Loading a file ---------------------------------------------------------------------------
 
 // Whether the bytes already are the text TextFileToUtf8 makes of them: valid UTF-8 without a
 // byte-order mark, so nothing is converted.
@@ -287,264 +191,12 @@ void LinhasComCRLFNoLugar(std::string& texto) {
     if (!texto.empty() && !texto.ends_with("\r\n")) texto.append("\r\n");
 }
 
-// A character XML 1.0 may carry, written or by reference.
-bool CaractereXML(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-enum class TReferencia { Nenhuma, Caractere, Proibida };
-
-// Whether an entity body is a character reference ("#233" or "#xE9") and, when it is, its
-// code point, or that it names a character XML forbids ("#1", "#xD800", beyond Unicode).
-TReferencia LerReferencia(std::string_view corpo, char32_t& codigo) {
-    if (corpo.size() < 2 || corpo[0] != '#') return TReferencia::Nenhuma;
-    const bool hex = corpo[1] == 'x' || corpo[1] == 'X';
-    const std::string_view digitos = corpo.substr(hex ? 2 : 1);
-    if (digitos.empty()) return TReferencia::Nenhuma;
-    std::uint32_t valor = 0;
-    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor, hex ? 16 : 10);
-    if (fim != digitos.data() + digitos.size()) return TReferencia::Nenhuma;
-    if (erro != std::errc() || !CaractereXML(valor)) return TReferencia::Proibida;
-    codigo = valor;
-    return TReferencia::Caractere;
-}
-
-// The position of the ";" that ends the entity starting at the "&" at `e`, or npos. A
-// character reference runs over its digits, however many; a named entity is short, so its
-// ";" is looked for only that far. Either way a text of many "&" and no ";" is not searched
-// to its end once per "&".
-std::size_t FimDaEntidade(std::string_view texto, std::size_t e) {
-    std::size_t j = e + 1;
-    if (j < texto.size() && texto[j] == '#') {
-        ++j;
-        const bool hex = j < texto.size() && (texto[j] == 'x' || texto[j] == 'X');
-        if (hex) ++j;
-        while (j < texto.size() && (hex ? std::isxdigit(static_cast<unsigned char>(texto[j])) != 0
-                                        : std::isdigit(static_cast<unsigned char>(texto[j])) != 0))
-            ++j;
-        return j < texto.size() && texto[j] == ';' ? j : npos;
-    }
-    return texto.substr(0, e + 13).find(';', e + 1);
-}
-
-// ---- Numbers and dates ----------------------------------------------------------------------
-
-std::int64_t LerInteiroDosDigitos(std::string_view conteudo, bool ate32Bits) {
-    const std::string digitos = OnlyNumber(conteudo);
-    if (digitos.empty()) return 0;
-    std::int64_t valor = 0;
-    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
-    if (erro != std::errc() || fim != digitos.data() + digitos.size()) return 0;
-    if (ate32Bits && valor > INT32_MAX) return 0;
-    return valor;
-}
-
-// Characters primeiro..primeiro+quantos-1 (1-based) as a number; raises when they are not.
-int Parte(std::string_view conteudo, std::size_t primeiro, std::size_t quantos) {
-    const std::string_view parte = primeiro - 1 < conteudo.size() ? conteudo.substr(primeiro - 1, quantos) : "";
-    int valor = 0;
-    const auto [fim, erro] = std::from_chars(parte.data(), parte.data() + parte.size(), valor);
-    if (parte.empty() || erro != std::errc() || fim != parte.data() + parte.size())
-        throw EConversaoLeitor("'" + std::string(conteudo) + "' não é uma data ou hora válida");
-    return valor;
-}
-
-int ParteOuZero(std::string_view conteudo, std::size_t primeiro, std::size_t quantos) {
-    try {
-        return Parte(conteudo, primeiro, quantos);
-    } catch (const EConversaoLeitor&) {
-        return 0;
-    }
-}
-
-bool AnoBissexto(int a) { return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0; }
-
-TDateTime Data(std::string_view conteudo, int ano, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0) {
-    static constexpr int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool dataValida = ano >= 1 && ano <= 9999 && mes >= 1 && mes <= 12 && dia >= 1 &&
-                            dia <= dias[mes - 1] + (mes == 2 && AnoBissexto(ano) ? 1 : 0);
-    const bool horaValida = hora >= 0 && hora < 24 && minuto >= 0 && minuto < 60 && segundo >= 0 && segundo < 60;
-    if (!dataValida || !horaValida)
-        throw EConversaoLeitor("'" + std::string(conteudo) + "' não é uma data ou hora válida");
-    return TDateTime::Encode(ano, mes, dia, hora, minuto, segundo);
-}
-
-TDateTime Hora(std::string_view conteudo, int hora, int minuto, int segundo) {
-    if (hora < 0 || hora >= 24 || minuto < 0 || minuto >= 60 || segundo < 0 || segundo >= 60)
-        throw EConversaoLeitor("'" + std::string(conteudo) + "' não é uma hora válida");
-    return TDateTime((hora * 3600.0 + minuto * 60.0 + segundo) / 86400.0);
-}
-
-TDateTime LerDataHora(std::string_view c) {
-    if (c.find('/') == npos)
-        return Data(c, Parte(c, 1, 4), Parte(c, 6, 2), Parte(c, 9, 2), Parte(c, 12, 2), Parte(c, 15, 2),
-                    ParteOuZero(c, 18, 2));
-    if (c.size() >= 11 && (c[10] == 'T' || c[10] == ' '))
-        return Data(c, Parte(c, 7, 4), Parte(c, 4, 2), Parte(c, 1, 2), Parte(c, 12, 2), Parte(c, 15, 2),
-                    ParteOuZero(c, 18, 2));
-    return Data(c, Parte(c, 7, 4), Parte(c, 4, 2), Parte(c, 1, 2), Parte(c, 11, 2), Parte(c, 14, 2),
-                ParteOuZero(c, 17, 2));
-}
-
-TValorLido ConverterDataHora(TpcnTipoCampo tipo, std::string_view c) {
-    switch (tipo) {
-        case TpcnTipoCampo::tcDat: return TValorLido(Data(c, Parte(c, 1, 4), Parte(c, 6, 2), Parte(c, 9, 2)));
-        case TpcnTipoCampo::tcDatHor: return TValorLido(LerDataHora(c));
-        case TpcnTipoCampo::tcHor: return TValorLido(Hora(c, Parte(c, 1, 2), Parte(c, 4, 2), Parte(c, 7, 2)));
-        case TpcnTipoCampo::tcDatCFe: return TValorLido(Data(c, Parte(c, 1, 4), Parte(c, 5, 2), Parte(c, 7, 2)));
-        case TpcnTipoCampo::tcHorCFe: return TValorLido(Hora(c, Parte(c, 1, 2), Parte(c, 3, 2), Parte(c, 5, 2)));
-        case TpcnTipoCampo::tcDatVcto: return TValorLido(Data(c, Parte(c, 7, 4), Parte(c, 4, 2), Parte(c, 1, 2)));
-        case TpcnTipoCampo::tcDatHorCFe:
-            return TValorLido(Data(c, Parte(c, 1, 4), Parte(c, 5, 2), Parte(c, 7, 2), Parte(c, 9, 2), Parte(c, 11, 2),
-                                   Parte(c, 13, 2)));
-        default:  // tcDatBol
-            return TValorLido(Data(c, Parte(c, 5, 4), Parte(c, 3, 2), Parte(c, 1, 2)));
-    }
-}
-
-TValorLido ConverterDecimal(TpcnTipoCampo tipo, std::string_view conteudo, bool floatIsIntString) {
-    if (floatIsIntString) {
-        if (conteudo.empty()) return TValorLido();
-        if (!IsAllDigits(conteudo)) throw EConversaoLeitor("'" + std::string(conteudo) + "' não é um número válido");
-        const double inteiro = static_cast<double>(LerInteiroDosDigitos(conteudo, false));
-        return TValorLido(inteiro / std::pow(10.0, CasasDecimais(tipo)));
-    }
-    if (conteudo.empty()) return TValorLido();
-    return TValorLido(LerNumeroDecimal(conteudo).value_or(0.0));
-}
-
 // A field type the reader does not read, or a text it must refuse.
 [[noreturn]] void ConteudoInvalido(std::string_view tag, std::string_view conteudo) {
     throw EZORiException("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
 }
 
 }  // namespace
-
-// A decimal number with "." or "," as separator; with several separators only the last
-// one counts. Nothing for text that is not such a number.
-std::optional<double> LerNumeroDecimal(std::string_view conteudo) {
-    std::string texto = Trim(conteudo);
-    const std::size_t ultimo = texto.find_last_of(".,");
-    std::string normal;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        if (texto[i] == '.' || texto[i] == ',') {
-            if (i == ultimo) normal += '.';
-        } else {
-            normal += texto[i];
-        }
-    }
-    if (normal.empty()) return std::nullopt;
-    double valor = 0;
-    const char* inicio = normal.data();
-    if (*inicio == '+') ++inicio;
-    const auto [fim, erro] = std::from_chars(inicio, normal.data() + normal.size(), valor, std::chars_format::fixed);
-    if (erro != std::errc() || fim != normal.data() + normal.size()) return std::nullopt;
-    return valor;
-}
-
-// ---- TValorLido ------------------------------------------------------------------------------
-
-std::string TValorLido::Texto() const {
-    if (Vazio()) return "0";
-    if (const auto* s = std::get_if<std::string>(&valor_)) return *s;
-    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&valor_)) {
-        char buffer[64];
-        const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, *d);
-        return erro == std::errc() ? std::string(buffer, fim) : std::string("0");
-    }
-    return std::get<TDateTime>(valor_).Format("DD/MM/YYYY HH:nn:ss");
-}
-
-std::int64_t TValorLido::Inteiro64() const {
-    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return *i;
-    if (const auto* d = std::get_if<double>(&valor_)) return static_cast<std::int64_t>(std::llround(*d));
-    if (const auto* s = std::get_if<std::string>(&valor_)) return StrToInt64Def(*s, 0);
-    return 0;
-}
-
-int TValorLido::Inteiro() const { return static_cast<int>(Inteiro64()); }
-
-double TValorLido::Flutuante() const {
-    if (const auto* d = std::get_if<double>(&valor_)) return *d;
-    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return static_cast<double>(*i);
-    if (const auto* s = std::get_if<std::string>(&valor_)) return LerNumeroDecimal(*s).value_or(0.0);
-    return 0.0;
-}
-
-Currency TValorLido::Decimal() const {
-    if (const auto* d = std::get_if<double>(&valor_)) {
-        // Through the shortest decimal text, so 0.1 + nothing stays exactly 0.1000.
-        char buffer[64];
-        const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, *d, std::chars_format::fixed);
-        if (erro == std::errc())
-            if (auto c = Currency::Parse(std::string_view(buffer, fim - buffer))) return *c;
-        return Currency::FromDouble(*d);
-    }
-    if (const auto* i = std::get_if<std::int64_t>(&valor_)) return Currency::FromScaled(*i * Currency::kScale);
-    if (Vazio()) return Currency();
-    return Currency::FromDouble(Flutuante());
-}
-
-TDateTime TValorLido::DataHora() const {
-    if (const auto* d = std::get_if<TDateTime>(&valor_)) return *d;
-    return TDateTime();
-}
-
-// ---- Text decoding ----------------------------------------------------------------------------
-
-std::string DecodificarTextoXML(std::string_view texto) {
-    const std::size_t cdata = texto.find("<![CDATA[");
-    if (cdata != npos) {
-        std::string saida(texto);
-        saida.erase(cdata, 9);
-        const std::size_t fim = saida.find("]]>");
-        if (fim != npos) saida.erase(fim, 3);
-        return Trim(saida);
-    }
-    // Most values hold no entity at all: nothing to decode.
-    if (texto.find('&') == npos) return std::string(TrimView(texto));
-    static constexpr std::pair<std::string_view, char> kEntidades[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-    std::string saida;
-    saida.reserve(texto.size());
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        const std::size_t e = texto.find('&', i);
-        if (e == npos) {
-            saida.append(texto.substr(i));
-            break;
-        }
-        saida.append(texto.substr(i, e - i));
-        const std::size_t pv = FimDaEntidade(texto, e);
-        bool decodificado = false;
-        if (pv != npos) {
-            const std::string_view corpo = texto.substr(e + 1, pv - e - 1);
-            for (const auto& [nome, caractere] : kEntidades)
-                if (corpo == nome) {
-                    saida += caractere;
-                    decodificado = true;
-                }
-            char32_t codigo = 0;
-            const TReferencia referencia = decodificado ? TReferencia::Nenhuma : LerReferencia(corpo, codigo);
-            if (referencia == TReferencia::Proibida)
-                throw EConversaoLeitor("Referência a caractere proibido em XML: &" + std::string(corpo) + ";");
-            if (referencia == TReferencia::Caractere) {
-                AppendUtf8(saida, codigo);
-                decodificado = true;
-            }
-        }
-        if (decodificado) {
-            i = pv + 1;
-        } else {
-            saida += '&';
-            i = e + 1;
-        }
-    }
-    TrimNoLugar(saida);
-    return saida;
-}
 
 // ---- TLeitor ----------------------------------------------------------------------------------
 
@@ -595,10 +247,12 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
     // Level 1 is cut from the whole text; every deeper level from a group already cut, so
     // only the whole text may still hold comments (and is copied only when it does).
-    const bool copiar = nivel == 1 && TemComentario(Arquivo);
+    const bool copiar = nivel == 1 && ArquivoTemComentario();
     const std::string semComentarios = copiar ? SemComentarios(Arquivo) : std::string();
-    std::string_view T =
-        copiar ? std::string_view(semComentarios) : std::string_view(nivel == 1 ? Arquivo : FNivel[nivel - 1]);
+    const std::string_view acima = copiar       ? std::string_view(semComentarios)
+                                   : nivel == 1 ? std::string_view(Arquivo)
+                                                : std::string_view(FNivel[nivel - 1]);
+    std::string_view T = acima;
     for (int k = 1; k < item; ++k) {
         const std::size_t p = PosPrimeiraForma(T, fechamento, ">");
         if (p != 0) {
@@ -628,29 +282,33 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
 
     // Into the buffers kept from the last group of this level: T may view the level above,
     // never this one.
-    const std::size_t inicioNoAcima =
-        copiar || nivel == 1 ? 0 : static_cast<std::size_t>(T.data() - FNivel[nivel - 1].data());
-    GuardarNivel(nivel, T, inicioNoAcima);
+    GuardarNivel(nivel, T, static_cast<std::size_t>(T.data() - acima.data()), Arquivo.Versao());
     return Grupo;
 }
 
-void TLeitor::GuardarNivel(int nivel, std::string_view texto, std::size_t inicioNoNivelAcima) {
+void TLeitor::GuardarNivel(int nivel, std::string_view texto, std::size_t inicio, std::uint64_t versaoDoArquivo) {
     FNivel[nivel].assign(texto);
     Grupo.assign(texto);
     FCarimbo[nivel] = ++FUltimoCarimbo;
-    const std::size_t acima = nivel == 1 ? 0 : FInicioNoNivel1[nivel - 1];
-    FInicioNoNivel1[nivel] = acima == npos || inicioNoNivelAcima == npos ? npos : acima + inicioNoNivelAcima;
+    if (nivel == 1) {
+        FOrigemDoNivel1 = {versaoDoArquivo, inicio, texto.size()};
+        FInicioNoNivel1[1] = 0;
+    } else {
+        const std::size_t acima = FInicioNoNivel1[nivel - 1];
+        FInicioNoNivel1[nivel] = acima == npos || inicio == npos ? npos : acima + inicio;
+    }
     FNivelDoGrupo = nivel;
 }
 
 void TLeitor::LimparNiveisDesde(int nivel) {
     for (int n = nivel; n <= kMaxNivel; ++n) {
         FNivel[n].clear();
-        FFechamentos[n].valido = false;
         FInicioNoNivel1[n] = npos;
         FCarimbo[n] = 0;
     }
+    if (nivel <= 1) FOrigemDoNivel1 = {};
     if (FNivelDoGrupo >= nivel) FNivelDoGrupo = 0;
+    ++FUltimoCarimbo;
 }
 
 bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
@@ -661,66 +319,37 @@ bool TLeitor::NivelAcimaPodeConter(int nivel, std::string_view fimTag) {
     // A level that still lies in level 1 holds no closing tag level 1 lacks: level 1's filter,
     // built once, answers for every level cut inside it.
     const int acima = FInicioNoNivel1[nivel - 1] == npos ? nivel - 1 : 1;
-    TNomesDeFechamento& nomes = FFechamentos[acima];
-    if (!nomes.valido) nomes.Construir(FNivel[acima]);
-    return nomes.PodeConter(fimTag);
+    if (FCarimboDosFechamentos[acima] != FCarimbo[acima]) {
+        FFechamentos[acima].Construir(FNivel[acima]);
+        FCarimboDosFechamentos[acima] = FCarimbo[acima];
+    }
+    return FFechamentos[acima].PodeConter(fimTag);
 }
 
 bool TLeitor::ArquivoPodeConter(std::string_view fimTag) {
-    // The whole text is the caller's to change, so its filter is kept with the text it was
-    // built from, and built only once a text is cut a second time: a text cut once (an item)
-    // is searched once anyway, and does not replace the filter of the text cut often. A text
-    // with comments is left to the search: taking a comment out may join the text around it
-    // into a closing tag. The other text cut last is known by its length and hash, not by a
-    // copy: a text cut once costs no copy of it.
-    if (FArquivoDoFiltro != Arquivo) {
-        const TMarcaDoTexto marca{true, Arquivo.size(), HashDoTexto(Arquivo)};
-        if (marca != FArquivoCandidato) {
-            FArquivoCandidato = marca;
+    // The whole text is the caller's to change, so its filter is kept with the version it was
+    // built from, and built only once one version is cut a second time: a text cut once (an
+    // item) is searched once anyway, and does not replace the filter of the text cut often. A
+    // text with comments is left to the search: taking a comment out may join the text around
+    // it into a closing tag.
+    const std::uint64_t versao = Arquivo.Versao();
+    if (FArquivo.versaoDosNomes != versao) {
+        if (FArquivo.versaoCortadaUmaVez != versao) {
+            FArquivo.versaoCortadaUmaVez = versao;
             return true;
         }
-        FArquivoDoFiltro.assign(Arquivo);
-        FArquivoCandidato = {};
-        FArquivoTemComentario = TemComentario(FArquivoDoFiltro);
-        FFechamentos[0].Construir(FArquivoDoFiltro);
+        FArquivo.nomes.Construir(Arquivo);
+        FArquivo.versaoDosNomes = versao;
     }
-    return FArquivoTemComentario || FFechamentos[0].PodeConter(fimTag);
+    return ArquivoTemComentario() || FArquivo.nomes.PodeConter(fimTag);
 }
 
-namespace {
-
-// The two bits of a closing tag's name in a 256-bit filter.
-std::pair<unsigned, unsigned> BitsDoNome(std::string_view nome) {
-    const std::uint64_t hash = HashDoTexto(nome);
-    return {static_cast<unsigned>(hash & 255), static_cast<unsigned>((hash >> 8) & 255)};
-}
-
-}  // namespace
-
-void TLeitor::TNomesDeFechamento::Construir(std::string_view texto) {
-    // A closing tag "</NAME>" or "</NAME:..." of a name without "<", ">" or ":" is read here
-    // as the text from "</" to the first of those three, so every such tag of the text puts
-    // its name in the filter. The names never overlap: the pass is linear in the text.
-    bits = {};
-    const char* const fimDoTexto = texto.data() + texto.size();
-    for (const char* p = texto.data(); (p = static_cast<const char*>(memchr(p, '<', fimDoTexto - p))) != nullptr;) {
-        if (fimDoTexto - p < 2 || p[1] != '/') {
-            ++p;
-            continue;
-        }
-        const char* fim = p + 2;
-        while (fim < fimDoTexto && *fim != '<' && *fim != '>' && *fim != ':') ++fim;
-        const auto [a, b] = BitsDoNome(std::string_view(p + 2, static_cast<std::size_t>(fim - (p + 2))));
-        bits[a / 64] |= std::uint64_t{1} << (a % 64);
-        bits[b / 64] |= std::uint64_t{1} << (b % 64);
-        p = fim;
+bool TLeitor::ArquivoTemComentario() {
+    if (FArquivo.versaoDoComentario != Arquivo.Versao()) {
+        FArquivo.temComentario = TemComentario(Arquivo);
+        FArquivo.versaoDoComentario = Arquivo.Versao();
     }
-    valido = true;
-}
-
-bool TLeitor::TNomesDeFechamento::PodeConter(std::string_view nome) const {
-    const auto [a, b] = BitsDoNome(nome);
-    return (bits[a / 64] >> (a % 64) & 1) != 0 && (bits[b / 64] >> (b % 64) & 1) != 0;
+    return FArquivo.temComentario;
 }
 
 void TLeitor::VerificarNivel(int nivel) {
@@ -747,7 +376,7 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     // A level without the closing tag has no group: known before it is copied. (At level 1 a
     // comment taken out may join one.)
     const std::string_view acima = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
-    if ((nivel > 1 || !TemComentario(Arquivo)) && PosicaoDe(fechamento, acima, 0) == npos) {
+    if ((nivel > 1 || !ArquivoTemComentario()) && PosicaoDe(fechamento, acima, 0) == npos) {
         LimparNiveisDesde(nivel);
         Grupo.clear();
         return 0;
@@ -755,6 +384,7 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
     // A copy: the visits may cut the level above again (which its stamp tells).
     const std::string texto = nivel == 1 ? SemComentarios(Arquivo) : FNivel[nivel - 1];
     const std::uint64_t carimboAcima = FCarimbo[nivel - 1];
+    const std::uint64_t versaoDoArquivo = Arquivo.Versao();
 
     std::size_t visitados = 0;
     std::size_t cursor = 0;
@@ -770,7 +400,10 @@ std::size_t TLeitor::PercorrerGrupos(int nivel, std::string_view TagInicio, std:
         const std::size_t depoisDoFim = fim + fechamento.size();
         LimparNiveisDesde(nivel);
         GuardarNivel(nivel, std::string_view(texto).substr(inicio, depoisDoFim - inicio),
-                     FCarimbo[nivel - 1] == carimboAcima ? inicio : npos);
+                     FCarimbo[nivel - 1] == carimboAcima ? inicio : npos, versaoDoArquivo);
+        // The groups of a walk over the whole text are mostly small and read for a field or
+        // two: each is indexed alone, as are the groups cut inside it.
+        if (nivel == 1) FInicioNoNivel1[1] = npos;
         ++visitados;
         if (!visitar()) return visitados;
         cursor = depoisDoFim;
@@ -846,211 +479,51 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
 }
 
 void TLeitor::AtualizarIndiceDoGrupo() {
-    if (GrupoEhNivelCortado()) return;
+    // What the current group is follows Grupo and the levels, neither of which rCampo and
+    // rAtributo change: between two changes, every read asks no more than this comparison.
+    TGrupoAtual& atual = FGrupoAtual;
+    if (atual.versaoDoGrupo == Grupo.Versao() && atual.carimboDosNiveis == FUltimoCarimbo) return;
+    atual.versaoDoGrupo = Grupo.Versao();
+    atual.carimboDosNiveis = FUltimoCarimbo;
     // Fields are read many times from one group: its comments are left out once per group,
-    // and its tags are indexed on the first field read (an attribute needs no index). A group
-    // cut here lost its comments with the text it was cut from: taking them out again would
-    // also take out what that removal joined into a comment, which the cut itself kept.
-    FGrupoNoNivel1 = false;
+    // and its tags are indexed on the first fields read (an attribute needs no index). A group
+    // cut here (or set again to the text of the level last cut) lost its comments with the
+    // text it was cut from: taking them out again would also take out what that removal
+    // joined into a comment, which the cut itself kept.
     const bool cortado = FNivelDoGrupo >= 1 && Grupo == FNivel[FNivelDoGrupo];
-    TIndiceTags& indice = FIndiceDoGrupo;
-    if (!indice.valido || indice.grupo != Grupo || indice.cortado != cortado) {
-        // Assigned into the buffers kept from the last group: no allocation once they have grown.
-        indice.grupo.assign(Grupo);
-        indice.cortado = cortado;
-        if (!cortado && TemComentario(Grupo))
-            indice.texto = SemComentarios(Grupo);
-        else
-            indice.texto.assign(Grupo);
-        indice.Esquecer();
-        indice.valido = true;
-    }
-    FInicioDoGrupo = 0;
-    FFimDoGrupo = indice.texto.size();
+    if (cortado && GrupoNoIndiceDoNivel1()) return;
+    atual.noNivel1 = false;
+    // Into the buffers kept from the last group: no allocation once they have grown.
+    if (!cortado && TemComentario(Grupo))
+        FIndiceDoGrupo.Definir(SemComentarios(Grupo));
+    else
+        FIndiceDoGrupo.Definir(std::string_view(Grupo));
+    atual.inicio = 0;
+    atual.fim = FIndiceDoGrupo.Texto().size();
 }
 
-bool TLeitor::GrupoEhNivelCortado() {
-    // Grupo is the level last cut, as long as nobody has changed it: then it is a range of
-    // level 1, whose index (built once per text of level 1) answers for it. Level 1 holding
-    // a comment or a CDATA section is indexed group by group instead, as a section may
-    // begin in one group and end past it.
-    const int nivel = FNivelDoGrupo;
-    if (nivel < 1 || FInicioNoNivel1[nivel] == npos || Grupo.empty() || Grupo.size() != FNivel[nivel].size())
-        return false;
-    TIndiceTags& indice = FIndiceDoNivel1;
-    if (indice.carimbo != FCarimbo[1]) {
-        if (indice.texto != FNivel[1]) {
-            indice.texto.assign(FNivel[1]);
-            indice.valido = PosicaoDe("<!", indice.texto, 0) == npos;
-            indice.Esquecer();
-        }
-        indice.carimbo = FCarimbo[1];
+bool TLeitor::GrupoNoIndiceDoNivel1() {
+    // The level last cut is a range of level 1, whose index (built once per cut of level 1)
+    // answers for it. Level 1 holding a comment or a CDATA section is indexed group by group
+    // instead, as a section may begin in one group and end past it.
+    const std::size_t inicio = FInicioNoNivel1[FNivelDoGrupo];
+    if (inicio == npos || Grupo.empty()) return false;
+    if (FOrigemDoIndiceDoNivel1 != FOrigemDoNivel1) {
+        FIndiceDoNivel1.Definir(FNivel[1]);
+        FIndiceDoNivel1Serve = PosicaoDe("<!", FNivel[1], 0) == npos;
+        FOrigemDoIndiceDoNivel1 = FOrigemDoNivel1;
     }
-    const std::size_t inicio = FInicioNoNivel1[nivel];
-    if (!indice.valido || inicio + Grupo.size() > indice.texto.size() ||
-        std::string_view(indice.texto).substr(inicio, Grupo.size()) != Grupo)
-        return false;
-    FGrupoNoNivel1 = true;
-    FInicioDoGrupo = inicio;
-    FFimDoGrupo = inicio + Grupo.size();
+    if (!FIndiceDoNivel1Serve || inicio + Grupo.size() > FIndiceDoNivel1.Texto().size()) return false;
+    FGrupoAtual.noNivel1 = true;
+    FGrupoAtual.inicio = inicio;
+    FGrupoAtual.fim = inicio + Grupo.size();
     return true;
-}
-
-void TLeitor::TIndiceTags::Indexar() {
-    // A text "<TAG>" occurs at a position exactly when a "<" there runs to its next ">" as
-    // that text with no other "<" on the way, so the positions of such runs answer every tag
-    // search. Each character lies in at most one run, and the next ">" is found once for all
-    // the "<" before it, so indexing is linear in the text. CDATA sections are left out: they
-    // hold no markup. Whether a run lies inside a range of the text depends only on the
-    // run, so a range is answered from the positions alone.
-    PrepararMaiusculas();
-    const std::string_view G = maiusculo;
-    chaves.Comecar(tagsNoTexto);
-    std::size_t fechamento = npos;
-    TProximoFecho fimDeCDATA(G, kFimCDATA);
-    std::size_t p = G.find('<');
-    while (p != npos) {
-        if (G.substr(p).starts_with(kInicioCDATA)) {
-            const std::size_t fim = fimDeCDATA.APartirDe(p + kInicioCDATA.size());
-            if (fim != npos) {
-                p = G.find('<', fim + kFimCDATA.size());
-                continue;
-            }
-        }
-        if (fechamento == npos || fechamento < p) fechamento = G.find('>', p);
-        if (fechamento == npos) break;
-        const std::size_t seguinte = G.find('<', p + 1);
-        if (seguinte == npos || fechamento < seguinte) chaves.Acrescentar(G, p, fechamento - p + 1);
-        p = seguinte;
-    }
-    chaves.Terminar();
-    tabelaValida = true;
-}
-
-std::size_t TLeitor::TIndiceTags::Procurar(std::string_view tag, std::size_t de, std::size_t ate) const {
-    return chaves.Primeira(maiusculo, tag, de, ate);
-}
-
-void TLeitor::TPosicoesPorChave::Comecar(std::size_t chavesNoMaximo) {
-    std::size_t tamanho = 16;
-    while (tamanho < 2 * chavesNoMaximo) tamanho *= 2;
-    tabela.assign(tamanho, {});
-    ocorrencias.clear();
-    inicioDaLista.clear();
-}
-
-void TLeitor::TPosicoesPorChave::Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho) {
-    const char* const chave = base.data() + posicao;  // the caller's slice lies in the base
-    const std::uint64_t hash = HashDoTexto(std::string_view(chave, tamanho));
-    const std::size_t mascara = tabela.size() - 1;
-    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
-        TEntrada& entrada = tabela[i];
-        if (entrada.posicao == 0) {
-            const auto lista = static_cast<std::uint32_t>(inicioDaLista.size());
-            entrada = {hash, static_cast<std::uint32_t>(posicao + 1), static_cast<std::uint32_t>(tamanho), lista};
-            inicioDaLista.push_back(0);
-        }
-        if (entrada.hash == hash && entrada.tamanho == tamanho &&
-            memcmp(base.data() + entrada.posicao - 1, chave, tamanho) == 0) {
-            ++inicioDaLista[entrada.lista];
-            ocorrencias.push_back(std::uint64_t{entrada.lista} << 32 | posicao);
-            return;
-        }
-    }
-}
-
-void TLeitor::TPosicoesPorChave::Terminar() {
-    // Each key's positions in one run, in text order: the counts become where each run
-    // starts, and the occurrences, already in order, fill them.
-    std::uint32_t soma = 0;
-    for (std::uint32_t& n : inicioDaLista) soma += std::exchange(n, soma);
-    inicioDaLista.push_back(soma);
-    posicoes.resize(ocorrencias.size());
-    for (const std::uint64_t o : ocorrencias) {
-        std::uint32_t& proxima = inicioDaLista[o >> 32];
-        posicoes[proxima++] = static_cast<std::uint32_t>(o);
-    }
-    // Filling moved each start to the next run's start: put them back.
-    for (std::size_t k = inicioDaLista.size() - 1; k > 0; --k) inicioDaLista[k] = inicioDaLista[k - 1];
-    inicioDaLista[0] = 0;
-}
-
-std::size_t TLeitor::TPosicoesPorChave::Primeira(std::string_view base, std::string_view chave, std::size_t de,
-                                                 std::size_t ate) const {
-    if (tabela.empty()) return npos;
-    const std::uint64_t hash = HashDoTexto(chave);
-    const std::size_t mascara = tabela.size() - 1;
-    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
-        const TEntrada& entrada = tabela[i];
-        if (entrada.posicao == 0) return npos;
-        if (entrada.hash != hash || entrada.tamanho != chave.size() ||
-            memcmp(base.data() + entrada.posicao - 1, chave.data(), chave.size()) != 0)
-            continue;
-        const auto primeira = posicoes.begin() + inicioDaLista[entrada.lista];
-        const auto ultima = posicoes.begin() + inicioDaLista[entrada.lista + 1];
-        const auto achada = std::lower_bound(primeira, ultima, de);
-        if (achada == ultima || *achada + chave.size() > ate) return npos;
-        return *achada;
-    }
-}
-
-void TLeitor::TIndiceTags::Esquecer() {
-    tabelaValida = false;
-    maiusculoValido = false;
-    buscasSemTabela = 0;
-}
-
-void TLeitor::TIndiceTags::PrepararMaiusculas() {
-    if (maiusculoValido) return;
-    maiusculo.resize(texto.size());
-    tagsNoTexto = MaiusculasContandoTags(texto, maiusculo.data());
-    // The CDATA sections the index leaves out: each opener from the end of the section
-    // before, through the first closer after it; an opener never closed ends them.
-    secoesCDATA.clear();
-    const std::string_view G = maiusculo;
-    for (std::size_t de = 0;;) {
-        const std::size_t inicio = PosicaoDe(kInicioCDATA, G, de);
-        if (inicio == npos) break;
-        const std::size_t fim = PosicaoDe(kFimCDATA, G, inicio + kInicioCDATA.size());
-        if (fim == npos) break;
-        de = fim + kFimCDATA.size();
-        secoesCDATA.push_back({inicio, de});
-    }
-    maiusculoValido = true;
-}
-
-std::size_t TLeitor::TIndiceTags::ProcurarSemTabela(std::string_view tag, std::size_t de, std::size_t ate) {
-    // The tag as the index would hold it: a run from "<" to the next ">" with no other "<",
-    // which an occurrence of a text holding no other "<" or ">" always is, outside every CDATA
-    // section.
-    if (tag.size() < 2 || tag.front() != '<' || tag.back() != '>' ||
-        tag.substr(1, tag.size() - 2).find_first_of("<>") != std::string_view::npos)
-        return npos;
-    PrepararMaiusculas();
-    const std::string_view G = std::string_view(maiusculo).substr(0, ate);
-    std::size_t secao = 0;
-    for (std::size_t p = PosicaoDe(tag, G, de); p != npos; p = PosicaoDe(tag, G, p + 1)) {
-        while (secao < secoesCDATA.size() && secoesCDATA[secao].second <= p) ++secao;
-        if (secao == secoesCDATA.size() || p < secoesCDATA[secao].first) return p;
-    }
-    return npos;
 }
 
 std::size_t TLeitor::PosTag(std::string_view tag) {
     // A group read for a few fields is searched directly; one read for more is indexed.
-    TIndiceTags& indice = IndiceAtual();
-    std::size_t p;
-    // Level 1 is mostly read for many fields (its index then answers the groups cut inside
-    // it too), so it is indexed after its first field.
-    const unsigned buscasAntesDoIndice = FGrupoNoNivel1 ? kBuscasAntesDoIndiceDoNivel1 : kBuscasAntesDoIndice;
-    if (!indice.tabelaValida && indice.buscasSemTabela < buscasAntesDoIndice) {
-        ++indice.buscasSemTabela;
-        p = indice.ProcurarSemTabela(tag, FInicioDoGrupo, FFimDoGrupo);
-    } else {
-        if (!indice.tabelaValida) indice.Indexar();
-        p = indice.Procurar(tag, FInicioDoGrupo, FFimDoGrupo);
-    }
-    return p == npos ? 0 : p - FInicioDoGrupo + 1;
+    const std::size_t p = IndiceAtual().Procurar(tag, FGrupoAtual.inicio, FGrupoAtual.fim);
+    return p == npos ? 0 : p - FGrupoAtual.inicio + 1;
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) {

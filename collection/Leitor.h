@@ -24,50 +24,18 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "collection/ConversoesDoLeitor.h"
+#include "collection/IndiceDeTags.h"
+#include "collection/TextoObservado.h"
 #include "model/ConversaoGeral.h"
-#include "platform/Currency.h"
-#include "platform/DateTime.h"
 #include "platform/Exception.h"
 
 namespace zori {
-
-// A date, time or number the reader was asked to convert but cannot: the text is not in
-// the form of its field type, or names a day that does not exist.
-class EConversaoLeitor : public EZORiException {
-public:
-    using EZORiException::EZORiException;
-};
-
-// The value of one field: text, an integer, a floating-point number, a date-time, or the
-// "empty" zero that an absent or empty field gives. Each accessor converts to the type of
-// the target field; the empty zero reads as "0", 0 or the zero date-time.
-class TValorLido {
-public:
-    TValorLido() = default;  // the empty zero
-    explicit TValorLido(std::string texto) : valor_(std::move(texto)) {}
-    explicit TValorLido(std::int64_t inteiro) : valor_(inteiro) {}
-    explicit TValorLido(double numero) : valor_(numero) {}
-    explicit TValorLido(TDateTime dataHora) : valor_(dataHora) {}
-
-    bool Vazio() const { return std::holds_alternative<std::monostate>(valor_); }
-    // Text as read; numbers in their shortest decimal form ("1", "12.5"); the empty zero "0".
-    std::string Texto() const;
-    int Inteiro() const;
-    std::int64_t Inteiro64() const;
-    double Flutuante() const;
-    Currency Decimal() const;  // four places, rounded half away from zero
-    TDateTime DataHora() const;
-
-private:
-    std::variant<std::monostate, std::string, std::int64_t, double, TDateTime> valor_;
-};
 
 // The process-wide hook offered every field value before the reader converts it. When it
 // sets `processado`, its `resultado` is returned as it is. Nothing in the system sets it.
@@ -79,8 +47,9 @@ class TLeitor {
 public:
     static constexpr int kMaxNivel = 10;
 
-    std::string Arquivo;  // the whole document
-    std::string Grupo;    // the group rCampo and rAtributo search
+    // Read and set as std::string texts; the reader learns of every change through their versions.
+    TTextoObservado Arquivo;  // the whole document
+    TTextoObservado Grupo;    // the group rCampo and rAtributo search
     // Decimal fields hold digits with implied decimals (2 to 10 by type). Off by default.
     bool FloatIsIntString = false;
 
@@ -138,17 +107,25 @@ public:
 
 private:
     static void VerificarNivel(int nivel);
+    // Records `texto`, just cut at `inicio` of level nivel-1 (npos when that level has changed
+    // since), as level nivel and as Grupo. For level 1, `inicio` lies in the text of version
+    // `versaoDoArquivo` of Arquivo with its comments out.
+    void GuardarNivel(int nivel, std::string_view texto, std::size_t inicio, std::uint64_t versaoDoArquivo);
+    void LimparNiveisDesde(int nivel);
+    // False when level nivel-1 holds no closing tag of the name `fimTag`.
+    bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
+    // The same for the whole text (level 0).
+    bool ArquivoPodeConter(std::string_view fimTag);
+    bool ArquivoTemComentario();
     // Makes the current group the one rCampo and rAtributo search: a range of the index of
-    // level 1 when Grupo is still the text of the level last cut, else an index of its own.
+    // level 1 when Grupo is the text of the level last cut, else an index of its own.
     void AtualizarIndiceDoGrupo();
-    bool GrupoEhNivelCortado();
+    bool GrupoNoIndiceDoNivel1();
     // 1-based position in the current group of the first "<...>" text (upper case) that lies
     // wholly inside it, outside CDATA sections, 0 when absent.
     std::size_t PosTag(std::string_view tag);
-    // Records `texto`, just cut at `inicioNoNivelAcima` of level nivel-1 (npos when that
-    // level has changed since; ignored for level 1), as level nivel and as Grupo.
-    void GuardarNivel(int nivel, std::string_view texto, std::size_t inicioNoNivelAcima);
 
+    // ---- The levels ---------------------------------------------------------------------------
     std::array<std::string, kMaxNivel + 1> FNivel;  // level 0 stays empty: it is Arquivo
     // Where each level lies in level 1 (npos when unknown: cut from a level that has since
     // changed), and a stamp that differs for every cut (0 for an empty level), so a level
@@ -159,107 +136,63 @@ private:
         return desconhecidos;
     }();
     std::array<std::uint64_t, kMaxNivel + 1> FCarimbo{};
-    std::uint64_t FUltimoCarimbo = 0;
-    int FNivelDoGrupo = 0;  // the level Grupo was last set to by a cut, 0 for none
-    // Of each level from 1 on, once a group is looked for inside it: a filter of the names
-    // its closing tags carry, so a group that level cannot hold is known absent without
-    // searching its text. Emptied whenever the level changes. A level that lies in level 1
-    // is answered by level 1's filter.
-    struct TNomesDeFechamento {
-        bool valido = false;
-        std::array<std::uint64_t, 4> bits{};  // 256 bits, two per name
-        void Construir(std::string_view texto);
-        bool PodeConter(std::string_view nome) const;
-    };
-    std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
-    void LimparNiveisDesde(int nivel);
-    // False when level nivel-1 holds no closing tag of the name `fimTag`.
-    bool NivelAcimaPodeConter(int nivel, std::string_view fimTag);
-    // The same for the whole text (level 0), whose filter is FFechamentos[0].
-    bool ArquivoPodeConter(std::string_view fimTag);
-    std::string FArquivoDoFiltro;  // the text FFechamentos[0] was built from
-    struct TMarcaDoTexto {
-        bool valida = false;
+    std::uint64_t FUltimoCarimbo = 0;  // of the last change of any level, a cut or an emptying
+    int FNivelDoGrupo = 0;             // the level Grupo was last set to by a cut, 0 for none
+    // Where level 1 was cut from: a range of a version of Arquivo with its comments out.
+    struct TOrigemDoNivel1 {
+        std::uint64_t versaoDoArquivo = 0;  // 0: level 1 is empty
+        std::size_t inicio = 0;
         std::size_t tamanho = 0;
-        std::uint64_t hash = 0;
-        bool operator==(const TMarcaDoTexto&) const = default;
+        bool operator==(const TOrigemDoNivel1&) const = default;
     };
-    TMarcaDoTexto FArquivoCandidato;  // the last other text cut, once
-    bool FArquivoTemComentario = false;
-    // Every position of each distinct key (a slice of a base text), one ascending run per
-    // key, from positions given in text order; the first occurrence inside a range of the
-    // base is then a hash lookup and a binary search. Buffers are kept between builds.
-    struct TPosicoesPorChave {
-        struct TEntrada {
-            std::uint64_t hash = 0;
-            std::uint32_t posicao = 0;  // 1-based in the base of the first occurrence; 0: free
-            std::uint32_t tamanho = 0;
-            std::uint32_t lista = 0;  // which run of `posicoes`
-        };
-        std::vector<TEntrada> tabela;              // size a power of two, at least twice the keys
-        std::vector<std::uint32_t> posicoes;       // 0-based, one ascending run per distinct key
-        std::vector<std::uint32_t> inicioDaLista;  // run k is [inicioDaLista[k], inicioDaLista[k+1])
-        std::vector<std::uint64_t> ocorrencias;    // scratch: run << 32 | position, in text order
-        void Comecar(std::size_t chavesNoMaximo);
-        void Acrescentar(std::string_view base, std::size_t posicao, std::size_t tamanho);
-        void Terminar();
-        // 0-based position of the first occurrence of `chave` starting at or after `de` and
-        // ending at or before `ate`, npos when none.
-        std::size_t Primeira(std::string_view base, std::string_view chave, std::size_t de, std::size_t ate) const;
+    TOrigemDoNivel1 FOrigemDoNivel1;
+    std::vector<std::string> FGroup;
+
+    // ---- What the reader derives from its texts -----------------------------------------------
+    // Each is kept with the key of what it was derived from, and derived again when the key
+    // differs; none compares or copies a text to know whether it still holds:
+    //  - FArquivo (whether Arquivo holds a comment, and the names of its closing tags, taken
+    //    once Arquivo is cut a second time): Arquivo's version.
+    //  - FFechamentos[n], the names of level n's closing tags: the cut of level n, FCarimbo[n].
+    //  - FIndiceDoNivel1, level 1's tags: where level 1 was cut from, FOrigemDoNivel1.
+    //  - FGrupoAtual (which index holds the current group, and where) and FIndiceDoGrupo (the
+    //    tags of a group that is not the level last cut, comments out): Grupo's version and
+    //    the last change of the levels, FUltimoCarimbo.
+    // Inside each index, the upper-case text, CDATA sections and table follow its own text.
+    struct TConhecidoDoArquivo {
+        std::uint64_t versaoDoComentario = 0;
+        bool temComentario = false;
+        std::uint64_t versaoDosNomes = 0;
+        std::uint64_t versaoCortadaUmaVez = 0;  // a filter is built only on a second cut
+        TNomesDeFechamento nomes;
     };
-    // A text without comments and, once a field is looked up, every position of each of its
-    // "<...>" texts (upper case) outside CDATA sections. A group cut inside level 1 is a
-    // range of level 1's index, so the characters of nested groups are indexed once, not
-    // once per level.
-    struct TIndiceTags {
-        bool valido = false;
-        bool tabelaValida = false;
-        std::string grupo;          // the group as given (for an index of its own)
-        bool cortado = false;       // whether that group was the one last cut, comments already out
-        std::uint64_t carimbo = 0;  // the cut of level 1 it indexes (for level 1's index)
-        std::string texto;
-        std::string maiusculo;
-        TPosicoesPorChave chaves;  // over `maiusculo`
-        bool maiusculoValido = false;
-        std::size_t tagsNoTexto = 0;                                   // how many "<" `maiusculo` holds
-        std::vector<std::pair<std::size_t, std::size_t>> secoesCDATA;  // [start, end) in order
-        unsigned buscasSemTabela = 0;
-        void Esquecer();  // after `texto` changes
-        void PrepararMaiusculas();
-        void Indexar();
-        // The same answer as Procurar, by searching the text itself: cheaper than indexing
-        // for a text read for a few fields.
-        std::size_t ProcurarSemTabela(std::string_view tag, std::size_t de, std::size_t ate);
-        // 0-based position of the first occurrence of `tag` starting at or after `de` and
-        // ending at or before `ate`, npos when none.
-        std::size_t Procurar(std::string_view tag, std::size_t de, std::size_t ate) const;
-    };
+    TConhecidoDoArquivo FArquivo;
+    // A level that lies in level 1 is answered by level 1's filter.
+    std::array<TNomesDeFechamento, kMaxNivel + 1> FFechamentos;
+    std::array<std::uint64_t, kMaxNivel + 1> FCarimboDosFechamentos{};
+    // Level 1's text, indexed once for every group cut inside it, so the characters of nested
+    // groups are indexed once, not once per level; it serves while level 1 holds no "<!" (a
+    // comment or CDATA section may begin in one group and end past it). Level 1 is mostly
+    // read for many fields, so it is indexed after its first field.
     static constexpr unsigned kBuscasAntesDoIndice = 8;
     static constexpr unsigned kBuscasAntesDoIndiceDoNivel1 = 2;
-    TIndiceTags FIndiceDoNivel1;
-    TIndiceTags FIndiceDoGrupo;
+    TIndiceDeTags FIndiceDoNivel1{kBuscasAntesDoIndiceDoNivel1};
+    TOrigemDoNivel1 FOrigemDoIndiceDoNivel1;
+    bool FIndiceDoNivel1Serve = false;
+    TIndiceDeTags FIndiceDoGrupo{kBuscasAntesDoIndice};
     // The current group: a range of one of the two indexes.
-    bool FGrupoNoNivel1 = false;
-    std::size_t FInicioDoGrupo = 0;
-    std::size_t FFimDoGrupo = 0;
-    TIndiceTags& IndiceAtual() { return FGrupoNoNivel1 ? FIndiceDoNivel1 : FIndiceDoGrupo; }
+    struct TGrupoAtual {
+        std::uint64_t versaoDoGrupo = 0;
+        std::uint64_t carimboDosNiveis = 0;
+        bool noNivel1 = false;
+        std::size_t inicio = 0;
+        std::size_t fim = 0;
+    };
+    TGrupoAtual FGrupoAtual;
+    TIndiceDeTags& IndiceAtual() { return FGrupoAtual.noNivel1 ? FIndiceDoNivel1 : FIndiceDoGrupo; }
     std::string_view TextoDoGrupo() {
-        return std::string_view(IndiceAtual().texto).substr(FInicioDoGrupo, FFimDoGrupo - FInicioDoGrupo);
+        return std::string_view(IndiceAtual().Texto()).substr(FGrupoAtual.inicio, FGrupoAtual.fim - FGrupoAtual.inicio);
     }
-    std::vector<std::string> FGroup;
 };
-
-// The text of an element or attribute value made plain in one pass: a value holding
-// "<![CDATA[" loses only its first "<![CDATA[" and first "]]>"; otherwise each entity
-// (&amp; &lt; &gt; &quot; &apos; &#39;, decimal and hexadecimal references) is decoded
-// exactly once and left-to-right, so an escaped entity stays an entity. Trimmed. Raises
-// EConversaoLeitor for a reference to a character XML forbids (a control character other
-// than tab and line breaks, a surrogate, U+FFFE, U+FFFF, anything past U+10FFFF): such a
-// character could never be written back into a document.
-std::string DecodificarTextoXML(std::string_view texto);
-
-// A decimal number written with "." or "," as separator (with several separators only the
-// last one counts); nothing for a text that is not such a number.
-std::optional<double> LerNumeroDecimal(std::string_view texto);
 
 }  // namespace zori
