@@ -11,13 +11,6 @@ namespace zori {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
-constexpr std::string_view kInicioCDATA = "<![CDATA[";
-constexpr std::string_view kFimCDATA = "]]>";
-
-// 0-based position of `parte` in `texto` from `de`, npos when absent.
-std::size_t PosicaoDe(std::string_view parte, std::string_view texto, std::size_t de) {
-    return FindText(texto, parte, de);
-}
 
 // Copies `texto` into `destino` (of the same size) with ASCII letters upper-cased, and returns
 // how many "<" it holds. Eight bytes a step: a group is upper-cased for every index built.
@@ -217,9 +210,9 @@ void TIndiceDeTags::PrepararMaiusculas() {
     secoesCDATA.clear();
     const std::string_view G = maiusculo;
     for (std::size_t de = 0;;) {
-        const std::size_t inicio = PosicaoDe(kInicioCDATA, G, de);
+        const std::size_t inicio = FindText(G, kInicioCDATA, de);
         if (inicio == npos) break;
-        const std::size_t fim = PosicaoDe(kFimCDATA, G, inicio + kInicioCDATA.size());
+        const std::size_t fim = FindText(G, kFimCDATA, inicio + kInicioCDATA.size());
         if (fim == npos) break;
         de = fim + kFimCDATA.size();
         secoesCDATA.push_back({inicio, de});
@@ -268,7 +261,7 @@ std::size_t TIndiceDeTags::ProcurarSemTabela(std::string_view tag, std::size_t d
     PrepararMaiusculas();
     const std::string_view G = std::string_view(maiusculo).substr(0, ate);
     std::size_t secao = 0;
-    for (std::size_t p = PosicaoDe(tag, G, de); p != npos; p = PosicaoDe(tag, G, p + 1)) {
+    for (std::size_t p = FindText(G, tag, de); p != npos; p = FindText(G, tag, p + 1)) {
         while (secao < secoesCDATA.size() && secoesCDATA[secao].second <= p) ++secao;
         if (secao == secoesCDATA.size() || p < secoesCDATA[secao].first) return p;
     }

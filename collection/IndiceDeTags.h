@@ -12,6 +12,10 @@
 
 namespace zori {
 
+// The markers of a CDATA section, whose text holds no markup.
+inline constexpr std::string_view kInicioCDATA = "<![CDATA[";
+inline constexpr std::string_view kFimCDATA = "]]>";
+
 // The next closer (such as "-->") of a text at or after a position, for positions that only
 // grow: a closer found, or found missing, answers every later question up to it, so each
 // stretch of text is searched once however many openers come before one closer. The text

@@ -51,8 +51,6 @@ std::size_t PosPrimeiraForma(std::string_view texto, std::string_view prefixo, s
 
 constexpr std::string_view kInicioComentario = "<!--";
 constexpr std::string_view kFimComentario = "-->";
-constexpr std::string_view kInicioCDATA = "<![CDATA[";
-constexpr std::string_view kFimCDATA = "]]>";
 
 // The text without its XML comments, so that markup kept in a comment is never read. A
 // "<!--" inside a CDATA section is text, not a comment. An opener that is never closed is

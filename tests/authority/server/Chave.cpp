@@ -30,6 +30,8 @@ TPartesChave PartesDaChave(std::string_view chave) {
             parte(22, 3), parte(25, 9), parte(34, 1), parte(35, 8)};
 }
 
+bool SerieReservada(int serie) { return serie >= 900 && serie <= 999; }
+
 bool CnpjValido(std::string_view cnpj) {
     if (!SoDigitos(cnpj, 14) || std::all_of(cnpj.begin(), cnpj.end(), [&](char c) { return c == cnpj[0]; }))
         return false;

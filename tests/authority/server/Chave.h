@@ -16,6 +16,9 @@ struct TPartesChave {
 };
 TPartesChave PartesDaChave(std::string_view chave);
 
+// The series 900 to 999, which are not the normal emission's.
+bool SerieReservada(int serie);
+
 // 14 digits with both check digits right, not all the same digit.
 bool CnpjValido(std::string_view cnpj);
 bool SoDigitos(std::string_view texto, std::size_t tamanho);

@@ -183,9 +183,8 @@ bool NfceComCobranca(const TDocumentoParaRegras& d, const TConfiguracao&) {
 bool NfceComItemForaDoTotal(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return EhNfce(d) && AlgumProduto(d, [](const xmlNode* prod) { return TextoDoFilho(prod, "indTot") == "0"; });
 }
-// The series 900 to 999 are not the normal emission's.
 bool SerieForaDaFaixa(const TDocumentoParaRegras& d, const TConfiguracao&) {
-    return DoIde(d, "tpEmis") == "1" && std::atoi(DoIde(d, "serie").c_str()) >= 900;
+    return DoIde(d, "tpEmis") == "1" && SerieReservada(std::atoi(DoIde(d, "serie").c_str()));
 }
 
 // ---- Items: the product's value against quantity times price (within a real either way),

@@ -16,9 +16,6 @@ namespace {
 // The first year numbers can be voided in, and the most numbers one request voids.
 constexpr std::string_view kPrimeiroAno = "06";
 constexpr int kMaiorFaixa = 10000;
-// The series the state's service does not void (optional: the rule could not be confirmed).
-constexpr int kPrimeiraSerieReservada = 900;
-constexpr int kUltimaSerieReservada = 999;
 
 struct TFaixa {
     std::string id, cnpj, cpf, ano;
@@ -69,8 +66,8 @@ public:
         if (!f.cnpj.empty() && assinatura.cnpjCertificado.substr(0, 8) != f.cnpj.substr(0, 8))
             return Recusar(m, 213, {});
         if (f.id != IdDaFaixa(f)) return Recusar(m, 502, {});
-        if (r_.configuracao.inutilizacaoSemSerie900 && !f.cnpj.empty() && f.serie >= kPrimeiraSerieReservada &&
-            f.serie <= kUltimaSerieReservada)
+        // Optional: the rule could not be confirmed.
+        if (r_.configuracao.inutilizacaoSemSerie900 && !f.cnpj.empty() && SerieReservada(f.serie))
             return Recusar(m, 266, {});
         if (f.ano < kPrimeiroAno) return Recusar(m, 454, {});
         if (f.ano > DataDoEstado(m.agora, f.cUF).substr(2, 2)) return Recusar(m, 453, {});
