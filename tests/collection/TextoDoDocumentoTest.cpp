@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -560,6 +562,45 @@ TEST_F(TextoDoDocumento, TheTextExportWritesWithTheConfiguredOptions) {
         EXPECT_EQ(Contem(colecao[0].XMLOriginal(), "<natOp>Venda de remédios</natOp>"), !retirarAcentos);
         EXPECT_EQ(Contem(colecao[0].XMLOriginal(), "<natOp>Venda de remedios</natOp>"), retirarAcentos);
     }
+}
+
+// The document's own export and the collection's, of the same one document, save one file:
+// the header record first (no XML declaration), then the document's text form.
+TEST_F(TextoDoDocumento, BothExportsOfOneDocumentSaveTheSameFileHeaderRecordFirst) {
+    TNotasFiscais colecao(componente);
+    ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+    const std::string daColecao = (pasta.Path() / "colecao.TXT").string();
+    ASSERT_TRUE(colecao.GravarTXT(daColecao));
+    ASSERT_TRUE(colecao[0].GravarTXT("documento.xml", pasta.Path().string()));
+
+    const std::string arquivo = teste::LerArquivoTexto((pasta.Path() / "documento.txt").string());
+    EXPECT_EQ(arquivo, teste::LerArquivoTexto(daColecao));
+    const std::vector<std::string> linhas = LinhasDeTexto(arquivo);
+    ASSERT_GT(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0], "NOTA FISCAL|1");
+    EXPECT_EQ(linhas[1], "A|4.00|" + colecao[0].NFe().infNFe.ID);
+    EXPECT_EQ(linhas.back(), "ZC10|Taxa|1.00");  // the sugar cane's deduction closes the fixture
+    EXPECT_EQ(arquivo.substr(arquivo.size() - 2), "\r\n");
+    EXPECT_EQ(std::count(arquivo.begin(), arquivo.end(), '\n'), static_cast<long>(linhas.size()));
+}
+
+// Two documents: the header counts them, each text follows as it is, no line between them;
+// an empty collection writes nothing.
+TEST_F(TextoDoDocumento, TheCollectionsExportHoldsEachDocumentsTextAfterTheHeader) {
+    TNotasFiscais colecao(componente);
+    ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+    ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+    colecao[1].NFe().Ide.nNF = 10000;
+    const std::string destino = (pasta.Path() / "NFe.TXT").string();
+    ASSERT_TRUE(colecao.GravarTXT(destino));
+    const std::string primeiro = colecao[0].GerarTXT();
+    const std::string segundo = colecao[1].GerarTXT();
+    ASSERT_NE(primeiro, segundo);
+    EXPECT_EQ(teste::LerArquivoTexto(destino), "NOTA FISCAL|2\r\n" + primeiro + segundo);
+
+    const auto vazio = pasta.Path() / "vazio.TXT";
+    EXPECT_FALSE(TNotasFiscais(componente).GravarTXT(vazio.string()));
+    EXPECT_FALSE(std::filesystem::exists(vazio));
 }
 
 }  // namespace
