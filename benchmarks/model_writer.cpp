@@ -1,6 +1,10 @@
 // Writing a consumer invoice of 1, 10 and 100 items: the writer's run as the document does it
 // after signing (signature and QR code in the model). Counters: microseconds per document
 // and per item.
+//
+// The text export beside it: the same invoice of 1 to 990 items (the layout's limit) written
+// with its text form, against the XML alone in the same iteration. The ratio stays flat while
+// the text grows with the document.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -47,5 +51,33 @@ void BM_GerarNFCe(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(documento.escritor.Gerador.ArquivoFormatoXML.size());
 }
 BENCHMARK(BM_GerarNFCe)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+double Microssegundos(TDocumento& documento, bool comTexto) {
+    documento.escritor.Opcoes.GerarTXTSimultaneamente = comTexto;
+    const auto inicio = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(documento.escritor.GerarXml());
+    benchmark::DoNotOptimize(documento.escritor.Gerador.ArquivoFormatoTXT.data());
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+void BM_GerarNFCeComTexto(benchmark::State& state) {
+    const int itens = static_cast<int>(state.range(0));
+    TDocumento documento;
+    PrepararDocumento(documento, itens);
+    double comTexto = 0;
+    double soXml = 0;
+    for (auto _ : state) {
+        comTexto += Microssegundos(documento, true);
+        soXml += Microssegundos(documento, false);
+    }
+    documento.escritor.Opcoes.GerarTXTSimultaneamente = true;
+    documento.escritor.GerarXml();
+    if (documento.escritor.Gerador.ArquivoFormatoTXT.empty()) state.SkipWithError("no text was written");
+    using C = benchmark::Counter;
+    state.counters["us_por_item"] = C(comTexto / itens, C::kAvgIterations);
+    state.counters["razao_texto_sobre_xml"] = comTexto / soXml;
+    state.counters["bytes_texto"] = static_cast<double>(documento.escritor.Gerador.ArquivoFormatoTXT.size());
+}
+BENCHMARK(BM_GerarNFCeComTexto)->Arg(1)->Arg(10)->Arg(100)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "collection/ArquivoTXT.h"
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
 #include "component/utilitarios/NFeWUtilitariosDFe.h"
@@ -285,8 +286,8 @@ bool NotaFiscal::GravarXML(std::string_view NomeArquivo, std::string_view PathAr
 
 bool NotaFiscal::GravarTXT(std::string_view NomeArquivo, std::string_view PathArquivo) {
     NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-    const std::string texto = GerarTXT();
-    return Componente().Gravar(std::filesystem::path(NomeArq).replace_extension(".txt").string(), texto, "", true);
+    const std::string arquivo = ArquivoTXT(1, {GerarTXT()});
+    return Componente().GravarTexto(std::filesystem::path(NomeArq).replace_extension(".txt").string(), arquivo);
 }
 
 bool NotaFiscal::GravarStream(std::stringstream& AStream) {

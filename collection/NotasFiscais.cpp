@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "collection/ArquivoTXT.h"
 #include "collection/Leitor.h"
 #include "component/ZORiNFe.h"
 #include "platform/AtomicFile.h"
@@ -135,18 +136,13 @@ bool TNotasFiscais::GravarXML(std::string_view APathNomeArquivo) {
 
 bool TNotasFiscais::GravarTXT(std::string_view APathNomeArquivo) {
     if (FItens.empty()) return false;
-    std::vector<std::string> entradas{"NOTA FISCAL|" + std::to_string(FItens.size())};
-    for (auto& nota : FItens) {
-        std::string texto = nota->GerarTXT();
-        if (!texto.empty()) entradas.push_back(std::move(texto));
-    }
+    std::vector<std::string> textos;
+    for (auto& nota : FItens) textos.push_back(nota->GerarTXT());
     const std::string destino =
         APathNomeArquivo.empty() ? (std::filesystem::path(Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT").string()
                                  : std::string(APathNomeArquivo);
-    std::string texto;
-    for (const auto& entrada : entradas) texto += entrada + "\r\n";
     try {
-        WriteFileAtomically(destino, texto);
+        WriteFileAtomically(destino, ArquivoTXT(FItens.size(), textos));
     } catch (const EAtomicFileError&) {
         throw EZORiNFeException("Não foi possível gravar o arquivo " + destino);
     }

@@ -73,8 +73,8 @@ public:
     // Saves every document while the previous save succeeded: each to its own default name
     // and folder, or all to the one file named.
     bool GravarXML(std::string_view APathNomeArquivo = {});
-    // The text layout of every document under the line "NOTA FISCAL|" + count; false and
-    // nothing written for an empty collection.
+    // The text layout file of every document (collection/ArquivoTXT.h), as APathNomeArquivo
+    // or PathSalvar's "NFe.TXT"; false and nothing written for an empty collection.
     bool GravarTXT(std::string_view APathNomeArquivo = {});
 
     // Raises EZORiNFeException "Componente DANFE não associado." when the component has no

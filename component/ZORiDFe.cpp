@@ -84,6 +84,15 @@ void TZORiDFe::GerarException(std::string_view Msg, const std::exception* E) con
 
 bool TZORiDFe::Gravar(std::string_view NomeArquivo, std::string_view ConteudoXML, std::string_view aPath,
                       bool ConteudoEhUTF8) {
+    return GravarNaPasta(NomeArquivo, aPath, [&] { return ConteudoDoArquivo(ConteudoXML, ConteudoEhUTF8); });
+}
+
+bool TZORiDFe::GravarTexto(std::string_view NomeArquivo, std::string_view Texto, std::string_view aPath) {
+    return GravarNaPasta(NomeArquivo, aPath, [&] { return std::string(Texto); });
+}
+
+bool TZORiDFe::GravarNaPasta(std::string_view NomeArquivo, std::string_view aPath,
+                             const std::function<std::string()>& Bytes) {
     try {
         const std::filesystem::path nome{std::string(NomeArquivo)};
         if (nome.filename().empty()) throw EZORiDFeException("Nome de arquivo não informado");
@@ -92,7 +101,7 @@ bool TZORiDFe::Gravar(std::string_view NomeArquivo, std::string_view ConteudoXML
         if (pasta.empty()) pasta = FConfiguracoes->Arquivos().PathSalvar();
         std::error_code erro;
         CreatePrivateFolders(pasta, erro);  // a failure shows when writing
-        GravarBytes(pasta / nome.filename(), ConteudoDoArquivo(ConteudoXML, ConteudoEhUTF8));
+        GravarBytes(pasta / nome.filename(), Bytes());
         return true;
     } catch (const std::exception& e) {
         GerarException("Erro ao salvar.", &e);

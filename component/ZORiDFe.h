@@ -69,6 +69,9 @@ public:
     // ConteudoEhUTF8 false admits text that may still be Windows-1252.
     bool Gravar(std::string_view NomeArquivo, std::string_view ConteudoXML, std::string_view aPath = {},
                 bool ConteudoEhUTF8 = true);
+    // Writes Texto as it is, in the folder and with the failures of Gravar: for files that are
+    // not XML (the text layout), which must not start with a declaration.
+    bool GravarTexto(std::string_view NomeArquivo, std::string_view Texto, std::string_view aPath = {});
     // Offers Msg to OnGerarLog; Tratado tells whether the hook declared it handled.
     void FazerLog(const std::string& Msg, bool& Tratado) const;
     // Logs "ERRO: " + Msg (+ CR LF + the cause's message) and raises EZORiDFeException with
@@ -132,6 +135,9 @@ private:
     friend class TConfiguracoes;  // mirrors settings into the layer once it exists
 
     void CopiarConfiguracaoParaSSL();
+    // The file's folder (its own, else aPath, else PathSalvar) is created when missing, and
+    // the bytes replace the file whole.
+    bool GravarNaPasta(std::string_view NomeArquivo, std::string_view aPath, const std::function<std::string()>& Bytes);
     std::string LerChaveServico(std::string_view Sessao, std::string_view NomeServico, double& Versao) const;
     std::string LerNomeSOAP(std::string_view Sessao, std::string_view ChaveSecao, std::string_view NomeServico,
                             double& Versao) const;

@@ -1,6 +1,7 @@
 #include "model/Gerador.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "model/ConferenciaCampos.h"
 #include "model/EscaparXML.h"
@@ -120,18 +121,24 @@ std::vector<std::string> Linhas(std::string_view texto) {
     return linhas;
 }
 
-std::string JuntarLinhas(const std::vector<std::string>& linhas) {
-    std::string texto;
-    for (const auto& linha : linhas) texto += linha + "\r\n";
-    return texto;
-}
-
 void SubstituirPrimeiro(std::string& texto, std::string_view de, std::string_view para) {
     const auto posicao = texto.find(de);
     if (posicao != std::string::npos) texto.replace(posicao, de.size(), para);
 }
 
 constexpr std::string_view cFimDeMarcador = "\xC2\xA8";  // "¨" ends a placeholder
+constexpr std::string_view cFimDeLinhaTXT = "\r\n";
+
+// Every placeholder of the template still in the line becomes an empty field: each "|" that
+// opens a text ending in "¨" which is one of the template's placeholders.
+void EsvaziarMarcadores(std::string& linha, const std::unordered_set<std::string_view>& marcadores) {
+    for (auto barra = linha.find('|'); barra != std::string::npos; barra = linha.find('|', barra + 1)) {
+        const auto fim = linha.find(cFimDeMarcador, barra + 1);
+        if (fim == std::string::npos) return;
+        const std::size_t tamanho = fim + cFimDeMarcador.size() - barra;
+        if (marcadores.contains(std::string_view(linha).substr(barra, tamanho))) linha.erase(barra + 1, tamanho - 1);
+    }
+}
 
 }  // namespace
 
@@ -141,7 +148,7 @@ void TGerador::IniciarDocumento() {
     ListaDeAlertas.clear();
     FTagNivel.clear();
     IDNivel.clear();
-    FPrimeiraLinhaDoGrupo.clear();
+    FInicioDoGrupoNoTXT.clear();
     Opcoes.FNivelIdentacao = 0;
 }
 
@@ -157,8 +164,7 @@ void TGerador::VoltarPara(const TMarca& marca) {
     FTagNivel = marca.tagNivel;
     IDNivel = marca.idNivel;
     Opcoes.FNivelIdentacao = marca.nivelIdentacao;
-    const std::size_t linhas = Linhas(ArquivoFormatoTXT).size();
-    std::erase_if(FPrimeiraLinhaDoGrupo, [linhas](const auto& grupo) { return grupo.second > linhas; });
+    std::erase_if(FInicioDoGrupoNoTXT, [&marca](const auto& grupo) { return grupo.second > marca.tamanhoTXT; });
 }
 
 void TGerador::addStringArquivoXML(std::string_view Value) { ArquivoFormatoXML += Value; }
@@ -366,66 +372,71 @@ void TGerador::gtNivel(std::string_view ID) {
     IDNivel = UpperCase(ID);
     if (LayoutArquivoTXT.empty() || ID.empty()) return;
     const std::string marcador = "<" + IDNivel + ">";
-    FPrimeiraLinhaDoGrupo[IDNivel] = Linhas(ArquivoFormatoTXT).size();
+    FInicioDoGrupoNoTXT[IDNivel] = ArquivoFormatoTXT.size();
     for (const auto& linha : LayoutArquivoTXT)
-        if (UpperCase(linha).find(marcador) != std::string::npos) ArquivoFormatoTXT += linha + "\r";
+        if (ContainsText(linha, marcador)) ArquivoFormatoTXT.append(linha).append(cFimDeLinhaTXT);
 }
 
 // Only the lines the group's last opening copied take the field: an earlier opening's line
-// that still holds the placeholder belongs to another occurrence (an earlier item).
+// that still holds the placeholder belongs to another occurrence (an earlier item). Those
+// lines and the ones its sub-groups copied since are the end of the text, and only that end
+// is walked and changed, so a field costs what its group holds, not what the document does.
 void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado) {
     if (LayoutArquivoTXT.empty()) return;
-    const auto grupo = FPrimeiraLinhaDoGrupo.find(IDNivel);
-    if (grupo == FPrimeiraLinhaDoGrupo.end()) return;
+    const auto grupo = FInicioDoGrupoNoTXT.find(IDNivel);
+    if (grupo == FInicioDoGrupoNoTXT.end()) return;
     const std::string marcadorGrupo = "<" + IDNivel + ">";
     const std::string marcador = "|" + UpperCase(Trim(Tag)) + std::string(cFimDeMarcador);
-    std::vector<std::string> linhas = Linhas(ArquivoFormatoTXT);
-    for (std::size_t i = grupo->second; i < linhas.size(); ++i) {
-        std::string& linha = linhas[i];
-        if (linha.find(marcadorGrupo) == std::string::npos) continue;
-        if (UpperCase(linha).find(marcador) == std::string::npos) continue;
-        SubstituirPrimeiro(linha, marcador, "|" + std::string(ConteudoProcessado));
+    const std::string campo = "|" + std::string(ConteudoProcessado);
+    std::size_t inicio = grupo->second;
+    while (inicio < ArquivoFormatoTXT.size()) {
+        std::size_t fim = std::min(ArquivoFormatoTXT.find(cFimDeLinhaTXT, inicio), ArquivoFormatoTXT.size());
+        const std::string_view linha = std::string_view(ArquivoFormatoTXT).substr(inicio, fim - inicio);
+        const auto posicao = linha.find(marcadorGrupo) == std::string_view::npos ? linha.npos : linha.find(marcador);
+        if (posicao != std::string_view::npos) {
+            ArquivoFormatoTXT.replace(inicio + posicao, marcador.size(), campo);
+            fim = fim - marcador.size() + campo.size();
+        }
+        inicio = fim + cFimDeLinhaTXT.size();
     }
-    ArquivoFormatoTXT = JuntarLinhas(linhas);
 }
 
 void TGerador::gtAjustarRegistros(std::string_view ID) {
     if (LayoutArquivoTXT.empty()) return;
-    std::vector<std::string> marcadores;  // every placeholder of the template, in order
-    for (const auto& modelo : LayoutArquivoTXT) {
+    const std::unordered_set<std::string_view> modelos(LayoutArquivoTXT.begin(), LayoutArquivoTXT.end());
+    std::unordered_set<std::string_view> marcadores;  // every placeholder of the template
+    for (const std::string_view modelo : LayoutArquivoTXT) {
         std::size_t inicio = modelo.find('|');
         while (inicio != std::string::npos) {
             const auto fim = modelo.find(cFimDeMarcador, inicio);
             if (fim == std::string::npos) break;
-            marcadores.push_back(modelo.substr(inicio, fim + cFimDeMarcador.size() - inicio));
+            marcadores.insert(modelo.substr(inicio, fim + cFimDeMarcador.size() - inicio));
             inicio = modelo.find('|', fim);
         }
     }
 
-    std::vector<std::string> mantidas;
+    std::string texto;
+    texto.reserve(ArquivoFormatoTXT.size());
     for (auto& linha : Linhas(ArquivoFormatoTXT)) {
-        const bool semCampo =
-            linha.find(cFimDeMarcador) != std::string::npos &&
-            std::find(LayoutArquivoTXT.begin(), LayoutArquivoTXT.end(), linha) != LayoutArquivoTXT.end();
+        const bool semCampo = linha.find(cFimDeMarcador) != std::string::npos && modelos.contains(linha);
         if (semCampo) continue;
         const auto posicaoId = linha.find("^ID^");
         if (posicaoId != std::string::npos && posicaoId >= 1) linha.replace(posicaoId, 4, ID);
-        for (const auto& marcador : marcadores) SubstituirPrimeiro(linha, marcador, "|");
+        EsvaziarMarcadores(linha, marcadores);
         const auto fimGrupo = linha.find('>');
         if (fimGrupo != std::string::npos) {
             linha = Trim(std::string_view(linha).substr(fimGrupo + 1));
-            const std::string nome = linha.substr(0, linha.find('|'));
+            // The record name opens the line; one that ends in a letter gets it back in lower
+            // case (C02A is C02a).
+            const std::size_t tamanhoNome = std::min(linha.find('|'), linha.size());
+            const std::string_view nome = std::string_view(linha).substr(0, tamanhoNome);
             const char ultimo = nome.empty() ? '0' : nome.back();
-            if (CodePointCount(nome) > 2 && !SameText(nome, "NOTA FISCAL") && !(ultimo >= '0' && ultimo <= '9')) {
-                std::string novoNome = nome;
-                novoNome.back() = LowerCase(std::string_view(&ultimo, 1)).front();
-                const auto posicao = UpperCase(linha).find(UpperCase(nome));
-                if (posicao != std::string::npos) linha.replace(posicao, nome.size(), novoNome);
-            }
+            if (CodePointCount(nome) > 2 && !SameText(nome, "NOTA FISCAL") && !(ultimo >= '0' && ultimo <= '9'))
+                linha[tamanhoNome - 1] = LowerCase(std::string_view(&ultimo, 1)).front();
         }
-        mantidas.push_back(std::move(linha));
+        texto.append(linha).append(cFimDeLinhaTXT);
     }
-    ArquivoFormatoTXT = JuntarLinhas(mantidas);
+    ArquivoFormatoTXT = std::move(texto);
 }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const {

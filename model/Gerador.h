@@ -126,8 +126,8 @@ private:
     void EscreverElemento(std::string_view elemento);
     void AtualizarTagNivel(std::string_view aTAG);
     std::string FTagNivel;
-    // By group ID, the index of the first text-layout line its last opening copied.
-    std::map<std::string, std::size_t> FPrimeiraLinhaDoGrupo;
+    // By group ID, where in ArquivoFormatoTXT the lines its last opening copied begin.
+    std::map<std::string, std::size_t> FInicioDoGrupoNoTXT;
     std::string FElemento;  // the element being written, kept between writes for its capacity
 };
 

@@ -209,29 +209,61 @@ constexpr TLinhaLayout kDiferentesEm310[] = {
 };
 // clang-format on
 
+constexpr std::string_view Nome(std::string_view registro) { return registro; }
+constexpr std::string_view Nome(const TLinhaLayout& linha) { return linha.registro; }
+
+template <class Lista>
+constexpr std::size_t Ocorrencias(const Lista& lista, std::string_view registro) {
+    return static_cast<std::size_t>(
+        std::count_if(std::begin(lista), std::end(lista), [&](const auto& item) { return Nome(item) == registro; }));
+}
+
 template <class Lista>
 constexpr bool Contem(const Lista& lista, std::string_view registro) {
-    return std::find(std::begin(lista), std::end(lista), registro) != std::end(lista);
+    return Ocorrencias(lista, registro) > 0;
 }
 
-constexpr std::size_t Ocorrencias400(std::string_view registro) {
-    return static_cast<std::size_t>(std::count_if(std::begin(kLayout400), std::end(kLayout400),
-                                                  [&](const TLinhaLayout& l) { return l.registro == registro; }));
+// The first line of the record in a table, or null.
+template <class Lista>
+constexpr const TLinhaLayout* Buscar(const Lista& lista, std::string_view registro) {
+    for (const TLinhaLayout& l : lista)
+        if (l.registro == registro) return &l;
+    return nullptr;
 }
 
-// Every record 3.10 replaces is a record of 4.00 that 3.10 keeps, named once.
-constexpr bool SubstituicoesValidas() {
-    for (const auto& l : kDiferentesEm310)
-        if (Ocorrencias400(l.registro) != 1 || Contem(kAusentesEm310, l.registro)) return false;
+constexpr bool MesmaLinha(const TLinhaLayout& a, const TLinhaLayout& b) {
+    return a.grupo == b.grupo && a.registro == b.registro && a.campos == b.campos && a.fixo == b.fixo;
+}
+
+// Every record of a table of replacements is a record of its version named once there, whose
+// line the table gives (so it is named once in the table and the version keeps the record),
+// and that line differs from the one it replaces.
+template <class Registros, class Diferentes, class LinhaDaVersao, class LinhaSemATabela>
+constexpr bool SubstituicoesValidas(const Registros& registros, const Diferentes& diferentes,
+                                    LinhaDaVersao linhaDaVersao, LinhaSemATabela linhaSemATabela) {
+    for (const TLinhaLayout& l : diferentes) {
+        if (Ocorrencias(registros, l.registro) != 1 || linhaDaVersao(l.registro) != &l) return false;
+        const TLinhaLayout* substituida = linhaSemATabela(l.registro);
+        if (substituida && MesmaLinha(*substituida, l)) return false;
+    }
     return true;
 }
-static_assert(SubstituicoesValidas());
 
-const TLinhaLayout& Versao310(const TLinhaLayout& linha) {
-    for (const auto& l : kDiferentesEm310)
-        if (l.registro == linha.registro) return l;
-    return linha;
+constexpr const TLinhaLayout* Linha400(std::string_view registro) { return Buscar(kLayout400, registro); }
+
+constexpr const TLinhaLayout& Versao310(const TLinhaLayout& linha) {
+    const TLinhaLayout* diferente = Buscar(kDiferentesEm310, linha.registro);
+    return diferente ? *diferente : linha;
 }
+
+// The first line of 3.10 with that record name (for ZB the purchase, not the sugar cane), or
+// null.
+constexpr const TLinhaLayout* Linha310(std::string_view registro) {
+    if (Contem(kAusentesEm310, registro)) return nullptr;
+    const TLinhaLayout* linha = Linha400(registro);
+    return linha ? &Versao310(*linha) : nullptr;
+}
+static_assert(SubstituicoesValidas(kLayout400, kDiferentesEm310, Linha310, Linha400));
 
 // Layout 2.00, in template order; 1.10 is 2.00 without the records listed after it.
 // clang-format off
@@ -242,6 +274,89 @@ static_assert(std::size(kRegistros200) == 105);
 constexpr std::array kAusentesEm110{"B20a"sv, "B20d"sv, "B20e"sv, "B20i"sv, "B20j"sv, "F02"sv,
                                     "F02a"sv, "G02"sv,  "G02a"sv, "N10a"sv, "N10b"sv, "N10c"sv,
                                     "N10d"sv, "N10e"sv, "N10f"sv, "N10g"sv, "N10h"sv, "Z07"sv};
+
+// A record of 2.00 takes 3.10's line of its name, but for these: the records 3.10 does not
+// have, and those whose fields a writer of 2.00 passes otherwise (dates without a zone and
+// indPag in the identification, no destination or presence indicators, no exemption in the
+// ICMS groups, the tax on services with its situation code, the older totals and export
+// fields), placed by the rules of 4.00. The referenced documents take their group's ID as the
+// writer opens it, the NF-e and CT-e keys that of NFref; the firearm keeps L and the fuel
+// moves to L01 with its CIDE; the vehicle's J, and ZA and ZB, list their group's fields and
+// never reach the text, as the writer opens those groups under J01, ZA01 and ZB01. The fuel's
+// ICMS groups L109, L114 and L117 are written only below 2.00 and have no field here.
+// clang-format off
+constexpr TLinhaLayout kDiferentesEm200[] = {
+    {.grupo = "B01", .registro = "NOTA FISCAL", .fixo = "|1"},
+    {.grupo = "B01", .registro = "B", .campos = "cUF cNF NatOp indPag mod serie nNF dEmi dSaiEnt hSaiEnt tpNF cMunFG tpImp tpEmis CDV tpAmb finNFe procEmi verProc dhCont xJust"},
+    {.grupo = "B12a", .registro = "B13", .campos = "refNFe refNFeSig"},
+    {.grupo = "B14", .registro = "B14", .campos = "cUF AAMM CNPJ mod serie nNF"},
+    {.grupo = "B20a", .registro = "B20a", .campos = "cUF AAMM IE mod serie nNF"},
+    {.grupo = "B20a", .registro = "B20d", .campos = "CNPJ"},
+    {.grupo = "B20a", .registro = "B20e", .campos = "CPF"},
+    {.grupo = "B12a", .registro = "B20i", .campos = "refCTe"},
+    {.grupo = "B20j", .registro = "B20j", .campos = "mod nECF nCOO"},
+    {.grupo = "E01", .registro = "E", .campos = "xNome IE ISUF IM email"},
+    {.grupo = "I18", .registro = "I18", .campos = "nDI dDI xLocDesemb UFDesemb dDesemb cExportador"},
+    {.grupo = "J", .registro = "J", .campos = "tpOp chassi cCor xCor pot cilin pesoL pesoB nSerie tpComb nMotor CMT dist anoMod anoFab tpPint tpVeic espVeic VIN condVeic cMod cCorDENATRAN lota tpRest"},
+    {.grupo = "L01", .registro = "L", .campos = "tpArma nSerie nCano descr"},
+    {.grupo = "L01", .registro = "L01", .campos = "cProdANP pMixGN CODIF qTemp UFCons pBio"},
+    {.grupo = "L105", .registro = "L105", .campos = "qBCProd vAliqProd vCIDE"},
+    {.grupo = "L109", .registro = "L109"},
+    {.grupo = "L114", .registro = "L114"},
+    {.grupo = "L117", .registro = "L117"},
+    {.grupo = "N04", .registro = "N04", .campos = "orig CST modBC pRedBC vBC pICMS vICMS"},
+    {.grupo = "N05", .registro = "N05", .campos = "orig CST modBCST pMVAST pRedBCST vBCST pICMSST vICMSST"},
+    {.grupo = "N06", .registro = "N06", .campos = "orig CST vICMS motDesICMS"},
+    {.grupo = "N09", .registro = "N09", .campos = "orig CST modBC pRedBC vBC pICMS vICMS modBCST pMVAST pRedBCST vBCST pICMSST vICMSST"},
+    {.grupo = "U01", .registro = "U", .campos = "vBC vAliq vISSQN cMunFG cListServ cSitTrib"},
+    {.grupo = "W02", .registro = "W02", .campos = "vBC vICMS vBCST vST vProd vFrete vSeg vDesc vII vIPI vPIS vCOFINS vOutro vNF vTotTrib"},
+    {.grupo = "W17", .registro = "W17", .campos = "vServ vBC vISS vPIS vCOFINS"},
+    {.grupo = "ZA", .registro = "ZA", .campos = "UFEmbarq xLocEmbarq"},
+};
+// clang-format on
+
+// ...and 1.10 takes 2.00's line but for these: no regime code of the issuer, no total
+// indicator of the item, the vehicle's older fields, the fuel's ICMS groups, ICMS60's first
+// rows and no situation code of the tax on services. Without the places' CNPJ and CPF
+// records their fields open the place's record.
+// clang-format off
+constexpr TLinhaLayout kDiferentesEm110[] = {
+    {.grupo = "C01", .registro = "C", .campos = "xNome xFant IE IEST IM CNAE"},
+    {.grupo = "F01", .registro = "F", .campos = "CNPJ CPF xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
+    {.grupo = "G01", .registro = "G", .campos = "CNPJ CPF xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
+    {.grupo = "I01", .registro = "I", .campos = "cProd cEAN cBarra xProd NCM CEST EXTIPI CFOP uCom qCom vUnCom vProd cEANTrib cBarraTrib uTrib qTrib vUnTrib vFrete vSeg vDesc vOutro xPed nItemPed nFCI"},
+    {.grupo = "J", .registro = "J", .campos = "tpOp chassi cCor xCor pot CM3 pesoL pesoB nSerie tpComb nMotor CMKG dist anoMod anoFab tpPint tpVeic espVeic VIN condVeic cMod"},
+    {.grupo = "L109", .registro = "L109", .campos = "vBCICMS vICMS vBCICMSST vICMSST"},
+    {.grupo = "L114", .registro = "L114", .campos = "vBCICMSSTDest vICMSSTDest"},
+    {.grupo = "L117", .registro = "L117", .campos = "vBCICMSSTCons vICMSSTCons UFCons"},
+    {.grupo = "N08", .registro = "N08", .campos = "orig CST vBCST vICMSST"},
+    {.grupo = "U01", .registro = "U", .campos = "vBC vAliq vISSQN cMunFG cListServ"},
+};
+// clang-format on
+
+constexpr const TLinhaLayout* Linha200(std::string_view registro) {
+    const TLinhaLayout* diferente = Buscar(kDiferentesEm200, registro);
+    return diferente ? diferente : Linha310(registro);
+}
+
+constexpr const TLinhaLayout* Linha110(std::string_view registro) {
+    if (Contem(kAusentesEm110, registro)) return nullptr;
+    const TLinhaLayout* diferente = Buscar(kDiferentesEm110, registro);
+    return diferente ? diferente : Linha200(registro);
+}
+
+static_assert(SubstituicoesValidas(kRegistros200, kDiferentesEm200, Linha200, Linha310));
+static_assert(SubstituicoesValidas(kRegistros200, kDiferentesEm110, Linha110, Linha200));
+
+// Every record of 2.00 has a line, and 1.10 leaves out records of 2.00.
+constexpr bool Layout200Completo() {
+    for (std::string_view registro : kRegistros200)
+        if (!Linha200(registro)) return false;
+    for (std::string_view registro : kAusentesEm110)
+        if (!Contem(kRegistros200, registro)) return false;
+    return true;
+}
+static_assert(Layout200Completo());
 
 constexpr std::string_view kCabecalho = "NOTA FISCAL";
 constexpr std::string_view kFimDeCampo = "¨";
@@ -282,21 +397,11 @@ std::string Layout310() {
     return texto;
 }
 
-// The older layouts name their records only (the header and A aside); a record takes 4.00's
-// group ID for its name, else its name; the header and A take B01.
-TLinhaLayout LinhaAntiga(std::string_view registro) {
-    if (registro == kCabecalho) return {.grupo = "B01", .registro = registro, .fixo = "|1"};
-    if (registro == "A") return {.grupo = "B01", .registro = registro, .fixo = "|{versao}|^id^"};
-    for (const auto& l : kLayout400)
-        if (l.registro == registro) return {.grupo = l.grupo, .registro = registro};
-    return {.grupo = registro, .registro = registro};
-}
-
 std::string LayoutAntigo(std::string_view versao) {
     const bool v110 = versao == "1.10";
     std::string texto;
     for (std::string_view registro : kRegistros200)
-        if (!(v110 && Contem(kAusentesEm110, registro))) texto += Linha(LinhaAntiga(registro), versao);
+        if (const TLinhaLayout* linha = v110 ? Linha110(registro) : Linha200(registro)) texto += Linha(*linha, versao);
     return texto;
 }
 

@@ -1,12 +1,15 @@
 // The text form of a document (GerarTXT): a document that has every group the writer writes,
-// generated in the text layout of its version. Every field the writer passes while a group
+// generated in the text layout of each version. Every field the writer passes while a group
 // of the layout is the last one opened lands in that group's record, in the writer's order,
-// and every field a record names is one the writer passes there.
+// and every field a record names is one the writer passes there (or, for a record whose ID
+// the writer opens no group under, in the group the record stands for).
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,10 +75,12 @@ struct TGrupoDoTexto {
 
 // clang-format off
 constexpr TGrupoDoTexto kGrupos[] = {
-    {"ide", "B01", true}, {"emit", "C01", true}, {"enderEmit", "C05"}, {"avulsa", "D01"}, {"dest", "E01", true},
+    {"ide", "B01", true}, {"NFref", "B12a"}, {"refNF", "B14"}, {"refNFP", "B20a"}, {"refECF", "B20j"},
+    {"emit", "C01", true}, {"enderEmit", "C05"}, {"avulsa", "D01"}, {"dest", "E01", true},
     {"enderDest", "E05"}, {"retirada", "F01"}, {"entrega", "G01"}, {"det", "H01", true}, {"prod", "I01"},
     {"DI", "I18"}, {"adi", "I25"}, {"detExport", "I50"}, {"exportInd", "I52"}, {"rastro", "I80"},
-    {"veicProd", "J01"}, {"med", "K01"}, {"arma", "L01"}, {"comb", "L01"}, {"encerrante", "LA11"},
+    {"veicProd", "J01"}, {"med", "K01"}, {"arma", "L01"}, {"comb", "L01"}, {"CIDE", "L105"}, {"ICMSComb", "L109"},
+    {"ICMSInter", "L114"}, {"ICMSCons", "L117"}, {"encerrante", "LA11"},
     {"imposto", "M01"}, {"imposto/ICMS", "N01"}, {"ICMS00", "N02"}, {"ICMS10", "N03"}, {"ICMS20", "N04"},
     {"ICMS30", "N05"}, {"ICMS40", "N06"}, {"ICMS51", "N07"}, {"ICMS60", "N08"}, {"ICMS70", "N09"},
     {"ICMS80", "N10"}, {"ICMSPart", "N10a"}, {"ICMSST", "N10b"}, {"ICMSSN101", "N10c"}, {"ICMSSN102", "N10d"},
@@ -95,7 +100,8 @@ constexpr TGrupoDoTexto kGrupos[] = {
 // Tags the writer passes in a group that no record of the group carries: the layout's own
 // lines B, I, W02 and YA01 leave out the writer's newer tags, a tag whose own layout ID names
 // a record of another group (NVE, CEST, the destination-state totals, wagon, ferry) belongs
-// there, and the RECOPI number has its record LB. The layout's I line keeps its own order.
+// there, and the RECOPI number has its record LB. Layouts 2.00 and 1.10 have no record for
+// NVE and RECOPI, nor 1.10 for a referenced CT-e. The layout's I line keeps its own order.
 struct TForaDoGrupo {
     std::string_view versao;
     std::string_view id;
@@ -114,6 +120,27 @@ const TForaDoGrupo kForaDoGrupo[] = {
     {"4.00", "YA01a", {"xPag", "dPag", "CNPJPag", "UFPag"}},
     {"3.10", "I01", {"NVE", "nRECOPI"}},
     {"3.10", "W02", {"vFCPUFDest", "vICMSUFDest", "vICMSUFRemet"}},
+    {"2.00", "I01", {"NVE", "nRECOPI"}},
+    {"1.10", "I01", {"NVE", "nRECOPI"}},
+    {"1.10", "B12a", {"refCTe"}},
+};
+
+// Records whose ID the writer opens no group under (it opens their group under another ID, or
+// passes their fields in another group): the elements whose fields they stand for. Their
+// lines never reach the text, and each field they name must be one of those elements' own.
+struct TRegistrosForaDoTexto {
+    std::string_view id;
+    std::vector<std::string_view> elementos;
+};
+
+const TRegistrosForaDoTexto kForaDoTexto[] = {
+    {"BA", {"NFref"}},        {"BA03", {"refNF"}},   {"BA10", {"refNFP"}},    {"BA13", {"refNFP"}},
+    {"BA14", {"refNFP"}},     {"BA20", {"refECF"}},  {"I05A", {"prod"}},      {"I05C", {"prod"}},
+    {"J", {"veicProd"}},      {"LA", {"comb"}},      {"LA07", {"CIDE"}},      {"LB", {"prod"}},
+    {"NA", {"ICMSUFDest"}},   {"W04C", {"ICMSTot"}}, {"W04E", {"ICMSTot"}},   {"W04G", {"ICMSTot"}},
+    {"X25A", {"transp"}},     {"X25B", {"transp"}},  {"YA", {"pag", "card"}}, {"YA09", {"pag"}},
+    {"ZA", {"exporta"}},      {"ZB", {"compra"}},    {"ZC", {"cana"}},        {"ZD01", {"infRespTec"}},
+    {"ZD07", {"infRespTec"}},
 };
 
 const TForaDoGrupo* ForaDoGrupo(std::string_view versao, std::string_view id) {
@@ -172,6 +199,14 @@ std::vector<std::pair<std::string, std::string>> CamposPassados(xmlNode* grupo, 
     return campos;
 }
 
+// Every field of the element (its attributes and leaf children, past its sub-groups too).
+void CamposDoElemento(xmlNode* grupo, std::set<std::string>& campos) {
+    for (const xmlAttr* atributo = grupo->properties; atributo; atributo = atributo->next)
+        campos.insert(UpperCase(reinterpret_cast<const char*>(atributo->name)));
+    for (xmlNode* f = grupo->children; f; f = f->next)
+        if (f->type == XML_ELEMENT_NODE && !TemFilhos(f)) campos.insert(UpperCase(Nome(f)));
+}
+
 // ---- The check ------------------------------------------------------------------------------
 
 struct TConferencia {
@@ -179,7 +214,24 @@ struct TConferencia {
     TModelo modelo;
     std::set<std::string> gruposVistos;                        // groups of the table that occurred
     std::set<std::pair<std::string, std::string>> tagsVistas;  // (record, tag) filled
+    std::map<std::string, std::set<std::string>> camposDosElementos;  // kForaDoTexto's, upper case
 };
+
+bool TemCampos(const std::vector<TRegistroDoModelo>& registros) {
+    return std::any_of(registros.begin(), registros.end(), [](const auto& r) { return !r.tags.empty(); });
+}
+
+const TGrupoDoTexto* GrupoDoId(std::string_view id) {
+    for (const TGrupoDoTexto& g : kGrupos)
+        if (SameText(g.id, id)) return &g;
+    return nullptr;
+}
+
+const TRegistrosForaDoTexto* ForaDoTexto(std::string_view id) {
+    for (const auto& f : kForaDoTexto)
+        if (SameText(f.id, id)) return &f;
+    return nullptr;
+}
 
 // Every field the writer passed in each group of the table is in the text, at its place in
 // its record, and the fields of one record come in the writer's order.
@@ -188,6 +240,13 @@ void Conferir(const std::string& xml, const std::string& texto, TConferencia& co
         xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET), xmlFreeDoc);
     ASSERT_NE(doc, nullptr);
     const auto linhas = LerTexto(texto);
+    for (const TRegistrosForaDoTexto& fora : kForaDoTexto)
+        for (std::string_view elemento : fora.elementos) {
+            std::vector<xmlNode*> ocorrencias;
+            Coletar(xmlDocGetRootElement(doc.get()), elemento, ocorrencias);
+            for (xmlNode* ocorrencia : ocorrencias)
+                CamposDoElemento(ocorrencia, conf.camposDosElementos[std::string(elemento)]);
+        }
     for (const TGrupoDoTexto& grupo : kGrupos) {
         const auto registros = conf.modelo.find(UpperCase(grupo.id));
         if (registros == conf.modelo.end()) continue;  // no line of this version opens with the group
@@ -244,6 +303,13 @@ constexpr Currency TICMS::* kDecimaisICMS[] = {
     &TICMS::vBCFCPSTRet, &TICMS::pFCPSTRet, &TICMS::vFCPSTRet, &TICMS::pST, &TICMS::pRedBCEfet, &TICMS::vBCEfet,
     &TICMS::pICMSEfet, &TICMS::vICMSEfet, &TICMS::vICMSSubstituto, &TICMS::vICMSSTDeson, &TICMS::pFCPDif,
     &TICMS::vFCPDif, &TICMS::vFCPEfet};
+// clang-format on
+
+// clang-format off
+constexpr Currency TICMSUFDest::* kDecimaisICMSUFDest[] = {
+    &TICMSUFDest::vBCUFDest, &TICMSUFDest::vBCFCPUFDest, &TICMSUFDest::pFCPUFDest, &TICMSUFDest::pICMSUFDest,
+    &TICMSUFDest::pICMSInter, &TICMSUFDest::pICMSInterPart, &TICMSUFDest::vFCPUFDest, &TICMSUFDest::vICMSUFDest,
+    &TICMSUFDest::vICMSUFRemet};
 // clang-format on
 
 // The tax variants of the items, one item each: the ICMS situations that have a line in the
@@ -312,6 +378,7 @@ void PreencherServico(TISSQN& issqn, int& k) {
     issqn.cPais = 1058;
     issqn.nProcesso = "PROC99";
     issqn.indIncentivo = TpcnindIncentivo::iiNao;
+    issqn.cSitTrib = TpcnISSQNcSitTrib::ISSQNcSitTribNORMAL;  // what makes a service item before 3.10
 }
 
 // The fixture's three items (every product sub-group, a gas with its LPG fields, a fuel
@@ -344,6 +411,10 @@ void PreencherItens(TNFe& nfe) {
         else
             PreencherServico(imposto.ISSQN, k);
         PreencherContribuicoes(imposto, kFormas[i % std::size(kFormas)], k);
+        if (i == 0) {
+            TICMSUFDest& partilha = imposto.ICMSUFDest;
+            for (Currency TICMSUFDest::*campo : kDecimaisICMSUFDest) partilha.*campo = Valor(k);
+        }
         PreencherIPI(imposto.IPI, static_cast<int>(i), k);
         imposto.II.vBc = Valor(k), imposto.II.vDespAdu = Valor(k), imposto.II.vII = Valor(k);
         imposto.II.vIOF = Valor(k);
@@ -352,9 +423,15 @@ void PreencherItens(TNFe& nfe) {
     nfe.Det[0].vIPIDevol = Valor(k);
 }
 
-// The other side of every alternative: the simplified regime, the issuer's, the carrier's and
-// the importer's CPF, a foreign recipient, the pick-up place's CPF, the delivery place's CNPJ.
+// The other side of every alternative: the simplified regime, the issuer's, the carrier's, the
+// importer's and the producer's CPF, a foreign recipient, the pick-up place's CPF, the delivery
+// place's CNPJ, the alternative key of a referenced NF-e.
 void Alternativas(TNFe& nfe) {
+    for (std::size_t i = 0; i < nfe.Ide.NFref.Count(); ++i) {
+        TNFrefCollectionItem& ref = nfe.Ide.NFref[i];
+        if (!ref.refNFe.empty()) std::swap(ref.refNFe, ref.refNFeSig);
+        if (ref.RefNFP.nNF > 0) ref.RefNFP.CNPJCPF = "52998224725";
+    }
     nfe.Emit.CRT = TpcnCRT::crtSimplesNacional;
     nfe.Emit.CNPJCPF = "39053344705";
     nfe.Dest.CNPJCPF.clear();
@@ -365,6 +442,9 @@ void Alternativas(TNFe& nfe) {
     nfe.Det[0].Prod.DI[0].CNPJ = "86288366757";
 }
 
+// A consumer invoice: the only model whose payments 3.10 writes.
+void ComoNFCe(TNFe& nfe) { nfe.Ide.modelo = 65; }
+
 // The recipient with a CNPJ, and transport with no group before the wagon and the ferry.
 void OutrasFormas(TNFe& nfe) {
     nfe.Dest.CNPJCPF = "99888777000166";
@@ -374,12 +454,33 @@ void OutrasFormas(TNFe& nfe) {
     nfe.Transp.Reboque.Clear();
 }
 
+// What a document of an older layout holds beside the fixture's: the export place by its older
+// names, below 3.00 an exit time, below 2.00 the fuel's ICMS groups on the fuel with CIDE (the
+// gas keeps the newer tail: consuming state and biodiesel).
+void CamposAntigos(TNFe& nfe) {
+    nfe.exporta.UFembarq = "SP";
+    nfe.exporta.xLocEmbarq = "Porto de Santos";
+    if (nfe.infNFe.Versao >= 3.0) return;
+    nfe.Ide.hSaiEnt = TDateTime::FromParts({.year = 1899, .month = 12, .day = 30, .hour = 11, .minute = 5});
+    if (nfe.infNFe.Versao >= 2.0) return;
+    TComb& comb = nfe.Det[2].Prod.comb;
+    ASSERT_GT(comb.CIDE.vCIDE, Currency());
+    int k = 500;
+    comb.ICMS.vBCICMS = Valor(k), comb.ICMS.vICMS = Valor(k), comb.ICMS.vBCICMSST = Valor(k);
+    comb.ICMS.vICMSST = Valor(k);
+    comb.ICMSInter.vBCICMSSTDest = Valor(k), comb.ICMSInter.vICMSSTDest = Valor(k);
+    comb.ICMSCons.vBCICMSSTCons = Valor(k), comb.ICMSCons.vICMSSTCons = Valor(k);
+    comb.ICMSCons.UFcons = "MG";
+}
+
 class TextoDoDocumento : public teste::ColecaoNFCe {
 protected:
     TextoDoDocumento() {
         auto& geral = componente.Configuracoes().Geral();
         geral.ModeloDF = TpcnModeloDF::moNFe;
         geral.RetirarAcentos = false;
+        componente.Configuracoes().RespTec().IdCSRT = 1;
+        componente.Configuracoes().RespTec().CSRT = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
     }
     ~TextoDoDocumento() override { TimeZoneConfProcesso().SetModo(TTimeZoneModoDeteccao::tzSistema); }
 
@@ -390,25 +491,29 @@ protected:
         TNFe& nfe = colecao[0].NFe();
         nfe.infNFe.Versao = versao;
         PreencherItens(nfe);
+        CamposAntigos(nfe);
         ajuste(nfe);
+        colecao[0].GerarXML();  // hands the technical responsible's code to the writer
         std::string texto = colecao[0].GerarTXT();
         return {colecao[0].XMLOriginal(), std::move(texto)};
     }
 };
 
 TEST_F(TextoDoDocumento, EveryFieldTheWriterPassesInAGroupOfTheLayoutFillsItsRecordInTheWritersOrder) {
-    const std::pair<double, std::string> versoes[] = {{4.0, "4.00"}, {3.1, "3.10"}};
-    const std::function<void(TNFe&)> ajustes[] = {[](TNFe&) {}, Alternativas, OutrasFormas};
+    const std::pair<double, std::string> versoes[] = {{4.0, "4.00"}, {3.1, "3.10"}, {2.0, "2.00"}, {1.1, "1.10"}};
+    const std::function<void(TNFe&)> ajustes[] = {[](TNFe&) {}, Alternativas, OutrasFormas, ComoNFCe};
     for (const auto& [versao, nome] : versoes) {
-        TConferencia conf{nome, LerModelo(nome), {}, {}};
+        TConferencia conf{nome, LerModelo(nome), {}, {}, {}};
         for (const auto& ajuste : ajustes) {
             const auto [xml, texto] = Gerar(versao, ajuste);
             ASSERT_FALSE(texto.empty());
             Conferir(xml, texto, conf);
         }
-        // The document has every group of the table that the version's layout carries...
+        // The document has every group of the table whose records name fields at this
+        // version (a group with no field there is one its writer does not write)...
         for (const TGrupoDoTexto& grupo : kGrupos) {
-            if (conf.modelo.contains(UpperCase(grupo.id))) {
+            const auto registros = conf.modelo.find(UpperCase(grupo.id));
+            if (registros != conf.modelo.end() && TemCampos(registros->second)) {
                 EXPECT_TRUE(conf.gruposVistos.contains(std::string(grupo.elemento))) << nome << ": " << grupo.elemento;
             }
         }
@@ -422,6 +527,24 @@ TEST_F(TextoDoDocumento, EveryFieldTheWriterPassesInAGroupOfTheLayoutFillsItsRec
                 for (const auto& tag : registro.tags)
                     EXPECT_TRUE(conf.tagsVistas.contains({registro.nome, tag}))
                         << nome << ": " << registro.nome << " names " << tag << ", which the writer never passed";
+        }
+        // A record under an ID no group of the writer opens names only fields of the group it
+        // stands for, as the writer of the version passes them.
+        for (const auto& [id, registros] : conf.modelo) {
+            if (GrupoDoId(id) || !TemCampos(registros)) continue;
+            const TRegistrosForaDoTexto* fora = ForaDoTexto(id);
+            if (fora == nullptr) {
+                ADD_FAILURE() << nome << ": the records of " << id << " name fields, but no group opens " << id;
+                continue;
+            }
+            for (const auto& registro : registros)
+                for (const auto& tag : registro.tags) {
+                    const bool passado = std::any_of(fora->elementos.begin(), fora->elementos.end(), [&](auto e) {
+                        return conf.camposDosElementos[std::string(e)].contains(tag);
+                    });
+                    EXPECT_TRUE(passado) << nome << ": " << registro.nome << " names " << tag
+                                         << ", which no group it stands for holds";
+                }
         }
     }
 }
@@ -439,6 +562,45 @@ TEST_F(TextoDoDocumento, TheTextExportWritesWithTheConfiguredOptions) {
         EXPECT_EQ(Contem(colecao[0].XMLOriginal(), "<natOp>Venda de remédios</natOp>"), !retirarAcentos);
         EXPECT_EQ(Contem(colecao[0].XMLOriginal(), "<natOp>Venda de remedios</natOp>"), retirarAcentos);
     }
+}
+
+// The document's own export and the collection's, of the same one document, save one file:
+// the header record first (no XML declaration), then the document's text form.
+TEST_F(TextoDoDocumento, BothExportsOfOneDocumentSaveTheSameFileHeaderRecordFirst) {
+    TNotasFiscais colecao(componente);
+    ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+    const std::string daColecao = (pasta.Path() / "colecao.TXT").string();
+    ASSERT_TRUE(colecao.GravarTXT(daColecao));
+    ASSERT_TRUE(colecao[0].GravarTXT("documento.xml", pasta.Path().string()));
+
+    const std::string arquivo = teste::LerArquivoTexto((pasta.Path() / "documento.txt").string());
+    EXPECT_EQ(arquivo, teste::LerArquivoTexto(daColecao));
+    const std::vector<std::string> linhas = LinhasDeTexto(arquivo);
+    ASSERT_GT(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0], "NOTA FISCAL|1");
+    EXPECT_EQ(linhas[1], "A|4.00|" + colecao[0].NFe().infNFe.ID);
+    EXPECT_EQ(linhas.back(), "ZC10|Taxa|1.00");  // the sugar cane's deduction closes the fixture
+    EXPECT_EQ(arquivo.substr(arquivo.size() - 2), "\r\n");
+    EXPECT_EQ(std::count(arquivo.begin(), arquivo.end(), '\n'), static_cast<long>(linhas.size()));
+}
+
+// Two documents: the header counts them, each text follows as it is, no line between them;
+// an empty collection writes nothing.
+TEST_F(TextoDoDocumento, TheCollectionsExportHoldsEachDocumentsTextAfterTheHeader) {
+    TNotasFiscais colecao(componente);
+    ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+    ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+    colecao[1].NFe().Ide.nNF = 10000;
+    const std::string destino = (pasta.Path() / "NFe.TXT").string();
+    ASSERT_TRUE(colecao.GravarTXT(destino));
+    const std::string primeiro = colecao[0].GerarTXT();
+    const std::string segundo = colecao[1].GerarTXT();
+    ASSERT_NE(primeiro, segundo);
+    EXPECT_EQ(teste::LerArquivoTexto(destino), "NOTA FISCAL|2\r\n" + primeiro + segundo);
+
+    const auto vazio = pasta.Path() / "vazio.TXT";
+    EXPECT_FALSE(TNotasFiscais(componente).GravarTXT(vazio.string()));
+    EXPECT_FALSE(std::filesystem::exists(vazio));
 }
 
 }  // namespace
