@@ -110,6 +110,10 @@ bool TAmbienteDoMonitor::OutroCupomComChave(const std::string& Chave) {
     return quiravel::OutroCupomComChave(dm_, lido_.Sequencial, Chave);
 }
 
+bool TAmbienteDoMonitor::OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const std::string& Chave) {
+    return quiravel::OutroCupomComNumeroEChave(dm_, lido_.Sequencial, Serie, Numero, Chave);
+}
+
 void TAmbienteDoMonitor::DescartarEnviados(const std::string& Chave) {
     quiravel::DescartarEnviados(dm_.NFCE, lido_.Sequencial, Chave);
 }

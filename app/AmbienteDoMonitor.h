@@ -41,6 +41,7 @@ public:
     int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) override;
 
     bool OutroCupomComChave(const std::string& Chave) override;
+    bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const std::string& Chave) override;
 
     void DescartarEnviados(const std::string& Chave) override;
     std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) override;

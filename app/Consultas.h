@@ -5,6 +5,10 @@
 
 namespace quiravel::sql {
 
+// The coupons to work, those the till asked to cancel or void first: a cancellation has a
+// deadline at the authority and must not wait behind a backlog of transmissions. Within each
+// kind, by status (descending), series and number; a "C" is a transmission, cancelled right
+// after its own authorisation.
 inline constexpr std::string_view TBTempNotasPendentes =
     "SELECT SEQUENCIAL\n"
     ", DATAEMISSAO\n"
@@ -18,7 +22,8 @@ inline constexpr std::string_view TBTempNotasPendentes =
     "WHERE (MODELONOTAFISCAL = '65')\n"
     "AND ((SERIENOTAFISCAL = :SERIE) OR (DATAEMISSAO <= CURRENT_DATE - 5))\n"
     "AND (STATUSNFE IN ('G', '?', 'X', 'C', '*'))\n"
-    "ORDER BY STATUSNFE DESC, SERIENOTAFISCAL, NUMERONOTAFISCAL";
+    "ORDER BY CASE WHEN STATUSNFE IN ('*', 'X', '?') THEN 0 ELSE 1 END,\n"
+    "STATUSNFE DESC, SERIENOTAFISCAL, NUMERONOTAFISCAL";
 
 inline constexpr std::string_view TBNotasPendentes =
     "SELECT SEQUENCIAL\n"

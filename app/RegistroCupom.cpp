@@ -325,6 +325,22 @@ bool OutroCupomComChave(TDM& DM, int Sequencial, std::string_view Chave) {
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
+bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero, std::string_view Chave) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+    consulta.SQL =
+        "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
+        "WHERE MODELONOTAFISCAL = '65' AND SEQUENCIAL <> :SEQUENCIAL\n"
+        "AND SERIENOTAFISCAL = :SERIE AND NUMERONOTAFISCAL = :NUMERO\n"
+        "AND CHAVENFE IN (:CHAVE, :CHAVENFE)";
+    consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
+    consulta.ParamByName("SERIE").SetString(Serie);
+    consulta.ParamByName("NUMERO").SetInteger(Numero);
+    consulta.ParamByName("CHAVE").SetString(Chave);
+    consulta.ParamByName("CHAVENFE").SetString("NFe" + std::string(Chave));
+    consulta.Open();
+    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
+}
+
 int MaiorNumeroDaSerie(TDM& DM, std::string_view Serie, std::optional<int> AntesDoSequencial) {
     auto& consulta = DM.QExec;
     consulta.Close();

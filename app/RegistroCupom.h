@@ -67,6 +67,9 @@ bool GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegist
 bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave);
 // Whether a model-65 row other than Sequencial holds the key (its digits) in CHAVENFE.
 bool OutroCupomComChave(TDM& DM, int Sequencial, std::string_view Chave);
+// Whether a model-65 row other than Sequencial holds the key (its digits) in CHAVENFE under
+// the number Numero of the series: the number was given to two sales.
+bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero, std::string_view Chave);
 
 // The highest number of the series among the model-65 rows, only among the rows entered
 // before AntesDoSequencial when given; 0 when there is none.

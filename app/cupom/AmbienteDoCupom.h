@@ -81,6 +81,9 @@ public:
 
     // Whether a model-65 row other than the one being worked holds the key (its digits).
     virtual bool OutroCupomComChave(const std::string& Chave) = 0;
+    // Whether a model-65 row other than the one being worked holds the key (its digits) under
+    // the number Numero of the series.
+    virtual bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const std::string& Chave) = 0;
 
     // The copies kept of the documents sent for the row being worked (never another row's):
     // the ones of a key whose authorisation is recorded are forgotten; the one of a key whose

@@ -20,6 +20,9 @@ constexpr std::size_t kDigitosChave = 44;
 // How often a renumbering takes the series' next number again when another row took the one
 // it chose at the same moment.
 constexpr int kTentativasDeNumero = 3;
+// How often one work renumbers a coupon whose new number another row turns out to hold; past
+// that, the next cycle goes on.
+constexpr int kRenumeracoesPorTrabalho = 3;
 
 TResultadoDuplicidade NaoResolvido(const TRespostaEnvio& Resposta) {
     TResultadoDuplicidade resultado;
@@ -253,7 +256,18 @@ TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnv
     return resultado;
 }
 
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar);
+// A 539 names the key the authority holds the number under. Another row of the series that
+// holds that key under this very number is another sale given the same number: the till
+// numbered its next sale while a renumbering's new number was not yet committed, or numbers
+// without looking at the rows. This coupon then needs a number of its own.
+bool NumeroDeOutroCupom(TContextoCupom& C, const TRespostaEnvio& Recusa, int Numero) {
+    if (Recusa.cStat != 539) return false;
+    const std::string nomeada = ChaveDoMotivo(Recusa.xMotivo);
+    return !nomeada.empty() && C.Ambiente.OutroCupomComNumeroEChave(C.Coluna("SERIENOTAFISCAL"), Numero, nomeada);
+}
+
+// Renumeracoes: how often this work has renumbered the coupon already.
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar, int Renumeracoes);
 
 // Takes the series' next number for the coupon: the document is renumbered, signed and
 // validated, and the row takes the number with that document before anything is sent. A
@@ -273,7 +287,7 @@ std::optional<int> ReservarProximoNumero(TContextoCupom& C) {
     return std::nullopt;
 }
 
-TResultadoDuplicidade Renumerar(TContextoCupom& C) {
+TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
     const std::optional<int> reservado = ReservarProximoNumero(C);
     if (!reservado)
         return SoLog("Cupom " + std::to_string(C.Sequencial) +
@@ -308,13 +322,20 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C) {
         return resultado;
     }
     // The renumbered document may have been authorised by an earlier cycle whose answer or
-    // write was lost: the same rule finds it; it is never renumbered a second time.
-    if (resposta.Falhou && (resposta.cStat == 204 || resposta.cStat == 539))
-        return Resolver(C, resposta, false);
+    // write was lost: the same rule finds it, and it is not renumbered over it. It is renumbered
+    // again only when another row of the series turns out to hold the new number.
+    if (resposta.Falhou && (resposta.cStat == 204 || resposta.cStat == 539)) {
+        const bool deOutroCupom = NumeroDeOutroCupom(C, resposta, numero);
+        if (deOutroCupom && Renumeracoes + 1 >= kRenumeracoesPorTrabalho)
+            return SoLog("Cupom renumerado para " + std::to_string(numero) + " e recusado com " +
+                         std::to_string(resposta.cStat) + " - " + resposta.xMotivo +
+                         ": outro cupom da série tem esse número; fica para o próximo ciclo.");
+        return Resolver(C, resposta, deOutroCupom, Renumeracoes + 1);
+    }
     return NaoResolvido(resposta);
 }
 
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar) {
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar, int Renumeracoes) {
     TBusca busca;
     const bool consultavel = Recusa.cStat == 204 || Recusa.cStat == 539;
     if (consultavel) BuscarAutorizacao(C, Recusa, busca);
@@ -322,7 +343,7 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
     if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);
     if (busca.Encontrada) return Assentar(C, *busca.Encontrada);
     if (const TAutorizacaoAlheia* alheia = TalvezDestaVenda(C, busca)) return DeixarParaOProximoCiclo(C, Recusa, *alheia);
-    if (PodeRenumerar) return Renumerar(C);
+    if (PodeRenumerar) return Renumerar(C, Renumeracoes);
     if (consultavel) return RecusaSemAutorizacao(C, Recusa, busca);
     return NaoResolvido(Recusa);
 }
@@ -336,9 +357,11 @@ TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaE
         return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
     const std::string serie = C.Coluna("SERIENOTAFISCAL");
     const int numero = C.ColunaInteira("NUMERONOTAFISCAL");
-    // An earlier row of the series holds a higher number: this coupon's number was reused.
-    const bool podeRenumerar = numero < C.Ambiente.MaiorNumeroDaSerie(serie, C.Sequencial);
-    return Resolver(C, Recusa, podeRenumerar);
+    // This coupon's number was reused: an earlier row of the series holds a higher number, or
+    // another row holds this very number with the key the authority has it under.
+    const bool podeRenumerar =
+        numero < C.Ambiente.MaiorNumeroDaSerie(serie, C.Sequencial) || NumeroDeOutroCupom(C, Recusa, numero);
+    return Resolver(C, Recusa, podeRenumerar, 0);
 }
 
 }  // namespace quiravel

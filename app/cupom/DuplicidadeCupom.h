@@ -5,7 +5,8 @@
 // authorised and the protocol's digest is that of a document of this coupon (the one just
 // sent, or a send kept for this very row), that document is written into the row with its
 // protocol and number. Otherwise a coupon whose number lies below a number an earlier row of
-// its series holds is renumbered after the series' highest number and sent again, unless one
+// its series holds, or refused 539 naming a key that another row of its series holds under
+// this very number, is renumbered after the series' highest number and sent again, unless one
 // of the keys this row's kept sends went under is found authorised first (an earlier
 // renumbering whose answer was lost). The new number is written into the row, with the
 // document that carries it, before that document is sent, so the store shows it taken from

@@ -2,6 +2,7 @@
 // component's services) against the local double, on a store database of the real server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -419,6 +420,37 @@ TEST_F(CupomNaAutoridade, ATillThatAsksToCancelDuringTheSendGetsItsCouponCancell
     EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
     EXPECT_EQ(Registros("XML_CANCELAMENTO"), 1);
     EXPECT_NE(NotasNaAutoridade().at(0).find("cancelada"), std::string::npos);
+}
+
+TEST_F(CupomNaAutoridade, TheTillsCancellationsAndVoidingsGoBeforeABacklogOfTransmissions) {
+    // Two sales authorised earlier that the till now asks to cancel, a number to void, and a
+    // backlog of sales to send (one to be cancelled once authorised).
+    InserirCupomComXml(1, 10, "G");
+    InserirCupomComXml(2, 11, "G");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    ASSERT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*' WHERE SEQUENCIAL IN (1, 2);\n");
+    InserirCupomComXml(3, 12, "?");
+    for (int s = 4; s <= 7; ++s) InserirCupomComXml(s, 16 + s, "G");
+    InserirCupomComXml(8, 5, "C");
+    int antes = 0;
+    for (const auto& pedido : autoridade->Pedidos()) antes = std::max(antes, pedido.numero);
+
+    Ciclo();
+
+    // The double's journal, consultations aside: the voiding and both cancellations first,
+    // then the transmissions, the "C" cancelled right after its own authorisation.
+    std::vector<std::string> diario;
+    for (const auto& pedido : autoridade->Pedidos())
+        if (pedido.numero > antes && pedido.servico != "consulta") diario.push_back(pedido.servico);
+    EXPECT_EQ(diario, (std::vector<std::string>{"inutilizacao", "evento", "evento", "autorizacao", "autorizacao",
+                                                "autorizacao", "autorizacao", "autorizacao", "evento"}))
+        << LogDoMes();
+    EXPECT_EQ(Situacao(1), "E/Y/-");
+    EXPECT_EQ(Situacao(3), "I/Y/-");
+    EXPECT_EQ(Situacao(8), "E/Y/-");
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 TEST_F(CupomNaAutoridade, AnAuthorisationLowersTheFlagBeforeItsRowIsWrittenSoAFailedRowWriteLeavesItLowered) {

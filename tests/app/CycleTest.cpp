@@ -50,8 +50,10 @@ TEST_F(Cycle, SnapshotHoldsThisTillsAndOldCouponsInStatusSeriesNumberOrder) {
     InserirCupom(12, "1", 17, "G", "NULL", "CURRENT_DATE", "55");  // not an NFC-e
     ASSERT_TRUE(dm->ConectarBanco());
     form->PreencherCDSNotasPendentes();
-    // "X" > "G" > "C" > "?" > "*" by character code; then series as text, then number.
-    EXPECT_EQ(Snapshot(), (std::vector<int>{4, 2, 1, 11, 10, 5, 3, 6}));
+    // The cancellations and voidings the till asked for ("X", "?", "*") before the
+    // transmissions ("G", "C"); within each, status by descending character code, then series
+    // as text, then number.
+    EXPECT_EQ(Snapshot(), (std::vector<int>{4, 3, 6, 2, 1, 11, 10, 5}));
     const TNotaPendente& primeira = dm->CDSNotasPendentes.front();
     EXPECT_EQ(primeira.SERIENOTAFISCAL, "1");
     EXPECT_EQ(primeira.NUMERONOTAFISCAL, 12);
@@ -74,8 +76,8 @@ TEST_F(Cycle, OnlyTransientOrEmptyResultCodesAreWorkedAndEachByItsFreshStatus) {
     }
     InserirCupom(20, "1", 20, "X");
     InserirCupom(21, "1", 21, "*");
-    esperados.insert(esperados.begin(), "C20");  // "X" comes first
-    esperados.push_back("C21");
+    // The till's requests to cancel or void come first.
+    esperados.insert(esperados.begin(), {"C20", "C21"});
     GravarTrabalho();
     dm->Timer1Timer();
     EXPECT_EQ(trabalhados, esperados);

@@ -286,6 +286,35 @@ TEST_F(RegistroCupom, TheSeriesHighestNumberComparesTheSeriesAsText) {
     EXPECT_EQ(MaiorNumeroDaSerie(*dm, "7"), 0);
 }
 
+TEST_F(RegistroCupom, ANumberIsAnotherSalesOnlyWhenAnotherRowOfTheSeriesHoldsItWithTheNamedKey) {
+    const std::string chave = "35240711222333000181650010000007011000007019";
+    InserirCupom(1, "1", 600, "G");
+    InserirCupom(2, "1", 701, "E");
+    DefinirTexto(2, "CHAVENFE", "NFe" + chave);
+    InserirCupom(3, "2", 703, "E");
+    DefinirTexto(3, "CHAVENFE", chave);
+    InserirCupom(4, "1", 702, "E", "NULL", "CURRENT_DATE", "55");
+    DefinirTexto(4, "CHAVENFE", chave);
+    AbrirCupom(1);
+    struct Caso {
+        int sequencial;
+        const char* serie;
+        int numero;
+        bool deOutro;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {1, "1", 701, true},   // the key as the rows store it, with "NFe" before
+             {1, "2", 703, true},   // the bare digits
+             {1, "1", 703, false},  // held there in another series
+             {1, "1", 700, false},  // the key, under another number
+             {1, "1", 702, false},  // only a model-55 row holds it there
+             {2, "1", 701, false},  // the row being worked is not another
+         })
+        EXPECT_EQ(OutroCupomComNumeroEChave(*dm, c.sequencial, c.serie, c.numero, chave), c.deOutro)
+            << c.sequencial << " " << c.serie << " " << c.numero;
+    EXPECT_FALSE(OutroCupomComNumeroEChave(*dm, 1, "1", 701, chave.substr(0, 43) + "0"));
+}
+
 }  // namespace
 }  // namespace quiravel::test
 

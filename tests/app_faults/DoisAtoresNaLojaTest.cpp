@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/cupom/PontosDoTrabalho.h"
@@ -41,13 +43,6 @@ namespace {
 using zori::test::TFalha;
 using zori::test::TServico;
 using zori::test::TTipoFalha;
-
-std::vector<std::string> Linhas(const std::string& texto) {
-    std::vector<std::string> linhas;
-    std::istringstream entrada(texto);
-    for (std::string linha; std::getline(entrada, linha);) linhas.push_back(linha);
-    return linhas;
-}
 
 class DoisAtores : public LojaFixture {
 protected:
@@ -128,7 +123,7 @@ TEST_F(DoisAtores, ARenumberedCouponShowsItsNumberTakenBeforeItsAnswerComesSoThe
     ConferirLoja();
 }
 
-TEST_F(DoisAtores, ANextSaleThatTakesTheRenumberedNumberAnywayIsRefusedAndNeitherSaleIsDoubled) {
+TEST_F(DoisAtores, ANextSaleThatTakesTheRenumberedNumberAnywayGetsANumberOfItsOwnAndNeitherSaleIsDoubled) {
     ASSERT_NO_FATAL_FAILURE(RenumeradoSemResposta());
     const std::string chaveDe3 = Chave(3);
 
@@ -140,18 +135,15 @@ TEST_F(DoisAtores, ANextSaleThatTakesTheRenumberedNumberAnywayIsRefusedAndNeithe
     CiclosAteOSilencio();
 
     // Sale 3 is found authorised under its new number, never renumbered again (and then
-    // cancelled); sale 4 ends as a recorded refusal naming the other key.
+    // cancelled); sale 4, refused naming the key row 3 holds under 701, is another sale with
+    // that number and takes the next one, never sale 3's authorisation.
     EXPECT_EQ(Situacao(3), "E/Y/-");
     EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
     EXPECT_EQ(Chave(3), chaveDe3);
-    EXPECT_EQ(Situacao(4), "G/-/539");
-    EXPECT_EQ(NotasNaAutoridade().size(), 2u);
-    int linhasComAsDuasChaves = 0;
-    for (const std::string& linha : Linhas(LogDoMes()))
-        if (linha.find("Cupom 1/701") != std::string::npos && linha.find("539") != std::string::npos &&
-            linha.find(chaveDe3) != std::string::npos)
-            ++linhasComAsDuasChaves;
-    EXPECT_EQ(linhasComAsDuasChaves, 1) << LogDoMes();
+    EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "702");
+    EXPECT_NE(Chave(4), chaveDe3);
+    EXPECT_EQ(NotasNaAutoridade().size(), 3u);
     ConferirLoja();
 }
 
@@ -167,11 +159,84 @@ TEST_F(DoisAtores, ACouponRenumberedInAnEarlierRunWhoseRowLostTheNumberIsFoundBy
 
     CiclosAteOSilencio();
 
-    // Sale 3 is recorded under the number the authority holds it with, not renumbered to 702.
+    // Sale 3 is recorded under the number the authority holds it with, not renumbered to 702;
+    // the till's sale, refused naming sale 3's key, then takes 702.
     EXPECT_EQ(Situacao(3), "E/-/-");
     EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
-    EXPECT_EQ(Situacao(4), "G/-/539");
-    EXPECT_EQ(NotasNaAutoridade().size(), 2u);
+    EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "702");
+    EXPECT_EQ(NotasNaAutoridade().size(), 3u);
+    ConferirLoja();
+}
+
+// ---- The till numbers its next sale while a renumbering holds its new number uncommitted.
+
+// What the till does inside the renumbering's reservation transaction, once.
+std::function<void()> gNaReserva;
+
+void DentroDaReserva(std::string_view Ponto) {
+    if (Ponto == kPontoRegistroAntesDoCommit && gNaReserva) std::exchange(gNaReserva, nullptr)();
+}
+
+class VendaDuranteAReserva : public DoisAtores {
+protected:
+    ~VendaDuranteAReserva() override {
+        GanchoDoTrabalho = nullptr;
+        gNaReserva = nullptr;
+    }
+    // NumeroRepetido, and a cycle in which sale 3 is renumbered: while its reservation of
+    // 701 is written but not committed, the till numbers its next sale (4) from the rows,
+    // which still show 600 for sale 3, and commits it first; Durante runs then too.
+    void VendaNaJanela(const std::function<void()>& Durante = {}) {
+        NumeroRepetido();
+        gNaReserva = [this, Durante] {
+            InserirCupomComXml(4, "G", Venda(ProximoNumeroDaSerie(), 3));
+            if (Durante) Durante();
+        };
+        GanchoDoTrabalho = &DentroDaReserva;
+        Ciclo();
+        GanchoDoTrabalho = nullptr;
+        ASSERT_EQ(gNaReserva, nullptr) << "the reservation was never made\n" << LogDoMes();
+        // The number sale 3 reserved.
+        ASSERT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "701");
+    }
+};
+
+TEST_F(VendaDuranteAReserva, BothSalesEndAuthorisedUnderTwoNumbers) {
+    ASSERT_NO_FATAL_FAILURE(VendaNaJanela());
+    // Both committed the same number, and sale 3 was authorised with it.
+    ASSERT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
+    EXPECT_EQ(Situacao(3), "E/-/-") << LogDoMes();
+
+    // The till's sale is refused 539 naming the key row 3 holds under 701.
+    CiclosAteOSilencio();
+
+    EXPECT_EQ(Situacao(3), "E/-/-");
+    EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
+    EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "702");
+    EXPECT_EQ(NotasNaAutoridade().size(), 3u);
+    ConferirLoja();
+}
+
+TEST_F(VendaDuranteAReserva, ARenumberedSendRefusedForTheTillsSaleOfTheSameNumberIsRenumberedAgain) {
+    // The till's sale reaches the authority first (as a till that sends its own sales would):
+    // the renumbered send is refused 539 naming the key of the till's row.
+    ASSERT_NO_FATAL_FAILURE(VendaNaJanela([this] {
+        autoridade->Injetar(
+            {.servico = TServico::Autorizacao,
+             .tipo = TTipoFalha::CStatItem,
+             .cStat = 539,
+             .xMotivo = "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso [chNFe:" + Chave(4) + "]"});
+    }));
+
+    // Sale 3 took the next number in the same work, and the till's sale keeps its own.
+    EXPECT_EQ(Situacao(3), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "702");
+    CiclosAteOSilencio();
+    EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "701");
+    EXPECT_EQ(NotasNaAutoridade().size(), 3u);
     ConferirLoja();
 }
 
