@@ -196,7 +196,7 @@ TEST_F(PrazosDaFrente, AClientIsCutWhenItsTimeIsUpHoweverItTrickles) {
         const char* nome;
         bool apertar;
         // Sent once, then a byte every 100 ms when goteja.
-        std::string inicio;
+        std::string primeirosBytes;
         bool goteja;
         std::chrono::milliseconds prazo;
     };
@@ -212,9 +212,11 @@ TEST_F(PrazosDaFrente, AClientIsCutWhenItsTimeIsUpHoweverItTrickles) {
         TClienteTlsCru cliente(porta_);
         if (c.apertar) {
             ASSERT_TRUE(Apertar(cliente));
-            inicio = std::chrono::steady_clock::now();
+            // A request's time runs from its first byte; an idle connection's from the end of
+            // the server's handshake, which comes after the client began its own.
+            if (!c.primeirosBytes.empty()) inicio = std::chrono::steady_clock::now();
         }
-        ASSERT_TRUE(cliente.Enviar(c.inicio));
+        ASSERT_TRUE(cliente.Enviar(c.primeirosBytes));
         const auto limite = std::chrono::steady_clock::now() + kLimite;
         bool cortada = false;
         while (!cortada && std::chrono::steady_clock::now() < limite)

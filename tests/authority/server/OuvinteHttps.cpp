@@ -104,13 +104,11 @@ void TOuvinteHttps::Aceitar() {
         // Without it a reply on a kept connection waits for the client's delayed acknowledgement.
         const int sim = 1;
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
+        auto conexao = std::make_unique<TConexaoHttps>(socket, contexto_, limites_);
         std::lock_guard guarda(lock_);
-        if (parado_) {
-            ::close(socket);
-            return;
-        }
+        if (parado_) return;
         TLinha& linha = linhas_.emplace_back();
-        linha.conexao = std::make_unique<TConexaoHttps>(socket, contexto_, limites_);
+        linha.conexao = std::move(conexao);
         try {
             linha.thread = std::thread([this, &linha] {
                 Servir(*linha.conexao);
