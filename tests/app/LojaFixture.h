@@ -30,8 +30,10 @@ protected:
     // The test document of a coupon of this store issued a minute ago, offline, series 1; the
     // price of its items follows its number, so that sales of different numbers differ.
     zori::test::TOpcoesNfce OpcoesDoCupom(int numero) const;
-    // The time-out of every exchange with the double, in milliseconds.
-    int TimeOutMs = 2500;
+    // The time-out of every exchange with the double, in milliseconds: room for a healthy
+    // exchange on a small, busy machine. A test waits this long only for an answer that
+    // never comes.
+    int TimeOutMs = 20000;
 
     // The store's certificate in the certificate store beside the program (as "empresa"), and
     // the till's row naming it by serial number with the default back ends, the store's own

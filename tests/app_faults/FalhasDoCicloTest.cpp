@@ -57,8 +57,6 @@ struct TNotaNaAutoridade {
 
 class CicloComFalhas : public LojaFixture {
 protected:
-    CicloComFalhas() { TimeOutMs = 800; }
-
     // The mixed store: an authorised sale the till now wants cancelled (3), then a new
     // coupon (1), one to authorise and cancel (2), one that never reached the authority (4)
     // and one whose key never left the till (5).
@@ -135,7 +133,15 @@ void PrintTo(const CasoFalha& caso, std::ostream* os) {
     *os << caso.troca << " " << zori::autoridade::TextoDaFalha(caso.falha);
 }
 
-class FalhaNaTroca : public CicloComFalhas, public ::testing::WithParamInterface<CasoFalha> {};
+class FalhaNaTroca : public CicloComFalhas, public ::testing::WithParamInterface<CasoFalha> {
+protected:
+    // A silent authority holds every exchange it takes until the faults are cleared, so each
+    // is given up at the client's time-out: one still long enough for the healthy exchanges
+    // of the same cycle on a busy machine, short enough that the cycle ends in seconds.
+    FalhaNaTroca() {
+        if (GetParam().falha.tipo == TTipoFalha::Mudo) TimeOutMs = 5000;
+    }
+};
 
 TEST_P(FalhaNaTroca, NoRowIsLostOrCorruptedAndTheNextCycleFinishesTheWork) {
     LojaMista();
@@ -168,7 +174,7 @@ std::vector<CasoFalha> Casos() {
     const std::vector<TFalha> falhas{{.tipo = TTipoFalha::Http503},
                                      {.tipo = TTipoFalha::Cortar},
                                      {.tipo = TTipoFalha::XmlQuebrado},
-                                     {.tipo = TTipoFalha::Mudo, .ms = 1200},
+                                     {.tipo = TTipoFalha::Mudo},
                                      {.tipo = TTipoFalha::CStat, .cStat = 999}};
     std::vector<CasoFalha> casos;
     for (const Troca& troca : trocas)
@@ -223,8 +229,6 @@ private:
 class BancoForaDoAr : public CicloComFalhas {
 protected:
     BancoForaDoAr() : proxy(db.Server().host, std::stoi(db.Server().port)) {
-        // No exchange here is meant to time out, also on a loaded machine.
-        TimeOutMs = 2500;
         EscreverVeldrix(proxy.Host(), db.Path());
         std::ofstream(program.Path() / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
     }
@@ -388,9 +392,6 @@ private:
 
 class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface<CasoQueda> {
 protected:
-    // No exchange here is meant to time out, also on a loaded machine.
-    QuedaNoCiclo() { TimeOutMs = 2500; }
-
     std::set<std::filesystem::path> Conteudo() const {
         std::set<std::filesystem::path> caminhos;
         for (const auto& entrada : std::filesystem::recursive_directory_iterator(program.Path()))

@@ -5,6 +5,7 @@
 #include <libxml/xmlschemas.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <xmlsec/keys.h>
@@ -36,6 +37,7 @@ using TCrl = TDono<X509_CRL, X509_CRL_free>;
 using TRepositorioX509 = TDono<X509_STORE, X509_STORE_free>;
 using TContextoX509 = TDono<X509_STORE_CTX, X509_STORE_CTX_free>;
 using TChavePublica = TDono<EVP_PKEY, EVP_PKEY_free>;
+using TContextoSsl = TDono<SSL_CTX, SSL_CTX_free>;
 using TContextoAssinatura = TDono<xmlSecDSigCtx, xmlSecDSigCtxDestroy>;
 using TChaveXmlSec = TDono<xmlSecKey, xmlSecKeyDestroy>;
 

@@ -1,32 +1,20 @@
 #include "tests/authority/server/ServidorHttps.h"
 
 #include "tests/authority/server/Assinaturas.h"
-#include "tests/authority/server/ConexoesHttps.h"
+#include "tests/authority/server/ConexaoHttps.h"
+#include "tests/authority/server/InterpreteHttp.h"
+#include "tests/authority/server/OuvinteHttps.h"
 
 #include <httplib.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
-#include <sys/socket.h>
-
 #include <iostream>
 #include <stdexcept>
 
 namespace zori::autoridade {
-
-struct TServidorHttps::TOuvinte {
-    std::unique_ptr<httplib::SSLServer> servidor;
-    std::thread thread;
-};
-
 namespace {
 
-// Each connection takes a thread while it is served; held connections keep theirs.
-constexpr std::size_t kLinhasDeAtendimento = 32;
-constexpr std::size_t kMaiorPedido = 8 * 1024 * 1024;
-// Requests one kept connection may carry, and how long it may stay idle, as real servers do.
-constexpr std::size_t kPedidosPorConexao = 1000;
-constexpr time_t kConexaoOciosaS = 5;
 // Names the sessions this server makes, so that a client may resume one on its next
 // connection: with a client certificate required, OpenSSL refuses to resume a session of a
 // server that names none. A resumed session keeps the client certificate it was made with.
@@ -45,31 +33,37 @@ bool LerAutoridades(const std::string& pem, X509_STORE* repositorio, STACK_OF(X5
     return lidas > 0;
 }
 
-bool PrepararTls(SSL_CTX& contexto, const TMaterialTls& material) {
+TContextoSsl PrepararTls(const TMaterialTls& material) {
+    TContextoSsl contexto(SSL_CTX_new(TLS_server_method()));
+    if (!contexto) throw std::runtime_error("o contexto TLS do servidor não pôde ser criado");
+    // A client that closes without the TLS closing alert has ended its side all the same; a
+    // client may not renegotiate its way around the deadlines.
+    SSL_CTX_set_options(contexto.get(), SSL_OP_NO_COMPRESSION | SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_RENEGOTIATION);
     TBio bioCertificado(
         BIO_new_mem_buf(material.certificadoPem.data(), static_cast<int>(material.certificadoPem.size())));
     TX509 certificado(PEM_read_bio_X509(bioCertificado.get(), nullptr, nullptr, nullptr));
     TBio bioChave(BIO_new_mem_buf(material.chavePem.data(), static_cast<int>(material.chavePem.size())));
     TChavePublica chave(PEM_read_bio_PrivateKey(bioChave.get(), nullptr, nullptr, nullptr));
-    if (!certificado || !chave || SSL_CTX_use_certificate(&contexto, certificado.get()) != 1 ||
-        SSL_CTX_use_PrivateKey(&contexto, chave.get()) != 1 ||
-        SSL_CTX_set_min_proto_version(&contexto, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_session_id_context(&contexto, reinterpret_cast<const unsigned char*>(kContextoDeSessao.data()),
+    if (!certificado || !chave || SSL_CTX_use_certificate(contexto.get(), certificado.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(contexto.get(), chave.get()) != 1 ||
+        SSL_CTX_set_min_proto_version(contexto.get(), TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_session_id_context(contexto.get(), reinterpret_cast<const unsigned char*>(kContextoDeSessao.data()),
                                        static_cast<unsigned int>(kContextoDeSessao.size())) != 1)
-        return false;
+        throw std::runtime_error("o certificado ou a chave do servidor não puderam ser lidos");
     X509_STORE* repositorio = X509_STORE_new();
     STACK_OF(X509_NAME)* nomes = sk_X509_NAME_new_null();
     const bool lidas = LerAutoridades(material.casClientesPem, repositorio, nomes);
     // The context owns both from here on.
-    SSL_CTX_set_cert_store(&contexto, repositorio);
-    SSL_CTX_set_client_CA_list(&contexto, nomes);
-    SSL_CTX_set_verify(&contexto, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-    return lidas;
+    SSL_CTX_set_cert_store(contexto.get(), repositorio);
+    SSL_CTX_set_client_CA_list(contexto.get(), nomes);
+    SSL_CTX_set_verify(contexto.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    if (!lidas) throw std::runtime_error("o certificado ou a chave do servidor não puderam ser lidos");
+    return contexto;
 }
 
-TPedidoHttp PedidoDe(const httplib::Request& req, const void* ouvinte) {
+TPedidoHttp PedidoDe(const httplib::Request& req) {
     TPedidoHttp pedido;
-    pedido.conexao = NumeroDaConexao(req.ssl, ouvinte);
+    if (const TConexaoHttps* conexao = TConexaoHttps::DaSessao(req.ssl)) pedido.conexao = conexao->Numero();
     pedido.sessaoRetomada = req.ssl != nullptr && SSL_session_reused(req.ssl) == 1;
     pedido.metodo = req.method;
     pedido.caminho = req.path;
@@ -101,39 +95,13 @@ void EntregarPelaMetade(httplib::Response& res, const TRespostaHttp& resposta) {
 
 }  // namespace
 
-TServidorHttps::TServidorHttps(TMaterialTls material, TAtendente atendente)
-    : material_(std::move(material)), atendente_(std::move(atendente)) {
-    vigia_ = std::thread([this] { Vigiar(); });
-}
-
-TServidorHttps::~TServidorHttps() {
-    {
-        std::lock_guard guarda(lock_);
-        encerrando_ = true;
-        if (ouvinte_) {
-            ouvinte_->servidor->stop();
-            parados_.push_back(std::move(ouvinte_));
-        }
-    }
-    sinal_.notify_all();
-    vigia_.join();
-    for (auto& o : parados_) o->thread.join();
-}
-
-std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
-    auto ouvinte = std::make_unique<TOuvinte>();
-    ouvinte->servidor =
-        std::make_unique<httplib::SSLServer>([this](SSL_CTX& contexto) { return PrepararTls(contexto, material_); });
-    httplib::SSLServer& s = *ouvinte->servidor;
-    if (!s.is_valid()) throw std::runtime_error("o certificado ou a chave do servidor não puderam ser lidos");
-    s.new_task_queue = [] { return new httplib::ThreadPool(kLinhasDeAtendimento); };
-    s.set_keep_alive_max_count(kPedidosPorConexao);
-    s.set_keep_alive_timeout(kConexaoOciosaS);
-    // Without it a reply on a kept connection waits for the client's delayed acknowledgement.
-    s.set_tcp_nodelay(true);
-    s.set_payload_max_length(kMaiorPedido);
-    const auto manipulador = [this, ouvinte = ouvinte.get()](const httplib::Request& req, httplib::Response& res) {
-        const TRespostaHttp resposta = atendente_(PedidoDe(req, ouvinte));
+TServidorHttps::TServidorHttps(const TMaterialTls& material, TAtendente atendente, TLimitesHttp limites)
+    : atendente_(std::move(atendente)),
+      limites_(limites),
+      contexto_(PrepararTls(material)),
+      interprete_(std::make_unique<TInterpreteHttp>(limites_)) {
+    const auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {
+        const TRespostaHttp resposta = atendente_(PedidoDe(req));
         if (resposta.recusarDepois) {
             // The client keeps no connection to a server about to refuse it.
             res.set_header("Connection", "close");
@@ -150,10 +118,7 @@ std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
             case TEntrega::Fechar:
                 // Not even the status line goes out; the TLS session ends in good order, as
                 // a server ends a kept connection, so that the client may resume it.
-                if (req.ssl) {
-                    SSL_shutdown(const_cast<SSL*>(req.ssl));
-                    shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
-                }
+                if (TConexaoHttps* conexao = TConexaoHttps::DaSessao(req.ssl)) conexao->EncerrarSemResposta();
                 res.set_content_provider(1, "text/plain",
                                          [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
                 return;
@@ -163,20 +128,34 @@ std::unique_ptr<TServidorHttps::TOuvinte> TServidorHttps::Abrir(int porta) {
         res.status = resposta.status;
         res.set_content(resposta.corpo, resposta.contentType);
     };
-    s.Post(".*", manipulador);
-    s.Get(".*", manipulador);
-    const int aberta = porta == 0 ? s.bind_to_any_port("127.0.0.1") : (s.bind_to_port("127.0.0.1", porta) ? porta : -1);
-    if (aberta <= 0) throw std::runtime_error("a porta " + std::to_string(porta) + " não pôde ser aberta");
-    porta_ = aberta;
-    ouvinte->thread = std::thread([&s] { s.listen_after_bind(); });
-    // A stop before the loop runs would be lost.
-    while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return ouvinte;
+    interprete_->Post(".*", manipulador);
+    interprete_->Get(".*", manipulador);
+    vigia_ = std::thread([this] { Vigiar(); });
+}
+
+TServidorHttps::~TServidorHttps() {
+    {
+        std::lock_guard guarda(lock_);
+        encerrando_ = true;
+        if (ouvinte_) {
+            ouvinte_->Parar(nullptr);
+            parados_.push_back(std::move(ouvinte_));
+        }
+    }
+    sinal_.notify_all();
+    vigia_.join();
+    // Their connections' threads are woken: a held one by encerrando_, the others by Parar.
+    parados_.clear();
+}
+
+void TServidorHttps::Abrir(int porta) {
+    ouvinte_ = std::make_unique<TOuvinteHttps>(porta, *contexto_, *interprete_, limites_);
+    porta_ = ouvinte_->Porta();
 }
 
 int TServidorHttps::Iniciar(int porta) {
     std::lock_guard guarda(lock_);
-    ouvinte_ = Abrir(porta);
+    Abrir(porta);
     return porta_;
 }
 
@@ -184,8 +163,7 @@ void TServidorHttps::Recusar(std::chrono::milliseconds duracao, const SSL* emAte
     {
         std::lock_guard guarda(lock_);
         if (ouvinte_) {
-            ouvinte_->servidor->stop();
-            EncerrarConexoes(ouvinte_.get(), emAtendimento);
+            ouvinte_->Parar(emAtendimento);
             parados_.push_back(std::move(ouvinte_));
         }
         reabrirAgendado_ = duracao.count() > 0;
@@ -197,7 +175,7 @@ void TServidorHttps::Recusar(std::chrono::milliseconds duracao, const SSL* emAte
 void TServidorHttps::Reabrir() {
     std::lock_guard guarda(lock_);
     reabrirAgendado_ = false;
-    if (!ouvinte_ && porta_ != 0 && !encerrando_) ouvinte_ = Abrir(porta_);
+    if (!ouvinte_ && porta_ != 0 && !encerrando_) Abrir(porta_);
 }
 
 void TServidorHttps::LiberarMudos() {
@@ -221,7 +199,7 @@ void TServidorHttps::Vigiar() {
             if (sinal_.wait_until(guarda, reabrirEm_, [&] { return encerrando_ || !reabrirAgendado_; })) continue;
             reabrirAgendado_ = false;
             try {
-                if (!ouvinte_) ouvinte_ = Abrir(porta_);
+                if (!ouvinte_) Abrir(porta_);
             } catch (const std::exception& e) {
                 std::cerr << "autoridade local: " << e.what() << std::endl;
             }

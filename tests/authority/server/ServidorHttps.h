@@ -1,12 +1,15 @@
 #pragma once
-// The double's HTTPS front over cpp-httplib: TLS on 127.0.0.1 with the server certificate
-// given, a client certificate required and checked against the authorities given (a
-// connection without one, or with one of another authority, ends in the handshake), HTTP/1.1
-// with connections kept between requests (closed after 5 idle seconds) and TCP_NODELAY set.
-// Closing the listening socket also closes the kept connections. It hands each request to the dispatcher and delivers the reply
-// as told: at once, late, never, or cut half-way. The listening socket can be closed so that
-// connections are refused, and opened again on the same port.
+// The double's HTTPS front: TLS on 127.0.0.1 with the server certificate given, a client
+// certificate required and checked against the authorities given (a connection without one,
+// or with one of another authority, ends in the handshake), HTTP/1.1 with connections kept
+// between requests and pipelined requests answered in order, within the limits given (see
+// LimitesHttp.h: a slow client is cut when its time is up and holds no other client's turn).
+// It hands each request to the dispatcher and delivers the reply as told: at once, late,
+// never, or cut half-way. The listening socket can be closed so that connections are refused
+// (closing it also ends the connections kept open), and opened again on the same port.
 #include "tests/authority/server/Autoridade.h"
+#include "tests/authority/server/Donos.h"
+#include "tests/authority/server/LimitesHttp.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,13 +20,10 @@
 #include <thread>
 #include <vector>
 
-typedef struct ssl_st SSL;
-
-namespace httplib {
-class SSLServer;
-}
-
 namespace zori::autoridade {
+
+class TInterpreteHttp;
+class TOuvinteHttps;
 
 struct TMaterialTls {
     std::string certificadoPem;
@@ -36,7 +36,8 @@ class TServidorHttps {
 public:
     using TAtendente = std::function<TRespostaHttp(const TPedidoHttp&)>;
 
-    TServidorHttps(TMaterialTls material, TAtendente atendente);
+    // Throws std::runtime_error when the certificate, its key or the authorities cannot be read.
+    TServidorHttps(const TMaterialTls& material, TAtendente atendente, TLimitesHttp limites = {});
     ~TServidorHttps();
     TServidorHttps(const TServidorHttps&) = delete;
     TServidorHttps& operator=(const TServidorHttps&) = delete;
@@ -52,22 +53,24 @@ public:
     void LiberarMudos();
 
 private:
-    struct TOuvinte;
-
-    std::unique_ptr<TOuvinte> Abrir(int porta);
+    // Under lock_.
+    void Abrir(int porta);
     // Spares the connection of the request being answered until its reply is out.
     void Recusar(std::chrono::milliseconds duracao, const SSL* emAtendimento);
     // Waits ms or until the held connections are released or the server stops.
     void Esperar(int ms);
     void Vigiar();
 
-    TMaterialTls material_;
     TAtendente atendente_;
+    const TLimitesHttp limites_;
+    TContextoSsl contexto_;
+    std::unique_ptr<TInterpreteHttp> interprete_;
     int porta_ = 0;
     std::mutex lock_;
     std::condition_variable sinal_;
-    std::unique_ptr<TOuvinte> ouvinte_;
-    std::vector<std::unique_ptr<TOuvinte>> parados_;
+    std::unique_ptr<TOuvinteHttps> ouvinte_;
+    // Stopped listeners whose connections may still be finishing a reply.
+    std::vector<std::unique_ptr<TOuvinteHttps>> parados_;
     std::chrono::steady_clock::time_point reabrirEm_{};
     bool reabrirAgendado_ = false;
     std::uint64_t geracaoMudos_ = 0;
