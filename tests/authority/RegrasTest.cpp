@@ -181,6 +181,23 @@ std::string ComDestinatario(const std::string& xml, const std::string& dest) {
 
 constexpr auto kUmDia = std::chrono::hours(24);
 
+constexpr const char* kCsosn102 = "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>";
+
+// An NF-e of the normal regime (CRT 3): its first item of 10.00 bears ICMS and ICMS-ST (CST
+// 10: 0.36 of ST), its second neither (CST 40); the ICMS-ST total as given.
+std::string NfeComSt(int numero, const std::string& vST) {
+    std::string xml = Trocar(Trocar(Nfce(numero), "<mod>65</mod>", "<mod>55</mod>"), "<CRT>1", "<CRT>3");
+    xml = Trocar(xml, kCsosn102,
+                 "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.00</pICMS>"
+                 "<vICMS>1.80</vICMS><modBCST>4</modBCST><vBCST>12.00</vBCST><pICMSST>18.00</pICMSST>"
+                 "<vICMSST>0.36</vICMSST></ICMS10>");
+    xml = Trocar(xml, kCsosn102, "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>");
+    xml = Trocar(xml, "<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS>", "<ICMSTot><vBC>10.00</vBC><vICMS>1.80</vICMS>");
+    xml = Trocar(xml, "<vBCST>0.00</vBCST><vST>0.00</vST>", "<vBCST>12.00</vBCST><vST>" + vST + "</vST>");
+    xml = Trocar(Trocar(xml, "<vNF>20.00", "<vNF>20.36"), "<vPag>20.00", "<vPag>20.36");
+    return Rechavear(xml);
+}
+
 TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
     const TCertificadoTeste semCnpj = CertificadoSemCnpj();
     const TCaso casos[] = {
@@ -365,13 +382,13 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
         {"GTIN com dígito errado", [&] { return Nota(Trocar(Nfce(92), "<cEAN>SEM GTIN", "<cEAN>7891234567890")); },
          "611"},
         {"GTIN", [&] { return Nota(Trocar(Nfce(93), "<cEAN>SEM GTIN", "<cEAN>7891234567895")); }, "100"},
-        {"CSOSN no regime normal", [&] { return Nota(Trocar(Nfce(94), "<CRT>1", "<CRT>3")); }, "590"},
+        {"CSOSN no regime normal", [&] { return Nota(Trocar(Nfce(94), "<CRT>1", "<CRT>3")); }, "591"},
         {"CST no Simples Nacional",
          [&] {
              return Nota(Trocar(Nfce(95), "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
                                 "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>"));
          },
-         "591"},
+         "590"},
         {"CST no regime normal",
          [&] {
              return Nota(TrocarTodos(Trocar(Nfce(96), "<CRT>1", "<CRT>3"),
@@ -395,7 +412,22 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          "602"},
         {"COFINS",
          [&] { return Nota(Trocar(Nfce(100), "<vCOFINS>0.00</vCOFINS><vOutro>", "<vCOFINS>1.00</vCOFINS><vOutro>")); },
+         "603"},
+        {"outras despesas sem as dos itens",
+         [&] {
+             const std::string xml = Trocar(Nfce(104), "<vOutro>0.00", "<vOutro>1.00");
+             return Nota(Trocar(Trocar(xml, "<vNF>20.00", "<vNF>21.00"), "<vPag>20.00", "<vPag>21.00"));
+         },
          "604"},
+        {"outras despesas de um item",
+         [&] {
+             std::string xml = Trocar(Nfce(105), "<indTot>1", "<vOutro>1.00</vOutro><indTot>1");
+             xml = Trocar(xml, "<vOutro>0.00", "<vOutro>1.00");
+             return Nota(Trocar(Trocar(xml, "<vNF>20.00", "<vNF>21.00"), "<vPag>20.00", "<vPag>21.00"));
+         },
+         "100"},
+        {"NF-e com o ICMS-ST de um item CST 10", [&] { return Nota(NfeComSt(106, "0.36")); }, "100"},
+        {"NF-e com outro total do ICMS-ST", [&] { return Nota(NfeComSt(107, "0.37")); }, "534"},
         {"tributos aproximados",
          [&] { return Nota(Trocar(Nfce(101), "</vNF></ICMSTot>", "</vNF><vTotTrib>1.00</vTotTrib></ICMSTot>")); },
          "685"},
@@ -811,20 +843,31 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     EXPECT_EQ(Codigo(TServico::Inutilizacao, InutNFe(serie900)), "102");
 }
 
-// How long after its authorisation a document may be cancelled, per state and model: São
-// Paulo takes an NFC-e's cancellation for 30 minutes and then refuses it; elsewhere an NFC-e
-// may be cancelled late for a day; an NF-e for a day, late for a week.
-TEST(PrazosDeCancelamento, EachStateAndModelHasItsDeadline) {
+// How long after its authorisation a document may be cancelled, per state, model and event:
+// São Paulo takes an NFC-e's cancellation for 30 minutes and then refuses it; elsewhere an
+// NFC-e may be cancelled late for a day; an NF-e for a day, late for a week; an NFC-e
+// cancelled by substitution, for a week in any state.
+TEST(PrazosDeCancelamento, EachStateModelAndEventHasItsDeadline) {
     struct TCaso {
         const char* uf;
         const char* modelo;
         std::chrono::seconds depois;
         std::string esperado;
+        bool substituicao = false;
     };
     const TCaso casos[] = {
-        {"SP", "65", 29min, "135"}, {"SP", "65", 31min, "501"},       {"MG", "65", 29min, "135"},
-        {"MG", "65", 31min, "155"}, {"MG", "65", 24h + 31min, "770"}, {"SP", "55", 23h, "135"},
-        {"SP", "55", 25h, "155"},   {"SP", "55", 8 * 24h, "501"},
+        {"SP", "65", 29min, "135"},
+        {"SP", "65", 31min, "501"},
+        {"MG", "65", 29min, "135"},
+        {"MG", "65", 31min, "155"},
+        {"MG", "65", 24h + 31min, "501"},
+        {"SP", "55", 23h, "135"},
+        {"SP", "55", 25h, "155"},
+        {"SP", "55", 8 * 24h, "501"},
+        {"SP", "65", 31min, "135", true},
+        {"SP", "65", 7 * 24h - 1min, "135", true},
+        {"SP", "65", 7 * 24h + 1min, "501", true},
+        {"MG", "65", 24h + 31min, "135", true},
     };
     std::map<std::string, std::unique_ptr<TAutoridadeLocal>> autoridades;
     int numero = 0;
@@ -849,14 +892,17 @@ TEST(PrazosDeCancelamento, EachStateAndModelHasItsDeadline) {
         ASSERT_TRUE(autorizacao);
         ASSERT_EQ(Campo(*autorizacao, "cStat"), "104") << *autorizacao;
         autoridade->AvancarRelogio(c.depois);
-        TEventoTeste e = Cancelamento(chave, Campo(*autorizacao, "nProt"));
+        TEventoTeste e = c.substituicao
+                             ? Substituicao(chave, Campo(*autorizacao, "nProt"), ChaveNfceDeTeste(NfceDeAgora(900)))
+                             : Cancelamento(chave, Campo(*autorizacao, "nProt"));
         e.cOrgao = saoPaulo ? 35 : 31;
         e.dhEvento = DataHoraSP(c.depois);
         const std::optional<std::string> evento =
             ResultadoDaResposta(cliente.Enviar(TServico::Evento, EnvEvento({Evento(e)})).corpo);
         ASSERT_TRUE(evento);
         EXPECT_EQ(Campo(Elementos(*evento, "retEvento").at(0), "cStat"), c.esperado)
-            << c.uf << " modelo " << c.modelo << " " << c.depois.count() << " s";
+            << c.uf << " modelo " << c.modelo << " " << c.depois.count() << " s"
+            << (c.substituicao ? " por substituição" : "");
     }
 }
 

@@ -41,10 +41,15 @@ bool ContingenciaAntiga(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return entrada && *entrada < d.recebimento - kAtrasoMaximo;
 }
 
+// clang-format off
 constexpr TRegra kRegras[] = {
-    {703, EmissaoFutura},      {704, NfceNormalAtrasada}, {228, EmissaoAntiga},
-    {558, ContingenciaFutura}, {569, ContingenciaAntiga},
+    {703, EmissaoFutura},
+    {704, NfceNormalAtrasada},
+    {228, EmissaoAntiga},
+    {558, ContingenciaFutura},
+    {569, ContingenciaAntiga},
 };
+// clang-format on
 
 }  // namespace
 

@@ -69,6 +69,7 @@ bool SerieForaDaFaixa(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return DoIde(d, "tpEmis") == "1" && SerieReservada(std::atoi(DoIde(d, "serie").c_str()));
 }
 
+// clang-format off
 constexpr TRegra kRegras[] = {
     {226, DeOutroEstado},
     {207, CnpjInvalido},
@@ -87,6 +88,7 @@ constexpr TRegra kRegras[] = {
     {717, NfceNaoPresencial},
     {266, SerieForaDaFaixa},
 };
+// clang-format on
 
 }  // namespace
 

@@ -70,10 +70,17 @@ bool SemTextoDeHomologacao(const TDocumentoParaRegras& d, const TConfiguracao&) 
     return TextoDoFilho(Produto(Filho(d.infNFe, "det")), "xProd") != kTextoHomologacao;
 }
 
+// clang-format off
 constexpr TRegra kRegras[] = {
-    {725, NfceComCfopInvalido}, {774, NfceComItemForaDoTotal}, {629, ValorDoProdutoNaoConfere}, {611, GtinInvalido},
-    {590, CsosnForaDoSimples},  {591, CstNoSimples},           {373, SemTextoDeHomologacao},
+    {725, NfceComCfopInvalido},
+    {774, NfceComItemForaDoTotal},
+    {629, ValorDoProdutoNaoConfere},
+    {611, GtinInvalido},
+    {590, CstNoSimples},
+    {591, CsosnForaDoSimples},
+    {373, SemTextoDeHomologacao},
 };
+// clang-format on
 
 }  // namespace
 

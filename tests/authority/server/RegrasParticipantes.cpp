@@ -38,10 +38,16 @@ bool NfceComIeDoDestinatario(const TDocumentoParaRegras& d, const TConfiguracao&
     return EhNfce(d) && !TextoDoFilho(Dest(d), "IE").empty();
 }
 
+// clang-format off
 constexpr TRegra kRegras[] = {
-    {209, IeDoEmitenteInvalida},      {272, MunicipioDoEmitenteInvalido}, {273, MunicipioDoEmitenteDeOutroEstado},
-    {237, CpfDoDestinatarioInvalido}, {208, CnpjDoDestinatarioInvalido},  {729, NfceComIeDoDestinatario},
+    {209, IeDoEmitenteInvalida},
+    {272, MunicipioDoEmitenteInvalido},
+    {273, MunicipioDoEmitenteDeOutroEstado},
+    {237, CpfDoDestinatarioInvalido},
+    {208, CnpjDoDestinatarioInvalido},
+    {729, NfceComIeDoDestinatario},
 };
+// clang-format on
 
 }  // namespace
 

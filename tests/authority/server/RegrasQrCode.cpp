@@ -113,12 +113,14 @@ bool QrCodeNaoConfere(const TDocumentoParaRegras& d, const TConfiguracao& c) {
     return Maiusculas(campos.back()) != Sha1Hex(assinado + c.csc);
 }
 
+// clang-format off
 constexpr TRegra kRegras[] = {
     {394, SemQrCode},
     {395, QrCodeDeOutroEndereco},
     {462, CscNaoCadastrado},
     {464, QrCodeNaoConfere},
 };
+// clang-format on
 
 }  // namespace
 

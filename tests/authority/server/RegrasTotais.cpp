@@ -13,8 +13,8 @@ bool NaoSoma(const TDocumentoParaRegras& d, const TConfiguracao&) {
 
 constexpr char kProd[] = "prod", kIcms[] = "ICMS", kPis[] = "PIS", kCofins[] = "COFINS";
 constexpr char kVProd[] = "vProd", kVBC[] = "vBC", kVICMS[] = "vICMS", kVBCST[] = "vBCST", kVST[] = "vST",
-               kVFrete[] = "vFrete", kVSeg[] = "vSeg", kVDesc[] = "vDesc", kVPIS[] = "vPIS", kVCOFINS[] = "vCOFINS",
-               kVICMSDeson[] = "vICMSDeson";
+               kVICMSST[] = "vICMSST", kVFrete[] = "vFrete", kVSeg[] = "vSeg", kVDesc[] = "vDesc", kVPIS[] = "vPIS",
+               kVCOFINS[] = "vCOFINS", kVOutro[] = "vOutro", kVICMSDeson[] = "vICMSDeson";
 
 // Only when the total names the taxes' approximate value.
 bool TributosNaoSomam(const TDocumentoParaRegras& d, const TConfiguracao&) {
@@ -32,21 +32,25 @@ bool TotalNaoFecha(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return vNF != esperado && vNF != esperado - TotalDe(d, "vICMSDeson");
 }
 
+// clang-format off
 constexpr TRegra kRegras[] = {
     {564, NaoSoma<kVProd, kProd, kVProd, true>},
     {531, NaoSoma<kVBC, kIcms, kVBC>},
     {532, NaoSoma<kVICMS, kIcms, kVICMS>},
     {533, NaoSoma<kVBCST, kIcms, kVBCST>},
-    {534, NaoSoma<kVST, kIcms, kVST>},
+    // The items' ICMS groups carry their ICMS-ST as vICMSST.
+    {534, NaoSoma<kVST, kIcms, kVICMSST>},
     {535, NaoSoma<kVFrete, kProd, kVFrete>},
     {536, NaoSoma<kVSeg, kProd, kVSeg>},
     {537, NaoSoma<kVDesc, kProd, kVDesc>},
     {602, NaoSoma<kVPIS, kPis, kVPIS>},
-    {604, NaoSoma<kVCOFINS, kCofins, kVCOFINS>},
+    {603, NaoSoma<kVCOFINS, kCofins, kVCOFINS>},
+    {604, NaoSoma<kVOutro, kProd, kVOutro>},
     {685, TributosNaoSomam},
     {795, NaoSoma<kVICMSDeson, kIcms, kVICMSDeson>},
     {610, TotalNaoFecha},
 };
+// clang-format on
 
 }  // namespace
 

@@ -15,10 +15,12 @@ bool PagamentosNaoFecham(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return pagos - Centavos(TextoDoFilho(Pag(d), "vTroco")) != TotalDe(d, "vNF");
 }
 
+// clang-format off
 constexpr TRegra kRegras[] = {
     {760, NfceComCobranca},
     {767, PagamentosNaoFecham},
 };
+// clang-format on
 
 }  // namespace
 
