@@ -179,6 +179,11 @@ std::string ComDestinatario(const std::string& xml, const std::string& dest) {
     return Trocar(xml, "</emit>", "</emit><dest>" + dest + "</dest>");
 }
 
+// The NFC-e with another total, paid in full.
+std::string ComTotal(const std::string& xml, const std::string& vNF) {
+    return Trocar(Trocar(xml, "<vNF>20.00</vNF>", "<vNF>" + vNF + "</vNF>"), "<vPag>20.00", "<vPag>" + vNF);
+}
+
 constexpr auto kUmDia = std::chrono::hours(24);
 
 constexpr const char* kCsosn102 = "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>";
@@ -243,12 +248,11 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          "533"},
         {"ICMS-ST", [&] { return Nota(Trocar(Nfce(13), "<vST>0.00</vST>", "<vST>1.00</vST>")); }, "534"},
         {"frete", [&] { return Nota(Trocar(Nfce(14), "<vFrete>0.00</vFrete>", "<vFrete>1.00</vFrete>")); }, "535"},
-        {"total da nota",
-         [&] {
-             return Nota(
-                 Trocar(Trocar(Nfce(15), "<vNF>20.00</vNF>", "<vNF>21.00</vNF>"), "<vPag>20.00", "<vPag>21.00"));
-         },
-         "610"},
+        {"total da nota", [&] { return Nota(ComTotal(Nfce(15), "21.00")); }, "610"},
+        // The manual grants the document's total half a real either way.
+        {"total da nota 0,50 acima", [&] { return Nota(ComTotal(Nfce(14), "20.50")); }, "100"},
+        {"total da nota 0,50 abaixo", [&] { return Nota(ComTotal(Nfce(13), "19.50")); }, "100"},
+        {"total da nota 0,51 acima", [&] { return Nota(ComTotal(Nfce(12), "20.51")); }, "610"},
         {"pagamentos menores que o total", [&] { return Nota(Trocar(Nfce(16), "<vPag>20.00", "<vPag>19.00")); }, "767"},
         {"pagamento maior com o troco",
          [&] {
@@ -532,6 +536,16 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
         e.descricao = "Ciencia da Operacao";
         return e;
     };
+    // The cancellation, dated that far from now, of an NF-e issued 10 minutes ago and
+    // authorised now.
+    const auto cancelamentoDeNfe = [&](int numero, std::chrono::seconds quando) {
+        TOpcoesNfce o = NfceDeAgora(numero);
+        o.Modelo = 55;
+        o.Emissao = DataHoraSP(-10min);
+        TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
+        e.dhEvento = DataHoraSP(quando);
+        return e;
+    };
     const std::string nacional(autoridade::kCaminhoEventoNacional);
     const TCaso casos[] = {
         {"carta de correção de uma NF-e",
@@ -569,22 +583,18 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
              return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
          },
          "489"},
-        {"cancelamento datado antes da autorização",
-         [&] {
-             TOpcoesNfce o = NfceDeAgora(6);
-             o.Emissao = DataHoraSP(-3min);
-             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
-             e.dhEvento = DataHoraSP(-1min);
-             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
-         },
-         "579"},
+        // An event may be dated up to 5 minutes before the authorisation (the clocks' margin).
+        {"cancelamento datado 4 minutos antes da autorização",
+         [&] { return Codigo(TServico::Evento, EnvEvento({Evento(cancelamentoDeNfe(6, -4min))})); }, "135"},
+        {"cancelamento datado 6 minutos antes da autorização",
+         [&] { return Codigo(TServico::Evento, EnvEvento({Evento(cancelamentoDeNfe(8, -6min))})); }, "579"},
         {"cancelamento datado antes da autorização de uma NFC-e em contingência",
          [&] {
              TOpcoesNfce o = NfceDeAgora(7);
-             o.Emissao = DataHoraSP(-3min);
+             o.Emissao = DataHoraSP(-20min);
              o.TipoEmissao = 9;
              TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
-             e.dhEvento = DataHoraSP(-1min);
+             e.dhEvento = DataHoraSP(-10min);
              return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
          },
          "135"},

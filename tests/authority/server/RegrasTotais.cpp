@@ -2,6 +2,8 @@
 // and the document's total against what makes it up.
 #include "tests/authority/server/RegrasDoDocumento.h"
 
+#include <cstdlib>
+
 namespace zori::autoridade {
 namespace {
 
@@ -21,15 +23,19 @@ bool TributosNaoSomam(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return Filho(Total(d), "vTotTrib") != nullptr && TotalDe(d, "vTotTrib") != SomaDosItens(d, "imposto", "vTotTrib");
 }
 
-// The document's total: the products less the discount, plus what the layout adds to them.
-// The relieved ICMS is taken off or not, as the items say; either reading is accepted.
+// The document's total: the products less the discount, plus what the layout adds to them,
+// within half a real either way. The relieved ICMS is taken off or not, as the items say;
+// either reading is accepted.
+constexpr TCentavos kToleranciaDoTotal = 50;
+
 bool TotalNaoFecha(const TDocumentoParaRegras& d, const TConfiguracao&) {
     TCentavos esperado = TotalDe(d, "vProd") - TotalDe(d, "vDesc");
     for (const char* soma : {"vST", "vFCPST", "vFrete", "vSeg", "vOutro", "vII", "vIPI", "vIPIDevol"})
         esperado += TotalDe(d, soma);
     esperado += Centavos(TextoDoFilho(Filho(Filho(d.infNFe, "total"), "ISSQNtot"), "vServ"));
     const TCentavos vNF = TotalDe(d, "vNF");
-    return vNF != esperado && vNF != esperado - TotalDe(d, "vICMSDeson");
+    const auto fecha = [&](TCentavos total) { return std::llabs(vNF - total) <= kToleranciaDoTotal; };
+    return !fecha(esperado) && !fecha(esperado - TotalDe(d, "vICMSDeson"));
 }
 
 // clang-format off

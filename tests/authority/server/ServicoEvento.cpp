@@ -4,7 +4,8 @@
 // the double authorised cancels it: in time 135, late 155, too late 501 (a cancellation by
 // substitution has a week); once cancelled, another cancellation answers 420. The recipient's events go to the national environment (575 at a
 // state's address) with its code as cOrgao, every other event with the key's state (657).
-// An event may not be dated before the authorisation of a document issued normally (579).
+// An event may not be dated more than 5 minutes before the authorisation of a document issued
+// normally (579).
 // When asked, the substitute a cancellation by substitution names is checked (491, 996, 997).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
@@ -19,6 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kToleranciaFutura = 5min;
+// How long before the document's authorisation an event may be dated (the clocks' margin).
+constexpr auto kToleranciaAntesDaAutorizacao = 5min;
 
 constexpr int kCancelamento = 110111;
 constexpr int kSubstituicao = 110112;
@@ -172,7 +175,8 @@ private:
         const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);
         if (emissao && *quando < *emissao) return 577;
         if (PartesDaChave(e.chave).tipoEmissao == "1" &&
-            *quando < std::chrono::floor<std::chrono::seconds>(nota->second.recebimento))
+            *quando <
+                std::chrono::floor<std::chrono::seconds>(nota->second.recebimento) - kToleranciaAntesDaAutorizacao)
             return 579;
         for (const TEventoRegistrado& registrado : r_.estado.eventos)
             if (registrado.chave == e.chave && registrado.tpEvento == e.tpEvento &&
