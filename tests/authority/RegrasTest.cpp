@@ -71,9 +71,9 @@ constexpr const char* kQrCodeMinas = "https://portalsped.fazenda.mg.gov.br/porta
 // The NFC-e's supplementary group with a version-2 online QR code for the key, signed with
 // the CSC given, under the CSC id and at the address given.
 std::string ComQrCode(const std::string& xml, const std::string& csc, int idCsc = kIdCsc,
-                      const std::string& endereco = kQrCodeSaoPaulo) {
+                      const std::string& endereco = kQrCodeSaoPaulo, const std::string& tpAmb = "2") {
     const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
-    const std::string parametros = chave + "|2|2|" + std::to_string(idCsc);
+    const std::string parametros = chave + "|2|" + tpAmb + "|" + std::to_string(idCsc);
     const std::string supl = "<infNFeSupl><qrCode>" + endereco + "?p=" + parametros + "|" + Sha1Hex(parametros + csc) +
                              "</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"
                              "</infNFeSupl>";
@@ -179,6 +179,14 @@ std::string ComDestinatario(const std::string& xml, const std::string& dest) {
     return Trocar(xml, "</emit>", "</emit><dest>" + dest + "</dest>");
 }
 
+constexpr const char* kDinheiro50 = "<detPag><tPag>01</tPag><vPag>50.00</vPag></detPag>";
+
+// The NFC-e with the payments given in place of its cash, and the change when given.
+std::string ComPagamento(const std::string& xml, const std::string& detPag, const std::string& vTroco = {}) {
+    return Trocar(xml, "<detPag><tPag>01</tPag><vPag>20.00</vPag></detPag>",
+                  detPag + (vTroco.empty() ? "" : "<vTroco>" + vTroco + "</vTroco>"));
+}
+
 // The NFC-e with another total, paid in full.
 std::string ComTotal(const std::string& xml, const std::string& vNF) {
     return Trocar(Trocar(xml, "<vNF>20.00</vNF>", "<vNF>" + vNF + "</vNF>"), "<vPag>20.00", "<vPag>" + vNF);
@@ -253,11 +261,17 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
         {"total da nota 0,50 acima", [&] { return Nota(ComTotal(Nfce(14), "20.50")); }, "100"},
         {"total da nota 0,50 abaixo", [&] { return Nota(ComTotal(Nfce(13), "19.50")); }, "100"},
         {"total da nota 0,51 acima", [&] { return Nota(ComTotal(Nfce(12), "20.51")); }, "610"},
-        {"pagamentos menores que o total", [&] { return Nota(Trocar(Nfce(16), "<vPag>20.00", "<vPag>19.00")); }, "767"},
-        {"pagamento maior com o troco",
+        {"pagamentos menores que o total", [&] { return Nota(Trocar(Nfce(16), "<vPag>20.00", "<vPag>19.00")); }, "865"},
+        {"pagamento maior com o troco", [&] { return Nota(ComPagamento(Nfce(17), kDinheiro50, "30.00")); }, "100"},
+        {"pagamento maior sem o troco", [&] { return Nota(ComPagamento(Nfce(22), kDinheiro50)); }, "866"},
+        {"pagamento maior com outro troco", [&] { return Nota(ComPagamento(Nfce(23), kDinheiro50, "20.00")); }, "869"},
+        {"sem pagamento, com valor",
+         [&] { return Nota(ComPagamento(Nfce(24), "<detPag><tPag>90</tPag><vPag>20.00</vPag></detPag>")); }, "899"},
+        {"sem pagamento sem valor, ao lado do dinheiro",
          [&] {
-             return Nota(
-                 Trocar(Nfce(17), "<vPag>20.00</vPag></detPag>", "<vPag>50.00</vPag></detPag><vTroco>30.00</vTroco>"));
+             return Nota(ComPagamento(Nfce(25),
+                                      "<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>"
+                                      "<detPag><tPag>01</tPag><vPag>20.00</vPag></detPag>"));
          },
          "100"},
         {"QR Code com o CSC da loja",
@@ -280,7 +294,13 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
              const std::string supl = deOutra.substr(inicio, deOutra.find("</infNFeSupl>") + 13 - inicio);
              return Nota(Trocar(Nfce(21), "</infNFe>", "</infNFe>" + supl));
          },
-         "464"},
+         "397"},
+        {"QR Code de outro ambiente",
+         [&] {
+             autoridade_->DefinirCsc(kIdCsc, kCsc);
+             return Nota(ComQrCode(Nfce(26), kCsc, kIdCsc, kQrCodeSaoPaulo, "1"));
+         },
+         "397"},
         // Offline contingency.
         {"emissão normal com a entrada em contingência",
          [&] {
@@ -546,6 +566,7 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
         e.dhEvento = DataHoraSP(quando);
         return e;
     };
+    const auto deMinas = [](const std::string& chave) { return ChaveComDigito("31" + chave.substr(2, 41)); };
     const std::string nacional(autoridade::kCaminhoEventoNacional);
     const TCaso casos[] = {
         {"carta de correção de uma NF-e",
@@ -606,6 +627,33 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
              return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
          },
          "657"},
+        {"cancelamento com a sequência 1",
+         [&] {
+             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(NfceDeAgora(9)), Autorizar(Nfce(9)));
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "135"},
+        {"cancelamento com a sequência 2",
+         [&] {
+             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(NfceDeAgora(10)), Autorizar(Nfce(10)));
+             e.nSeqEvento = 2;
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "594"},
+        // A key of Minas Gerais at São Paulo's service, whichever state the event names.
+        {"cancelamento de uma chave de Minas Gerais",
+         [&] {
+             TEventoTeste e = Cancelamento(deMinas(ChaveNfceDeTeste(NfceDeAgora(11))), "135000000000001");
+             e.cOrgao = 31;
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "249"},
+        {"cancelamento de uma chave de Minas Gerais no órgão de São Paulo",
+         [&] {
+             TEventoTeste e = Cancelamento(deMinas(ChaveNfceDeTeste(NfceDeAgora(12))), "135000000000001");
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "249"},
     };
     for (const TCaso& c : casos) {
         autoridade_->Zerar();

@@ -94,6 +94,13 @@ bool QrCodeDeOutroEndereco(const TDocumentoParaRegras& d, const TConfiguracao& c
     return false;
 }
 
+// The key and the environment the QR code names are the document's.
+bool QrCodeDeOutroDocumento(const TDocumentoParaRegras& d, const TConfiguracao& c) {
+    if (!QrCodePresente(d, c)) return false;
+    const std::vector<std::string> campos = CamposDoQrCode(d);
+    return !campos.empty() && (campos[0] != d.chave || campos[2] != DoIde(d, "tpAmb"));
+}
+
 bool CscNaoCadastrado(const TDocumentoParaRegras& d, const TConfiguracao& c) {
     if (!QrCodePresente(d, c)) return false;
     const std::vector<std::string> campos = CamposDoQrCode(d);
@@ -103,7 +110,7 @@ bool CscNaoCadastrado(const TDocumentoParaRegras& d, const TConfiguracao& c) {
 bool QrCodeNaoConfere(const TDocumentoParaRegras& d, const TConfiguracao& c) {
     if (!QrCodePresente(d, c)) return false;
     const std::vector<std::string> campos = CamposDoQrCode(d);
-    if (campos.empty() || campos[0] != d.chave || campos[1] != "2" || campos[2] != DoIde(d, "tpAmb")) return true;
+    if (campos.empty() || campos[1] != "2") return true;
     if (campos.size() == 8 &&
         (campos[3] != DoIde(d, "dhEmi").substr(8, 2) || campos[4] != TextoDoFilho(Total(d), "vNF") ||
          Maiusculas(campos[5]) != Hexadecimal(d.digestValue)))
@@ -117,6 +124,7 @@ bool QrCodeNaoConfere(const TDocumentoParaRegras& d, const TConfiguracao& c) {
 constexpr TRegra kRegras[] = {
     {394, SemQrCode},
     {395, QrCodeDeOutroEndereco},
+    {397, QrCodeDeOutroDocumento},
     {462, CscNaoCadastrado},
     {464, QrCodeNaoConfere},
 };

@@ -158,6 +158,8 @@ private:
         std::snprintf(id, sizeof id, "ID%06d%s%02d", e.tpEvento, e.chave.c_str(), e.nSeqEvento);
         if (e.id != id) return 572;
         if (!ChaveValida(e.chave)) return 236;
+        if (EhCancelamento(e.tpEvento) && !m.nacional && std::stoi(e.chave.substr(0, 2)) != r_.configuracao.cUF)
+            return 249;
         if (EhDoDestinatario(e.tpEvento) && !m.nacional) return 575;
         if (e.cOrgao != (EhDoDestinatario(e.tpEvento) ? kOrgaoNacional : std::stoi(e.chave.substr(0, 2)))) return 657;
         if (e.autor.size() == 14 && !CnpjValido(e.autor)) return 489;
@@ -183,6 +185,8 @@ private:
                 registrado.nSeqEvento == e.nSeqEvento)
                 return 573;
         if (!EhCancelamento(e.tpEvento)) return 135;
+        // A document is cancelled once: a cancellation is the first event of its type.
+        if (e.nSeqEvento != 1) return 594;
         if (nota->second.cancelada) return 420;
         if (e.nProt != nota->second.nProt) return 222;
         for (const TPrazoCancelamento& prazo : kPrazos) {
