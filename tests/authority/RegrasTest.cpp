@@ -122,9 +122,7 @@ protected:
     std::string Nota(const std::string& xml) {
         return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")}));
     }
-    // The document as another emitter's (its CNPJ and a valid IE), signed and sent with that
-    // emitter's certificate.
-    std::string NotaDeOutroEmitente(const std::string& xml) {
+    static const TCertificadoTeste& OutroEmitente() {
         static const TCertificadoTeste outro = [] {
             TOpcoesCertificado o = OpcoesEmpresa();
             o.commonName = "DISTRIBUIDORA BOA SAUDE S.A.:11444777000161";
@@ -132,9 +130,18 @@ protected:
             o.serialHex = "0B0A5A0DE";
             return Pki().Emitir(o);
         }();
+        return outro;
+    }
+    // The document as another emitter's (its CNPJ and a valid IE), signed with that emitter's
+    // certificate.
+    static std::string AssinadaPorOutroEmitente(const std::string& xml) {
         const std::string doOutro = Rechavear(Trocar(Trocar(xml, "<CNPJ>11222333000181", "<CNPJ>11444777000161"),
                                                      "<IE>111111110110", "<IE>110042490114"));
-        return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(doOutro, "infNFe", outro)}), {}, outro);
+        return AssinarTeste(doOutro, "infNFe", OutroEmitente());
+    }
+    // The same, sent with that emitter's certificate.
+    std::string NotaDeOutroEmitente(const std::string& xml) {
+        return Codigo(TServico::Autorizacao, EnviNFe({AssinadaPorOutroEmitente(xml)}), {}, OutroEmitente());
     }
     // An authorised document's protocol.
     std::string Autorizar(const std::string& xml) {
@@ -179,12 +186,97 @@ std::string ComDestinatario(const std::string& xml, const std::string& dest) {
     return Trocar(xml, "</emit>", "</emit><dest>" + dest + "</dest>");
 }
 
+constexpr const char* kCsosn102 = "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>";
+constexpr const char* kCsosn500 = "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN></ICMSSN500>";
+constexpr const char* kCst40 = "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>";
+constexpr const char* kCst60 = "<ICMS60><orig>0</orig><CST>60</CST></ICMS60>";
+
+// The sale by an emitter of the normal regime (CRT 3), its items exempt (CST 40).
+std::string RegimeNormal(const std::string& xml) {
+    return TrocarTodos(Trocar(xml, "<CRT>1", "<CRT>3"), kCsosn102, kCst40);
+}
+
+constexpr const char* kCsosn101 =
+    "<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.00</pCredSN><vCredICMSSN>0.20</vCredICMSSN></ICMSSN101>";
+constexpr const char* kIpi = "<IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>";
+constexpr const char* kPisSt = "<PISST><vBC>10.00</vBC><pPIS>1.6500</pPIS><vPIS>0.17</vPIS></PISST>";
+
+// The first item made a service: its CFOP the service's, its ICMS group its ISSQN.
+std::string ComoServico(const std::string& xml) {
+    return Trocar(Trocar(xml, "<CFOP>5102", "<CFOP>5933"), std::string("<ICMS>") + kCsosn102 + "</ICMS>",
+                  "<ISSQN><vBC>10.00</vBC><vAliq>5.00</vAliq><vISSQN>0.50</vISSQN><cMunFG>3550308</cMunFG>"
+                  "<cListServ>14.01</cListServ><indISS>1</indISS><indIncentivo>2</indIncentivo></ISSQN>");
+}
+
+// The first item's GTINs, of the product and of the tributary unit.
+std::string ComGtins(const std::string& xml, const std::string& cEAN, const std::string& cEANTrib) {
+    return Trocar(Trocar(xml, "<cEAN>SEM GTIN</cEAN>", "<cEAN>" + cEAN + "</cEAN>"), "<cEANTrib>SEM GTIN</cEANTrib>",
+                  "<cEANTrib>" + cEANTrib + "</cEANTrib>");
+}
+
+// The sale of the normal regime whose first item bears ICMS (1.80) and FCP (0.20), with the
+// FCP total given.
+std::string ComFcp(const std::string& xml, const std::string& vFCP) {
+    std::string comFcp =
+        Trocar(RegimeNormal(xml), kCst40,
+               "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.00</pICMS>"
+               "<vICMS>1.80</vICMS><pFCP>2.00</pFCP><vFCP>0.20</vFCP></ICMS00>");
+    comFcp =
+        Trocar(comFcp, "<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS>", "<ICMSTot><vBC>10.00</vBC><vICMS>1.80</vICMS>");
+    return Trocar(comFcp, "<vFCP>0.00</vFCP>", "<vFCP>" + vFCP + "</vFCP>");
+}
+
+// The card group of a payment integrated with the till: the acquirer, the brand and the
+// authorisation.
+std::string CartaoIntegrado(const std::string& cnpj) {
+    return "<card><tpIntegra>1</tpIntegra><CNPJ>" + cnpj + "</CNPJ><tBand>01</tBand><cAut>123456</cAut></card>";
+}
+
+// The same sale as an NF-e (model 55), for what the authority takes only of one.
+std::string ComoNfe(const std::string& xml) { return Rechavear(Trocar(xml, "<mod>65</mod>", "<mod>55</mod>")); }
+
+// The first item's product group with the text given in place of its indicator of the total:
+// the fields between the tributary unit and it (vFrete to vOutro) go there.
+std::string NoPrimeiroProduto(const std::string& xml, const std::string& campos) {
+    return Trocar(xml, "<indTot>1", campos + "<indTot>1");
+}
+
+// The first item's ICMS group in place of its CSOSN 102, the other items keeping theirs.
+std::string ComIcms(const std::string& xml, const std::string& grupo) { return Trocar(xml, kCsosn102, grupo); }
+
+// The NFC-e of a sale delivered at home: the buyer named with the address, the carrier, and
+// the indicator of an intermediary; each row of the rules of home delivery leaves one out.
+constexpr const char* kIntermediador = "<indIntermed>0</indIntermed>";
+constexpr const char* kEnderecoDoComprador =
+    "<enderDest><xLgr>RUA DAS PALMEIRAS</xLgr><nro>20</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>"
+    "<xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>";
+constexpr const char* kTransportador =
+    "<transporta><CNPJ>11444777000161</CNPJ><xNome>ENTREGAS RAPIDAS LTDA</xNome></transporta>";
+std::string EntregueEmCasa(int numero) {
+    std::string xml =
+        Trocar(Nfce(numero), "<indPres>1</indPres>", std::string("<indPres>4</indPres>") + kIntermediador);
+    xml = ComDestinatario(xml, std::string("<CPF>11144477735</CPF><xNome>MARIA DA SILVA</xNome>") +
+                                   kEnderecoDoComprador + "<indIEDest>9</indIEDest>");
+    return Trocar(xml, "<modFrete>9</modFrete>", std::string("<modFrete>0</modFrete>") + kTransportador);
+}
+
+// A recipient by its CNPJ, with the fields given after its indicator of the IE.
+std::string ComCnpjDoDestinatario(const std::string& xml, const std::string& indIEDest,
+                                  const std::string& depois = {}) {
+    return ComDestinatario(xml, "<CNPJ>11444777000161</CNPJ><indIEDest>" + indIEDest + "</indIEDest>" + depois);
+}
+
 constexpr const char* kDinheiro50 = "<detPag><tPag>01</tPag><vPag>50.00</vPag></detPag>";
 
 // The NFC-e with the payments given in place of its cash, and the change when given.
 std::string ComPagamento(const std::string& xml, const std::string& detPag, const std::string& vTroco = {}) {
     return Trocar(xml, "<detPag><tPag>01</tPag><vPag>20.00</vPag></detPag>",
                   detPag + (vTroco.empty() ? "" : "<vTroco>" + vTroco + "</vTroco>"));
+}
+
+// A card payment of the whole total, with the card group given (none when empty).
+std::string PagoComCartao(const std::string& xml, const std::string& card) {
+    return ComPagamento(xml, "<detPag><tPag>03</tPag><vPag>20.00</vPag>" + card + "</detPag>");
 }
 
 // The NFC-e with another total, paid in full.
@@ -194,21 +286,24 @@ std::string ComTotal(const std::string& xml, const std::string& vNF) {
 
 constexpr auto kUmDia = std::chrono::hours(24);
 
-constexpr const char* kCsosn102 = "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>";
+// The sale of an emitter of Minas Gerais, in Belo Horizonte (before its key is made again).
+std::string EmMinasGerais(const std::string& xml) {
+    const std::string emMinas =
+        Trocar(Trocar(xml, "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308", "<cMunFG>3106200");
+    return Trocar(emMinas, "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>",
+                  "<cMun>3106200</cMun><xMun>BELO HORIZONTE</xMun><UF>MG</UF>");
+}
 
 // An NF-e of the normal regime (CRT 3): its first item of 10.00 bears ICMS and ICMS-ST (CST
 // 10: 0.36 of ST), its second neither (CST 40); the ICMS-ST total as given.
 std::string NfeComSt(int numero, const std::string& vST) {
-    std::string xml = Trocar(Trocar(Nfce(numero), "<mod>65</mod>", "<mod>55</mod>"), "<CRT>1", "<CRT>3");
-    xml = Trocar(xml, kCsosn102,
-                 "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.00</pICMS>"
-                 "<vICMS>1.80</vICMS><modBCST>4</modBCST><vBCST>12.00</vBCST><pICMSST>18.00</pICMSST>"
-                 "<vICMSST>0.36</vICMSST></ICMS10>");
-    xml = Trocar(xml, kCsosn102, "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>");
+    std::string xml = Trocar(RegimeNormal(Nfce(numero)), kCst40,
+                             "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.00</pICMS>"
+                             "<vICMS>1.80</vICMS><modBCST>4</modBCST><vBCST>12.00</vBCST><pICMSST>18.00</pICMSST>"
+                             "<vICMSST>0.36</vICMSST></ICMS10>");
     xml = Trocar(xml, "<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS>", "<ICMSTot><vBC>10.00</vBC><vICMS>1.80</vICMS>");
     xml = Trocar(xml, "<vBCST>0.00</vBCST><vST>0.00</vST>", "<vBCST>12.00</vBCST><vST>" + vST + "</vST>");
-    xml = Trocar(Trocar(xml, "<vNF>20.00", "<vNF>20.36"), "<vPag>20.00", "<vPag>20.36");
-    return Rechavear(xml);
+    return ComoNfe(ComTotal(xml, "20.36"));
 }
 
 TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
@@ -265,6 +360,19 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
         {"pagamento maior com o troco", [&] { return Nota(ComPagamento(Nfce(17), kDinheiro50, "30.00")); }, "100"},
         {"pagamento maior sem o troco", [&] { return Nota(ComPagamento(Nfce(22), kDinheiro50)); }, "866"},
         {"pagamento maior com outro troco", [&] { return Nota(ComPagamento(Nfce(23), kDinheiro50, "20.00")); }, "869"},
+        {"duplicata mercantil numa NFC-e",
+         [&] { return Nota(ComPagamento(Nfce(172), "<detPag><tPag>14</tPag><vPag>20.00</vPag></detPag>")); }, "857"},
+        {"duplicata mercantil numa NF-e",
+         [&] { return Nota(ComoNfe(ComPagamento(Nfce(173), "<detPag><tPag>14</tPag><vPag>20.00</vPag></detPag>"))); },
+         "100"},
+        {"cartão sem o seu grupo", [&] { return Nota(PagoComCartao(Nfce(174), "")); }, "391"},
+        {"cartão não integrado",
+         [&] { return Nota(PagoComCartao(Nfce(175), "<card><tpIntegra>2</tpIntegra></card>")); }, "100"},
+        {"cartão integrado sem credenciadora nem autorização",
+         [&] { return Nota(PagoComCartao(Nfce(176), "<card><tpIntegra>1</tpIntegra></card>")); }, "392"},
+        {"cartão integrado", [&] { return Nota(PagoComCartao(Nfce(177), CartaoIntegrado("11444777000161"))); }, "100"},
+        {"cartão integrado com o CNPJ da credenciadora errado",
+         [&] { return Nota(PagoComCartao(Nfce(178), CartaoIntegrado("11444777000162"))); }, "437"},
         {"sem pagamento, com valor",
          [&] { return Nota(ComPagamento(Nfce(24), "<detPag><tPag>90</tPag><vPag>20.00</vPag></detPag>")); }, "899"},
         {"sem pagamento sem valor, ao lado do dinheiro",
@@ -339,6 +447,21 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          [&] { return Nota(Trocar(Nfce(50), "<IE>111111110110", "<IE>111111111111")); }, "209"},
         {"outra IE válida do emitente", [&] { return Nota(Trocar(Nfce(51), "<IE>111111110110", "<IE>110042490114")); },
          "100"},
+        {"IE do emitente de zeros", [&] { return Nota(Trocar(Nfce(140), "<IE>111111110110", "<IE>000000000000")); },
+         "229"},
+        {"emitente isento de IE", [&] { return Nota(Trocar(Nfce(141), "<IE>111111110110", "<IE>ISENTO")); }, "554"},
+        {"IE de substituto tributário numa NFC-e",
+         [&] { return Nota(Trocar(Nfce(142), "</IE>", "</IE><IEST>111111110110</IEST>")); }, "718"},
+        {"IE de substituto tributário numa NF-e",
+         [&] { return Nota(ComoNfe(Trocar(Nfce(143), "</IE>", "</IE><IEST>111111110110</IEST>"))); }, "100"},
+        {"emitente com endereço em Minas Gerais",
+         [&] {
+             return Nota(Trocar(Nfce(144), "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>",
+                                "<cMun>3106200</cMun><xMun>BELO HORIZONTE</xMun><UF>MG</UF>"));
+         },
+         "247"},
+        {"emitente com endereço em outra cidade",
+         [&] { return Nota(Trocar(Nfce(139), "<cMun>3550308", "<cMun>3509502")); }, "100"},
         {"NFC-e de outro emitente, com a sua IE e o seu certificado", [&] { return NotaDeOutroEmitente(Nfce(61)); },
          "100"},
         {"CPF do destinatário com dígito errado",
@@ -363,6 +486,33 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
                  ComDestinatario(Nfce(60), "<CNPJ>11444777000161</CNPJ><indIEDest>9</indIEDest><IE>110042490114</IE>"));
          },
          "729"},
+        {"destinatário contribuinte sem IE", [&] { return Nota(ComCnpjDoDestinatario(Nfce(145), "1")); }, "789"},
+        {"destinatário isento de IE", [&] { return Nota(ComCnpjDoDestinatario(Nfce(146), "2")); }, "100"},
+        {"destinatário com inscrição na SUFRAMA",
+         [&] { return Nota(ComCnpjDoDestinatario(Nfce(147), "9", "<ISUF>123456789</ISUF>")); }, "730"},
+        {"destinatário com inscrição na SUFRAMA numa NF-e",
+         [&] { return Nota(ComoNfe(ComCnpjDoDestinatario(Nfce(148), "9", "<ISUF>123456789</ISUF>"))); }, "100"},
+        {"município do destinatário com dígito errado",
+         [&] {
+             return Nota(Trocar(EntregueEmCasa(149),
+                                "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>",
+                                "<cMun>3550309</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>"));
+         },
+         "274"},
+        {"município do destinatário em outro estado",
+         [&] {
+             return Nota(Trocar(EntregueEmCasa(150),
+                                "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>",
+                                "<cMun>3106200</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>"));
+         },
+         "275"},
+        {"outro município do destinatário",
+         [&] {
+             return Nota(Trocar(EntregueEmCasa(151),
+                                "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>",
+                                "<cMun>3509502</cMun><xMun>CAMPINAS</xMun><UF>SP</UF></enderDest>"));
+         },
+         "100"},
         // What an NFC-e is.
         {"NFC-e de entrada", [&] { return Nota(Trocar(Nfce(70), "<tpNF>1", "<tpNF>0")); }, "706"},
         {"NFC-e interestadual", [&] { return Nota(Trocar(Nfce(71), "<idDest>1", "<idDest>2")); }, "707"},
@@ -378,10 +528,57 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
         {"NFC-e de devolução", [&] { return Nota(Trocar(Nfce(75), "<finNFe>1", "<finNFe>4")); }, "715"},
         {"NFC-e sem consumidor final", [&] { return Nota(Trocar(Nfce(76), "<indFinal>1", "<indFinal>0")); }, "716"},
         {"NFC-e pela internet", [&] { return Nota(Trocar(Nfce(77), "<indPres>1", "<indPres>2")); }, "717"},
-        {"NFC-e com entrega a domicílio", [&] { return Nota(Trocar(Nfce(78), "<indPres>1", "<indPres>4")); }, "100"},
+        {"NFC-e presencial fora do estabelecimento", [&] { return Nota(Trocar(Nfce(84), "<indPres>1", "<indPres>5")); },
+         "717"},
+        // Home delivery: the buyer, the address, the carrier and the indicator of an intermediary.
+        {"NFC-e com entrega a domicílio", [&] { return Nota(EntregueEmCasa(78)); }, "100"},
+        {"entrega a domicílio sem destinatário",
+         [&] {
+             const std::string xml = EntregueEmCasa(85);
+             const std::size_t inicio = xml.find("<dest>");
+             return Nota(Rechavear(xml.substr(0, inicio) + xml.substr(xml.find("</dest>") + 7)));
+         },
+         "787"},
+        {"entrega a domicílio sem o endereço",
+         [&] { return Nota(Trocar(EntregueEmCasa(86), kEnderecoDoComprador, "")); }, "788"},
+        {"entrega a domicílio no local de entrega",
+         [&] {
+             return Nota(Trocar(Trocar(EntregueEmCasa(87), kEnderecoDoComprador, ""), "</dest>",
+                                "</dest><entrega><CPF>11144477735</CPF><xLgr>RUA DAS PALMEIRAS</xLgr><nro>20</nro>"
+                                "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
+                                "</entrega>"));
+         },
+         "100"},
+        {"entrega a domicílio sem transportador", [&] { return Nota(Trocar(EntregueEmCasa(88), kTransportador, "")); },
+         "786"},
+        {"entrega a domicílio sem indicador de intermediador",
+         [&] { return Nota(Trocar(EntregueEmCasa(89), kIntermediador, "")); }, "434"},
+        {"venda presencial com indicador de intermediador",
+         [&] { return Nota(Trocar(Nfce(130), "</indPres>", std::string("</indPres>") + kIntermediador)); }, "435"},
+        // Transport in a sale at the store.
+        {"venda presencial com frete", [&] { return Nota(Trocar(Nfce(131), "<modFrete>9", "<modFrete>0")); }, "753"},
+        {"venda presencial com transportador",
+         [&] {
+             return Nota(
+                 Trocar(Nfce(132), "<modFrete>9</modFrete>", std::string("<modFrete>9</modFrete>") + kTransportador));
+         },
+         "754"},
+        {"NF-e com frete e transportador",
+         [&] {
+             return Nota(ComoNfe(
+                 Trocar(Nfce(133), "<modFrete>9</modFrete>", std::string("<modFrete>0</modFrete>") + kTransportador)));
+         },
+         "100"},
         {"NFC-e com CFOP de bonificação", [&] { return Nota(Trocar(Nfce(79), "<CFOP>5102", "<CFOP>5910")); }, "725"},
         {"NFC-e com CFOP de substituição tributária",
-         [&] { return Nota(Trocar(Nfce(80), "<CFOP>5102", "<CFOP>5405")); }, "100"},
+         [&] { return Nota(ComIcms(Trocar(Nfce(80), "<CFOP>5102", "<CFOP>5405"), kCsosn500)); }, "100"},
+        {"CFOP de substituição tributária com o CSOSN 102",
+         [&] { return Nota(Trocar(Nfce(134), "<CFOP>5102", "<CFOP>5405")); }, "386"},
+        {"CFOP de substituição tributária com o CST 60",
+         [&] { return Nota(Trocar(Trocar(RegimeNormal(Nfce(135)), "<CFOP>5102", "<CFOP>5405"), kCst40, kCst60)); },
+         "100"},
+        {"CFOP de substituição tributária com o CST 40",
+         [&] { return Nota(Trocar(RegimeNormal(Nfce(136)), "<CFOP>5102", "<CFOP>5405")); }, "382"},
         {"NFC-e com fatura",
          [&] {
              return Nota(Trocar(Nfce(81), "</transp>",
@@ -397,6 +594,13 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          },
          "774"},
         {"série 900 em emissão normal", [&] { return Nota(NfceDaSerie(83, 900)); }, "266"},
+        // The key's numeric code is neither the number nor a trivial run of digits.
+        {"código numérico igual ao número", [&] { return Nota(NfceDeTeste(NfceDeAgora(120, 120))); }, "897"},
+        {"código numérico 12345678", [&] { return Nota(NfceDeTeste(NfceDeAgora(121, 12345678))); }, "897"},
+        {"código numérico 90123456", [&] { return Nota(NfceDeTeste(NfceDeAgora(122, 90123456))); }, "897"},
+        {"código numérico 00000000", [&] { return Nota(NfceDeTeste(NfceDeAgora(123, 0))); }, "897"},
+        {"código numérico 87654321", [&] { return Nota(NfceDeTeste(NfceDeAgora(124, 87654321))); }, "100"},
+        {"código numérico do número mais um", [&] { return Nota(NfceDeTeste(NfceDeAgora(125, 126))); }, "100"},
         // Items and totals.
         {"valor do item diferente de quantidade vezes preço",
          [&] { return Nota(Trocar(Nfce(90), "<vUnCom>10.00", "<vUnCom>12.00")); }, "629"},
@@ -405,7 +609,45 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          "100"},
         {"GTIN com dígito errado", [&] { return Nota(Trocar(Nfce(92), "<cEAN>SEM GTIN", "<cEAN>7891234567890")); },
          "611"},
-        {"GTIN", [&] { return Nota(Trocar(Nfce(93), "<cEAN>SEM GTIN", "<cEAN>7891234567895")); }, "100"},
+        {"GTIN", [&] { return Nota(ComGtins(Nfce(93), "7891234567895", "7891234567895")); }, "100"},
+        {"GTIN tributável com dígito errado",
+         [&] { return Nota(ComGtins(Nfce(152), "7891234567895", "7891234567890")); }, "612"},
+        {"GTIN sem o tributável", [&] { return Nota(ComGtins(Nfce(153), "7891234567895", "SEM GTIN")); }, "885"},
+        {"GTIN tributável sem o do produto", [&] { return Nota(ComGtins(Nfce(154), "SEM GTIN", "7891234567895")); },
+         "886"},
+        {"GTIN vazio", [&] { return Nota(ComGtins(Nfce(155), "", "SEM GTIN")); }, "883"},
+        {"NCM 00 de uma mercadoria", [&] { return Nota(Trocar(Nfce(156), "<NCM>30049099", "<NCM>00")); }, "471"},
+        {"NCM só do capítulo", [&] { return Nota(Trocar(Nfce(157), "<NCM>30049099", "<NCM>30")); }, "777"},
+        {"valor do item diferente da quantidade tributável vezes o seu preço",
+         [&] { return Nota(Trocar(Nfce(158), "<vUnTrib>10.00", "<vUnTrib>12.00")); }, "630"},
+        {"outra unidade tributável",
+         [&] {
+             return Nota(
+                 Trocar(Nfce(159), "<qTrib>1.0000</qTrib><vUnTrib>10.00", "<qTrib>2.0000</qTrib><vUnTrib>5.00"));
+         },
+         "100"},
+        {"desconto do item maior que o seu valor",
+         [&] {
+             return Nota(ComTotal(
+                 Trocar(NoPrimeiroProduto(Nfce(160), "<vDesc>11.00</vDesc>"), "<vDesc>0.00", "<vDesc>11.00"), "9.00"));
+         },
+         "483"},
+        {"desconto do item igual ao seu valor",
+         [&] {
+             return Nota(ComTotal(
+                 Trocar(NoPrimeiroProduto(Nfce(161), "<vDesc>10.00</vDesc>"), "<vDesc>0.00", "<vDesc>10.00"), "10.00"));
+         },
+         "100"},
+        {"CSOSN 101 numa NFC-e", [&] { return Nota(ComIcms(Nfce(162), kCsosn101)); }, "383"},
+        {"CSOSN 101 numa NF-e", [&] { return Nota(ComoNfe(ComIcms(Nfce(163), kCsosn101))); }, "100"},
+        {"IPI numa NFC-e", [&] { return Nota(Trocar(Nfce(164), "</ICMS>", std::string("</ICMS>") + kIpi)); }, "742"},
+        {"IPI numa NF-e", [&] { return Nota(ComoNfe(Trocar(Nfce(165), "</ICMS>", std::string("</ICMS>") + kIpi))); },
+         "100"},
+        {"PIS-ST numa NFC-e", [&] { return Nota(Trocar(Nfce(166), "</PIS>", std::string("</PIS>") + kPisSt)); }, "746"},
+        {"PIS-ST numa NF-e", [&] { return Nota(ComoNfe(Trocar(Nfce(167), "</PIS>", std::string("</PIS>") + kPisSt))); },
+         "100"},
+        {"serviço com ICMS", [&] { return Nota(Trocar(Nfce(168), "<CFOP>5102", "<CFOP>5933")); }, "374"},
+        {"serviço com ISSQN", [&] { return Nota(ComoServico(Nfce(169))); }, "100"},
         {"CSOSN no regime normal", [&] { return Nota(Trocar(Nfce(94), "<CRT>1", "<CRT>3")); }, "591"},
         {"CST no Simples Nacional",
          [&] {
@@ -461,6 +703,8 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
              return Nota(Trocar(xml, "</vNF></ICMSTot>", "</vNF><vTotTrib>1.00</vTotTrib></ICMSTot>"));
          },
          "100"},
+        {"FCP do item", [&] { return Nota(ComFcp(Nfce(170), "0.20")); }, "100"},
+        {"FCP diferente do dos itens", [&] { return Nota(ComFcp(Nfce(171), "0.21")); }, "861"},
         {"ICMS desonerado", [&] { return Nota(Trocar(Nfce(103), "<vICMSDeson>0.00", "<vICMSDeson>1.00")); }, "795"},
         // Batches.
         {"lote de duas NFC-e",
@@ -680,6 +924,16 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
         Autorizar(xml);
         return ChaveDoDocumento(xml);
     };
+    // The code of the second document of a batch whose first is the company's.
+    const auto segundoDoLote = [&](const std::string& segundo) {
+        const std::string ret =
+            Resultado(TServico::Autorizacao, EnviNFe({AssinarTeste(Nfce(20), "infNFe"), segundo}, false),
+                      "retEnviNFe_v4.00.xsd");
+        const std::string consulta =
+            Resultado(TServico::RetAutorizacao, ConsReciNFe(Campo(ret, "nRec")), "retConsReciNFe_v4.00.xsd");
+        const std::vector<std::string> protocolos = Elementos(consulta, "protNFe");
+        return protocolos.size() == 2 ? Campo(protocolos[1], "cStat") : "protocolos: " + consulta;
+    };
     const auto inutilizada = [&](int serie) {
         TFaixaTeste f;
         f.serie = serie;
@@ -717,6 +971,13 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
                  10, [&](const std::string&) { return autorizada(Nfce(11)); }, NfceDaSerie(10, 1, 55));
          },
          "135", "491"},
+        {"lote com outro emitente", [&] { return segundoDoLote(AssinadaPorOutroEmitente(Nfce(21))); }, "100", "560"},
+        {"lote com uma filial do emitente",
+         [&] {
+             const std::string filial = Rechavear(Trocar(Nfce(22), "<CNPJ>11222333000181", "<CNPJ>11222333000262"));
+             return segundoDoLote(AssinarTeste(filial, "infNFe"));
+         },
+         "100", "100"},
         {"inutilização na série 899", [&] { return inutilizada(899); }, "102", "102"},
         {"inutilização na série 900", [&] { return inutilizada(900); }, "102", "266"},
         {"inutilização na série 999", [&] { return inutilizada(999); }, "102", "266"},
@@ -725,7 +986,7 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
         autoridade_->Zerar();
         EXPECT_EQ(c.codigo(), c.desligada) << c.nome << ", desligadas";
         autoridade_->Zerar();
-        RegrasOpcionais("substituicao,inutilizacao900");
+        RegrasOpcionais("substituicao,inutilizacao900,560");
         EXPECT_EQ(c.codigo(), c.ligada) << c.nome << ", ligadas";
     }
 }
@@ -733,7 +994,7 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
 // A query by a key the double never authorised: of another state, or one that differs from an
 // authorised document's key only in its code or its month, which the answer names.
 TEST_F(Regras, EachDocumentedRefusalOfAQueryAnswersItsCode) {
-    const TOpcoesNfce autorizada = NfceDeAgora(1, 12345678);
+    const TOpcoesNfce autorizada = NfceDeAgora(1, 13572468);
     Autorizar(NfceDeTeste(autorizada));
     const std::string chave = ChaveNfceDeTeste(autorizada);
     TOpcoesNfce outroMes = autorizada;
@@ -748,7 +1009,7 @@ TEST_F(Regras, EachDocumentedRefusalOfAQueryAnswersItsCode) {
     };
     const TConsulta casos[] = {
         {"a chave autorizada", chave, "100"},
-        {"outro número", ChaveNfceDeTeste(NfceDeAgora(2, 12345678)), "217"},
+        {"outro número", ChaveNfceDeTeste(NfceDeAgora(2, 13572468)), "217"},
         {"outro código", ChaveNfceDeTeste(NfceDeAgora(1, 87654321)), "562"},
         {"outro mês", ChaveNfceDeTeste(outroMes), "561"},
         {"outro código e outro mês", ChaveNfceDeTeste([&] {
@@ -881,7 +1142,7 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     autoridade_->DefinirConsumoIndevido(60);
     autoridade_->DefinirCsc(kIdCsc, kCsc);
     autoridade_->DefinirCadastro({"11444777000161"});
-    RegrasOpcionais("587,588,substituicao,inutilizacao900");
+    RegrasOpcionais("587,588,substituicao,inutilizacao900,560");
     autoridade_->Zerar();
 
     const std::string ret =
@@ -940,8 +1201,7 @@ TEST(PrazosDeCancelamento, EachStateModelAndEventHasItsDeadline) {
         const TClienteSoap cliente(*autoridade);
         const bool saoPaulo = std::string_view(c.uf) == "SP";
         std::string xml = Trocar(Nfce(++numero), "<mod>65</mod>", std::string("<mod>") + c.modelo + "</mod>");
-        if (!saoPaulo)
-            xml = Trocar(Trocar(xml, "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308", "<cMunFG>3106200");
+        if (!saoPaulo) xml = EmMinasGerais(xml);
         xml = Rechavear(xml);
         const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
 

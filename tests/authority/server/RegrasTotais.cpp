@@ -16,7 +16,7 @@ bool NaoSoma(const TDocumentoParaRegras& d, const TConfiguracao&) {
 constexpr char kProd[] = "prod", kIcms[] = "ICMS", kPis[] = "PIS", kCofins[] = "COFINS";
 constexpr char kVProd[] = "vProd", kVBC[] = "vBC", kVICMS[] = "vICMS", kVBCST[] = "vBCST", kVST[] = "vST",
                kVICMSST[] = "vICMSST", kVFrete[] = "vFrete", kVSeg[] = "vSeg", kVDesc[] = "vDesc", kVPIS[] = "vPIS",
-               kVCOFINS[] = "vCOFINS", kVOutro[] = "vOutro", kVICMSDeson[] = "vICMSDeson";
+               kVCOFINS[] = "vCOFINS", kVOutro[] = "vOutro", kVICMSDeson[] = "vICMSDeson", kVFCP[] = "vFCP";
 
 // Only when the total names the taxes' approximate value.
 bool TributosNaoSomam(const TDocumentoParaRegras& d, const TConfiguracao&) {
@@ -52,6 +52,7 @@ constexpr TRegra kRegras[] = {
     {602, NaoSoma<kVPIS, kPis, kVPIS>},
     {603, NaoSoma<kVCOFINS, kCofins, kVCOFINS>},
     {604, NaoSoma<kVOutro, kProd, kVOutro>},
+    {861, NaoSoma<kVFCP, kIcms, kVFCP>},
     {685, TributosNaoSomam},
     {795, NaoSoma<kVICMSDeson, kIcms, kVICMSDeson>},
     {610, TotalNaoFecha},

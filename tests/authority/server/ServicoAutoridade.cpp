@@ -24,6 +24,7 @@ struct TRegraOpcional {
 constexpr TRegraOpcional kRegrasOpcionais[] = {
     {"587", &TConfiguracao::namespaceUnico},
     {"588", &TConfiguracao::semCaracteresDeEdicao},
+    {"560", &TConfiguracao::loteDeUmEmitente},
     {"substituicao", &TConfiguracao::substitutaConferida},
     {"inutilizacao900", &TConfiguracao::inutilizacaoSemSerie900},
 };
