@@ -102,7 +102,7 @@ TEST_F(Autorizacao, EachBrokenRuleAnswersItsCodeAndAuthorisesNothing) {
         {"chave que não confere com os campos", [](TOpcoesNfce&) {},
          [](const TOpcoesNfce& o) {
              std::string x = NfceDeTeste(o);
-             x.replace(x.find("<cNF>12345678"), 13, "<cNF>12345679");
+             x.replace(x.find("<cNF>"), 13, "<cNF>" + std::to_string(o.CodigoNumerico + 1));
              return AssinarTeste(x, "infNFe");
          },
          "502"},

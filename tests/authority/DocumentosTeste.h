@@ -19,8 +19,9 @@ inline std::string DataHoraSP(std::chrono::seconds desvio = std::chrono::seconds
     return autoridade::DataHoraDoEstado(std::chrono::system_clock::now() + desvio, 35);
 }
 
-// An NFC-e of the test company issued now (unless said otherwise), signed.
-inline TOpcoesNfce NfceDeAgora(int numero, int codigo = 12345678) {
+// An NFC-e of the test company issued now (unless said otherwise), signed. Its numeric code
+// is none the authority refuses (a run of digits such as 12345678, or the number itself).
+inline TOpcoesNfce NfceDeAgora(int numero, int codigo = 13572468) {
     TOpcoesNfce o;
     o.Itens = 2;
     o.Numero = numero;

@@ -71,10 +71,9 @@ TEST_F(Eventos, ACancellationInTimeIsRegisteredRememberedAndSeenByTheQueries) {
     EXPECT_EQ(autoridade_->Situacao(),
               (std::vector<std::string>{"nfe " + nota.chave + " " + nota.nProt + " 100 cancelada",
                                         "evento " + nota.chave + " 110111 1 " + protocolo + " 135"}));
-    // Sent again: the same event is a duplicate; another cancellation finds it cancelled; a
-    // new authorisation of the key finds it cancelled too.
-    TEventoTeste segundo = Cancelamento(nota.chave, nota.nProt);
-    segundo.nSeqEvento = 2;
+    // Sent again: the same event is a duplicate; a cancellation by substitution finds it
+    // cancelled; a new authorisation of the key finds it cancelled too.
+    const TEventoTeste segundo = Substituicao(nota.chave, nota.nProt, ChaveNfceDeTeste(NfceDeAgora(12)));
     EXPECT_EQ(Codigos(Enviar({evento, Evento(segundo)})), (std::vector<std::string>{"573", "420"}));
     const std::string reenvio =
         Resultado(TServico::Autorizacao, EnviNFe({NfceAssinada(NfceDeAgora(11))}), "retEnviNFe_v4.00.xsd");
@@ -146,7 +145,8 @@ TEST_F(Eventos, EachBrokenRuleAnswersItsCodeForItsEventOnly) {
     // clang-format off
     const TCaso casos[] = {
         {"chave desconhecida", cancelamento([](TEventoTeste& e) { e.chave = ChaveNfceDeTeste(NfceDeAgora(49)); }), "494"},
-        {"protocolo de outra nota", cancelamento([&](TEventoTeste& e) { e.detalhe.replace(7, 15, outra.nProt); }), "222"},
+        // A cancellation is its type's first event (594 otherwise): this one is of the other type.
+        {"protocolo de outra nota", Evento(Substituicao(nota.chave, outra.nProt, outra.chave)), "222"},
         {"alterado depois de assinado",
          [&] {
              std::string x = cancelamento([](TEventoTeste&) {});

@@ -200,5 +200,49 @@ TEST_F(Falhas, TheControlEndpointRefusesWhatItCannotRead) {
     EXPECT_EQ(Status().status, 200);
 }
 
+// The double's clock counts nanoseconds in 64 bits: it holds the years 1678 to 2261. A moment
+// outside them, or a field out of its range that would carry it there, is refused with the
+// range named, and the clock stays where it was; so is a move that would take it past them.
+TEST_F(Falhas, TheClockTakesOnlyTheMomentsItCanHold) {
+    const auto anoDoRelogio = [&] {
+        const std::optional<std::string> ret = ResultadoDaResposta(Status().corpo);
+        return ret ? Campo(*ret, "dhRecbto").substr(0, 4) : "sem resposta";
+    };
+    struct TCaso {
+        const char* dataHora;
+        const char* ano;  // the clock's year once fixed; nullptr: refused
+    };
+    const TCaso casos[] = {
+        {"1678-01-01T12:00:00-03:00", "1678"},  {"2261-12-31T12:00:00Z", "2261"},
+        {"1677-12-31T23:59:59-03:00", nullptr}, {"2262-01-01T00:00:00Z", nullptr},
+        {"9999-12-31T23:59:59Z", nullptr},      {"0001-01-01T00:00:00Z", nullptr},
+        {"2261-99-01T00:00:00Z", nullptr},      {"2261-12-31T99:99:99+99:99", nullptr},
+        {"-100-01-01T00:00:00Z", nullptr},
+    };
+    for (const TCaso& c : casos) {
+        autoridade_->Zerar();
+        const std::string hoje = anoDoRelogio();
+        if (c.ano != nullptr) {
+            EXPECT_NO_THROW(autoridade_->FixarRelogio(c.dataHora)) << c.dataHora;
+            EXPECT_EQ(anoDoRelogio(), c.ano) << c.dataHora;
+            continue;
+        }
+        try {
+            autoridade_->FixarRelogio(c.dataHora);
+            ADD_FAILURE() << c.dataHora << " aceita";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("1678 a 2261"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(anoDoRelogio(), hoje) << c.dataHora;
+    }
+
+    autoridade_->FixarRelogio("2261-12-31T00:00:00Z");
+    EXPECT_THROW(autoridade_->AvancarRelogio(std::chrono::hours(24 * 200)), std::runtime_error);
+    EXPECT_EQ(anoDoRelogio(), "2261");
+    autoridade_->FixarRelogio("1678-01-02T00:00:00Z");
+    EXPECT_THROW(autoridade_->AvancarRelogio(-std::chrono::hours(48)), std::runtime_error);
+    EXPECT_EQ(anoDoRelogio(), "1678");
+}
+
 }  // namespace
 }  // namespace zori::test

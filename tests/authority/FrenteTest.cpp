@@ -4,6 +4,7 @@
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
 #include "tests/authority/server/Autoridade.h"
+#include "tests/authority/server/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,36 @@ TEST_F(Frente, AnEnvelopeThatIsNotStrictSoap12GetsASoapFault) {
         const TRespostaSoap r = cliente_.Enviar(EnvioStatus(c.corpo));
         EXPECT_EQ(r.status, 500) << c.nome;
         EXPECT_EQ(CodigoDaFalha(r), c.codigo) << c.nome << "\n" << r.corpo;
+        EXPECT_FALSE(Campo(r.corpo, "Text").empty()) << c.nome;
+    }
+}
+
+// A fault's reason repeats what the request held (the parser's complaint names the tags, the
+// action is the client's header): however long or broken that is, the reply is well-formed
+// XML whose reason is whole UTF-8 characters.
+TEST_F(Frente, AFaultsReasonIsWellFormedWhateverTheRequestHeld) {
+    const std::string ns(Descricao(TServico::Status).namespaceWsdl);
+    // Names of an odd number of bytes, most of them in two-byte characters: the parser's
+    // complaint quoting both runs past the length at which it cuts its own messages.
+    std::string nome = "n";
+    for (int i = 0; i < 20000; ++i) nome += "\xC3\xA7";
+    struct TCaso {
+        const char* nome;
+        std::string corpo, soapAction;
+    };
+    const TCaso casos[] = {
+        {"marcas longas que não fecham", Envelope(ns, "<" + nome + "></" + nome + "b>"), ""},
+        {"ação com um caractere cortado", Envelope(ns, ConsStatServ()), ns + "/nfeStatusServicoNF\xC3"},
+        {"ação com um caractere de controle", Envelope(ns, ConsStatServ()), ns + "/nfe\x01Status"},
+    };
+    for (const TCaso& c : casos) {
+        TEnvioSoap envio = EnvioStatus(c.corpo);
+        envio.soapAction = c.soapAction;
+        const TRespostaSoap r = cliente_.Enviar(envio);
+        EXPECT_EQ(r.status, 500) << c.nome;
+        std::string erro;
+        EXPECT_TRUE(autoridade::LerXml(r.corpo, &erro)) << c.nome << ": " << erro;
+        EXPECT_EQ(CodigoDaFalha(r), "soap:Sender") << c.nome;
         EXPECT_FALSE(Campo(r.corpo, "Text").empty()) << c.nome;
     }
 }

@@ -71,9 +71,9 @@ constexpr const char* kQrCodeMinas = "https://portalsped.fazenda.mg.gov.br/porta
 // The NFC-e's supplementary group with a version-2 online QR code for the key, signed with
 // the CSC given, under the CSC id and at the address given.
 std::string ComQrCode(const std::string& xml, const std::string& csc, int idCsc = kIdCsc,
-                      const std::string& endereco = kQrCodeSaoPaulo) {
+                      const std::string& endereco = kQrCodeSaoPaulo, const std::string& tpAmb = "2") {
     const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
-    const std::string parametros = chave + "|2|2|" + std::to_string(idCsc);
+    const std::string parametros = chave + "|2|" + tpAmb + "|" + std::to_string(idCsc);
     const std::string supl = "<infNFeSupl><qrCode>" + endereco + "?p=" + parametros + "|" + Sha1Hex(parametros + csc) +
                              "</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"
                              "</infNFeSupl>";
@@ -122,9 +122,7 @@ protected:
     std::string Nota(const std::string& xml) {
         return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(xml, "infNFe")}));
     }
-    // The document as another emitter's (its CNPJ and a valid IE), signed and sent with that
-    // emitter's certificate.
-    std::string NotaDeOutroEmitente(const std::string& xml) {
+    static const TCertificadoTeste& OutroEmitente() {
         static const TCertificadoTeste outro = [] {
             TOpcoesCertificado o = OpcoesEmpresa();
             o.commonName = "DISTRIBUIDORA BOA SAUDE S.A.:11444777000161";
@@ -132,9 +130,18 @@ protected:
             o.serialHex = "0B0A5A0DE";
             return Pki().Emitir(o);
         }();
+        return outro;
+    }
+    // The document as another emitter's (its CNPJ and a valid IE), signed with that emitter's
+    // certificate.
+    static std::string AssinadaPorOutroEmitente(const std::string& xml) {
         const std::string doOutro = Rechavear(Trocar(Trocar(xml, "<CNPJ>11222333000181", "<CNPJ>11444777000161"),
                                                      "<IE>111111110110", "<IE>110042490114"));
-        return Codigo(TServico::Autorizacao, EnviNFe({AssinarTeste(doOutro, "infNFe", outro)}), {}, outro);
+        return AssinarTeste(doOutro, "infNFe", OutroEmitente());
+    }
+    // The same, sent with that emitter's certificate.
+    std::string NotaDeOutroEmitente(const std::string& xml) {
+        return Codigo(TServico::Autorizacao, EnviNFe({AssinadaPorOutroEmitente(xml)}), {}, OutroEmitente());
     }
     // An authorised document's protocol.
     std::string Autorizar(const std::string& xml) {
@@ -179,7 +186,125 @@ std::string ComDestinatario(const std::string& xml, const std::string& dest) {
     return Trocar(xml, "</emit>", "</emit><dest>" + dest + "</dest>");
 }
 
+constexpr const char* kCsosn102 = "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>";
+constexpr const char* kCsosn500 = "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN></ICMSSN500>";
+constexpr const char* kCst40 = "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>";
+constexpr const char* kCst60 = "<ICMS60><orig>0</orig><CST>60</CST></ICMS60>";
+
+// The sale by an emitter of the normal regime (CRT 3), its items exempt (CST 40).
+std::string RegimeNormal(const std::string& xml) {
+    return TrocarTodos(Trocar(xml, "<CRT>1", "<CRT>3"), kCsosn102, kCst40);
+}
+
+constexpr const char* kCsosn101 =
+    "<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.00</pCredSN><vCredICMSSN>0.20</vCredICMSSN></ICMSSN101>";
+constexpr const char* kIpi = "<IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>";
+constexpr const char* kPisSt = "<PISST><vBC>10.00</vBC><pPIS>1.6500</pPIS><vPIS>0.17</vPIS></PISST>";
+
+// The first item made a service: its CFOP the service's, its ICMS group its ISSQN.
+std::string ComoServico(const std::string& xml) {
+    return Trocar(Trocar(xml, "<CFOP>5102", "<CFOP>5933"), std::string("<ICMS>") + kCsosn102 + "</ICMS>",
+                  "<ISSQN><vBC>10.00</vBC><vAliq>5.00</vAliq><vISSQN>0.50</vISSQN><cMunFG>3550308</cMunFG>"
+                  "<cListServ>14.01</cListServ><indISS>1</indISS><indIncentivo>2</indIncentivo></ISSQN>");
+}
+
+// The first item's GTINs, of the product and of the tributary unit.
+std::string ComGtins(const std::string& xml, const std::string& cEAN, const std::string& cEANTrib) {
+    return Trocar(Trocar(xml, "<cEAN>SEM GTIN</cEAN>", "<cEAN>" + cEAN + "</cEAN>"), "<cEANTrib>SEM GTIN</cEANTrib>",
+                  "<cEANTrib>" + cEANTrib + "</cEANTrib>");
+}
+
+// The sale of the normal regime whose first item bears ICMS (1.80) and FCP (0.20), with the
+// FCP total given.
+std::string ComFcp(const std::string& xml, const std::string& vFCP) {
+    std::string comFcp =
+        Trocar(RegimeNormal(xml), kCst40,
+               "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.00</pICMS>"
+               "<vICMS>1.80</vICMS><pFCP>2.00</pFCP><vFCP>0.20</vFCP></ICMS00>");
+    comFcp =
+        Trocar(comFcp, "<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS>", "<ICMSTot><vBC>10.00</vBC><vICMS>1.80</vICMS>");
+    return Trocar(comFcp, "<vFCP>0.00</vFCP>", "<vFCP>" + vFCP + "</vFCP>");
+}
+
+// The card group of a payment integrated with the till: the acquirer, the brand and the
+// authorisation.
+std::string CartaoIntegrado(const std::string& cnpj) {
+    return "<card><tpIntegra>1</tpIntegra><CNPJ>" + cnpj + "</CNPJ><tBand>01</tBand><cAut>123456</cAut></card>";
+}
+
+// The same sale as an NF-e (model 55), for what the authority takes only of one.
+std::string ComoNfe(const std::string& xml) { return Rechavear(Trocar(xml, "<mod>65</mod>", "<mod>55</mod>")); }
+
+// The first item's product group with the text given in place of its indicator of the total:
+// the fields between the tributary unit and it (vFrete to vOutro) go there.
+std::string NoPrimeiroProduto(const std::string& xml, const std::string& campos) {
+    return Trocar(xml, "<indTot>1", campos + "<indTot>1");
+}
+
+// The first item's ICMS group in place of its CSOSN 102, the other items keeping theirs.
+std::string ComIcms(const std::string& xml, const std::string& grupo) { return Trocar(xml, kCsosn102, grupo); }
+
+// The NFC-e of a sale delivered at home: the buyer named with the address, the carrier, and
+// the indicator of an intermediary; each row of the rules of home delivery leaves one out.
+constexpr const char* kIntermediador = "<indIntermed>0</indIntermed>";
+constexpr const char* kEnderecoDoComprador =
+    "<enderDest><xLgr>RUA DAS PALMEIRAS</xLgr><nro>20</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>"
+    "<xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>";
+constexpr const char* kTransportador =
+    "<transporta><CNPJ>11444777000161</CNPJ><xNome>ENTREGAS RAPIDAS LTDA</xNome></transporta>";
+std::string EntregueEmCasa(int numero) {
+    std::string xml =
+        Trocar(Nfce(numero), "<indPres>1</indPres>", std::string("<indPres>4</indPres>") + kIntermediador);
+    xml = ComDestinatario(xml, std::string("<CPF>11144477735</CPF><xNome>MARIA DA SILVA</xNome>") +
+                                   kEnderecoDoComprador + "<indIEDest>9</indIEDest>");
+    return Trocar(xml, "<modFrete>9</modFrete>", std::string("<modFrete>0</modFrete>") + kTransportador);
+}
+
+// A recipient by its CNPJ, with the fields given after its indicator of the IE.
+std::string ComCnpjDoDestinatario(const std::string& xml, const std::string& indIEDest,
+                                  const std::string& depois = {}) {
+    return ComDestinatario(xml, "<CNPJ>11444777000161</CNPJ><indIEDest>" + indIEDest + "</indIEDest>" + depois);
+}
+
+constexpr const char* kDinheiro50 = "<detPag><tPag>01</tPag><vPag>50.00</vPag></detPag>";
+
+// The NFC-e with the payments given in place of its cash, and the change when given.
+std::string ComPagamento(const std::string& xml, const std::string& detPag, const std::string& vTroco = {}) {
+    return Trocar(xml, "<detPag><tPag>01</tPag><vPag>20.00</vPag></detPag>",
+                  detPag + (vTroco.empty() ? "" : "<vTroco>" + vTroco + "</vTroco>"));
+}
+
+// A card payment of the whole total, with the card group given (none when empty).
+std::string PagoComCartao(const std::string& xml, const std::string& card) {
+    return ComPagamento(xml, "<detPag><tPag>03</tPag><vPag>20.00</vPag>" + card + "</detPag>");
+}
+
+// The NFC-e with another total, paid in full.
+std::string ComTotal(const std::string& xml, const std::string& vNF) {
+    return Trocar(Trocar(xml, "<vNF>20.00</vNF>", "<vNF>" + vNF + "</vNF>"), "<vPag>20.00", "<vPag>" + vNF);
+}
+
 constexpr auto kUmDia = std::chrono::hours(24);
+
+// The sale of an emitter of Minas Gerais, in Belo Horizonte (before its key is made again).
+std::string EmMinasGerais(const std::string& xml) {
+    const std::string emMinas =
+        Trocar(Trocar(xml, "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308", "<cMunFG>3106200");
+    return Trocar(emMinas, "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>",
+                  "<cMun>3106200</cMun><xMun>BELO HORIZONTE</xMun><UF>MG</UF>");
+}
+
+// An NF-e of the normal regime (CRT 3): its first item of 10.00 bears ICMS and ICMS-ST (CST
+// 10: 0.36 of ST), its second neither (CST 40); the ICMS-ST total as given.
+std::string NfeComSt(int numero, const std::string& vST) {
+    std::string xml = Trocar(RegimeNormal(Nfce(numero)), kCst40,
+                             "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>10.00</vBC><pICMS>18.00</pICMS>"
+                             "<vICMS>1.80</vICMS><modBCST>4</modBCST><vBCST>12.00</vBCST><pICMSST>18.00</pICMSST>"
+                             "<vICMSST>0.36</vICMSST></ICMS10>");
+    xml = Trocar(xml, "<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS>", "<ICMSTot><vBC>10.00</vBC><vICMS>1.80</vICMS>");
+    xml = Trocar(xml, "<vBCST>0.00</vBCST><vST>0.00</vST>", "<vBCST>12.00</vBCST><vST>" + vST + "</vST>");
+    return ComoNfe(ComTotal(xml, "20.36"));
+}
 
 TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
     const TCertificadoTeste semCnpj = CertificadoSemCnpj();
@@ -226,17 +351,35 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          "533"},
         {"ICMS-ST", [&] { return Nota(Trocar(Nfce(13), "<vST>0.00</vST>", "<vST>1.00</vST>")); }, "534"},
         {"frete", [&] { return Nota(Trocar(Nfce(14), "<vFrete>0.00</vFrete>", "<vFrete>1.00</vFrete>")); }, "535"},
-        {"total da nota",
+        {"total da nota", [&] { return Nota(ComTotal(Nfce(15), "21.00")); }, "610"},
+        // The manual grants the document's total half a real either way.
+        {"total da nota 0,50 acima", [&] { return Nota(ComTotal(Nfce(14), "20.50")); }, "100"},
+        {"total da nota 0,50 abaixo", [&] { return Nota(ComTotal(Nfce(13), "19.50")); }, "100"},
+        {"total da nota 0,51 acima", [&] { return Nota(ComTotal(Nfce(12), "20.51")); }, "610"},
+        {"pagamentos menores que o total", [&] { return Nota(Trocar(Nfce(16), "<vPag>20.00", "<vPag>19.00")); }, "865"},
+        {"pagamento maior com o troco", [&] { return Nota(ComPagamento(Nfce(17), kDinheiro50, "30.00")); }, "100"},
+        {"pagamento maior sem o troco", [&] { return Nota(ComPagamento(Nfce(22), kDinheiro50)); }, "866"},
+        {"pagamento maior com outro troco", [&] { return Nota(ComPagamento(Nfce(23), kDinheiro50, "20.00")); }, "869"},
+        {"duplicata mercantil numa NFC-e",
+         [&] { return Nota(ComPagamento(Nfce(172), "<detPag><tPag>14</tPag><vPag>20.00</vPag></detPag>")); }, "857"},
+        {"duplicata mercantil numa NF-e",
+         [&] { return Nota(ComoNfe(ComPagamento(Nfce(173), "<detPag><tPag>14</tPag><vPag>20.00</vPag></detPag>"))); },
+         "100"},
+        {"cartão sem o seu grupo", [&] { return Nota(PagoComCartao(Nfce(174), "")); }, "391"},
+        {"cartão não integrado",
+         [&] { return Nota(PagoComCartao(Nfce(175), "<card><tpIntegra>2</tpIntegra></card>")); }, "100"},
+        {"cartão integrado sem credenciadora nem autorização",
+         [&] { return Nota(PagoComCartao(Nfce(176), "<card><tpIntegra>1</tpIntegra></card>")); }, "392"},
+        {"cartão integrado", [&] { return Nota(PagoComCartao(Nfce(177), CartaoIntegrado("11444777000161"))); }, "100"},
+        {"cartão integrado com o CNPJ da credenciadora errado",
+         [&] { return Nota(PagoComCartao(Nfce(178), CartaoIntegrado("11444777000162"))); }, "437"},
+        {"sem pagamento, com valor",
+         [&] { return Nota(ComPagamento(Nfce(24), "<detPag><tPag>90</tPag><vPag>20.00</vPag></detPag>")); }, "899"},
+        {"sem pagamento sem valor, ao lado do dinheiro",
          [&] {
-             return Nota(
-                 Trocar(Trocar(Nfce(15), "<vNF>20.00</vNF>", "<vNF>21.00</vNF>"), "<vPag>20.00", "<vPag>21.00"));
-         },
-         "610"},
-        {"pagamentos menores que o total", [&] { return Nota(Trocar(Nfce(16), "<vPag>20.00", "<vPag>19.00")); }, "767"},
-        {"pagamento maior com o troco",
-         [&] {
-             return Nota(
-                 Trocar(Nfce(17), "<vPag>20.00</vPag></detPag>", "<vPag>50.00</vPag></detPag><vTroco>30.00</vTroco>"));
+             return Nota(ComPagamento(Nfce(25),
+                                      "<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>"
+                                      "<detPag><tPag>01</tPag><vPag>20.00</vPag></detPag>"));
          },
          "100"},
         {"QR Code com o CSC da loja",
@@ -259,7 +402,13 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
              const std::string supl = deOutra.substr(inicio, deOutra.find("</infNFeSupl>") + 13 - inicio);
              return Nota(Trocar(Nfce(21), "</infNFe>", "</infNFe>" + supl));
          },
-         "464"},
+         "397"},
+        {"QR Code de outro ambiente",
+         [&] {
+             autoridade_->DefinirCsc(kIdCsc, kCsc);
+             return Nota(ComQrCode(Nfce(26), kCsc, kIdCsc, kQrCodeSaoPaulo, "1"));
+         },
+         "397"},
         // Offline contingency.
         {"emissão normal com a entrada em contingência",
          [&] {
@@ -298,6 +447,21 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          [&] { return Nota(Trocar(Nfce(50), "<IE>111111110110", "<IE>111111111111")); }, "209"},
         {"outra IE válida do emitente", [&] { return Nota(Trocar(Nfce(51), "<IE>111111110110", "<IE>110042490114")); },
          "100"},
+        {"IE do emitente de zeros", [&] { return Nota(Trocar(Nfce(140), "<IE>111111110110", "<IE>000000000000")); },
+         "229"},
+        {"emitente isento de IE", [&] { return Nota(Trocar(Nfce(141), "<IE>111111110110", "<IE>ISENTO")); }, "554"},
+        {"IE de substituto tributário numa NFC-e",
+         [&] { return Nota(Trocar(Nfce(142), "</IE>", "</IE><IEST>111111110110</IEST>")); }, "718"},
+        {"IE de substituto tributário numa NF-e",
+         [&] { return Nota(ComoNfe(Trocar(Nfce(143), "</IE>", "</IE><IEST>111111110110</IEST>"))); }, "100"},
+        {"emitente com endereço em Minas Gerais",
+         [&] {
+             return Nota(Trocar(Nfce(144), "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>",
+                                "<cMun>3106200</cMun><xMun>BELO HORIZONTE</xMun><UF>MG</UF>"));
+         },
+         "247"},
+        {"emitente com endereço em outra cidade",
+         [&] { return Nota(Trocar(Nfce(139), "<cMun>3550308", "<cMun>3509502")); }, "100"},
         {"NFC-e de outro emitente, com a sua IE e o seu certificado", [&] { return NotaDeOutroEmitente(Nfce(61)); },
          "100"},
         {"CPF do destinatário com dígito errado",
@@ -322,6 +486,33 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
                  ComDestinatario(Nfce(60), "<CNPJ>11444777000161</CNPJ><indIEDest>9</indIEDest><IE>110042490114</IE>"));
          },
          "729"},
+        {"destinatário contribuinte sem IE", [&] { return Nota(ComCnpjDoDestinatario(Nfce(145), "1")); }, "789"},
+        {"destinatário isento de IE", [&] { return Nota(ComCnpjDoDestinatario(Nfce(146), "2")); }, "100"},
+        {"destinatário com inscrição na SUFRAMA",
+         [&] { return Nota(ComCnpjDoDestinatario(Nfce(147), "9", "<ISUF>123456789</ISUF>")); }, "730"},
+        {"destinatário com inscrição na SUFRAMA numa NF-e",
+         [&] { return Nota(ComoNfe(ComCnpjDoDestinatario(Nfce(148), "9", "<ISUF>123456789</ISUF>"))); }, "100"},
+        {"município do destinatário com dígito errado",
+         [&] {
+             return Nota(Trocar(EntregueEmCasa(149),
+                                "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>",
+                                "<cMun>3550309</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>"));
+         },
+         "274"},
+        {"município do destinatário em outro estado",
+         [&] {
+             return Nota(Trocar(EntregueEmCasa(150),
+                                "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>",
+                                "<cMun>3106200</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>"));
+         },
+         "275"},
+        {"outro município do destinatário",
+         [&] {
+             return Nota(Trocar(EntregueEmCasa(151),
+                                "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest>",
+                                "<cMun>3509502</cMun><xMun>CAMPINAS</xMun><UF>SP</UF></enderDest>"));
+         },
+         "100"},
         // What an NFC-e is.
         {"NFC-e de entrada", [&] { return Nota(Trocar(Nfce(70), "<tpNF>1", "<tpNF>0")); }, "706"},
         {"NFC-e interestadual", [&] { return Nota(Trocar(Nfce(71), "<idDest>1", "<idDest>2")); }, "707"},
@@ -337,10 +528,57 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
         {"NFC-e de devolução", [&] { return Nota(Trocar(Nfce(75), "<finNFe>1", "<finNFe>4")); }, "715"},
         {"NFC-e sem consumidor final", [&] { return Nota(Trocar(Nfce(76), "<indFinal>1", "<indFinal>0")); }, "716"},
         {"NFC-e pela internet", [&] { return Nota(Trocar(Nfce(77), "<indPres>1", "<indPres>2")); }, "717"},
-        {"NFC-e com entrega a domicílio", [&] { return Nota(Trocar(Nfce(78), "<indPres>1", "<indPres>4")); }, "100"},
+        {"NFC-e presencial fora do estabelecimento", [&] { return Nota(Trocar(Nfce(84), "<indPres>1", "<indPres>5")); },
+         "717"},
+        // Home delivery: the buyer, the address, the carrier and the indicator of an intermediary.
+        {"NFC-e com entrega a domicílio", [&] { return Nota(EntregueEmCasa(78)); }, "100"},
+        {"entrega a domicílio sem destinatário",
+         [&] {
+             const std::string xml = EntregueEmCasa(85);
+             const std::size_t inicio = xml.find("<dest>");
+             return Nota(Rechavear(xml.substr(0, inicio) + xml.substr(xml.find("</dest>") + 7)));
+         },
+         "787"},
+        {"entrega a domicílio sem o endereço",
+         [&] { return Nota(Trocar(EntregueEmCasa(86), kEnderecoDoComprador, "")); }, "788"},
+        {"entrega a domicílio no local de entrega",
+         [&] {
+             return Nota(Trocar(Trocar(EntregueEmCasa(87), kEnderecoDoComprador, ""), "</dest>",
+                                "</dest><entrega><CPF>11144477735</CPF><xLgr>RUA DAS PALMEIRAS</xLgr><nro>20</nro>"
+                                "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
+                                "</entrega>"));
+         },
+         "100"},
+        {"entrega a domicílio sem transportador", [&] { return Nota(Trocar(EntregueEmCasa(88), kTransportador, "")); },
+         "786"},
+        {"entrega a domicílio sem indicador de intermediador",
+         [&] { return Nota(Trocar(EntregueEmCasa(89), kIntermediador, "")); }, "434"},
+        {"venda presencial com indicador de intermediador",
+         [&] { return Nota(Trocar(Nfce(130), "</indPres>", std::string("</indPres>") + kIntermediador)); }, "435"},
+        // Transport in a sale at the store.
+        {"venda presencial com frete", [&] { return Nota(Trocar(Nfce(131), "<modFrete>9", "<modFrete>0")); }, "753"},
+        {"venda presencial com transportador",
+         [&] {
+             return Nota(
+                 Trocar(Nfce(132), "<modFrete>9</modFrete>", std::string("<modFrete>9</modFrete>") + kTransportador));
+         },
+         "754"},
+        {"NF-e com frete e transportador",
+         [&] {
+             return Nota(ComoNfe(
+                 Trocar(Nfce(133), "<modFrete>9</modFrete>", std::string("<modFrete>0</modFrete>") + kTransportador)));
+         },
+         "100"},
         {"NFC-e com CFOP de bonificação", [&] { return Nota(Trocar(Nfce(79), "<CFOP>5102", "<CFOP>5910")); }, "725"},
         {"NFC-e com CFOP de substituição tributária",
-         [&] { return Nota(Trocar(Nfce(80), "<CFOP>5102", "<CFOP>5405")); }, "100"},
+         [&] { return Nota(ComIcms(Trocar(Nfce(80), "<CFOP>5102", "<CFOP>5405"), kCsosn500)); }, "100"},
+        {"CFOP de substituição tributária com o CSOSN 102",
+         [&] { return Nota(Trocar(Nfce(134), "<CFOP>5102", "<CFOP>5405")); }, "386"},
+        {"CFOP de substituição tributária com o CST 60",
+         [&] { return Nota(Trocar(Trocar(RegimeNormal(Nfce(135)), "<CFOP>5102", "<CFOP>5405"), kCst40, kCst60)); },
+         "100"},
+        {"CFOP de substituição tributária com o CST 40",
+         [&] { return Nota(Trocar(RegimeNormal(Nfce(136)), "<CFOP>5102", "<CFOP>5405")); }, "382"},
         {"NFC-e com fatura",
          [&] {
              return Nota(Trocar(Nfce(81), "</transp>",
@@ -356,6 +594,13 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          },
          "774"},
         {"série 900 em emissão normal", [&] { return Nota(NfceDaSerie(83, 900)); }, "266"},
+        // The key's numeric code is neither the number nor a trivial run of digits.
+        {"código numérico igual ao número", [&] { return Nota(NfceDeTeste(NfceDeAgora(120, 120))); }, "897"},
+        {"código numérico 12345678", [&] { return Nota(NfceDeTeste(NfceDeAgora(121, 12345678))); }, "897"},
+        {"código numérico 90123456", [&] { return Nota(NfceDeTeste(NfceDeAgora(122, 90123456))); }, "897"},
+        {"código numérico 00000000", [&] { return Nota(NfceDeTeste(NfceDeAgora(123, 0))); }, "897"},
+        {"código numérico 87654321", [&] { return Nota(NfceDeTeste(NfceDeAgora(124, 87654321))); }, "100"},
+        {"código numérico do número mais um", [&] { return Nota(NfceDeTeste(NfceDeAgora(125, 126))); }, "100"},
         // Items and totals.
         {"valor do item diferente de quantidade vezes preço",
          [&] { return Nota(Trocar(Nfce(90), "<vUnCom>10.00", "<vUnCom>12.00")); }, "629"},
@@ -364,14 +609,52 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          "100"},
         {"GTIN com dígito errado", [&] { return Nota(Trocar(Nfce(92), "<cEAN>SEM GTIN", "<cEAN>7891234567890")); },
          "611"},
-        {"GTIN", [&] { return Nota(Trocar(Nfce(93), "<cEAN>SEM GTIN", "<cEAN>7891234567895")); }, "100"},
-        {"CSOSN no regime normal", [&] { return Nota(Trocar(Nfce(94), "<CRT>1", "<CRT>3")); }, "590"},
+        {"GTIN", [&] { return Nota(ComGtins(Nfce(93), "7891234567895", "7891234567895")); }, "100"},
+        {"GTIN tributável com dígito errado",
+         [&] { return Nota(ComGtins(Nfce(152), "7891234567895", "7891234567890")); }, "612"},
+        {"GTIN sem o tributável", [&] { return Nota(ComGtins(Nfce(153), "7891234567895", "SEM GTIN")); }, "885"},
+        {"GTIN tributável sem o do produto", [&] { return Nota(ComGtins(Nfce(154), "SEM GTIN", "7891234567895")); },
+         "886"},
+        {"GTIN vazio", [&] { return Nota(ComGtins(Nfce(155), "", "SEM GTIN")); }, "883"},
+        {"NCM 00 de uma mercadoria", [&] { return Nota(Trocar(Nfce(156), "<NCM>30049099", "<NCM>00")); }, "471"},
+        {"NCM só do capítulo", [&] { return Nota(Trocar(Nfce(157), "<NCM>30049099", "<NCM>30")); }, "777"},
+        {"valor do item diferente da quantidade tributável vezes o seu preço",
+         [&] { return Nota(Trocar(Nfce(158), "<vUnTrib>10.00", "<vUnTrib>12.00")); }, "630"},
+        {"outra unidade tributável",
+         [&] {
+             return Nota(
+                 Trocar(Nfce(159), "<qTrib>1.0000</qTrib><vUnTrib>10.00", "<qTrib>2.0000</qTrib><vUnTrib>5.00"));
+         },
+         "100"},
+        {"desconto do item maior que o seu valor",
+         [&] {
+             return Nota(ComTotal(
+                 Trocar(NoPrimeiroProduto(Nfce(160), "<vDesc>11.00</vDesc>"), "<vDesc>0.00", "<vDesc>11.00"), "9.00"));
+         },
+         "483"},
+        {"desconto do item igual ao seu valor",
+         [&] {
+             return Nota(ComTotal(
+                 Trocar(NoPrimeiroProduto(Nfce(161), "<vDesc>10.00</vDesc>"), "<vDesc>0.00", "<vDesc>10.00"), "10.00"));
+         },
+         "100"},
+        {"CSOSN 101 numa NFC-e", [&] { return Nota(ComIcms(Nfce(162), kCsosn101)); }, "383"},
+        {"CSOSN 101 numa NF-e", [&] { return Nota(ComoNfe(ComIcms(Nfce(163), kCsosn101))); }, "100"},
+        {"IPI numa NFC-e", [&] { return Nota(Trocar(Nfce(164), "</ICMS>", std::string("</ICMS>") + kIpi)); }, "742"},
+        {"IPI numa NF-e", [&] { return Nota(ComoNfe(Trocar(Nfce(165), "</ICMS>", std::string("</ICMS>") + kIpi))); },
+         "100"},
+        {"PIS-ST numa NFC-e", [&] { return Nota(Trocar(Nfce(166), "</PIS>", std::string("</PIS>") + kPisSt)); }, "746"},
+        {"PIS-ST numa NF-e", [&] { return Nota(ComoNfe(Trocar(Nfce(167), "</PIS>", std::string("</PIS>") + kPisSt))); },
+         "100"},
+        {"serviço com ICMS", [&] { return Nota(Trocar(Nfce(168), "<CFOP>5102", "<CFOP>5933")); }, "374"},
+        {"serviço com ISSQN", [&] { return Nota(ComoServico(Nfce(169))); }, "100"},
+        {"CSOSN no regime normal", [&] { return Nota(Trocar(Nfce(94), "<CRT>1", "<CRT>3")); }, "591"},
         {"CST no Simples Nacional",
          [&] {
              return Nota(Trocar(Nfce(95), "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>",
                                 "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>"));
          },
-         "591"},
+         "590"},
         {"CST no regime normal",
          [&] {
              return Nota(TrocarTodos(Trocar(Nfce(96), "<CRT>1", "<CRT>3"),
@@ -395,7 +678,22 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
          "602"},
         {"COFINS",
          [&] { return Nota(Trocar(Nfce(100), "<vCOFINS>0.00</vCOFINS><vOutro>", "<vCOFINS>1.00</vCOFINS><vOutro>")); },
+         "603"},
+        {"outras despesas sem as dos itens",
+         [&] {
+             const std::string xml = Trocar(Nfce(104), "<vOutro>0.00", "<vOutro>1.00");
+             return Nota(Trocar(Trocar(xml, "<vNF>20.00", "<vNF>21.00"), "<vPag>20.00", "<vPag>21.00"));
+         },
          "604"},
+        {"outras despesas de um item",
+         [&] {
+             std::string xml = Trocar(Nfce(105), "<indTot>1", "<vOutro>1.00</vOutro><indTot>1");
+             xml = Trocar(xml, "<vOutro>0.00", "<vOutro>1.00");
+             return Nota(Trocar(Trocar(xml, "<vNF>20.00", "<vNF>21.00"), "<vPag>20.00", "<vPag>21.00"));
+         },
+         "100"},
+        {"NF-e com o ICMS-ST de um item CST 10", [&] { return Nota(NfeComSt(106, "0.36")); }, "100"},
+        {"NF-e com outro total do ICMS-ST", [&] { return Nota(NfeComSt(107, "0.37")); }, "534"},
         {"tributos aproximados",
          [&] { return Nota(Trocar(Nfce(101), "</vNF></ICMSTot>", "</vNF><vTotTrib>1.00</vTotTrib></ICMSTot>")); },
          "685"},
@@ -405,6 +703,8 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
              return Nota(Trocar(xml, "</vNF></ICMSTot>", "</vNF><vTotTrib>1.00</vTotTrib></ICMSTot>"));
          },
          "100"},
+        {"FCP do item", [&] { return Nota(ComFcp(Nfce(170), "0.20")); }, "100"},
+        {"FCP diferente do dos itens", [&] { return Nota(ComFcp(Nfce(171), "0.21")); }, "861"},
         {"ICMS desonerado", [&] { return Nota(Trocar(Nfce(103), "<vICMSDeson>0.00", "<vICMSDeson>1.00")); }, "795"},
         // Batches.
         {"lote de duas NFC-e",
@@ -500,6 +800,17 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
         e.descricao = "Ciencia da Operacao";
         return e;
     };
+    // The cancellation, dated that far from now, of an NF-e issued 10 minutes ago and
+    // authorised now.
+    const auto cancelamentoDeNfe = [&](int numero, std::chrono::seconds quando) {
+        TOpcoesNfce o = NfceDeAgora(numero);
+        o.Modelo = 55;
+        o.Emissao = DataHoraSP(-10min);
+        TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
+        e.dhEvento = DataHoraSP(quando);
+        return e;
+    };
+    const auto deMinas = [](const std::string& chave) { return ChaveComDigito("31" + chave.substr(2, 41)); };
     const std::string nacional(autoridade::kCaminhoEventoNacional);
     const TCaso casos[] = {
         {"carta de correção de uma NF-e",
@@ -537,22 +848,18 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
              return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
          },
          "489"},
-        {"cancelamento datado antes da autorização",
-         [&] {
-             TOpcoesNfce o = NfceDeAgora(6);
-             o.Emissao = DataHoraSP(-3min);
-             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
-             e.dhEvento = DataHoraSP(-1min);
-             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
-         },
-         "579"},
+        // An event may be dated up to 5 minutes before the authorisation (the clocks' margin).
+        {"cancelamento datado 4 minutos antes da autorização",
+         [&] { return Codigo(TServico::Evento, EnvEvento({Evento(cancelamentoDeNfe(6, -4min))})); }, "135"},
+        {"cancelamento datado 6 minutos antes da autorização",
+         [&] { return Codigo(TServico::Evento, EnvEvento({Evento(cancelamentoDeNfe(8, -6min))})); }, "579"},
         {"cancelamento datado antes da autorização de uma NFC-e em contingência",
          [&] {
              TOpcoesNfce o = NfceDeAgora(7);
-             o.Emissao = DataHoraSP(-3min);
+             o.Emissao = DataHoraSP(-20min);
              o.TipoEmissao = 9;
              TEventoTeste e = Cancelamento(ChaveNfceDeTeste(o), Autorizar(NfceDeTeste(o)));
-             e.dhEvento = DataHoraSP(-1min);
+             e.dhEvento = DataHoraSP(-10min);
              return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
          },
          "135"},
@@ -564,6 +871,33 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
              return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
          },
          "657"},
+        {"cancelamento com a sequência 1",
+         [&] {
+             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(NfceDeAgora(9)), Autorizar(Nfce(9)));
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "135"},
+        {"cancelamento com a sequência 2",
+         [&] {
+             TEventoTeste e = Cancelamento(ChaveNfceDeTeste(NfceDeAgora(10)), Autorizar(Nfce(10)));
+             e.nSeqEvento = 2;
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "594"},
+        // A key of Minas Gerais at São Paulo's service, whichever state the event names.
+        {"cancelamento de uma chave de Minas Gerais",
+         [&] {
+             TEventoTeste e = Cancelamento(deMinas(ChaveNfceDeTeste(NfceDeAgora(11))), "135000000000001");
+             e.cOrgao = 31;
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "249"},
+        {"cancelamento de uma chave de Minas Gerais no órgão de São Paulo",
+         [&] {
+             TEventoTeste e = Cancelamento(deMinas(ChaveNfceDeTeste(NfceDeAgora(12))), "135000000000001");
+             return Codigo(TServico::Evento, EnvEvento({Evento(e)}));
+         },
+         "249"},
     };
     for (const TCaso& c : casos) {
         autoridade_->Zerar();
@@ -589,6 +923,16 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
     const auto autorizada = [&](const std::string& xml) {
         Autorizar(xml);
         return ChaveDoDocumento(xml);
+    };
+    // The code of the second document of a batch whose first is the company's.
+    const auto segundoDoLote = [&](const std::string& segundo) {
+        const std::string ret =
+            Resultado(TServico::Autorizacao, EnviNFe({AssinarTeste(Nfce(20), "infNFe"), segundo}, false),
+                      "retEnviNFe_v4.00.xsd");
+        const std::string consulta =
+            Resultado(TServico::RetAutorizacao, ConsReciNFe(Campo(ret, "nRec")), "retConsReciNFe_v4.00.xsd");
+        const std::vector<std::string> protocolos = Elementos(consulta, "protNFe");
+        return protocolos.size() == 2 ? Campo(protocolos[1], "cStat") : "protocolos: " + consulta;
     };
     const auto inutilizada = [&](int serie) {
         TFaixaTeste f;
@@ -627,6 +971,13 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
                  10, [&](const std::string&) { return autorizada(Nfce(11)); }, NfceDaSerie(10, 1, 55));
          },
          "135", "491"},
+        {"lote com outro emitente", [&] { return segundoDoLote(AssinadaPorOutroEmitente(Nfce(21))); }, "100", "560"},
+        {"lote com uma filial do emitente",
+         [&] {
+             const std::string filial = Rechavear(Trocar(Nfce(22), "<CNPJ>11222333000181", "<CNPJ>11222333000262"));
+             return segundoDoLote(AssinarTeste(filial, "infNFe"));
+         },
+         "100", "100"},
         {"inutilização na série 899", [&] { return inutilizada(899); }, "102", "102"},
         {"inutilização na série 900", [&] { return inutilizada(900); }, "102", "266"},
         {"inutilização na série 999", [&] { return inutilizada(999); }, "102", "266"},
@@ -635,7 +986,7 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
         autoridade_->Zerar();
         EXPECT_EQ(c.codigo(), c.desligada) << c.nome << ", desligadas";
         autoridade_->Zerar();
-        RegrasOpcionais("substituicao,inutilizacao900");
+        RegrasOpcionais("substituicao,inutilizacao900,560");
         EXPECT_EQ(c.codigo(), c.ligada) << c.nome << ", ligadas";
     }
 }
@@ -643,7 +994,7 @@ TEST_F(Regras, EachOptionalRuleAnswersItsCodeOnlyWhenSwitchedOn) {
 // A query by a key the double never authorised: of another state, or one that differs from an
 // authorised document's key only in its code or its month, which the answer names.
 TEST_F(Regras, EachDocumentedRefusalOfAQueryAnswersItsCode) {
-    const TOpcoesNfce autorizada = NfceDeAgora(1, 12345678);
+    const TOpcoesNfce autorizada = NfceDeAgora(1, 13572468);
     Autorizar(NfceDeTeste(autorizada));
     const std::string chave = ChaveNfceDeTeste(autorizada);
     TOpcoesNfce outroMes = autorizada;
@@ -658,7 +1009,7 @@ TEST_F(Regras, EachDocumentedRefusalOfAQueryAnswersItsCode) {
     };
     const TConsulta casos[] = {
         {"a chave autorizada", chave, "100"},
-        {"outro número", ChaveNfceDeTeste(NfceDeAgora(2, 12345678)), "217"},
+        {"outro número", ChaveNfceDeTeste(NfceDeAgora(2, 13572468)), "217"},
         {"outro código", ChaveNfceDeTeste(NfceDeAgora(1, 87654321)), "562"},
         {"outro mês", ChaveNfceDeTeste(outroMes), "561"},
         {"outro código e outro mês", ChaveNfceDeTeste([&] {
@@ -791,7 +1142,7 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     autoridade_->DefinirConsumoIndevido(60);
     autoridade_->DefinirCsc(kIdCsc, kCsc);
     autoridade_->DefinirCadastro({"11444777000161"});
-    RegrasOpcionais("587,588,substituicao,inutilizacao900");
+    RegrasOpcionais("587,588,substituicao,inutilizacao900,560");
     autoridade_->Zerar();
 
     const std::string ret =
@@ -811,20 +1162,31 @@ TEST_F(Regras, TheResetBringsEverySettingBackToTheCommandLines) {
     EXPECT_EQ(Codigo(TServico::Inutilizacao, InutNFe(serie900)), "102");
 }
 
-// How long after its authorisation a document may be cancelled, per state and model: São
-// Paulo takes an NFC-e's cancellation for 30 minutes and then refuses it; elsewhere an NFC-e
-// may be cancelled late for a day; an NF-e for a day, late for a week.
-TEST(PrazosDeCancelamento, EachStateAndModelHasItsDeadline) {
+// How long after its authorisation a document may be cancelled, per state, model and event:
+// São Paulo takes an NFC-e's cancellation for 30 minutes and then refuses it; elsewhere an
+// NFC-e may be cancelled late for a day; an NF-e for a day, late for a week; an NFC-e
+// cancelled by substitution, for a week in any state.
+TEST(PrazosDeCancelamento, EachStateModelAndEventHasItsDeadline) {
     struct TCaso {
         const char* uf;
         const char* modelo;
         std::chrono::seconds depois;
         std::string esperado;
+        bool substituicao = false;
     };
     const TCaso casos[] = {
-        {"SP", "65", 29min, "135"}, {"SP", "65", 31min, "501"},       {"MG", "65", 29min, "135"},
-        {"MG", "65", 31min, "155"}, {"MG", "65", 24h + 31min, "770"}, {"SP", "55", 23h, "135"},
-        {"SP", "55", 25h, "155"},   {"SP", "55", 8 * 24h, "501"},
+        {"SP", "65", 29min, "135"},
+        {"SP", "65", 31min, "501"},
+        {"MG", "65", 29min, "135"},
+        {"MG", "65", 31min, "155"},
+        {"MG", "65", 24h + 31min, "501"},
+        {"SP", "55", 23h, "135"},
+        {"SP", "55", 25h, "155"},
+        {"SP", "55", 8 * 24h, "501"},
+        {"SP", "65", 31min, "135", true},
+        {"SP", "65", 7 * 24h - 1min, "135", true},
+        {"SP", "65", 7 * 24h + 1min, "501", true},
+        {"MG", "65", 24h + 31min, "135", true},
     };
     std::map<std::string, std::unique_ptr<TAutoridadeLocal>> autoridades;
     int numero = 0;
@@ -839,8 +1201,7 @@ TEST(PrazosDeCancelamento, EachStateAndModelHasItsDeadline) {
         const TClienteSoap cliente(*autoridade);
         const bool saoPaulo = std::string_view(c.uf) == "SP";
         std::string xml = Trocar(Nfce(++numero), "<mod>65</mod>", std::string("<mod>") + c.modelo + "</mod>");
-        if (!saoPaulo)
-            xml = Trocar(Trocar(xml, "<cUF>35</cUF>", "<cUF>31</cUF>"), "<cMunFG>3550308", "<cMunFG>3106200");
+        if (!saoPaulo) xml = EmMinasGerais(xml);
         xml = Rechavear(xml);
         const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
 
@@ -849,14 +1210,17 @@ TEST(PrazosDeCancelamento, EachStateAndModelHasItsDeadline) {
         ASSERT_TRUE(autorizacao);
         ASSERT_EQ(Campo(*autorizacao, "cStat"), "104") << *autorizacao;
         autoridade->AvancarRelogio(c.depois);
-        TEventoTeste e = Cancelamento(chave, Campo(*autorizacao, "nProt"));
+        TEventoTeste e = c.substituicao
+                             ? Substituicao(chave, Campo(*autorizacao, "nProt"), ChaveNfceDeTeste(NfceDeAgora(900)))
+                             : Cancelamento(chave, Campo(*autorizacao, "nProt"));
         e.cOrgao = saoPaulo ? 35 : 31;
         e.dhEvento = DataHoraSP(c.depois);
         const std::optional<std::string> evento =
             ResultadoDaResposta(cliente.Enviar(TServico::Evento, EnvEvento({Evento(e)})).corpo);
         ASSERT_TRUE(evento);
         EXPECT_EQ(Campo(Elementos(*evento, "retEvento").at(0), "cStat"), c.esperado)
-            << c.uf << " modelo " << c.modelo << " " << c.depois.count() << " s";
+            << c.uf << " modelo " << c.modelo << " " << c.depois.count() << " s"
+            << (c.substituicao ? " por substituição" : "");
     }
 }
 

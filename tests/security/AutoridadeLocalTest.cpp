@@ -73,6 +73,8 @@ protected:
     static std::string AutorizarNfce(TDFeSSL& ssl, int numero) {
         test::TOpcoesNfce o;
         o.Numero = numero;
+        // A numeric code the authority takes (not a run of digits such as the fixture's).
+        o.CodigoNumerico = 13572468;
         o.Emissao = AgoraEmSaoPaulo();
         std::string nfe = ssl.Assinar(test::NfceDeTeste(o), "NFe", "infNFe");
         if (nfe.starts_with("<?xml")) nfe.erase(0, nfe.find("?>") + 2);

@@ -90,6 +90,8 @@ protected:
         test::TOpcoesNfce o;
         o.Itens = 1;
         o.Numero = numero;
+        // A numeric code the authority takes (not a run of digits such as the fixture's).
+        o.CodigoNumerico = 13572468;
         o.Modelo = modelo;
         o.Emissao = autoridade::DataHoraDoEstado(std::chrono::system_clock::now(), 35);
         const std::string ns = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4";
@@ -227,7 +229,8 @@ TEST_F(EventoComAutoridade, ACancellationIsStoredAsAProcessedEventThatValidatesV
 }
 
 // An NF-e, since the authority takes a correction letter of no NFC-e, and the letter first,
-// since it takes none of a cancelled document.
+// since it takes none of a cancelled document; a second cancellation is refused (a
+// cancellation is its type's first event).
 TEST_F(EventoComAutoridade, EventsOnOneKeyEachGetTheirOwnAnswerAndDetailSchema) {
     const TAutorizada nota = Autorizar(102, 55);
     c.nfe.Configuracoes().Arquivos().Salvar = false;
@@ -240,7 +243,7 @@ TEST_F(EventoComAutoridade, EventsOnOneKeyEachGetTheirOwnAnswerAndDetailSchema) 
 
     const std::vector<int> codigos = {lote.Evento[0].RetInfEvento.cStat, lote.Evento[1].RetInfEvento.cStat,
                                       lote.Evento[2].RetInfEvento.cStat};
-    EXPECT_EQ(codigos, (std::vector<int>{135, 135, 420}));
+    EXPECT_EQ(codigos, (std::vector<int>{135, 135, 594}));
     EXPECT_NE(lote.Evento[0].RetInfEvento.nProt, lote.Evento[1].RetInfEvento.nProt);
     EXPECT_EQ(ErrosDeSchema(lote.Evento[1].RetInfEvento.XML, "procEventoCancNFe_v1.00.xsd"), "");
     EXPECT_EQ(ErrosDeSchema(lote.Evento[0].RetInfEvento.XML, "procCCeNFe_v1.00.xsd"), "");

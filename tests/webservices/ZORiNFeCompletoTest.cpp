@@ -184,8 +184,9 @@ TEST_F(ZORiNFeCompletoTest, ACancellationWithoutProtocolTakesTheDocumentsOrElseQ
     ASSERT_TRUE(c.nfe.EnviarEvento(7)) << c.nfe.WebServices().EnvEvento().Msg();
     EXPECT_EQ(PedidosDe(TServico::Consulta), 1);
     EXPECT_EQ(semProtocolo.detEvento.nProt, outroProt);
+    // The sequence given goes as it is: the authority takes a cancellation as the first only.
     EXPECT_EQ(semProtocolo.nSeqEvento, 3);
-    EXPECT_EQ(c.nfe.EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+    EXPECT_EQ(c.nfe.EventoNFe().Evento[0].RetInfEvento.cStat, 594);
 
     // Without any document loaded the event is matched to none, and the query gives it.
     const auto [terceiraChave, terceiroProt] = Autorizar(NfceDeAgora(8));

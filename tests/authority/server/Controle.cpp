@@ -98,7 +98,11 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
                     autoridade_.Relogio().Avancar(std::chrono::seconds(Inteiro(valor)));
                 } else if (nome == "fixar") {
                     const std::optional<TInstante> instante = LerDataHora(valor);
-                    if (!instante) throw std::invalid_argument("data-hora inválida: " + valor);
+                    if (!instante)
+                        throw std::invalid_argument(
+                            "data-hora inválida (AAAA-MM-DDThh:mm:ss seguida de Z ou ±hh:mm, dos anos de " +
+                            std::to_string(kPrimeiroAnoDoRelogio) + " a " + std::to_string(kUltimoAnoDoRelogio) +
+                            "): " + valor);
                     autoridade_.Relogio().Fixar(*instante);
                 } else {
                     throw std::invalid_argument("ajuste de relógio desconhecido: " + std::string(nome));

@@ -34,8 +34,9 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
   --cadastro CNPJ,...      emitentes cadastrados: os demais são recusados (245)
   --regras-opcionais REGRA,...
                            liga regras desligadas por padrão: as que o manual deixa a critério
-                           da UF, 587 (namespace diferente do da NF-e) e 588 (caracteres de
-                           edição entre as tags), e as que não puderam ser confirmadas:
+                           da UF, 587 (namespace diferente do da NF-e), 588 (caracteres de
+                           edição entre as tags) e 560 (lote de mais de um emitente), e as que
+                           não puderam ser confirmadas:
                            substituicao (a chNFeRef do cancelamento por substituição: 491 fora
                            da NFC-e, 996 a própria chave, 997 não autorizada ao mesmo emitente)
                            e inutilizacao900 (inutilização nas séries 900 a 999: 266)
@@ -58,7 +59,8 @@ A porta de controle aceita (por exemplo com curl):
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
   "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",
   "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=REGRA,..."), GET /estado, GET /pedidos, GET /pedidos/N
-  (POST /zerar devolve também os ajustes aos valores da linha de comando)
+  (POST /zerar devolve também os ajustes aos valores da linha de comando; o relógio vai dos
+  anos de 1678 a 2261)
 )";
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 
 namespace zori::autoridade {
 namespace {
@@ -16,6 +17,16 @@ std::tm Campos(TInstante instante, int cUF) {
     return campos;
 }
 
+// The first second of the year (UTC), since the epoch.
+std::chrono::seconds AnoEmSegundos(int ano) {
+    std::tm campos{};
+    campos.tm_year = ano - 1900;
+    campos.tm_mday = 1;
+    return std::chrono::seconds(timegm(&campos));
+}
+
+bool Entre(int valor, int minimo, int maximo) { return valor >= minimo && valor <= maximo; }
+
 }  // namespace
 
 TInstante TRelogio::Agora() const {
@@ -25,6 +36,14 @@ TInstante TRelogio::Agora() const {
 
 void TRelogio::Avancar(std::chrono::seconds quanto) {
     std::lock_guard guarda(lock_);
+    // In seconds, where neither the sum nor the bounds can overflow.
+    using std::chrono::seconds;
+    const seconds agora =
+        std::chrono::duration_cast<seconds>((std::chrono::system_clock::now() + desvio_).time_since_epoch());
+    const seconds depois = agora + quanto;
+    if (depois < AnoEmSegundos(kPrimeiroAnoDoRelogio) || depois >= AnoEmSegundos(kUltimoAnoDoRelogio + 1))
+        throw std::out_of_range("o relógio iria para fora dos anos de " + std::to_string(kPrimeiroAnoDoRelogio) +
+                                " a " + std::to_string(kUltimoAnoDoRelogio));
     desvio_ += quanto;
 }
 
@@ -61,12 +80,18 @@ std::optional<TInstante> LerDataHora(std::string_view texto) {
             6 ||
         consumidos != 19)
         return std::nullopt;
+    // Fields out of range would be carried into the next ones, and so past the years the
+    // clock holds.
+    if (!Entre(ano, kPrimeiroAnoDoRelogio, kUltimoAnoDoRelogio) || !Entre(mes, 1, 12) || !Entre(dia, 1, 31) ||
+        !Entre(hora, 0, 23) || !Entre(minuto, 0, 59) || !Entre(segundo, 0, 60))
+        return std::nullopt;
     long deslocamento = 0;
     const std::string_view fuso = texto.substr(19);
     if (fuso != "Z") {
         int h, m;
         if (fuso.size() != 6 || (fuso[0] != '+' && fuso[0] != '-') ||
-            std::sscanf(std::string(fuso.substr(1)).c_str(), "%2d:%2d", &h, &m) != 2)
+            std::sscanf(std::string(fuso.substr(1)).c_str(), "%2d:%2d", &h, &m) != 2 || !Entre(h, 0, 23) ||
+            !Entre(m, 0, 59))
             return std::nullopt;
         deslocamento = (fuso[0] == '-' ? -1 : 1) * (h * 3600L + m * 60L);
     }

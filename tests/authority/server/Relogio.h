@@ -11,11 +11,18 @@ namespace zori::autoridade {
 
 using TInstante = std::chrono::system_clock::time_point;
 
+// The years the clock holds: its instants count nanoseconds in 64 bits, which reach from
+// September 1677 to April 2262.
+inline constexpr int kPrimeiroAnoDoRelogio = 1678;
+inline constexpr int kUltimoAnoDoRelogio = 2261;
+
 class TRelogio {
 public:
     TInstante Agora() const;
+    // Throws std::out_of_range, the clock unchanged, when the move would take it outside the
+    // years it holds.
     void Avancar(std::chrono::seconds quanto);
-    // From now on the clock runs on from this instant.
+    // From now on the clock runs on from this instant, which LerDataHora gave.
     void Fixar(TInstante instante);
     // Back to the computer's clock.
     void Zerar();
@@ -31,7 +38,9 @@ int DeslocamentoDoEstado(int cUF);
 std::string DataHoraDoEstado(TInstante instante, int cUF);
 // "2026-01-10": the date of the instant in the state's official time.
 std::string DataDoEstado(TInstante instante, int cUF);
-// The instant of "YYYY-MM-DDThh:mm:ss" followed by "Z" or an offset "±hh:mm".
+// The instant of "YYYY-MM-DDThh:mm:ss" followed by "Z" or an offset "±hh:mm"; nullopt when
+// the text is not one, a field is out of its range or the year is outside those the clock
+// holds.
 std::optional<TInstante> LerDataHora(std::string_view texto);
 
 }  // namespace zori::autoridade

@@ -3,6 +3,7 @@
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Estados.h"
+#include "tests/authority/server/Xml.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,6 +24,7 @@ struct TRegraOpcional {
 constexpr TRegraOpcional kRegrasOpcionais[] = {
     {"587", &TConfiguracao::namespaceUnico},
     {"588", &TConfiguracao::semCaracteresDeEdicao},
+    {"560", &TConfiguracao::loteDeUmEmitente},
     {"substituicao", &TConfiguracao::substitutaConferida},
     {"inutilizacao900", &TConfiguracao::inutilizacaoSemSerie900},
 };
@@ -74,16 +76,7 @@ void DefinirRegrasOpcionais(TConfiguracao& configuracao, const std::string& list
 }
 
 std::string Motivo(int cStat, const std::string& xMotivo) {
-    std::string texto = xMotivo.empty() ? MotivoPadrao(cStat) : xMotivo;
-    std::size_t caracteres = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        // A byte that does not continue a UTF-8 sequence starts a character.
-        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80 && ++caracteres > kCaracteresDoMotivo) {
-            texto.resize(i);
-            break;
-        }
-    }
-    return texto;
+    return TextoXmlValido(xMotivo.empty() ? MotivoPadrao(cStat) : xMotivo, kCaracteresDoMotivo);
 }
 
 int EstadoDoPedido(const TRecursos& recursos, const std::string& codigo) {

@@ -50,9 +50,11 @@ struct TConfiguracao {
     // NF-e's, the signature's aside) and 588 (editing characters between the tags or around
     // the message) are the ones the manual lets a state leave off; the others are rules whose
     // condition or code the double could not confirm: the substitute a cancellation by
-    // substitution names (chNFeRef), and the voiding of the series 900 to 999.
+    // substitution names (chNFeRef), and the voiding of the series 900 to 999. 560 (a batch
+    // of one emitter's documents) is a state's too.
     bool namespaceUnico = false;
     bool semCaracteresDeEdicao = false;
+    bool loteDeUmEmitente = false;
     bool substitutaConferida = false;
     bool inutilizacaoSemSerie900 = false;
 };

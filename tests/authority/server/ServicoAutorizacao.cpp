@@ -1,4 +1,5 @@
-// The authorisation batch (enviNFe): a batch holds NF-e or NFC-e, not both (765); each
+// The authorisation batch (enviNFe): a batch holds NF-e or NFC-e, not both (765), and when
+// asked those of one emitter (560); each
 // document is checked (environment, signature, certificate owner, key composition, the
 // content rules of RegrasNFe.h, duplicates, voided numbers, emission time) and authorised
 // once. A synchronous batch answers 104 with the document's protocol; an
@@ -66,8 +67,9 @@ public:
         for (const xmlNode* nfe : documentos)
             if (LerDocumento(nfe).modelo != LerDocumento(documentos.front()).modelo) return Recusar(m, 765, {});
 
+        const std::string raizDoPrimeiro = LerDocumento(documentos.front()).cnpj.substr(0, 8);
         std::vector<std::string> protocolos;
-        for (xmlNode* nfe : documentos) protocolos.push_back(Decidir(m, nfe));
+        for (xmlNode* nfe : documentos) protocolos.push_back(Decidir(m, nfe, raizDoPrimeiro));
         const int cUF = LerDocumento(documentos.front()).cUF;
         const bool ocupado = m.falha && m.falha->tipo == TTipoFalha::Ocupado;
         if (sincrono && !ocupado) return Resposta(cUF, m.agora, 104, Motivo(104), protocolos.front());
@@ -100,8 +102,9 @@ private:
                "</retEnviNFe>";
     }
 
-    // The protocol of one document: its authorisation, or the first rule it breaks.
-    std::string Decidir(TMensagem& m, xmlNode* nfe) {
+    // The protocol of one document: its authorisation, or the first rule it breaks. When asked,
+    // a batch is one emitter's: its documents' CNPJ base is the first one's.
+    std::string Decidir(TMensagem& m, xmlNode* nfe, const std::string& raizDoPrimeiro) {
         const TDadosNFe d = LerDocumento(nfe);
         const auto recusa = [&](int cStat, const std::string& xMotivo = {}) {
             return ProtNFeRecusado(d.chave, r_.configuracao.ambiente, d.cUF, m.agora, cStat, xMotivo);
@@ -113,6 +116,7 @@ private:
         const std::string composta = ChaveComposta(d);
         if (d.chave.substr(0, 43) != composta) return recusa(502);
         if (std::to_string(DigitoDaChave(composta)) != d.digito || d.chave.substr(43) != d.digito) return recusa(253);
+        if (r_.configuracao.loteDeUmEmitente && d.cnpj.substr(0, 8) != raizDoPrimeiro) return recusa(560);
         const TDocumentoParaRegras paraRegras{Filho(nfe, "infNFe"), Filho(nfe, "infNFeSupl"), d.chave,
                                               assinatura.digestValue, m.agora};
         if (const int regra = RegraQuebrada(paraRegras, r_.configuracao); regra != 0) return recusa(regra);

@@ -1,11 +1,11 @@
 // The event service (envEvento): each event of the batch is checked on its own (environment,
 // its detail's schema, signature, Id, key, author, dates) and registered once with a
 // protocol; a cancellation (110111) or a cancellation by substitution (110112) of a document
-// the double authorised cancels it: in time 135, late 155, too late 770 (NFC-e) or 501
-// (NF-e, and an NFC-e of São Paulo after its 30 minutes); once cancelled, another
-// cancellation answers 420. The recipient's events go to the national environment (575 at a
+// the double authorised cancels it: in time 135, late 155, too late 501 (a cancellation by
+// substitution has a week); once cancelled, another cancellation answers 420. The recipient's events go to the national environment (575 at a
 // state's address) with its code as cOrgao, every other event with the key's state (657).
-// An event may not be dated before the authorisation of a document issued normally (579).
+// An event may not be dated more than 5 minutes before the authorisation of a document issued
+// normally (579).
 // When asked, the substitute a cancellation by substitution names is checked (491, 996, 997).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/ServicoAutoridade.h"
@@ -20,11 +20,18 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kToleranciaFutura = 5min;
+// How long before the document's authorisation an event may be dated (the clocks' margin).
+constexpr auto kToleranciaAntesDaAutorizacao = 5min;
+
+constexpr int kCancelamento = 110111;
+constexpr int kSubstituicao = 110112;
 
 // How long after its authorisation a document may be cancelled: in time (135), then late
 // (155) while the late window lasts, then refused with the code given. The first row of the
-// model that names the document's state (0: any state) holds.
+// event and the model (empty: any model) that names the document's state (0: any state)
+// holds.
 struct TPrazoCancelamento {
+    int tpEvento;
     std::string_view modelo;
     int cUF;
     std::chrono::seconds noPrazo, foraDePrazo;
@@ -33,16 +40,17 @@ struct TPrazoCancelamento {
 
 constexpr TPrazoCancelamento kPrazos[] = {
     // São Paulo takes no late cancellation of an NFC-e.
-    {"65", 35, 30min, 0s, 501},
-    {"65", 0, 30min, 24h, 770},
-    {"55", 0, 24h, 168h, 501},
+    {kCancelamento, "65", 35, 30min, 30min, 501},
+    {kCancelamento, "65", 0, 30min, 24h, 501},
+    {kCancelamento, "55", 0, 24h, 168h, 501},
+    {kSubstituicao, {}, 0, 168h, 168h, 501},
 };
 
 constexpr int kCartaCorrecao = 110110;
 // The national environment's code, where the recipient's events are registered.
 constexpr int kOrgaoNacional = 91;
 
-bool EhCancelamento(int tpEvento) { return tpEvento == 110111 || tpEvento == 110112; }
+bool EhCancelamento(int tpEvento) { return tpEvento == kCancelamento || tpEvento == kSubstituicao; }
 // The recipient's acknowledgements of an NF-e (confirmation, awareness, unknown, not done).
 bool EhDoDestinatario(int tpEvento) {
     return tpEvento == 210200 || tpEvento == 210210 || tpEvento == 210220 || tpEvento == 210240;
@@ -80,8 +88,6 @@ struct TRegraDaSubstituta {
     int cStat;
     bool (*quebra)(const TEstado& estado, const TNotaAutorizada& cancelada, const TDadosEvento& e);
 };
-
-constexpr int kSubstituicao = 110112;
 
 constexpr TRegraDaSubstituta kRegrasDaSubstituta[] = {
     // The event is the NFC-e's: both documents are NFC-e.
@@ -152,6 +158,8 @@ private:
         std::snprintf(id, sizeof id, "ID%06d%s%02d", e.tpEvento, e.chave.c_str(), e.nSeqEvento);
         if (e.id != id) return 572;
         if (!ChaveValida(e.chave)) return 236;
+        if (EhCancelamento(e.tpEvento) && !m.nacional && std::stoi(e.chave.substr(0, 2)) != r_.configuracao.cUF)
+            return 249;
         if (EhDoDestinatario(e.tpEvento) && !m.nacional) return 575;
         if (e.cOrgao != (EhDoDestinatario(e.tpEvento) ? kOrgaoNacional : std::stoi(e.chave.substr(0, 2)))) return 657;
         if (e.autor.size() == 14 && !CnpjValido(e.autor)) return 489;
@@ -169,17 +177,22 @@ private:
         const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);
         if (emissao && *quando < *emissao) return 577;
         if (PartesDaChave(e.chave).tipoEmissao == "1" &&
-            *quando < std::chrono::floor<std::chrono::seconds>(nota->second.recebimento))
+            *quando <
+                std::chrono::floor<std::chrono::seconds>(nota->second.recebimento) - kToleranciaAntesDaAutorizacao)
             return 579;
         for (const TEventoRegistrado& registrado : r_.estado.eventos)
             if (registrado.chave == e.chave && registrado.tpEvento == e.tpEvento &&
                 registrado.nSeqEvento == e.nSeqEvento)
                 return 573;
         if (!EhCancelamento(e.tpEvento)) return 135;
+        // A document is cancelled once: a cancellation is the first event of its type.
+        if (e.nSeqEvento != 1) return 594;
         if (nota->second.cancelada) return 420;
         if (e.nProt != nota->second.nProt) return 222;
         for (const TPrazoCancelamento& prazo : kPrazos) {
-            if (prazo.modelo != nota->second.modelo || (prazo.cUF != 0 && prazo.cUF != nota->second.cUF)) continue;
+            if (prazo.tpEvento != e.tpEvento || (!prazo.modelo.empty() && prazo.modelo != nota->second.modelo) ||
+                (prazo.cUF != 0 && prazo.cUF != nota->second.cUF))
+                continue;
             const auto decorrido = m.agora - nota->second.recebimento;
             if (decorrido <= prazo.noPrazo) return 135;
             return decorrido <= prazo.foraDePrazo ? 155 : prazo.tarde;

@@ -151,7 +151,7 @@ std::string CorpoResultado(const TDescricaoServico& servico, std::string_view re
 std::string EnvelopeFalha(const TFalhaSoap& falha) {
     return EnvelopeResposta("<soap:Fault><soap:Code><soap:Value>" + falha.codigo +
                             "</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">" +
-                            Escapar(falha.motivo) + "</soap:Text></soap:Reason></soap:Fault>");
+                            Escapar(TextoXmlValido(falha.motivo)) + "</soap:Text></soap:Reason></soap:Fault>");
 }
 
 }  // namespace zori::autoridade

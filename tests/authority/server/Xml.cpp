@@ -6,6 +6,7 @@
 #include <xmlsec/errors.h>
 #include <xmlsec/xmlsec.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -135,6 +136,54 @@ std::string XmlExterno(const xmlNode* no) {
     while (!texto.empty() && (texto.front() == '\n' || texto.front() == '\r')) texto.erase(0, 1);
     while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
     return texto;
+}
+
+namespace {
+
+constexpr std::string_view kSubstituto = "\xEF\xBF\xBD";
+
+// The characters XML 1.0 allows.
+bool PermitidoEmXml(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The bytes of the well-formed UTF-8 character that starts the text (shortest form, no
+// surrogate), or 0 when none starts it.
+std::size_t CaractereUtf8(std::string_view texto, char32_t& c) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(texto[i]); };
+    const unsigned char primeiro = byte(0);
+    if (primeiro < 0x80) {
+        c = primeiro;
+        return 1;
+    }
+    const std::size_t tamanho = primeiro >= 0xF0 ? 4 : primeiro >= 0xE0 ? 3 : primeiro >= 0xC0 ? 2 : 0;
+    if (tamanho == 0 || texto.size() < tamanho) return 0;
+    c = primeiro & (0x7F >> tamanho);
+    for (std::size_t i = 1; i < tamanho; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    constexpr char32_t kMenor[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMenor[tamanho] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return tamanho;
+}
+
+}  // namespace
+
+std::string TextoXmlValido(std::string_view texto, std::size_t caracteres) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (std::size_t escritos = 0; !texto.empty() && escritos < caracteres; ++escritos) {
+        char32_t c = 0;
+        const std::size_t tamanho = CaractereUtf8(texto, c);
+        if (tamanho != 0 && PermitidoEmXml(c))
+            saida += texto.substr(0, tamanho);
+        else
+            saida += kSubstituto;
+        texto.remove_prefix(std::max<std::size_t>(tamanho, 1));
+    }
+    return saida;
 }
 
 std::string Escapar(std::string_view texto) {

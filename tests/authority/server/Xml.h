@@ -34,6 +34,11 @@ std::string XmlExterno(const xmlNode* no);
 // declared on the copy), so that it is seen as the sender wrote it outside the envelope.
 TDocumento CopiarParaDocumento(const xmlNode* no);
 
+// The text as XML can carry it, in whole UTF-8 characters and at most `caracteres` of them:
+// a byte that starts no valid character, a character cut short and a character XML forbids
+// (the control characters but tab and line breaks) each become U+FFFD. For texts that come
+// from outside (a request, the parser's complaint about it, a test's setting).
+std::string TextoXmlValido(std::string_view texto, std::size_t caracteres = std::string_view::npos);
 // Text for element content and attribute values: & < > and " escaped.
 std::string Escapar(std::string_view texto);
 // "<nome>" + escaped value + "</nome>".
