@@ -1,6 +1,7 @@
 #include "platform/database/TFDQuery.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/Charset.h"
@@ -11,6 +12,7 @@
 #include "platform/database/FirebirdValues.h"
 #include "platform/database/NamedParameters.h"
 #include "platform/database/SqlDescriptor.h"
+#include "platform/database/StatementEffects.h"
 #include "platform/database/TFDConnection.h"
 #include "platform/database/TFDTransaction.h"
 
@@ -35,6 +37,8 @@ struct TBlobColumn {
     short subType = 0;
     short scale = 0;
     short inlineCharset = 0;  // InlineCharset
+    // Bytes a character may take in the text the BLOB comes as with its row.
+    std::size_t bytesPerCharacter = 1;
 };
 
 struct TPreparedStatement {
@@ -47,9 +51,10 @@ struct TPreparedStatement {
     std::vector<TColumnInfo> columns;
     std::vector<TBlobColumn> blobs;
     // Whether the BLOBs come with the row at the next execution (CanComeInline), as text of
-    // inlineBytes; false for good once the statement gave more than one row. The text starts
-    // short and doubles each time a row's BLOB did not fit. blobsInlineNow and
-    // inlineBytesNow: how `output` is described at the moment.
+    // inlineBytes; never for a statement that cannot run again without effects, and false for
+    // good once the statement gave more than one row. The text starts short and doubles each
+    // time a row's BLOB did not fit. blobsInlineNow and inlineBytesNow: how `output` is
+    // described at the moment.
     bool blobsInline = false;
     std::size_t inlineBytes = kFirstInlineBytes;
     bool blobsInlineNow = false;
@@ -162,20 +167,42 @@ void DescribeBlobs(TPreparedStatement& prepared, bool inlineForm) {
     prepared.inlineBytesNow = bytes;
 }
 
-// After the prepare: the columns as described, then, for a statement that returns rows,
-// its text and binary BLOBs described to come with the row.
-void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& charset) {
+// After the prepare of `sql`: the columns as described, then, for a statement that returns
+// rows and may run again without effects, its text and binary BLOBs described to come with
+// the row.
+void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& charset, std::string_view sql) {
     prepared.columns.clear();
     prepared.blobs.clear();
     for (int i = 0; i < prepared.output.Count(); ++i) {
         const XSQLVAR& var = prepared.output[i];
         prepared.columns.push_back(DescribeColumn(var, charset));
-        if (ReturnsRows(prepared.type) && CanComeInline(var))
-            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale, InlineCharset(var, charset)});
+        if (ReturnsRows(prepared.type) && CanComeInline(var)) {
+            const short inlineCharset = InlineCharset(var, charset);
+            const auto bytesPerCharacter =
+                static_cast<std::size_t>(inlineCharset == charset.Id() ? charset.MaxBytesPerChar() : 1);
+            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale, inlineCharset, bytesPerCharacter});
+        }
     }
     prepared.output.AllocateOutputBuffers();
-    prepared.blobsInline = !prepared.blobs.empty();
+    prepared.blobsInline = !prepared.blobs.empty() && RunsWithoutEffects(sql);
     DescribeBlobs(prepared, prepared.blobsInline);
+}
+
+// Whether every BLOB of the row just fetched with it came whole. The server drops the blanks
+// (from text) or NULs (from binary data) that do not fit the row's text without a word, so a
+// value that fills the text may have been longer: only one shorter than the text is known whole.
+// The text holds its length in bytes over the most bytes a character may take, in characters.
+bool EveryBlobWhole(const TPreparedStatement& prepared) {
+    for (const TBlobColumn& blob : prepared.blobs) {
+        if (prepared.output.IsNull(blob.index)) continue;
+        const char* data = prepared.output[blob.index].sqldata;
+        ISC_SHORT length = 0;
+        std::memcpy(&length, data, sizeof length);
+        const std::string_view bytes(data + sizeof length, static_cast<std::size_t>(length));
+        const std::size_t characters = blob.bytesPerCharacter == 1 ? bytes.size() : CodePointCount(bytes);
+        if (characters >= prepared.inlineBytesNow / blob.bytesPerCharacter) return false;
+    }
+    return true;
 }
 
 void Execute(TPreparedStatement& prepared, detail::TTransactionState& transaction, bool withOutput) {
@@ -289,7 +316,7 @@ public:
         if (found == statements_.end()) {
             auto prepared = std::make_unique<TPreparedStatement>();
             PrepareStatement(*prepared, *connection_, transaction, parsed_.sql, parsed_.names.size());
-            DescribeOutput(*prepared, *connection_->charset);
+            DescribeOutput(*prepared, *connection_->charset, parsed_.sql);
             found = statements_.emplace(self_.SQL, std::move(prepared)).first;
         }
         BuildFields(found->second->columns);
@@ -379,10 +406,10 @@ public:
 
     // The first row with its BLOBs in it, and a look at the next. A statement that gives one
     // row is done (no BLOB cost a round trip of its own). One that gives more, or whose row
-    // could not come so (a BLOB longer than the text), runs again with its BLOBs by id before
-    // the caller has seen any of its rows: a row once handed over could not be fetched
-    // again. A statement that gave more rows keeps its BLOBs by id from then on; one whose
-    // BLOB did not fit tries a text twice as long next time.
+    // could not come so (a BLOB longer than the text, or one not known whole), runs again with
+    // its BLOBs by id before the caller has seen any of its rows: a row once handed over could
+    // not be fetched again. A statement that gave more rows keeps its BLOBs by id from then
+    // on; one whose BLOB did not fit tries a text twice as long next time.
     void FetchFirstWithBlobsInline() {
         TStatusVector status;
         if (isc_dsql_fetch(status.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
@@ -390,7 +417,7 @@ public:
             CloseCursor();
             return;
         }
-        if (status.Failed()) {
+        if (status.Failed() || !EveryBlobWhole(Main())) {
             Main().inlineBytes = std::min(2 * Main().inlineBytes, kMaxInlineTextBytes);
         } else {
             ReadRow();
