@@ -1,11 +1,11 @@
 #include "platform/database/TFDQuery.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/database/BlobsWithRow.h"
 #include "platform/database/DatabaseInternals.h"
 #include "platform/database/EFDException.h"
 #include "platform/database/FirebirdStatus.h"
@@ -20,8 +20,6 @@ namespace zori::db {
 namespace {
 
 constexpr ISC_STATUS kFetchEnd = 100;
-// The first length a statement's BLOBs come with the row as (a coupon of a few items).
-constexpr std::size_t kFirstInlineBytes = 8 * 1024;
 
 // The type the statement expects for an input, kept so each execution can bind afresh.
 struct TDescribedInput {
@@ -29,16 +27,6 @@ struct TDescribedInput {
     short subtype = 0;
     short scale = 0;
     short length = 0;
-};
-
-// A text or binary BLOB column of a statement that returns rows, as described.
-struct TBlobColumn {
-    int index = 0;
-    short subType = 0;
-    short scale = 0;
-    short inlineCharset = 0;  // InlineCharset
-    // Bytes a character may take in the text the BLOB comes as with its row.
-    std::size_t bytesPerCharacter = 1;
 };
 
 struct TPreparedStatement {
@@ -49,16 +37,8 @@ struct TPreparedStatement {
     int type = 0;  // isc_info_sql_stmt_*
     // The columns as the statement describes them, whatever form its BLOBs take on the wire.
     std::vector<TColumnInfo> columns;
-    std::vector<TBlobColumn> blobs;
-    // Whether the BLOBs come with the row at the next execution (CanComeInline), as text of
-    // inlineBytes; never for a statement that cannot run again without effects, and false for
-    // good once the statement gave more than one row. The text starts short and doubles each
-    // time a row's BLOB did not fit. blobsInlineNow and inlineBytesNow: how `output` is
-    // described at the moment.
-    bool blobsInline = false;
-    std::size_t inlineBytes = kFirstInlineBytes;
-    bool blobsInlineNow = false;
-    std::size_t inlineBytesNow = 0;
+    // How its BLOBs come, for a statement that returns rows.
+    TBlobsWithRow blobs;
 };
 
 long ReadInfoInteger(const char* data, short length) { return isc_vax_integer(data, length); }
@@ -148,61 +128,17 @@ void PrepareStatement(TPreparedStatement& prepared, detail::TConnectionState& co
     prepared.handle = std::move(handle);
 }
 
-// Describes the statement's BLOB columns to come with the row or by id, with buffers to
-// match. Never while a cursor of the statement is open: a cursor keeps the form its first
-// fetch found.
-void DescribeBlobs(TPreparedStatement& prepared, bool inlineForm) {
-    const std::size_t bytes = inlineForm ? prepared.inlineBytes : 0;
-    if (prepared.blobsInlineNow == inlineForm && prepared.inlineBytesNow == bytes) return;
-    for (const TBlobColumn& blob : prepared.blobs) {
-        XSQLVAR& var = prepared.output[blob.index];
-        if (inlineForm) {
-            DescribeInline(var, bytes, blob.inlineCharset);
-        } else {
-            DescribeById(var, blob.subType, blob.scale);
-        }
-    }
-    prepared.output.AllocateOutputBuffers();
-    prepared.blobsInlineNow = inlineForm;
-    prepared.inlineBytesNow = bytes;
-}
-
-// After the prepare of `sql`: the columns as described, then, for a statement that returns
-// rows and may run again without effects, its text and binary BLOBs described to come with
-// the row.
+// After the prepare of `sql`: the columns as described, and, for a statement that returns
+// rows, the form its BLOBs come in.
 void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& charset, std::string_view sql) {
     prepared.columns.clear();
-    prepared.blobs.clear();
-    for (int i = 0; i < prepared.output.Count(); ++i) {
-        const XSQLVAR& var = prepared.output[i];
-        prepared.columns.push_back(DescribeColumn(var, charset));
-        if (ReturnsRows(prepared.type) && CanComeInline(var)) {
-            const short inlineCharset = InlineCharset(var, charset);
-            const auto bytesPerCharacter =
-                static_cast<std::size_t>(inlineCharset == charset.Id() ? charset.MaxBytesPerChar() : 1);
-            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale, inlineCharset, bytesPerCharacter});
-        }
+    for (int i = 0; i < prepared.output.Count(); ++i)
+        prepared.columns.push_back(DescribeColumn(prepared.output[i], charset));
+    if (ReturnsRows(prepared.type)) {
+        prepared.blobs.Describe(prepared.output, charset, RunsWithoutEffects(sql));
+    } else {
+        prepared.output.AllocateOutputBuffers();
     }
-    prepared.output.AllocateOutputBuffers();
-    prepared.blobsInline = !prepared.blobs.empty() && RunsWithoutEffects(sql);
-    DescribeBlobs(prepared, prepared.blobsInline);
-}
-
-// Whether every BLOB of the row just fetched with it came whole. The server drops the blanks
-// (from text) or NULs (from binary data) that do not fit the row's text without a word, so a
-// value that fills the text may have been longer: only one shorter than the text is known whole.
-// The text holds its length in bytes over the most bytes a character may take, in characters.
-bool EveryBlobWhole(const TPreparedStatement& prepared) {
-    for (const TBlobColumn& blob : prepared.blobs) {
-        if (prepared.output.IsNull(blob.index)) continue;
-        const char* data = prepared.output[blob.index].sqldata;
-        ISC_SHORT length = 0;
-        std::memcpy(&length, data, sizeof length);
-        const std::string_view bytes(data + sizeof length, static_cast<std::size_t>(length));
-        const std::size_t characters = blob.bytesPerCharacter == 1 ? bytes.size() : CodePointCount(bytes);
-        if (characters >= prepared.inlineBytesNow / blob.bytesPerCharacter) return false;
-    }
-    return true;
 }
 
 void Execute(TPreparedStatement& prepared, detail::TTransactionState& transaction, bool withOutput) {
@@ -385,7 +321,8 @@ public:
         }
         try {
             if (pendingRows_ == current_) CountPendingRows();
-            DescribeBlobs(Main(), Main().blobsInline);
+            const bool withRow = Main().blobs.WithRow();
+            Main().blobs.DescribeFor(Main().output, withRow);
             BindParams(*read_);
             Execute(Main(), *read_, false);
             cursorOpen_ = true;
@@ -393,7 +330,7 @@ public:
             active_ = true;
             eof_ = false;
             state_ = TDataSetState::dsBrowse;
-            if (Main().blobsInlineNow) {
+            if (withRow) {
                 FetchFirstWithBlobsInline();
             } else {
                 Fetch();
@@ -406,31 +343,34 @@ public:
 
     // The first row with its BLOBs in it, and a look at the next. A statement that gives one
     // row is done (no BLOB cost a round trip of its own). One that gives more, or whose row
-    // could not come so (a BLOB longer than the text, or one not known whole), runs again with
-    // its BLOBs by id before the caller has seen any of its rows: a row once handed over could
-    // not be fetched again. A statement that gave more rows keeps its BLOBs by id from then
-    // on; one whose BLOB did not fit tries a text twice as long next time.
+    // did not come whole (TBlobsWithRow), runs again with its BLOBs by id before the caller
+    // has seen any of its rows: a row once handed over could not be fetched again. Any other
+    // failure of the fetch stands.
     void FetchFirstWithBlobsInline() {
+        TBlobsWithRow& blobs = Main().blobs;
         TStatusVector status;
         if (isc_dsql_fetch(status.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
             eof_ = true;
             CloseCursor();
             return;
         }
-        if (status.Failed() || !EveryBlobWhole(Main())) {
-            Main().inlineBytes = std::min(2 * Main().inlineBytes, kMaxInlineTextBytes);
-        } else {
+        if (status.Failed()) {
+            if (!blobs.DidNotFit(status)) {
+                CloseCursor();
+                CheckStatus(status);
+            }
+        } else if (blobs.CameWhole(Main().output)) {
             ReadRow();
             TStatusVector next;
             if (isc_dsql_fetch(next.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
                 lastRowRead_ = true;
                 return;
             }
-            Main().blobsInline = false;
+            blobs.GaveMoreRows();
         }
         CloseCursor();
         hasRow_ = false;
-        DescribeBlobs(Main(), false);
+        blobs.DescribeFor(Main().output, false);
         BindParams(*read_);
         Execute(Main(), *read_, false);
         cursorOpen_ = true;

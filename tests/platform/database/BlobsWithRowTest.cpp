@@ -15,11 +15,14 @@
 namespace zori::db {
 namespace {
 
-// A text BLOB in UTF-8 holds what either connection sends; the sequence counts executions.
+// A text BLOB in UTF-8 holds what either connection sends. The sequence counts executions;
+// read through the view, it counts them while the statement's text shows none.
 constexpr const char* kSamples =
     "CREATE TABLE AMOSTRA (ID INTEGER NOT NULL PRIMARY KEY, TEXTO BLOB SUB_TYPE TEXT CHARACTER SET UTF8,\n"
     "  BYTES BLOB SUB_TYPE BINARY);\n"
     "CREATE SEQUENCE EXECUCOES;\n"
+    "CREATE VIEW AMOSTRA_CONTADA (ID, TEXTO, BYTES, EXECUCAO) AS\n"
+    "  SELECT ID, TEXTO, BYTES, GEN_ID(EXECUCOES, 1) FROM AMOSTRA;\n"
     "INSERT INTO AMOSTRA (ID) VALUES (1);\n"
     "INSERT INTO AMOSTRA (ID) VALUES (2);\n";
 
@@ -182,6 +185,60 @@ TEST_F(BlobsWithRowTest, AStatementThatDrawsFromASequenceRunsOncePerOpen) {
         ++executions;
         EXPECT_EQ(counted->FieldByName("EXECUCAO").AsLargeInt(), executions) << length;
         EXPECT_EQ(Executions(), executions) << length;
+    }
+}
+
+// A statement whose BLOB is past the longest text the row may give it reads it by id from then
+// on: after the open that found it so, each open runs the statement once.
+TEST_F(BlobsWithRowTest, AStatementWhoseBlobIsPastTheLongestTextRunsOncePerOpen) {
+    TSampleConnection on(database, "ISO8859_1");
+    const std::string longest = std::string(32764, 'x') + '\0';  // fills the longest text
+    // Past the longest text, past any text the server makes of a BLOB, and filling the longest.
+    for (const std::string& value : {std::string(40000, 'x'), std::string(80000, 'y'), longest}) {
+        Store(on, 1, "BYTES", true, value);
+        auto counted = on.Query("SELECT EXECUCAO, BYTES FROM AMOSTRA_CONTADA WHERE ID = :ID");
+        counted->ParamByName("ID").SetInteger(1);
+        counted->Open();
+        ASSERT_EQ(counted->FieldByName("BYTES").AsBytes(), value);
+        const long before = Executions();
+        for (int time = 0; time < 3; ++time) {
+            counted->Open();
+            EXPECT_EQ(counted->FieldByName("BYTES").AsBytes(), value) << value.size();
+        }
+        EXPECT_EQ(Executions(), before + 3) << value.size();
+    }
+}
+
+// A first fetch that fails for any other reason than a BLOB longer than the text fails the
+// open as it is: the statement is not run again. (The server works out a row's values from the
+// last, so the counter comes last to be drawn before the failure.)
+TEST_F(BlobsWithRowTest, AnyOtherFailureOfTheFirstFetchStandsAfterOneRun) {
+    TSampleConnection utf8(database, "UTF8");
+    Store(utf8, 1, "TEXTO", false, "a€b, not in ISO-8859-1");
+    Store(utf8, 2, "TEXTO", false, "longer than five");
+    TSampleConnection on(database, "ISO8859_1");
+    const struct {
+        int id;
+        const char* extra;
+        const char* failure;
+    } kFailures[] = {
+        {2, "1 / (ID - ID)", "Integer divide by zero"},
+        {2, "CAST(TEXTO AS VARCHAR(5))", "string right truncation"},
+        {1, "0", "Cannot transliterate"},
+    };
+    for (const auto& failure : kFailures) {
+        auto counted = on.Query(std::string("SELECT ") + failure.extra +
+                                " AS EXTRA, TEXTO, EXECUCAO FROM AMOSTRA_CONTADA WHERE ID = :ID");
+        counted->ParamByName("ID").SetInteger(failure.id);
+        const long before = Executions();
+        try {
+            counted->Open();
+            ADD_FAILURE() << failure.extra << " opened";
+        } catch (const EFDException& error) {
+            EXPECT_NE(std::string(error.what()).find(failure.failure), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(counted->Active());
+        EXPECT_EQ(Executions(), before + 1) << failure.extra;
     }
 }
 
