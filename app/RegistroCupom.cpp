@@ -5,12 +5,12 @@
 
 #include "app/UDM.h"
 #include "app/cupom/PontosDoTrabalho.h"
+#include "platform/xml/SecaoCDATA.h"
 
 namespace quiravel {
 namespace {
 
 constexpr std::string_view kCDATAErrado = "<[CDATA[";
-constexpr std::string_view kCDATA = "<![CDATA[";
 
 bool IgualSemCaixa(std::string_view texto, std::size_t posicao, std::string_view procurado) {
     if (texto.size() - posicao < procurado.size()) return false;
@@ -170,7 +170,7 @@ std::string CorrigirCDATA(std::string_view XML) {
     resultado.reserve(XML.size());
     for (std::size_t i = 0; i < XML.size();) {
         if (XML[i] == '<' && IgualSemCaixa(XML, i, kCDATAErrado)) {
-            resultado += kCDATA;
+            resultado += zori::kInicioCDATA;
             i += kCDATAErrado.size();
         } else {
             resultado += XML[i++];

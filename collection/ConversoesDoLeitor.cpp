@@ -7,6 +7,7 @@
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/xml/SecaoCDATA.h"
 
 namespace zori {
 
@@ -227,12 +228,12 @@ TDateTime TValorLido::DataHora() const {
 // ---- Text decoding ----------------------------------------------------------------------------
 
 std::string DecodificarTextoXML(std::string_view texto) {
-    const std::size_t cdata = texto.find("<![CDATA[");
+    const std::size_t cdata = texto.find(kInicioCDATA);
     if (cdata != npos) {
         std::string saida(texto);
-        saida.erase(cdata, 9);
-        const std::size_t fim = saida.find("]]>");
-        if (fim != npos) saida.erase(fim, 3);
+        saida.erase(cdata, kInicioCDATA.size());
+        const std::size_t fim = saida.find(kFimCDATA);
+        if (fim != npos) saida.erase(fim, kFimCDATA.size());
         return Trim(saida);
     }
     // Most values hold no entity at all: nothing to decode.

@@ -10,11 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace zori {
+#include "platform/xml/SecaoCDATA.h"
 
-// The markers of a CDATA section, whose text holds no markup.
-inline constexpr std::string_view kInicioCDATA = "<![CDATA[";
-inline constexpr std::string_view kFimCDATA = "]]>";
+namespace zori {
 
 // The next closer (such as "-->") of a text at or after a position, for positions that only
 // grow: a closer found, or found missing, answers every later question up to it, so each

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/Charset.h"
+#include "platform/FileReading.h"
 #include "platform/ZORiDFeException.h"
 
 namespace zori {

@@ -7,6 +7,7 @@
 #include "model/ConversaoReferencia.h"
 #include "model/ConversaoTransportePagamento.h"
 #include "platform/StrUtils.h"
+#include "platform/xml/SecaoCDATA.h"
 
 namespace zori {
 namespace {
@@ -300,8 +301,9 @@ void TNFeR::LerSignature() {
 
     if (!Leitor.rExtrai(1, "infNFeSupl").empty()) {
         std::string qrCode = Str("qrCode");
-        if (const std::size_t p = qrCode.find("<![CDATA["); p != std::string::npos) qrCode.erase(p, 9);
-        if (const std::size_t p = qrCode.find("]]>"); p != std::string::npos) qrCode.erase(p, 3);
+        if (const std::size_t p = qrCode.find(kInicioCDATA); p != std::string::npos)
+            qrCode.erase(p, kInicioCDATA.size());
+        if (const std::size_t p = qrCode.find(kFimCDATA); p != std::string::npos) qrCode.erase(p, kFimCDATA.size());
         NFe().infNFeSupl.qrCode = qrCode;
         NFe().infNFeSupl.urlChave = Str("urlChave");
     }

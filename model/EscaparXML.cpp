@@ -1,10 +1,9 @@
 #include "model/EscaparXML.h"
 
+#include "platform/xml/SecaoCDATA.h"
+
 namespace zori::auxiliar {
 namespace {
-
-constexpr std::string_view kInicioCDATA = "<![CDATA[";
-constexpr std::string_view kFimCDATA = "]]>";
 
 bool ProibidoEmXML(char c) {
     const auto u = static_cast<unsigned char>(c);

@@ -7,6 +7,7 @@
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
 #include "platform/TiraAcentos.h"
+#include "platform/xml/SecaoCDATA.h"
 
 namespace zori::auxiliar {
 namespace {
@@ -130,11 +131,11 @@ std::string FiltrarTextoXML(bool retirarEspacos, std::string_view aTexto, bool r
 
 std::string ReverterFiltroTextoXML(std::string_view aTexto) {
     std::string texto(aTexto);
-    const std::size_t cdata = texto.find("<![CDATA[");
+    const std::size_t cdata = texto.find(kInicioCDATA);
     if (cdata != std::string::npos) {
-        texto.erase(cdata, 9);
-        const std::size_t fim = texto.find("]]>");
-        if (fim != std::string::npos) texto.erase(fim, 3);
+        texto.erase(cdata, kInicioCDATA.size());
+        const std::size_t fim = texto.find(kFimCDATA);
+        if (fim != std::string::npos) texto.erase(fim, kFimCDATA.size());
         return Trim(texto);
     }
     texto = ReplaceAll(texto, "&amp;", "&");

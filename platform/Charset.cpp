@@ -35,6 +35,18 @@ std::size_t AsciiRun(std::string_view s, std::size_t pos) {
     return end - pos;
 }
 
+// Walks `text` as runs of ASCII bytes, each handed whole to `ascii`, and the characters
+// between them, each handed to `other` at its position, which it must move past the character.
+template <typename Ascii, typename Other>
+void WalkAsciiRuns(std::string_view text, Ascii ascii, Other other) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t run = AsciiRun(text, pos);
+        ascii(text.substr(pos, run));
+        pos += run;
+        if (pos < text.size()) other(pos);
+    }
+}
+
 }  // namespace
 
 // clang-format off
@@ -81,56 +93,44 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Utf8ToLatin1(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const std::size_t ascii = AsciiRun(utf8, pos);
-        out.append(utf8, pos, ascii);
-        pos += ascii;
-        if (pos == utf8.size()) break;
-        const char32_t cp = NextCodePoint(utf8, pos);
-        out += cp <= 0xFF ? static_cast<char>(cp) : '?';
-    }
+    WalkAsciiRuns(
+        utf8, [&](std::string_view run) { out += run; },
+        [&](std::size_t& pos) {
+            const char32_t cp = NextCodePoint(utf8, pos);
+            out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+        });
     return out;
 }
 
 std::string Latin1ToUtf8(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size() + latin1.size() / 8);
-    for (std::size_t pos = 0; pos < latin1.size();) {
-        const std::size_t ascii = AsciiRun(latin1, pos);
-        out.append(latin1, pos, ascii);
-        pos += ascii;
-        if (pos == latin1.size()) break;
-        AppendUtf8(out, static_cast<unsigned char>(latin1[pos++]));
-    }
+    WalkAsciiRuns(
+        latin1, [&](std::string_view run) { out += run; },
+        [&](std::size_t& pos) { AppendUtf8(out, static_cast<unsigned char>(latin1[pos++])); });
     return out;
 }
 
 std::string Utf8ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const std::size_t ascii = AsciiRun(utf8, pos);
-        out.append(utf8, pos, ascii);
-        pos += ascii;
-        if (pos == utf8.size()) break;
-        out += Cp1252ByteOf(NextCodePoint(utf8, pos));
-    }
+    WalkAsciiRuns(
+        utf8, [&](std::string_view run) { out += run; },
+        [&](std::size_t& pos) { out += Cp1252ByteOf(NextCodePoint(utf8, pos)); });
     return out;
 }
 
 std::string Windows1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (std::size_t pos = 0; pos < cp1252.size();) {
-        const std::size_t ascii = AsciiRun(cp1252, pos);
-        out.append(cp1252, pos, ascii);
-        pos += ascii;
-        if (pos == cp1252.size()) break;
-        const unsigned char c = static_cast<unsigned char>(cp1252[pos++]);
-        char32_t cp = c;
-        if (c >= 0x80 && c <= 0x9F) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
-        AppendUtf8(out, cp);
-    }
+    WalkAsciiRuns(
+        cp1252, [&](std::string_view run) { out += run; },
+        [&](std::size_t& pos) {
+            const unsigned char c = static_cast<unsigned char>(cp1252[pos++]);
+            char32_t cp = c;
+            if (c >= 0x80 && c <= 0x9F) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
+            AppendUtf8(out, cp);
+        });
     return out;
 }
 
@@ -168,14 +168,12 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 
 std::size_t CodePointCount(std::string_view utf8) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const std::size_t ascii = AsciiRun(utf8, pos);
-        count += ascii;
-        pos += ascii;
-        if (pos == utf8.size()) break;
-        NextCodePoint(utf8, pos);
-        ++count;
-    }
+    WalkAsciiRuns(
+        utf8, [&](std::string_view run) { count += run.size(); },
+        [&](std::size_t& pos) {
+            NextCodePoint(utf8, pos);
+            ++count;
+        });
     return count;
 }
 

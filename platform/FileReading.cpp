@@ -54,4 +54,12 @@ std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& fileNa
     }
 }
 
+std::string ReadFileBytes(const std::filesystem::path& fileName) {
+    try {
+        return ReadFileIfPresent(fileName).value_or(std::string());
+    } catch (const EFileReadError&) {
+        return {};
+    }
+}
+
 }  // namespace zori

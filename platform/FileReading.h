@@ -1,8 +1,9 @@
 #pragma once
-// Reading a file the program cannot do without, where a file that is not there and a file
-// that is there but cannot be read are two different things: the first may leave a default in
-// force, the second must never (a settings file that exists holds a choice the program may not
-// replace by its own). ReadFileBytes (IniFile.h) makes no such difference.
+// Reading a whole file. For a file the program cannot do without, a file that is not there and
+// a file that is there but cannot be read are two different things: the first may leave a
+// default in force, the second must never (a settings file that exists holds a choice the
+// program may not replace by its own); ReadFileIfPresent tells them apart. ReadFileBytes makes
+// no such difference.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,5 +28,9 @@ private:
 // when something of that name exists but cannot be opened or read to its end: no permission,
 // a folder, a device or pipe in its place (never waited on), an input/output error.
 std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& fileName);
+
+// The whole file as bytes; empty when it is not there or cannot be opened or read to its end
+// (never an exception).
+std::string ReadFileBytes(const std::filesystem::path& fileName);
 
 }  // namespace zori

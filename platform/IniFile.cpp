@@ -8,14 +8,6 @@
 
 namespace zori {
 
-std::string ReadFileBytes(const std::filesystem::path& fileName) {
-    try {
-        return ReadFileIfPresent(fileName).value_or(std::string());
-    } catch (const EFileReadError&) {
-        return {};
-    }
-}
-
 TMemIniFile::TMemIniFile(std::string_view bytes) {
     const std::string text = TextFileToUtf8(bytes);
     const std::string_view all(text);

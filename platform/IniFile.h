@@ -57,9 +57,4 @@ private:
     std::filesystem::path fileName_;
 };
 
-// Reads a whole file as bytes; an empty result when it is not there or cannot be opened or read
-// to its end (never an exception). Where a file that exists but cannot be read must not pass for
-// an empty one, read it with ReadFileIfPresent (FileReading.h).
-std::string ReadFileBytes(const std::filesystem::path& fileName);
-
 }  // namespace zori

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/FileReading.h"
 
 namespace zori {
 namespace {
@@ -50,9 +50,9 @@ std::size_t TamanhoDoBloco(const TCabecalho& c, int bytesTempo) {
 // instants after the last transition is not read: the last transition's offset holds then,
 // which is right for every zone without a daylight-saving rule in force.
 std::optional<TZona> LerZona(const std::filesystem::path& arquivo) {
-    std::ifstream entrada(arquivo, std::ios::binary);
-    if (!entrada) return std::nullopt;
-    const std::vector<unsigned char> dados((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    // A file that cannot be read is empty, whose header does not read.
+    const std::string bytes = ReadFileBytes(arquivo);
+    const std::vector<unsigned char> dados(bytes.begin(), bytes.end());
 
     TCabecalho c{};
     char versao = 0;

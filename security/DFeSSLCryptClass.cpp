@@ -1,6 +1,7 @@
 #include "security/DFeSSLCryptClass.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileReading.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ZORiDFeException.h"
 #include "security/DFeSSL.h"
@@ -8,8 +9,6 @@
 #include <sys/stat.h>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace zori {
@@ -26,18 +25,12 @@ int DiasEntre(TDateTime de, TDateTime ate) {
 // without read permission, a read that fails) is the component's error naming the path,
 // never a library exception the caller does not expect.
 std::string LerArquivo(const std::string& caminho) {
-    const std::string ilegivel = "Arquivo: " + caminho + " não pode ser lido";
-    std::error_code ec;
-    if (!fs::is_regular_file(caminho, ec)) throw EZORiDFeException(ilegivel);
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in) throw EZORiDFeException(ilegivel);
     try {
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
-        if (in.bad()) throw EZORiDFeException(ilegivel);
-        return bytes;
-    } catch (const std::ios_base::failure&) {
-        throw EZORiDFeException(ilegivel);
+        if (std::optional<std::string> bytes = ReadFileIfPresent(caminho)) return std::move(*bytes);
+    } catch (const EFileReadError&) {
+        // There but unreadable (a folder, no permission, a failed read): the same error.
     }
+    throw EZORiDFeException("Arquivo: " + caminho + " não pode ser lido");
 }
 
 // Replaces the cache file as a whole (a PFX: its owner's alone, in folders created for the

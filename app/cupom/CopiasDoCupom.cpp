@@ -1,14 +1,13 @@
 #include "app/cupom/CopiasDoCupom.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileReading.h"
 #include "platform/PrivateFiles.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace quiravel {
 namespace {
@@ -23,10 +22,7 @@ fs::path PastaDoCupom(zori::TZORiNFe& NFCE, int Sequencial) {
     return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaEnviados / std::to_string(Sequencial);
 }
 
-std::string Ler(const fs::path& Arquivo) {
-    std::ifstream arquivo(Arquivo, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-}
+std::string Ler(const fs::path& Arquivo) { return zori::ReadFileBytes(Arquivo); }
 
 // The key of a kept copy's file name, or empty for a name that is not one.
 std::string ChaveDoArquivo(const fs::path& Arquivo) {

@@ -1,6 +1,7 @@
 #include "component/config/Configuracoes.h"
 
 #include "component/ZORiDFe.h"
+#include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"

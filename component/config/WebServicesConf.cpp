@@ -5,6 +5,7 @@
 #include "component/config/RecursosEmbutidos.h"
 #include "platform/Base64.h"
 #include "platform/Exception.h"
+#include "platform/FileReading.h"
 #include "platform/StrCrypt.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"

@@ -1,13 +1,13 @@
 #include "component/ibge/ZORiIBGE.h"
 
 #include <chrono>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/Charset.h"
 #include "platform/Descompactacao.h"
+#include "platform/FileReading.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StrUtils.h"
 #include "platform/TextFile.h"
@@ -331,10 +331,7 @@ std::vector<std::string> TZORiIBGE::LerLinhasDoCache() {
         std::filesystem::remove(arquivo);
         return {};
     }
-    std::ifstream entrada(arquivo, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << entrada.rdbuf();
-    return LinhasDeTexto(TextoDoCache(bytes.str()));
+    return LinhasDeTexto(TextoDoCache(ReadFileBytes(arquivo)));
 }
 
 void TZORiIBGE::ReconstruirTabelas(const std::vector<std::string>& Linhas) {

@@ -3,7 +3,9 @@
 // layer (and the test helper that creates databases): it exposes ibase.h.
 #include <ibase.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/database/EFDException.h"
 
@@ -20,6 +22,9 @@ struct TStatusVector {
 std::string StatusMessage(const ISC_STATUS* status);
 // The exception for a failed status.
 EFDException StatusException(const ISC_STATUS* status);
+// The numbers the status gives with the error `code` (such as the lengths isc_trunc_limits
+// names), or nothing when the status does not hold that error.
+std::optional<std::vector<ISC_STATUS>> StatusError(const TStatusVector& status, ISC_STATUS code);
 // Throws when the status holds an error; `context` (may be empty) is put before Firebird's
 // text on its own line so the log says what the layer was doing.
 void CheckStatus(const TStatusVector& status, const std::string& context = {});

@@ -139,28 +139,6 @@ TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset
     return column;
 }
 
-bool CanComeInline(const XSQLVAR& var) {
-    return (var.sqltype & ~1) == SQL_BLOB && (var.sqlsubtype == kTextBlobSubType || var.sqlsubtype == 0);
-}
-
-short InlineCharset(const XSQLVAR& var, const TConnectionCharset& charset) {
-    return var.sqlsubtype == kTextBlobSubType ? charset.Id() : kOctetsCharset;
-}
-
-void DescribeInline(XSQLVAR& var, std::size_t bytes, short inlineCharset) {
-    var.sqltype = SQL_VARYING | 1;
-    var.sqllen = static_cast<ISC_SHORT>(std::min(bytes, kMaxInlineTextBytes));
-    var.sqlsubtype = inlineCharset;
-    var.sqlscale = 0;
-}
-
-void DescribeById(XSQLVAR& var, short subType, short scale) {
-    var.sqltype = SQL_BLOB | 1;
-    var.sqllen = sizeof(ISC_QUAD);
-    var.sqlsubtype = subType;
-    var.sqlscale = scale;
-}
-
 TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context) {
     TFieldValue value;
     if (row.IsNull(index)) return value;
@@ -168,7 +146,7 @@ TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& 
     const XSQLVAR& var = row[index];
     const char* data = var.sqldata;
     if (column.type == TFieldType::ftMemo || column.type == TFieldType::ftBlob) {
-        // By id, or with the row (CanComeInline).
+        // By id, or with the row.
         std::string bytes =
             (var.sqltype & ~1) == SQL_BLOB
                 ? ReadBlob(context, Load<ISC_QUAD>(data))

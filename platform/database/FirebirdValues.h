@@ -29,19 +29,7 @@ constexpr std::size_t kMaxInlineTextBytes = 32765;
 // Throws EFDException for a column type this layer does not handle (ARRAY).
 TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset);
 
-// A text or binary BLOB column of a statement that returns rows may come with its row
-// instead of by id: described to the server as text of up to `bytes` bytes (at most
-// kMaxInlineTextBytes), it is read by the server and its bytes travel in the row, with no
-// round trip of its own. The text is in InlineCharset: a text BLOB in the connection's
-// character set, which the server converts it to as it does for a BLOB read by id; a binary
-// one in CHARACTER SET OCTETS, byte for byte. A longer BLOB, or one the server cannot
-// convert, makes that row's fetch fail. The client library moves every row at its described
-// length, so the text is described no longer than the BLOBs need. ReadColumn takes either form.
-bool CanComeInline(const XSQLVAR& var);
-short InlineCharset(const XSQLVAR& var, const TConnectionCharset& charset);
-void DescribeInline(XSQLVAR& var, std::size_t bytes, short inlineCharset);
-// Back to a BLOB id, of the sub-type and scale the column was described with.
-void DescribeById(XSQLVAR& var, short subType, short scale);
+// A BLOB column reads from its id, or from the text it came as with its row (TBlobsWithRow).
 TFieldValue ReadColumn(const TSqlDescriptor& row, int index, const TColumnInfo& column, const TWireContext& context);
 // Binds `value` of `column` as input variable `index`; a BLOB too large for one text value
 // is created in the context's transaction, which must be the one the statement then runs in.

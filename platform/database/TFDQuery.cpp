@@ -5,12 +5,14 @@
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/database/BlobsWithRow.h"
 #include "platform/database/DatabaseInternals.h"
 #include "platform/database/EFDException.h"
 #include "platform/database/FirebirdStatus.h"
 #include "platform/database/FirebirdValues.h"
 #include "platform/database/NamedParameters.h"
 #include "platform/database/SqlDescriptor.h"
+#include "platform/database/StatementEffects.h"
 #include "platform/database/TFDConnection.h"
 #include "platform/database/TFDTransaction.h"
 
@@ -18,8 +20,6 @@ namespace zori::db {
 namespace {
 
 constexpr ISC_STATUS kFetchEnd = 100;
-// The first length a statement's BLOBs come with the row as (a coupon of a few items).
-constexpr std::size_t kFirstInlineBytes = 8 * 1024;
 
 // The type the statement expects for an input, kept so each execution can bind afresh.
 struct TDescribedInput {
@@ -27,14 +27,6 @@ struct TDescribedInput {
     short subtype = 0;
     short scale = 0;
     short length = 0;
-};
-
-// A text or binary BLOB column of a statement that returns rows, as described.
-struct TBlobColumn {
-    int index = 0;
-    short subType = 0;
-    short scale = 0;
-    short inlineCharset = 0;  // InlineCharset
 };
 
 struct TPreparedStatement {
@@ -45,15 +37,8 @@ struct TPreparedStatement {
     int type = 0;  // isc_info_sql_stmt_*
     // The columns as the statement describes them, whatever form its BLOBs take on the wire.
     std::vector<TColumnInfo> columns;
-    std::vector<TBlobColumn> blobs;
-    // Whether the BLOBs come with the row at the next execution (CanComeInline), as text of
-    // inlineBytes; false for good once the statement gave more than one row. The text starts
-    // short and doubles each time a row's BLOB did not fit. blobsInlineNow and
-    // inlineBytesNow: how `output` is described at the moment.
-    bool blobsInline = false;
-    std::size_t inlineBytes = kFirstInlineBytes;
-    bool blobsInlineNow = false;
-    std::size_t inlineBytesNow = 0;
+    // How its BLOBs come, for a statement that returns rows.
+    TBlobsWithRow blobs;
 };
 
 long ReadInfoInteger(const char* data, short length) { return isc_vax_integer(data, length); }
@@ -143,39 +128,17 @@ void PrepareStatement(TPreparedStatement& prepared, detail::TConnectionState& co
     prepared.handle = std::move(handle);
 }
 
-// Describes the statement's BLOB columns to come with the row or by id, with buffers to
-// match. Never while a cursor of the statement is open: a cursor keeps the form its first
-// fetch found.
-void DescribeBlobs(TPreparedStatement& prepared, bool inlineForm) {
-    const std::size_t bytes = inlineForm ? prepared.inlineBytes : 0;
-    if (prepared.blobsInlineNow == inlineForm && prepared.inlineBytesNow == bytes) return;
-    for (const TBlobColumn& blob : prepared.blobs) {
-        XSQLVAR& var = prepared.output[blob.index];
-        if (inlineForm) {
-            DescribeInline(var, bytes, blob.inlineCharset);
-        } else {
-            DescribeById(var, blob.subType, blob.scale);
-        }
-    }
-    prepared.output.AllocateOutputBuffers();
-    prepared.blobsInlineNow = inlineForm;
-    prepared.inlineBytesNow = bytes;
-}
-
-// After the prepare: the columns as described, then, for a statement that returns rows,
-// its text and binary BLOBs described to come with the row.
-void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& charset) {
+// After the prepare of `sql`: the columns as described, and, for a statement that returns
+// rows, the form its BLOBs come in.
+void DescribeOutput(TPreparedStatement& prepared, const TConnectionCharset& charset, std::string_view sql) {
     prepared.columns.clear();
-    prepared.blobs.clear();
-    for (int i = 0; i < prepared.output.Count(); ++i) {
-        const XSQLVAR& var = prepared.output[i];
-        prepared.columns.push_back(DescribeColumn(var, charset));
-        if (ReturnsRows(prepared.type) && CanComeInline(var))
-            prepared.blobs.push_back({i, var.sqlsubtype, var.sqlscale, InlineCharset(var, charset)});
+    for (int i = 0; i < prepared.output.Count(); ++i)
+        prepared.columns.push_back(DescribeColumn(prepared.output[i], charset));
+    if (ReturnsRows(prepared.type)) {
+        prepared.blobs.Describe(prepared.output, charset, RunsWithoutEffects(sql));
+    } else {
+        prepared.output.AllocateOutputBuffers();
     }
-    prepared.output.AllocateOutputBuffers();
-    prepared.blobsInline = !prepared.blobs.empty();
-    DescribeBlobs(prepared, prepared.blobsInline);
 }
 
 void Execute(TPreparedStatement& prepared, detail::TTransactionState& transaction, bool withOutput) {
@@ -289,7 +252,7 @@ public:
         if (found == statements_.end()) {
             auto prepared = std::make_unique<TPreparedStatement>();
             PrepareStatement(*prepared, *connection_, transaction, parsed_.sql, parsed_.names.size());
-            DescribeOutput(*prepared, *connection_->charset);
+            DescribeOutput(*prepared, *connection_->charset, parsed_.sql);
             found = statements_.emplace(self_.SQL, std::move(prepared)).first;
         }
         BuildFields(found->second->columns);
@@ -358,7 +321,8 @@ public:
         }
         try {
             if (pendingRows_ == current_) CountPendingRows();
-            DescribeBlobs(Main(), Main().blobsInline);
+            const bool withRow = Main().blobs.WithRow();
+            Main().blobs.DescribeFor(Main().output, withRow);
             BindParams(*read_);
             Execute(Main(), *read_, false);
             cursorOpen_ = true;
@@ -366,7 +330,7 @@ public:
             active_ = true;
             eof_ = false;
             state_ = TDataSetState::dsBrowse;
-            if (Main().blobsInlineNow) {
+            if (withRow) {
                 FetchFirstWithBlobsInline();
             } else {
                 Fetch();
@@ -379,11 +343,11 @@ public:
 
     // The first row with its BLOBs in it, and a look at the next. A statement that gives one
     // row is done (no BLOB cost a round trip of its own). One that gives more, or whose row
-    // could not come so (a BLOB longer than the text), runs again with its BLOBs by id before
-    // the caller has seen any of its rows: a row once handed over could not be fetched
-    // again. A statement that gave more rows keeps its BLOBs by id from then on; one whose
-    // BLOB did not fit tries a text twice as long next time.
+    // did not come whole (TBlobsWithRow), runs again with its BLOBs by id before the caller
+    // has seen any of its rows: a row once handed over could not be fetched again. Any other
+    // failure of the fetch stands.
     void FetchFirstWithBlobsInline() {
+        TBlobsWithRow& blobs = Main().blobs;
         TStatusVector status;
         if (isc_dsql_fetch(status.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
             eof_ = true;
@@ -391,19 +355,22 @@ public:
             return;
         }
         if (status.Failed()) {
-            Main().inlineBytes = std::min(2 * Main().inlineBytes, kMaxInlineTextBytes);
-        } else {
+            if (!blobs.DidNotFit(status)) {
+                CloseCursor();
+                CheckStatus(status);
+            }
+        } else if (blobs.CameWhole(Main().output)) {
             ReadRow();
             TStatusVector next;
             if (isc_dsql_fetch(next.get(), Main().handle.ptr(), SQLDA_VERSION1, Main().output.get()) == kFetchEnd) {
                 lastRowRead_ = true;
                 return;
             }
-            Main().blobsInline = false;
+            blobs.GaveMoreRows();
         }
         CloseCursor();
         hasRow_ = false;
-        DescribeBlobs(Main(), false);
+        blobs.DescribeFor(Main().output, false);
         BindParams(*read_);
         Execute(Main(), *read_, false);
         cursorOpen_ = true;

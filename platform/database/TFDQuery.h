@@ -53,7 +53,10 @@ public:
 
     // Prepares the text (once until Unprepare: a text the query ran before is still prepared
     // when the SQL goes back to it), binds the parameters, runs it and fetches the first row.
-    // An open query is closed first, so the row is read afresh.
+    // An open query is closed first, so the row is read afresh. The statement runs once, but
+    // one that only reads (RunsWithoutEffects) and returns BLOBs may run a second time, before
+    // any row is handed over, to read them by id: when its first row's BLOBs did not come
+    // whole with the row, or when it gives more than one row (TBlobsWithRow).
     // Throws EFDException; a failed Open leaves the query closed.
     void Open();
     // Never throws; an unposted edit is discarded.

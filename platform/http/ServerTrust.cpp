@@ -1,5 +1,6 @@
 #include "platform/http/ServerTrust.h"
 
+#include "platform/FileReading.h"
 #include "platform/ProgramFolder.h"
 #include "platform/crypto/OpenSSLHandles.h"
 
@@ -7,8 +8,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -53,9 +52,8 @@ bool AdicionarRaizesExtras(X509_STORE* Store) {
     bool ok = true;
     std::error_code erro;
     if (std::filesystem::is_regular_file(arquivo, erro)) {
-        std::ifstream in(arquivo, std::ios::binary);
-        const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ok = in.good() || in.eof() ? AdicionarPem(Store, pem) : false;
+        // A file that cannot be read is empty, which holds no certificate.
+        ok = AdicionarPem(Store, ReadFileBytes(arquivo));
     }
     if (!confianca.CAsPem.empty() && !AdicionarPem(Store, confianca.CAsPem)) ok = false;
     return ok;

@@ -1,12 +1,13 @@
 #include "platform/xml/TextoExterno.h"
 
+#include "platform/xml/SecaoCDATA.h"
+
 namespace zori::xml {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
 
 constexpr std::string_view kAberturaComentario = "<!--";
-constexpr std::string_view kAberturaCData = "<![CDATA[";
 
 // The position after the text `fecho` that follows `de`, or npos when it never comes.
 std::size_t Depois(std::string_view texto, std::string_view fecho, std::size_t de) {
@@ -25,8 +26,8 @@ TRecusaTexto RecusaDoTexto(std::string_view Texto) {
             if (hifens == npos) return TRecusaTexto::Nenhuma;  // never closed: the parser says so
             if (hifens + 2 >= Texto.size() || Texto[hifens + 2] != '>') return TRecusaTexto::ComentarioComHifens;
             p = hifens + 3;
-        } else if (resto.starts_with(kAberturaCData)) {
-            p = Depois(Texto, "]]>", p + kAberturaCData.size());
+        } else if (resto.starts_with(kInicioCDATA)) {
+            p = Depois(Texto, kFimCDATA, p + kInicioCDATA.size());
         } else if (resto.starts_with("<?")) {
             p = Depois(Texto, "?>", p + 2);
         } else if (resto.starts_with("<!")) {

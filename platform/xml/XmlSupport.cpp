@@ -1,5 +1,6 @@
 #include "platform/xml/XmlSupport.h"
 
+#include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
 #include "platform/xml/C14NDireta.h"
@@ -11,7 +12,6 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -275,19 +275,17 @@ TXmlDoc ParseExterno(std::string_view Bytes, TXmlErro& Erro) {
 }
 
 TXmlDoc ParseArquivoSeguro(const std::string& Caminho, TXmlErro& Erro) {
-    std::string bytes;
-    {
-        FILE* f = std::fopen(Caminho.c_str(), "rb");
-        if (f == nullptr) {
-            Erro = {XML_IO_ENOENT, "Falha ao ler o arquivo " + Caminho};
-            return nullptr;
-        }
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadFileIfPresent(Caminho);
+    } catch (const EFileReadError&) {
+        // There but unreadable fails as a missing file does.
     }
-    return LerSeguro(bytes, Caminho.c_str(), Erro);
+    if (!bytes) {
+        Erro = {XML_IO_ENOENT, "Falha ao ler o arquivo " + Caminho};
+        return nullptr;
+    }
+    return LerSeguro(*bytes, Caminho.c_str(), Erro);
 }
 
 std::string C14N(xmlDoc* Doc, xmlNode* Apice, xmlNode* Excluido) {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "platform/Charset.h"
-#include "platform/IniFile.h"
+#include "platform/FileReading.h"
 #include "platform/database/Database.h"
 
 namespace quiravel::test {

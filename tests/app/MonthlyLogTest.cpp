@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/IniFile.h"
+#include "platform/FileReading.h"
 #include "tests/support/BlocoDoReadme.h"
 #include "tests/support/TempFolder.h"
 

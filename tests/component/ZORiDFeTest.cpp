@@ -1,7 +1,7 @@
 // The component base: saving files with one UTF-8 declaration, the error convention with
 // its log hook, and sending an e-mail through a linked sender.
 #include "component/ZORiNFe.h"
-#include "platform/IniFile.h"
+#include "platform/FileReading.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "platform/FileReading.h"
 
-#include "platform/IniFile.h"
 #include "tests/support/OtherUsers.h"
 #include "tests/support/TempFolder.h"
 

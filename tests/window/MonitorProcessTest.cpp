@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/Charset.h"
-#include "platform/IniFile.h"
+#include "platform/FileReading.h"
 #include "platform/database/Database.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/ExecutarPrograma.h"

@@ -4,6 +4,7 @@
 
 #include "platform/Charset.h"
 #include "platform/StrUtils.h"
+#include "platform/xml/SecaoCDATA.h"
 #include "webservices/integrador/IntegradorException.h"
 
 namespace zori {
@@ -79,7 +80,7 @@ std::string TZORiIntegrador::GerarArquivo() {
         const std::string_view valor =
             igual == std::string::npos ? std::string_view() : std::string_view(entrada).substr(igual + 1);
         // A value that brings its own CDATA section is already valid XML content.
-        const bool filtrar = valor.find("<![CDATA[") == std::string_view::npos;
+        const bool filtrar = valor.find(kInicioCDATA) == std::string_view::npos;
         FParametro.GerarParametro(nome, valor, TpcnTipoCampo::tcStr, filtrar);
     }
     FMetodo.FinalizarMetodo();

@@ -1,9 +1,7 @@
 #include "webservices/mensagens/InutNFe.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "model/EscaparXML.h"
+#include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "webservices/xml/FilhosXml.h"
 #include "webservices/xml/ZORiXmlDocument.h"
@@ -128,9 +126,8 @@ bool TinutNFe::LerXMLFromString(std::string_view AXML) {
 }
 
 bool TinutNFe::LerXML(const std::string& CaminhoArquivo) {
-    std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
-    if (!arquivo) return false;
-    return LerXMLFromString(std::string(std::istreambuf_iterator<char>(arquivo), {}));
+    // A file that cannot be read gives an empty text, which reads as no request.
+    return LerXMLFromString(ReadFileBytes(CaminhoArquivo));
 }
 
 }  // namespace zori

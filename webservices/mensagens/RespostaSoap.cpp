@@ -2,6 +2,7 @@
 
 #include "collection/Leitor.h"
 #include "platform/StrUtils.h"
+#include "platform/xml/SecaoCDATA.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -107,7 +108,7 @@ std::string SepararResultado(std::string_view RetornoWS, std::initializer_list<s
 
 std::string ResultadoParaLeitura(std::string_view RetWS) {
     const std::string resultado = Trim(RetWS);
-    if (resultado.starts_with("&lt;") || resultado.starts_with("<![CDATA[")) return DecodificarTextoXML(resultado);
+    if (resultado.starts_with("&lt;") || resultado.starts_with(kInicioCDATA)) return DecodificarTextoXML(resultado);
     return resultado;
 }
 

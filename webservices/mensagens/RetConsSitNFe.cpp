@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "collection/ProcessadoDFe.h"
+#include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
 
@@ -72,8 +71,7 @@ bool ArquivoExiste(const std::string& caminho) {
 
 std::string LerArquivo(const std::string& caminho) {
     if (!ArquivoExiste(caminho)) throw EZORiDFeException("Arquivo não encontrado");
-    std::ifstream arquivo(caminho, std::ios::binary);
-    return {std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(caminho);
 }
 
 }  // namespace

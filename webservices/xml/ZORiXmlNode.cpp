@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/StrUtils.h"
+#include "platform/xml/SecaoCDATA.h"
 #include "security/XmlSupport.h"
 #include "webservices/xml/NamespacesEscritos.h"
 #include "webservices/xml/ZORiXmlDocument.h"
@@ -12,9 +13,6 @@ namespace {
 
 using xml::TextoDe;
 using xml::XmlChar;
-
-constexpr std::string_view kInicioCDATA = "<![CDATA[";
-constexpr std::string_view kFimCDATA = "]]>";
 
 template <class Lista, class Teste>
 TZORiXmlNode* Primeiro(const Lista& lista, Teste casa) {
