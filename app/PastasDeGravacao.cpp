@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/Impedimento.h"
+#include "app/PermissoesDaInstalacao.h"
 #include "platform/PrivateFiles.h"
 
 namespace quiravel {
@@ -21,10 +22,20 @@ TPastasDeGravacao::TPastasDeGravacao(const fs::path& Programa)
 
 std::vector<fs::path> TPastasDeGravacao::Todas() const { return {Documentos, Inutilizacoes, Eventos, Outros}; }
 
+namespace {
+
+bool CriarPasta(const fs::path& Programa, const fs::path& Pasta, std::error_code& Erro) {
+    if (const std::optional<gid_t> grupo = GrupoDaPastaDoPrograma(Programa))
+        return zori::CreateGroupFolder(Pasta, *grupo, Erro);
+    return zori::CreatePrivateFolders(Pasta, Erro);
+}
+
+}  // namespace
+
 std::optional<std::string> FalhaDaPastaDeGravacao(const fs::path& Programa, const fs::path& Pasta) {
     std::error_code erro;
     if (!fs::is_directory(Programa, erro)) return std::strerror(ENOENT);
-    if (!fs::exists(Pasta, erro) && !zori::CreatePrivateFolders(Pasta, erro)) return erro.message();
+    if (!fs::exists(Pasta, erro) && !CriarPasta(Programa, Pasta, erro)) return erro.message();
     if (!fs::is_directory(Pasta, erro)) return std::strerror(ENOTDIR);
     if (::faccessat(AT_FDCWD, Pasta.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
     return std::nullopt;

@@ -26,7 +26,9 @@ struct TPastasDeGravacao {
 
 // Makes `Pasta`, one of the save folders of `Programa`, when it is missing (only the folder
 // itself: a program folder that is gone is not made again), then checks that this process
-// may write into it, as its own user and groups whatever the real ones. The reason when it
+// may write into it, as its own user and groups whatever the real ones. In a program folder of
+// a group (GrupoDaPastaDoPrograma) it is made a folder of that group (zori::CreateGroupFolder):
+// whoever runs first, root or any member, every member can work in it and below it. The reason when it
 // cannot ("Not a directory", "Permission denied"); nothing when it can.
 std::optional<std::string> FalhaDaPastaDeGravacao(const std::filesystem::path& Programa,
                                                   const std::filesystem::path& Pasta);
