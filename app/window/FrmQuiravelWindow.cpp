@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
 #include <exception>
@@ -13,6 +12,7 @@
 #include "app/UPrincipal.h"
 #include "app/window/AjusteDeFonte.h"
 #include "app/window/DialogoSenha.h"
+#include "app/window/JanelasModais.h"
 #include "app/window/Pictures.h"
 
 namespace quiravel {
@@ -68,7 +68,7 @@ TFrmQuiravelWindow::TFrmQuiravelWindow(TDM& dm, QStringList familias)
     BuildMenuAndTray();
     BindTimers();
     PedirSenha = [this](const QString& c, const QString& p, const QString& v) { return DialogoSenha(c, p, v); };
-    MostrarMensagem = [this](const QString& text) { QMessageBox::information(this, "Quiravel", text); };
+    MostrarMensagem = [this](const QString& text) { CriarMensagem(QMessageBox::Information, text, this)->exec(); };
     RelatarFalha = [](const QString& text) { qWarning("%s", qPrintable(text)); };
     AreaDeNotificacaoDisponivel = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     form_->FormCreate();
