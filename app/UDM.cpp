@@ -388,6 +388,7 @@ void TDM::Timer1Timer() {
         Impedir(e.what(), "Não foi possível ler o arquivo " + e.File().string());
     } catch (const std::exception& e) {
         MostrarFalhaDoCiclo(e.what());
+        MostrarAvisosDaInstalacao();
     }
 }
 

@@ -3,6 +3,8 @@
 // record keys, and a cycle that cannot connect.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -230,6 +232,11 @@ TEST_F(Cycle, AFailureThatEndsTheCycleIsShownOverTheStoresCounters) {
     EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 2");
     EXPECT_EQ(view.LblErro, "Cupons com Erro: 1");
     EXPECT_NE(LogDoMes().find("Column unknown\r\nMSAUT.NFCETOKEN"), std::string::npos) << LogDoMes();
+    // Without its number the till has none of its settings: that is said first.
+    std::filesystem::remove(root.Path() / "ConfCaixa.ini");
+    dm->Timer1Timer();
+    EXPECT_EQ(view.Panel2Caption, "Arquivo " + (root.Path() / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
+    std::ofstream(root.Path() / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
 
     // A cycle that reaches the sending takes it away.
     form->ConfiguraNFCE = [] {};
