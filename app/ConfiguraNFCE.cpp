@@ -1,9 +1,9 @@
 #include "app/ConfiguraNFCE.h"
 
+#include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
-#include "platform/PrivateFiles.h"
 #include "platform/StrUtils.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/ServerTrust.h"
@@ -11,7 +11,6 @@
 #include "security/DFeHttpOpenSSL.h"
 #include "security/SSLTypes.h"
 
-#include <array>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -25,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPastaSchemasPadrao = "XSD404";
-// Created in this order beside the program; the component saves into them.
-constexpr std::array<std::string_view, 4> kPastasDeGravacao{"NFCE_XML", "NFCE_INUT", "NFCE_EVENTOS", "NFCE_OUTROS"};
 constexpr std::string_view kPastaDoRepositorio = "certstore";
 
 // Another till's TLS version, for a till that names none.
@@ -42,10 +39,11 @@ std::string PastaRelativa(std::string_view Nome) {
     return pasta;
 }
 
-void CriarPastasDeGravacao(const fs::path& Programa, TFrmQuiravel& Frm) {
-    for (const fs::path& pasta : PastasDeGravacao(Programa)) {
-        std::error_code erro;
-        if (!fs::is_directory(pasta, erro)) zori::CreatePrivateFolders(pasta, erro);
+// A folder that cannot be made or written is not told here: saving into it fails later, and
+// the cycle's own check (VerificarPastasDeGravacao) has already said so.
+void CriarPastasDeGravacao(const TPastasDeGravacao& Pastas, const fs::path& Programa, TFrmQuiravel& Frm) {
+    for (const fs::path& pasta : Pastas.Todas()) {
+        FalhaDaPastaDeGravacao(Programa, pasta);
         Frm.View().ProcessMessages();
     }
 }
@@ -118,12 +116,6 @@ void AvisarVersaoTlsAntiga(TFrmQuiravel& Frm, zori::TSSLType Tipo) {
 
 }  // namespace
 
-std::vector<fs::path> PastasDeGravacao(const fs::path& Programa) {
-    std::vector<fs::path> pastas;
-    for (std::string_view nome : kPastasDeGravacao) pastas.push_back(Programa / nome);
-    return pastas;
-}
-
 fs::path PastaDoRepositorioDoPrograma(const fs::path& Programa) { return Programa / kPastaDoRepositorio; }
 
 void AplicarConfiguracaoInicialNFCE(zori::TZORiNFe& NFCE) {
@@ -167,11 +159,12 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
 
     conf.WebServices().SetUF(zori::UpperCase(zori::Trim(Texto(padrao, "ESTADO"))));
 
-    CriarPastasDeGravacao(programa, Frm);
-    conf.Arquivos().SetPathSalvar((programa / "NFCE_OUTROS").string());
-    conf.Arquivos().PathInu = (programa / "NFCE_INUT").string();
-    conf.Arquivos().PathEvento = (programa / "NFCE_EVENTOS").string();
-    conf.Arquivos().PathNFe = (programa / "NFCE_XML").string();
+    const TPastasDeGravacao pastas(programa);
+    CriarPastasDeGravacao(pastas, programa, Frm);
+    conf.Arquivos().SetPathSalvar(pastas.Outros.string());
+    conf.Arquivos().PathInu = pastas.Inutilizacoes.string();
+    conf.Arquivos().PathEvento = pastas.Eventos.string();
+    conf.Arquivos().PathNFe = pastas.Documentos.string();
     conf.Arquivos().SetPathSchemas(PastaDeSchemas(programa, Texto(padrao, "PASTASCHEMAS")));
     // The file that replaces the embedded services table sits beside the program too (the
     // data module's program folder, which tests and the demonstration point elsewhere), and

@@ -1,11 +1,10 @@
 #pragma once
 // The per-cycle configuration of the fiscal component: at the start of every send cycle the
 // component's settings are written from "Veldrix.ini" (as the data module read it when it
-// connected), the store's row (PADRAO) and the till's row (MSAUT), the save folders are
-// created beside the program, the certificate store is the folder "certstore" beside the
+// connected), the store's row (PADRAO) and the till's row (MSAUT), the save folders
+// (PastasDeGravacao.h) are made beside the program, the certificate store is the folder "certstore" beside the
 // program, and the back ends and TLS version are chosen by the names stored in the till's row.
 #include <filesystem>
-#include <vector>
 
 #include "component/ZORiNFe.h"
 
@@ -14,10 +13,7 @@ namespace quiravel {
 class TDM;
 class TFrmQuiravel;
 
-// The folders beside the program that the component saves into, each with subfolders of its
-// own: the authorised documents, the voidings, the events, and the other files (the kept
-// sends among them); and the certificate store's folder.
-std::vector<std::filesystem::path> PastasDeGravacao(const std::filesystem::path& Programa);
+// The certificate store's folder beside the program.
 std::filesystem::path PastaDoRepositorioDoPrograma(const std::filesystem::path& Programa);
 
 // The settings the data module gives its component once, before the first cycle; the

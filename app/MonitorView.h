@@ -15,6 +15,9 @@ public:
     virtual void SetPanel2Visible(bool visible) = 0;
     virtual void SetGaugeMaxValue(int maxValue) = 0;
     virtual void SetGaugeProgress(int progress) = 0;
+    // The environment the cycle sends to, as "Veldrix.ini" names it: "Ambiente: Produção" or
+    // "Ambiente: Homologação".
+    virtual void SetLblAmbiente(const std::string& caption) = 0;
     // Lets the window library handle pending events (repaints, the tray menu) mid-cycle.
     virtual void ProcessMessages() = 0;
 };
@@ -29,6 +32,7 @@ public:
     void SetPanel2Visible(bool visible) override { Panel2Visible = visible; }
     void SetGaugeMaxValue(int maxValue) override { GaugeMaxValue = maxValue; }
     void SetGaugeProgress(int progress) override { GaugeProgress = progress; }
+    void SetLblAmbiente(const std::string& caption) override { LblAmbiente = caption; }
     void ProcessMessages() override { ++ProcessMessagesCalls; }
 
     std::string LblPendentes = "Cupons Pendentes: 0";
@@ -38,6 +42,7 @@ public:
     bool Panel2Visible = false;
     int GaugeMaxValue = 100;
     int GaugeProgress = 0;
+    std::string LblAmbiente;  // none until a cycle has read "Veldrix.ini"
     int ProcessMessagesCalls = 0;
 };
 

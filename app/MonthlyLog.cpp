@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/PermissoesDaInstalacao.h"
 #include "platform/Charset.h"
 #include "platform/PrivateFiles.h"
 
@@ -37,9 +38,10 @@ void TMonthlyLog::Append(std::string_view message, zori::TDateTime when) const {
     const std::string bytes = zori::Utf8ToWindows1252(line);
     const std::filesystem::path file = FileFor(when);
     // One write of the whole entry in append mode keeps concurrent entries from interleaving;
-    // the log names coupons and reasons, so only the owner may read a new one.
+    // the log names coupons and reasons, so only the owner may read a new one, or, in the
+    // program folder of a group, the group whose members all run the monitor.
     std::error_code error;
-    if (!zori::AppendToPrivateFile(file, bytes, error))
+    if (!zori::AppendToPrivateFile(file, bytes, error, GrupoDaPastaDoPrograma(folder_)))
         throw std::runtime_error("Não foi possível gravar o log " + file.string() + ": " + error.message());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The monitor's log: one file per month in the program's folder, "Quiravel_MMYYYY.LOG",
 // one entry per line "DD/MM/YYYY HH:mm:ss - message", Windows-1252 text with CR LF line ends
-// and no signature. A new file is readable by its owner alone (0600). Entries are appended;
+// and no signature. A new file is readable by its owner alone (0600), or in the program folder
+// of a group by the group too (0660, GrupoDaPastaDoPrograma). Entries are appended;
 // the file is never reloaded and rewritten, so an unreadable old log cannot make the month's
 // entries disappear.
 #include <filesystem>

@@ -5,33 +5,48 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
-#include "app/ConfiguraNFCE.h"
 #include "app/Impedimento.h"
+#include "app/PermissoesDaInstalacao.h"
 #include "platform/PrivateFiles.h"
 
 namespace quiravel {
-namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Impedir(const fs::path& Pasta, const std::string& Motivo) {
-    const std::string pasta = "O monitor não pode gravar na pasta " + Pasta.string();
-    throw EImpedimento(pasta + " (" + Motivo + ")", pasta);
+TPastasDeGravacao::TPastasDeGravacao(const fs::path& Programa)
+    : Documentos(Programa / "NFCE_XML"),
+      Inutilizacoes(Programa / "NFCE_INUT"),
+      Eventos(Programa / "NFCE_EVENTOS"),
+      Outros(Programa / "NFCE_OUTROS") {}
+
+std::vector<fs::path> TPastasDeGravacao::Todas() const { return {Documentos, Inutilizacoes, Eventos, Outros}; }
+
+namespace {
+
+bool CriarPasta(const fs::path& Programa, const fs::path& Pasta, std::error_code& Erro) {
+    if (const std::optional<gid_t> grupo = GrupoDaPastaDoPrograma(Programa))
+        return zori::CreateGroupFolder(Pasta, *grupo, Erro);
+    return zori::CreatePrivateFolders(Pasta, Erro);
 }
 
 }  // namespace
 
+std::optional<std::string> FalhaDaPastaDeGravacao(const fs::path& Programa, const fs::path& Pasta) {
+    std::error_code erro;
+    if (!fs::is_directory(Programa, erro)) return std::strerror(ENOENT);
+    if (!fs::exists(Pasta, erro) && !CriarPasta(Programa, Pasta, erro)) return erro.message();
+    if (!fs::is_directory(Pasta, erro)) return std::strerror(ENOTDIR);
+    if (::faccessat(AT_FDCWD, Pasta.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    return std::nullopt;
+}
+
 void VerificarPastasDeGravacao(const fs::path& Programa) {
-    for (const fs::path& pasta : PastasDeGravacao(Programa)) {
-        std::error_code erro;
-        // Only the folder itself is made: a program folder that is gone is not made again.
-        if (!fs::is_directory(Programa, erro)) Impedir(pasta, std::strerror(ENOENT));
-        if (!fs::exists(pasta, erro) && !zori::CreatePrivateFolders(pasta, erro)) Impedir(pasta, erro.message());
-        if (!fs::is_directory(pasta, erro)) Impedir(pasta, std::strerror(ENOTDIR));
-        // As this process's own user and groups, whatever the real ones.
-        if (::faccessat(AT_FDCWD, pasta.c_str(), W_OK | X_OK, AT_EACCESS) != 0) Impedir(pasta, std::strerror(errno));
+    for (const fs::path& pasta : TPastasDeGravacao(Programa).Todas()) {
+        const std::optional<std::string> falha = FalhaDaPastaDeGravacao(Programa, pasta);
+        if (!falha) continue;
+        const std::string faixa = "O monitor não pode gravar na pasta " + pasta.string();
+        throw EImpedimento(faixa + " (" + *falha + ")", faixa);
     }
 }
 

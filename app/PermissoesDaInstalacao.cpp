@@ -79,6 +79,14 @@ bool PastaCompartilhada(const fs::path& Programa) {
     return info && (info->st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+std::optional<gid_t> GrupoDaPastaDoPrograma(const fs::path& Programa) {
+    const std::optional<struct stat> info = Estado(Programa, true);
+    // A folder others may write too is no group's: anyone may make anything there.
+    if (!info || !S_ISDIR(info->st_mode) || (info->st_mode & S_IWGRP) == 0 || (info->st_mode & S_IWOTH) != 0)
+        return std::nullopt;
+    return info->st_gid;
+}
+
 std::optional<std::string> RecusaDoArquivoConfiado(const fs::path& Programa, const fs::path& Arquivo) {
     if (!PastaCompartilhada(Programa)) return std::nullopt;
     const std::optional<struct stat> link = Estado(Arquivo, false);

@@ -36,6 +36,13 @@ std::vector<std::string> AvisosDePermissao(const std::filesystem::path& Programa
 // Whether the program folder is shared: its group or other users may write in it.
 bool PastaCompartilhada(const std::filesystem::path& Programa);
 
+// The group of a program folder that its group may write (the till package's layout), whose
+// members all run the monitor: what the monitor makes there (the save folders,
+// PastasDeGravacao.h, and the log) is made that group's, so that a run of any member, or of
+// root, leaves the others nothing they cannot use. Nothing for a folder of one user, and for
+// one that others may write too.
+std::optional<gid_t> GrupoDaPastaDoPrograma(const std::filesystem::path& Programa);
+
 // In a shared program folder any member of the group may be the user running the monitor, and
 // may create files there: a file that decides where the monitor sends or whom it trusts is used
 // only when root owns it (and the link that names it, when it is one) and neither its group nor

@@ -16,6 +16,7 @@
 #include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StrUtils.h"
 
 namespace quiravel {
 namespace {
@@ -32,6 +33,33 @@ public:
 private:
     F action_;
 };
+
+// The banner's words for a certificate the security layer could not load, by what its reason
+// says (the layer's own texts; the log keeps the whole reason). The first row that matches
+// holds; a reason no row knows is shown by its first line.
+struct TFalhaDoCertificado {
+    std::string_view trecho;  // found without regard to case
+    std::string_view faixa;
+};
+constexpr TFalhaDoCertificado kFalhasDoCertificado[] = {
+    {"senha", "Certificado não carregado: senha errada"},
+    {"não especificados", "Nenhum certificado configurado"},
+    {"não encontrado", "Certificado não encontrado"},
+};
+
+std::string PrimeiraLinha(std::string_view texto) {
+    const std::size_t inicio = texto.find_first_not_of("\r\n ");
+    if (inicio == std::string_view::npos) return {};
+    texto.remove_prefix(inicio);
+    return std::string(texto.substr(0, texto.find_first_of("\r\n")));
+}
+
+std::string FaixaDaFalhaDoCertificado(std::string_view Motivo) {
+    const std::string motivo = zori::LowerCase(std::string(Motivo));
+    for (const TFalhaDoCertificado& falha : kFalhasDoCertificado)
+        if (motivo.find(falha.trecho) != std::string::npos) return std::string(falha.faixa);
+    return "Certificado não carregado: " + PrimeiraLinha(Motivo);
+}
 
 bool IsGeneratorName(std::string_view name) {
     if (name.empty()) return false;
@@ -115,10 +143,12 @@ bool TDM::ConectarBanco() {
     const std::string caminho =
         veldrix.ReadString("Veldrix", "Caminho", (settings_.ProgramFolder / "VELDRIX.FDB").string());
     nfceHomologacao_ = veldrix.ReadBool("Veldrix", "NFCeHomologacao", false);
+    FrmQuiravel->View().SetLblAmbiente(std::string(nfceHomologacao_ ? kAmbienteHomologacao : kAmbienteProducao));
     FrmQuiravel->View().ProcessMessages();
 
     const std::optional<std::string> confCaixa =
         zori::ReadFileIfPresent(zori::FindFileIgnoringCase(settings_.RootFolder, "ConfCaixa.ini"));
+    semConfCaixa_ = !confCaixa;
     if (!confCaixa) AvisarSemConfCaixa();
     Caixa = zori::TMemIniFile(confCaixa.value_or("")).ReadInteger("Caixa", "IdCaixa", 0);
 
@@ -192,26 +222,40 @@ void TDM::AtualizarConsultaPendentes() {
 }
 
 void TDM::VerificarCertificadoETrabalhar() {
-    IMonitorView& view = FrmQuiravel->View();
-    const zori::TSSLTipoCertificado tipo = FrmQuiravel->CertTipo();
-    if (tipo == zori::TSSLTipoCertificado::tpcA1) {
-        const zori::TDateTime vencimento = FrmQuiravel->CertDataVenc();
-        // Against the current time: a certificate that expired earlier today would sign
-        // every coupon with an expired certificate, and their refusals would be recorded.
-        if (vencimento > FrmQuiravel->Agora()) {
-            EnviarEMostrarComunicacao();
-            return;
-        }
-        AtualizarConsultaPendentes();
-        FrmQuiravel->AtualizaNumeroCupons();
-        view.ProcessMessages();
-        MostrarFaixa(TFaixa::Certificado, "Certificado vencido: " + vencimento.Format("DD/MM/YYYY"));
+    zori::TSSLTipoCertificado tipo = zori::TSSLTipoCertificado::tpcDesconhecido;
+    zori::TDateTime vencimento;
+    try {
+        // Reading them loads the certificate: a wrong password, a certificate the store does not
+        // hold, none configured.
+        tipo = FrmQuiravel->CertTipo();
+        if (tipo == zori::TSSLTipoCertificado::tpcA1) vencimento = FrmQuiravel->CertDataVenc();
+    } catch (const EImpedimento&) {
+        throw;  // the installation's, not the certificate's: the cycle tells it
+    } catch (const zori::EFileReadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        FrmQuiravel->DoSaveLog(e.what());
+        ContarEMostrarFaixa(TFaixa::Certificado, FaixaDaFalhaDoCertificado(e.what()));
         return;
     }
+    if (tipo != zori::TSSLTipoCertificado::tpcA1) {
+        ContarEMostrarFaixa(TFaixa::Certificado, "Rotina de Envio desativada por não ser certificado A1");
+        return;
+    }
+    // Against the current time: a certificate that expired earlier today would sign every
+    // coupon with an expired certificate, and their refusals would be recorded.
+    if (vencimento <= FrmQuiravel->Agora()) {
+        ContarEMostrarFaixa(TFaixa::Certificado, "Certificado vencido: " + vencimento.Format("DD/MM/YYYY"));
+        return;
+    }
+    EnviarEMostrarComunicacao();
+}
+
+void TDM::ContarEMostrarFaixa(TFaixa faixa, std::string_view texto) {
     AtualizarConsultaPendentes();
     FrmQuiravel->AtualizaNumeroCupons();
-    view.ProcessMessages();
-    MostrarFaixa(TFaixa::Certificado, "Rotina de Envio desativada por não ser certificado A1");
+    FrmQuiravel->View().ProcessMessages();
+    MostrarFaixa(faixa, texto);
 }
 
 void TDM::EnviarEMostrarComunicacao() {
@@ -236,10 +280,14 @@ void TDM::OcultarFaixa() {
     FrmQuiravel->View().SetPanel2Visible(false);
 }
 
+std::string TDM::TextoSemConfCaixa() const {
+    return "Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() + " não encontrado: caixa 0";
+}
+
 void TDM::AvisarSemConfCaixa() {
     if (semConfCaixaAvisado_) return;
     semConfCaixaAvisado_ = true;
-    FrmQuiravel->DoSaveLog("Arquivo " + (settings_.RootFolder / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
+    FrmQuiravel->DoSaveLog(TextoSemConfCaixa());
 }
 
 void TDM::Impedir(const std::string& Linha, const std::string& Faixa) {
@@ -270,10 +318,31 @@ void TDM::RecusarArquivo(const std::filesystem::path& Arquivo, const std::string
     recusas_.insert(faixa);
 }
 
-void TDM::MostrarRecusas() {
-    // What the cycle could not do otherwise stays on the banner: the certificate, the database.
-    if (recusas_.empty() || (faixa_ != TFaixa::Oculta && faixa_ != TFaixa::SemSefaz)) return;
-    MostrarFaixa(TFaixa::ArquivoRecusado, *recusas_.begin());
+void TDM::MostrarAvisosDaInstalacao() {
+    // Without its number the till finds none of its settings (its row of MSAUT: the back ends,
+    // the CSC) and works none of its own coupons: that is the cause whatever the certificate or
+    // the cycle met after it. What the cycle could not do otherwise (the database) stays.
+    const bool depoisDoBanco = faixa_ == TFaixa::Oculta || faixa_ == TFaixa::SemSefaz ||
+                               faixa_ == TFaixa::Certificado || faixa_ == TFaixa::Falha;
+    if (semConfCaixa_ && depoisDoBanco) {
+        MostrarFaixa(TFaixa::AvisoDaInstalacao, TextoSemConfCaixa());
+        return;
+    }
+    if (!recusas_.empty() && (faixa_ == TFaixa::Oculta || faixa_ == TFaixa::SemSefaz))
+        MostrarFaixa(TFaixa::AvisoDaInstalacao, *recusas_.begin());
+}
+
+void TDM::MostrarFalhaDoCiclo(const std::string& Motivo) {
+    FrmQuiravel->DoSaveLog(Motivo);
+    if (Conntessaline.Connected()) {
+        // The counters as they stand, when the store still answers.
+        try {
+            AtualizarConsultaPendentes();
+            FrmQuiravel->AtualizaNumeroCupons();
+        } catch (const std::exception&) {
+        }
+    }
+    MostrarFaixa(TFaixa::Falha, "Falha no ciclo: " + PrimeiraLinha(Motivo));
 }
 
 bool TDM::PastasGravaveisNoInicio() {
@@ -312,13 +381,14 @@ void TDM::Timer1Timer() {
         if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
         FrmQuiravel->ConfiguraNFCE();
         VerificarCertificadoETrabalhar();
-        MostrarRecusas();
+        MostrarAvisosDaInstalacao();
     } catch (const EImpedimento& e) {
         Impedir(e.what(), e.Faixa());
     } catch (const zori::EFileReadError& e) {
         Impedir(e.what(), "Não foi possível ler o arquivo " + e.File().string());
     } catch (const std::exception& e) {
-        FrmQuiravel->DoSaveLog(e.what());
+        MostrarFalhaDoCiclo(e.what());
+        MostrarAvisosDaInstalacao();
     }
 }
 

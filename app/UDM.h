@@ -138,31 +138,47 @@ public:
     // the authority could not be reached (the till's contingency flag raised).
     static constexpr std::string_view kFaixaSemBanco = "Sem comunicação com o banco de dados";
     static constexpr std::string_view kFaixaSemSefaz = "Sem comunicação com a SEFAZ";
+    // The environment as the window shows it.
+    static constexpr std::string_view kAmbienteProducao = "Ambiente: Produção";
+    static constexpr std::string_view kAmbienteHomologacao = "Ambiente: Homologação";
 
 private:
-    // What the red banner shows. The certificate's reason stays until the next certificate
-    // check; the loss of the database or of the authority is shown while it is not there,
-    // and a cycle that reaches both hides it.
-    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz, Impedimento, ArquivoRecusado };
+    // What the red banner shows. The certificate's reason (also one that kept it from being
+    // loaded) stays until the next certificate check; the loss of the database or of the
+    // authority is shown while it is not there, a failure of the cycle until a cycle reaches
+    // the sending, and a cycle that reaches both hides it. What the installation lacks is shown
+    // over a healthy window or the authority's loss (a file refused), the till's INI file also
+    // over what the certificate or the cycle met without the till's settings.
+    // Whatever the banner says, the counters under it are the store's as the cycle counted
+    // them, whenever it reached the store.
+    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz, Impedimento, Falha, AvisoDaInstalacao };
 
     std::vector<zori::db::TFDQuery*> Queries();
     void AtualizarConsultaPendentes();
     void VerificarCertificadoETrabalhar();
+    // Counts the pending coupons afresh, then shows the banner: nothing is sent this cycle.
+    void ContarEMostrarFaixa(TFaixa faixa, std::string_view texto);
     void EnviarEMostrarComunicacao();
     void MostrarFaixa(TFaixa faixa, std::string_view texto);
     void OcultarFaixa();
     // Logs once, at the first connection, that the till's INI file is missing.
     void AvisarSemConfCaixa();
+    std::string TextoSemConfCaixa() const;
     // Takes the lock again when this copy gave it up; false (an impediment) while another copy
     // holds it.
     bool ComATrava();
     // Records, logs and shows an impediment, and gives the lock up.
     void Impedir(const std::string& Linha, const std::string& Faixa);
-    void MostrarRecusas();
+    // Shows what the installation lacks, unless the banner says more already.
+    void MostrarAvisosDaInstalacao();
+    // A failure that ended the cycle after it had connected: logged, counted, shown.
+    void MostrarFalhaDoCiclo(const std::string& Motivo);
 
     TDMSettings settings_;
     TFaixa faixa_ = TFaixa::Oculta;
     bool semConfCaixaAvisado_ = false;
+    // The till's INI file was missing at this cycle's connection: the till is 0.
+    bool semConfCaixa_ = false;
     bool nfceHomologacao_ = false;
     std::optional<std::string> impedimento_;
     zori::TNamedMutex* trava_ = nullptr;

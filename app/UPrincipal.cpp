@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ConfiguraNFCE.h"
+#include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
 #include "app/UDM.h"
 #include "app/cupom/AutoridadeComponente.h"
@@ -59,7 +60,7 @@ void TFrmQuiravel::FormCreate() {
 
 void TFrmQuiravel::RemoverTemporarios() {
     const std::filesystem::path& programa = dm_.Settings().ProgramFolder;
-    std::vector<std::filesystem::path> pastas = PastasDeGravacao(programa);
+    std::vector<std::filesystem::path> pastas = TPastasDeGravacao(programa).Todas();
     pastas.push_back(PastaDoRepositorioDoPrograma(programa));
     for (const std::filesystem::path& pasta : pastas)
         for (const zori::TAtomicTemporaryKept& mantido : zori::RemoveAtomicTemporaries(pasta))

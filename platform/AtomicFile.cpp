@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/AtomicFileTemporaries.h"
+#include "platform/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,7 +102,8 @@ void SyncFolderOf(const std::filesystem::path& destination) {
 void WriteFileAtomically(const std::filesystem::path& destination, std::string_view bytes,
                          std::filesystem::perms mode) {
     if (destination.filename().empty()) Fail(destination, EISDIR);
-    TemporaryFile temporary = CreateTemporaryBeside(destination, static_cast<mode_t>(mode));
+    const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
+    TemporaryFile temporary = CreateTemporaryBeside(destination, static_cast<mode_t>(ModeInFolder(folder, mode)));
     WriteAll(temporary.fd(), bytes, destination);
     if (::fsync(temporary.fd()) != 0) Fail(destination, errno);
     if (temporary.Close() != 0) Fail(destination, errno);

@@ -22,7 +22,8 @@ public:
 
 // Writes `bytes` as the whole content of `destination`, replacing any file of that name.
 // The folder must exist. A new file is created with `mode` whatever the process's umask
-// (the default lets only the owner read it: kept documents hold customers' data).
+// (the default lets only the owner read it: kept documents hold customers' data), and in a
+// folder of a group with the group's bits too (PrivateFiles.h).
 // Throws EAtomicFileError ("Não foi possível gravar o arquivo <path>: <reason>") on any
 // failure (full disk, file-size limit, no permission, a folder in the way); the temporary
 // file is removed and the destination is left as it was.

@@ -8,6 +8,20 @@
 
 namespace zori {
 
+bool IsGroupFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return (info.st_mode & S_ISGID) != 0 && (info.st_mode & S_IRWXG) == S_IRWXG;
+}
+
+std::filesystem::perms ModeInFolder(const std::filesystem::path& folder, std::filesystem::perms mode) {
+    using std::filesystem::perms;
+    if (!IsGroupFolder(folder)) return mode;
+    if ((mode & perms::owner_read) != perms::none) mode |= perms::group_read;
+    if ((mode & perms::owner_write) != perms::none) mode |= perms::group_write;
+    return mode;
+}
+
 bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code& error) {
     namespace fs = std::filesystem;
     error.clear();
@@ -16,16 +30,22 @@ bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code& 
     if (fs::is_directory(folder, tipo)) return true;
     // The missing folders, from the deepest up to the first that exists.
     std::vector<fs::path> missing;
+    fs::path existing;
     for (fs::path p = folder.lexically_normal(); !p.empty(); p = p.parent_path()) {
         if (p.filename().empty() && p.has_parent_path() && p != p.root_path()) continue;  // a trailing separator
         std::error_code ignored;
-        if (fs::exists(p, ignored)) break;
+        if (fs::exists(p, ignored)) {
+            existing = p;
+            break;
+        }
         missing.push_back(p);
         if (p == p.parent_path()) break;
     }
-    constexpr mode_t kMode = static_cast<mode_t>(kPrivateFolderMode);
+    // Below a folder of a group every new folder is the group's; the kernel gives it the group.
+    const mode_t kMode = static_cast<mode_t>(
+        IsGroupFolder(existing.empty() ? fs::path(".") : existing) ? kGroupFolderMode : kPrivateFolderMode);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), kMode) == 0) {
+        if (::mkdir(it->c_str(), kMode & 0777) == 0) {
             // The umask may have taken bits away; the folder is ours and new.
             if (::chmod(it->c_str(), kMode) != 0) {
                 error.assign(errno, std::generic_category());
@@ -39,6 +59,26 @@ bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code& 
     }
     if (!fs::is_directory(folder, tipo)) {
         error = tipo ? tipo : std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
+}
+
+bool CreateGroupFolder(const std::filesystem::path& folder, gid_t group, std::error_code& error) {
+    error.clear();
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        const int failure = errno;
+        std::error_code tipo;
+        if (failure == EEXIST && std::filesystem::is_directory(folder, tipo)) return true;
+        error.assign(failure == EEXIST ? ENOTDIR : failure, std::generic_category());
+        return false;
+    }
+    // Given to the group before it is opened to it; a folder that cannot be the group's is not
+    // left behind as the creator's alone.
+    if (::chown(folder.c_str(), static_cast<uid_t>(-1), group) != 0 ||
+        ::chmod(folder.c_str(), static_cast<mode_t>(kGroupFolderMode)) != 0) {
+        error.assign(errno, std::generic_category());
+        ::rmdir(folder.c_str());
         return false;
     }
     return true;
@@ -60,24 +100,43 @@ private:
     int fd_;
 };
 
-// Opens for appending; a file this call creates gets the private mode whatever the umask.
-int OpenForAppend(const std::filesystem::path& file) {
-    constexpr mode_t kMode = static_cast<mode_t>(kPrivateFileMode);
+// Opens for appending; a file this call creates gets its mode (and group) whatever the umask.
+// An existing file is opened without O_CREAT, which the kernel may refuse on another user's
+// file in a shared sticky folder (fs.protected_regular) even though it may be written.
+int OpenForAppend(const std::filesystem::path& file, std::optional<gid_t> group) {
+    namespace fs = std::filesystem;
     constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
-    const int created = ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, kMode);
-    if (created >= 0) {
-        ::fchmod(created, kMode);  // the umask may have taken bits away
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int existing = ::open(file.c_str(), kFlags);
+        if (existing >= 0 || errno != ENOENT) return existing;
+        const int created = ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, static_cast<mode_t>(kPrivateFileMode));
+        if (created < 0) {
+            if (errno == EEXIST) continue;  // another process made it in between
+            return -1;
+        }
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        const fs::perms shared = kPrivateFileMode | fs::perms::group_read | fs::perms::group_write;
+        const mode_t mode = static_cast<mode_t>(group ? shared : ModeInFolder(folder, kPrivateFileMode));
+        // Given to the group before it is opened to it; the umask may have taken bits away. A
+        // new file that cannot be the group's is not left behind as the creator's alone.
+        if ((group && ::fchown(created, static_cast<uid_t>(-1), *group) != 0) || ::fchmod(created, mode) != 0) {
+            const int failure = errno;
+            ::close(created);
+            ::unlink(file.c_str());
+            errno = failure;
+            return -1;
+        }
         return created;
     }
-    if (errno != EEXIST) return -1;
     return ::open(file.c_str(), kFlags);
 }
 
 }  // namespace
 
-bool AppendToPrivateFile(const std::filesystem::path& file, std::string_view bytes, std::error_code& error) {
+bool AppendToPrivateFile(const std::filesystem::path& file, std::string_view bytes, std::error_code& error,
+                         std::optional<gid_t> group) {
     error.clear();
-    const Descriptor fd(OpenForAppend(file));
+    const Descriptor fd(OpenForAppend(file, group));
     if (fd.get() < 0) {
         error.assign(errno, std::generic_category());
         return false;

@@ -10,6 +10,7 @@
 #include "app/TravaDoMonitor.h"
 #include "app/UDM.h"
 #include "app/window/FrmQuiravelWindow.h"
+#include "app/window/JanelasModais.h"
 #include "app/window/Pictures.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -21,9 +22,7 @@ int NaoExecutar(int argc, char** argv, QMessageBox::Icon icone, const QString& t
     std::fprintf(stderr, "Quiravel: %s\n", texto.toUtf8().constData());
     std::fflush(stderr);
     QApplication application(argc, argv);
-    QMessageBox caixa(icone, "Quiravel", texto);
-    caixa.setWindowIcon(quiravel::TrayPicture());
-    caixa.exec();
+    quiravel::CriarMensagem(icone, texto)->exec();
     return codigo;
 }
 

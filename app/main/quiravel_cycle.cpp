@@ -183,6 +183,7 @@ int Executar(int argc, char** argv) {
               << view.LblErro << "\n"
               << "Status: " << view.Label2 << "\n"
               << "Faixa: " << (view.Panel2Visible ? view.Panel2Caption : "(oculta)") << "\n"
+              << (view.LblAmbiente.empty() ? "Ambiente: (não lido)" : view.LblAmbiente) << "\n"
               << "Progresso: " << view.GaugeProgress << "/" << view.GaugeMaxValue << "\n"
               << "Próximo ciclo em: " << dm.TempoRestante << " s (contagem "
               << (dm.TimerContagemRegressiva.Enabled() ? "ligada" : "desligada") << ")\n";

@@ -1,13 +1,12 @@
 #include "app/window/DialogoSenha.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
+#include "app/window/JanelasModais.h"
 #include "app/window/Pictures.h"
 
 namespace quiravel {
@@ -19,9 +18,7 @@ QSize GetAveCharSize(const QFont& font) {
 }
 
 TDialogoSenha::TDialogoSenha(const QString& titulo, const QString& prompt, const QString& valor, const QFont& fonte)
-    // Without CustomizeWindowHint the window manager is told every function of a normal
-    // window, minimise and maximise included.
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(nullptr, FlagsDeJanelaModal()) {
     setWindowTitle(titulo);
     setWindowIcon(TrayPicture());
     setFont(fonte);
@@ -50,20 +47,7 @@ TDialogoSenha::TDialogoSenha(const QString& titulo, const QString& prompt, const
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
-}
-
-void TDialogoSenha::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
-    // After the window system has finished minimising: restoring from inside the change would
-    // be undone by the rest of it.
-    QTimer::singleShot(0, this, [this] {
-        if (!(windowState() & Qt::WindowMinimized)) return;
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
-    });
+    ManterAVista(*this);
 }
 
 }  // namespace quiravel

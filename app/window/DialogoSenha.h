@@ -12,16 +12,11 @@ namespace quiravel {
 class TDialogoSenha : public QDialog {
 public:
     // `valor` is the edit box's initial text, all selected. The dialog carries the program's
-    // icon and only a close button in its title bar, and sits in the centre of the screen.
+    // icon and only a close button in its title bar, sits in the centre of the screen and
+    // cannot be minimised away (JanelasModais.h).
     TDialogoSenha(const QString& titulo, const QString& prompt, const QString& valor, const QFont& fonte);
 
     QLineEdit* Edit() const { return edit_; }
-
-protected:
-    // The prompt cannot be lost: a window manager that minimises it anyway (some offer it
-    // whatever the title bar asks) sees it restored and raised at once. While it is open the
-    // tray menu and the window's menu wait for it, so a minimised prompt would leave them dead.
-    void changeEvent(QEvent* event) override;
 
 private:
     QLineEdit* edit_ = nullptr;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
 #include <exception>
@@ -13,6 +12,7 @@
 #include "app/UPrincipal.h"
 #include "app/window/AjusteDeFonte.h"
 #include "app/window/DialogoSenha.h"
+#include "app/window/JanelasModais.h"
 #include "app/window/Pictures.h"
 
 namespace quiravel {
@@ -23,6 +23,10 @@ constexpr int kClientHeight = 166;
 
 constexpr int kCaptionPixels = 24;
 constexpr int kBannerPixels = 15;
+// The environment, in the bottom right corner below the counters, right of their longest text.
+constexpr int kAmbientePixels = 11;
+constexpr int kAmbienteWidth = 196;
+constexpr int kAmbienteHeight = 13;
 
 QFont Bold(const QStringList& families, int pixels) {
     QFont font;
@@ -64,7 +68,7 @@ TFrmQuiravelWindow::TFrmQuiravelWindow(TDM& dm, QStringList familias)
     BuildMenuAndTray();
     BindTimers();
     PedirSenha = [this](const QString& c, const QString& p, const QString& v) { return DialogoSenha(c, p, v); };
-    MostrarMensagem = [this](const QString& text) { QMessageBox::information(this, "Quiravel", text); };
+    MostrarMensagem = [this](const QString& text) { CriarMensagem(QMessageBox::Information, text, this)->exec(); };
     RelatarFalha = [](const QString& text) { qWarning("%s", qPrintable(text)); };
     AreaDeNotificacaoDisponivel = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     form_->FormCreate();
@@ -106,6 +110,13 @@ void TFrmQuiravelWindow::BuildWidgets() {
     panel2_->setFont(Bold(familias_, kBannerPixels));
     panel2_->setStyleSheet("background: red; color: black;");
     panel2_->hide();
+
+    lblAmbiente_ = new QLabel(panel1_);
+    lblAmbiente_->setGeometry(inner.right() + 1 - kAmbienteWidth, inner.bottom() + 1 - kAmbienteHeight, kAmbienteWidth,
+                              kAmbienteHeight);
+    lblAmbiente_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblAmbiente_->setFont(Bold(familias_, kAmbientePixels));
+    lblAmbiente_->setStyleSheet("color: black; background: transparent;");
     for (QLabel* label : {lblPendentes_, lblErro_}) MostrarAutoAjustado(*label, label->text());
     MostrarEmTamanhoFixo(*label2_, label2_->text(), kCaptionPixels);
     MostrarEmTamanhoFixo(*panel2_, panel2_->text(), kBannerPixels);
@@ -200,6 +211,11 @@ void TFrmQuiravelWindow::SetPanel2Caption(const std::string& caption) {
     MostrarEmTamanhoFixo(*panel2_, FromUtf8(caption), kBannerPixels);
 }
 void TFrmQuiravelWindow::SetPanel2Visible(bool visible) { panel2_->setVisible(visible); }
+void TFrmQuiravelWindow::SetLblAmbiente(const std::string& caption) {
+    MostrarEmTamanhoFixo(*lblAmbiente_, FromUtf8(caption), kAmbientePixels);
+    // The window is hidden most of the time: the icon says it too.
+    trayIcon1_->setToolTip("Quiravel (" + FromUtf8(caption) + ")");
+}
 void TFrmQuiravelWindow::SetGaugeMaxValue(int maxValue) { gauge1_->setMaximum(maxValue); }
 void TFrmQuiravelWindow::SetGaugeProgress(int progress) { gauge1_->setValue(progress); }
 void TFrmQuiravelWindow::ProcessMessages() { QCoreApplication::processEvents(); }

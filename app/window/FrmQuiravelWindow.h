@@ -41,6 +41,7 @@ public:
     void SetPanel2Visible(bool visible) override;
     void SetGaugeMaxValue(int maxValue) override;
     void SetGaugeProgress(int progress) override;
+    void SetLblAmbiente(const std::string& caption) override;
     void ProcessMessages() override;
 
     TFrmQuiravel& Form() { return *form_; }
@@ -86,6 +87,7 @@ public:
     QLabel* LblErro() const { return lblErro_; }
     QLabel* Label2() const { return label2_; }
     QLabel* Panel2() const { return panel2_; }
+    QLabel* LblAmbiente() const { return lblAmbiente_; }
     QProgressBar* Gauge1() const { return gauge1_; }
     QSystemTrayIcon* TrayIcon1() const { return trayIcon1_; }
     const QTimer& RealTimer1() const { return timer1_; }
@@ -126,6 +128,7 @@ private:
     QLabel* label2_ = nullptr;
     QLabel* lblErro_ = nullptr;
     QLabel* panel2_ = nullptr;
+    QLabel* lblAmbiente_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
     QAction* restaurar_ = nullptr;
     QAction* ocultar_ = nullptr;

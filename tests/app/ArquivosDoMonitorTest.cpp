@@ -13,9 +13,12 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/app/LojaFixture.h"
+#include "tests/support/ExecutarPrograma.h"
 #include "tests/support/OtherUsers.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Umask.h"
 
 namespace quiravel::test {
@@ -111,6 +114,79 @@ TEST_F(ArquivosDoMonitor, AtStartALeftoverItMayNotRemoveIsNamedInTheLog) {
               std::string::npos)
         << LogDoMes();
     EXPECT_EQ(LogDoMes().find(proprio.string()), std::string::npos) << LogDoMes();
+}
+
+// The till package's program folder, root's and the group's with the sticky bit, run first by
+// root (a "sudo quiravel-cycle"), then by a second cashier account, then by the till's user:
+// whoever made them, the folders and the log stay the group's, and every member's cycle works.
+TEST_F(ArquivosDoMonitor, InTheGroupsProgramFolderEveryRunLeavesWhatItMakesToTheGroup) {
+    const OtherUsers users = OtherUsers::Find();
+    if (!users.usable) GTEST_SKIP() << users.reason;
+    const gid_t grupo = users.first;  // the till user's own group is the monitor's group
+    ASSERT_EQ(::chown(program.Path().c_str(), 0, grupo), 0);
+    ASSERT_EQ(::chmod(program.Path().c_str(), 01775), 0);
+    ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
+    TempFolder travas;
+    ASSERT_EQ(::chmod(travas.Path().c_str(), 01777), 0);
+    const auto cicloComo = [&](uid_t uid, const std::string& grupos) {
+        std::vector<std::string> comando;
+        if (uid != 0) {
+            const std::string id = std::to_string(uid);
+            comando = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, grupos, "--"};
+        }
+        for (const std::string& parte : {std::string("env"), "QUIRAVEL_LOCK_FOLDER=" + travas.Path().string(),
+                                         std::string(QUIRAVEL_CYCLE_PROGRAM), std::string("--program-folder"),
+                                         program.Path().string(), std::string("--root-folder"), root.Path().string()})
+            comando.push_back(parte);
+        return ExecutarPrograma(comando);
+    };
+    const std::set<fs::path> antes = Conteudo();
+    // A sale of production, which no cycle in homologation sends: each cycle logs it again.
+    zori::test::TOpcoesNfce producao = OpcoesDoCupom(39);
+    producao.Ambiente = 1;
+    InserirCupomComXml(9, "G", producao);
+    struct TExecucao {
+        const char* quem;
+        uid_t uid;
+        std::string grupos;
+        int cupom;
+    };
+    for (const TExecucao& execucao : std::vector<TExecucao>{
+             {"root", 0, "", 1},
+             {"a second cashier account", users.second, "--groups=" + std::to_string(grupo), 2},
+             {"the till's user", users.first, "--clear-groups", 3},
+         }) {
+        SCOPED_TRACE(execucao.quem);
+        InserirCupomComXml(execucao.cupom, 30 + execucao.cupom, "C");  // the document, the event, the kept send
+        const Umask umask(077);
+        const TResultadoPrograma ciclo = cicloComo(execucao.uid, execucao.grupos);
+        ASSERT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
+        EXPECT_EQ(Situacao(execucao.cupom), "E/Y/-") << ciclo.saida;
+    }
+
+    std::set<std::string> pastasCriadas;
+    for (const fs::path& caminho : Conteudo()) {
+        if (antes.count(caminho)) continue;
+        SCOPED_TRACE(caminho);
+        struct stat info {};
+        ASSERT_EQ(::lstat(caminho.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, grupo);
+        if (S_ISDIR(info.st_mode)) {
+            EXPECT_EQ(info.st_mode & 07777, 02770u);
+            pastasCriadas.insert(fs::relative(caminho, program.Path()).string());
+        } else {
+            EXPECT_EQ(info.st_mode & 0060, 0060u) << "the group reads and writes it";
+            EXPECT_EQ(info.st_mode & 0007, 0u) << "others do not";
+        }
+    }
+    for (const char* pasta : {"NFCE_XML", "NFCE_OUTROS", "NFCE_EVENTOS", "NFCE_INUT"})
+        EXPECT_TRUE(pastasCriadas.count(pasta)) << pasta << " " << ::testing::PrintToString(pastasCriadas);
+    // Each run wrote its line into the one log of the month.
+    const std::string log = LogDoMes();
+    std::size_t linhas = 0;
+    for (std::size_t em = log.find("Cupom 1/39"); em != std::string::npos; em = log.find("Cupom 1/39", em + 1))
+        ++linhas;
+    EXPECT_EQ(linhas, 3u) << log;
 }
 
 }  // namespace

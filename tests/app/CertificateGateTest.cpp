@@ -3,6 +3,8 @@
 // configured, and its type and expiry decide whether coupons are worked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,12 +82,64 @@ TEST_F(RealCertificateGate, AWrongPasswordIsLoggedAndTheNextCycleStillRuns) {
     EXPECT_EQ(trabalhados, 1);
 }
 
+// When nothing can be sent the banner names why, and the counters under it are the store's
+// as they stand, not the ones of a healthy window: every pending coupon, the one in error among
+// them. Without its INI file the till is 0, which has neither the till's settings nor its
+// coupons: that is said whatever else fails.
+TEST_F(RealCertificateGate, TheBannerNamesWhyNothingIsSentAndTheCountersStayTrue) {
+    const auto cert = zori::test::Pki().Emitir(Opcoes());
+    InserirCupom(2, "1", 11, "G", "539");
+    InserirCupom(3, "2", 12, "G", "NULL", "CURRENT_DATE - 6");  // another till's, pending for every till
+    struct TCaso {
+        const char* nome;
+        std::string senha;
+        bool comConfCaixa;
+        std::string faixa;
+        int trabalhados;
+        std::string pendentes, comErro;
+    };
+    const std::string semConfCaixa = "Arquivo " + (root.Path() / "ConfCaixa.ini").string() + " não encontrado: caixa 0";
+    for (const TCaso& caso : std::vector<TCaso>{
+             {"a wrong password", "errada", true, "Certificado não carregado: senha errada", 0, "3", "1"},
+             {"no /ConfCaixa.ini", cert.senha, false, semConfCaixa, 0, "1", "0"},
+             {"both", "errada", false, semConfCaixa, 0, "1", "0"},
+         }) {
+        SCOPED_TRACE(caso.nome);
+        GuardarCertificado(cert.pfx, caso.senha);
+        if (caso.comConfCaixa)
+            std::ofstream(root.Path() / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
+        else
+            std::filesystem::remove(root.Path() / "ConfCaixa.ini");
+        view = TRecordingView();
+        trabalhados = 0;
+        Ciclo();
+        EXPECT_EQ(trabalhados, caso.trabalhados);
+        EXPECT_TRUE(view.Panel2Visible);
+        EXPECT_EQ(view.Panel2Caption, caso.faixa);
+        EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: " + caso.pendentes);
+        EXPECT_EQ(view.LblErro, "Cupons com Erro: " + caso.comErro);
+        EXPECT_EQ(view.LblAmbiente, "Ambiente: Produção");
+    }
+
+    // Mended, the next cycle works and the banner goes.
+    GuardarCertificado(cert.pfx, cert.senha);
+    std::ofstream(root.Path() / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
+    std::ofstream(program.Path() / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
+    trabalhados = 0;
+    Ciclo();
+    EXPECT_EQ(trabalhados, 2);
+    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(view.LblAmbiente, "Ambiente: Homologação");
+}
+
 TEST_F(RealCertificateGate, NoCertificateAtAllIsLoggedAndWorksNothing) {
     db.Execute("UPDATE MSAUT SET CRYPTLIB_NFCE = 'cryopenssl';\n");
     Ciclo();
     EXPECT_EQ(trabalhados, 0);
     EXPECT_NE(LogDoMes().find("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados"), std::string::npos)
         << LogDoMes();
+    EXPECT_EQ(view.Panel2Caption, "Nenhum certificado configurado");
+    EXPECT_TRUE(view.Panel2Visible);
 }
 
 // The till's defaults: with the back-end columns empty, the certificate named by the till's
@@ -133,7 +187,7 @@ TEST_F(DefaultBackEndGate, TheTillsSerialNumberNamesTheStoreCertificateThatOpens
         {"5f 01", 1, "", ""},
         {"5F02", 0, "Certificado vencido: 15/03/2023", ""},
         {"5F03", 0, "Rotina de Envio desativada por não ser certificado A1", ""},
-        {"0F0F", 0, "", "Certificado Série: \"0F0F\", não encontrado!"},
+        {"0F0F", 0, "Certificado não encontrado", "Certificado Série: \"0F0F\", não encontrado!"},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.serieNaLinha);

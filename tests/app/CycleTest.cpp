@@ -3,6 +3,8 @@
 // record keys, and a cycle that cannot connect.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -216,6 +218,32 @@ TEST_F(Cycle, ACertificateThatCannotBeLoadedIsLoggedAndTheCycleEndsCleanly) {
     EXPECT_FALSE(dm->Conntessaline.Connected());
     EXPECT_TRUE(dm->TimerContagemRegressiva.Enabled());
     EXPECT_FALSE(dm->Timer1.Enabled());
+}
+
+// A failure that ends the cycle outside the coupon work (here the configuration) is not a
+// healthy window either: the banner says it and the counters are the store's.
+TEST_F(Cycle, AFailureThatEndsTheCycleIsShownOverTheStoresCounters) {
+    InserirCupom(1, "1", 1, "G");
+    InserirCupom(2, "1", 2, "G", "539");
+    GravarTrabalho();
+    form->ConfiguraNFCE = [] { throw std::runtime_error("Column unknown\nMSAUT.NFCETOKEN"); };
+    dm->Timer1Timer();
+    EXPECT_TRUE(trabalhados.empty());
+    EXPECT_TRUE(view.Panel2Visible);
+    EXPECT_EQ(view.Panel2Caption, "Falha no ciclo: Column unknown");
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 2");
+    EXPECT_EQ(view.LblErro, "Cupons com Erro: 1");
+    EXPECT_NE(LogDoMes().find("Column unknown\r\nMSAUT.NFCETOKEN"), std::string::npos) << LogDoMes();
+    // Without its number the till has none of its settings: that is said first.
+    std::filesystem::remove(root.Path() / "ConfCaixa.ini");
+    dm->Timer1Timer();
+    EXPECT_EQ(view.Panel2Caption, "Arquivo " + (root.Path() / "ConfCaixa.ini").string() + " não encontrado: caixa 0");
+    std::ofstream(root.Path() / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
+
+    // A cycle that reaches the sending takes it away.
+    form->ConfiguraNFCE = [] {};
+    dm->Timer1Timer();
+    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
 }
 
 struct ConexaoCase {

@@ -39,8 +39,7 @@ const TPacoteDeb& TPacoteDeb::DaCompilacao() {
         } else {
             static TempFolder* propria = new TempFolder;
             pasta = propria->Path();
-            Saida(
-                {"cpack", "-G", "DEB", "--config", QUIRAVEL_TEST_BUILD_DIR "/CPackConfig.cmake", "-B", pasta.string()});
+            Saida({"cpack", "-G", "DEB", "--config", QUIRAVEL_CPACK_CONFIG, "-B", pasta.string()});
         }
         for (const auto& entrada : fs::directory_iterator(pasta))
             if (entrada.path().extension() == ".deb") return TPacoteDeb(entrada.path());

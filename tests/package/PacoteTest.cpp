@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/IniFile.h"
@@ -36,6 +41,19 @@ std::string Minusculas(std::string texto) {
 std::string LerArquivo(const fs::path& arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The id of a group of the throwaway root's own /etc/group.
+std::optional<gid_t> GrupoDaRaiz(const fs::path& raiz, const std::string& nome) {
+    std::istringstream linhas(LerArquivo(raiz / "etc/group"));
+    for (std::string linha; std::getline(linhas, linha);) {
+        std::istringstream campos(linha);
+        std::string grupo, senha, id;
+        if (std::getline(campos, grupo, ':') && std::getline(campos, senha, ':') && std::getline(campos, id, ':') &&
+            grupo == nome)
+            return static_cast<gid_t>(std::stoul(id));
+    }
+    return std::nullopt;
 }
 
 const TEntradaPacote* Entrada(const std::vector<TEntradaPacote>& entradas, const std::string& nome) {
@@ -77,7 +95,7 @@ TEST(Pacote, ProgramasEEntradasSaoDeRootEAPastaDoProgramaTemStickyBit) {
              {pasta + "/Veldrix.ini.exemplo", "-rw-r--r--"},
              {pasta + "/XSD404", "drwxr-xr-x"},
              {pasta + "/XSD404/nfe_v4.00.xsd", "-rw-r--r--"},
-             {"etc/xdg/autostart/quiravel.desktop", "-rw-r--r--"},
+             {"usr/share/quiravel/quiravel.desktop", "-rw-r--r--"},
              {"usr/share/doc/quiravel/copyright", "-rw-r--r--"},
          }) {
         const TEntradaPacote* e = Entrada(entradas, esperada.nome);
@@ -86,6 +104,8 @@ TEST(Pacote, ProgramasEEntradasSaoDeRootEAPastaDoProgramaTemStickyBit) {
     }
     for (const TEntradaPacote& e : entradas) {
         SCOPED_TRACE(e.nome);
+        // Nothing in /etc is dpkg's: a changed file there would stop an upgrade at a question.
+        EXPECT_FALSE(e.nome == "etc" || e.nome.starts_with("etc/")) << "a file of /etc in the package";
         EXPECT_EQ(e.dono, "root/root");
         EXPECT_EQ(e.modo.find_first_of("sS"), std::string::npos) << "set-id bit";
         if (e.nome == pasta || e.modo[0] == 'l') continue;
@@ -122,72 +142,146 @@ TEST(Pacote, InstalacaoDaAPastaAoGrupoComStickyBitEAutostartAbreOMonitor) {
     const auto controle = TPacoteDeb::DaCompilacao().Controle();
     ASSERT_TRUE(controle.count("postinst"));
     const std::string& postinst = controle.at("postinst");
-    EXPECT_NE(postinst.find("addgroup --system quiravel"), std::string::npos) << postinst;
-    EXPECT_NE(postinst.find("dpkg-statoverride --update --add root quiravel 1775 /opt/quiravel"), std::string::npos)
-        << postinst;
-    TempFolder pasta;
-    std::ofstream(pasta.Path() / "postinst") << postinst;
-    EXPECT_EQ(ExecutarPrograma({"sh", "-n", (pasta.Path() / "postinst").string()}).codigo, 0) << "syntax";
+    EXPECT_NE(postinst.find("addgroup --system \"$GRUPO\""), std::string::npos) << postinst;
+    EXPECT_NE(postinst.find("GRUPO=quiravel\n"), std::string::npos) << postinst;
+    EXPECT_EQ(controle.count("conffiles"), 0u) << "dpkg would ask about a changed conffile";
+    for (const char* script : {"postinst", "postrm"}) {
+        TempFolder pasta;
+        std::ofstream(pasta.Path() / script) << controle.at(script);
+        EXPECT_EQ(ExecutarPrograma({"sh", "-n", (pasta.Path() / script).string()}).codigo, 0) << script << " syntax";
+    }
 
     TempFolder raiz;
     TPacoteDeb::DaCompilacao().Desempacotar(raiz.Path());
-    const zori::TIniFile entrada(raiz.Path() / "etc/xdg/autostart/quiravel.desktop");
+    const zori::TIniFile entrada(raiz.Path() / "usr/share/quiravel/quiravel.desktop");
     EXPECT_EQ(entrada.ReadString("Desktop Entry", "Exec", ""), "/opt/quiravel/quiravel");
+    EXPECT_EQ(entrada.ReadString("Desktop Entry", "TryExec", ""), "/opt/quiravel/quiravel") << "ignored once removed";
     EXPECT_EQ(entrada.ReadString("Desktop Entry", "Type", ""), "Application");
 }
 
-// The one file the package ships that a technician edits is a conffile, and the copyright
-// file is where Debian keeps it.
-TEST(Pacote, OAutostartEhUmConffile) {
-    const auto controle = TPacoteDeb::DaCompilacao().Controle();
-    ASSERT_TRUE(controle.count("conffiles"));
-    EXPECT_EQ(controle.at("conffiles"), "/etc/xdg/autostart/quiravel.desktop\n");
-}
-
-// dpkg of the same package over a technician's edits, for real in a throwaway root: the
-// autostart entry the technician hid and the services table the technician wrote stay.
-TEST(Pacote, UmaReinstalacaoGuardaOQueOTecnicoEditou) {
-    TempFolder pasta;
-    TRaizDescartavel raiz(pasta.Path() / "raiz", TPacoteDeb::DaCompilacao().Arquivo());
-    if (const std::string motivo = raiz.PorQueNaoPodeRodar(); !motivo.empty()) GTEST_SKIP() << motivo;
+// dpkg for real in a throwaway root, unattended as an automatic upgrade runs it (no terminal,
+// nothing on standard input), from this package to a version 1.0.1 whose autostart entry
+// changed. The upgrade completes either way: an entry the technician edited stays as it was
+// with the package's new one beside it, an entry nobody edited becomes the new one. The
+// technician's services table stays, the folders and the log that an earlier run as root made
+// its own become the group's, and a purge removes what the package put in /etc and /var and
+// leaves the store's files.
+TEST(Pacote, UmaAtualizacaoDesatendidaGuardaOAutostartEditadoSemPerguntar) {
     const std::string tabela = "[NFCe_SP_H]\nNFeAutorizacao_4.00=https://sefaz.exemplo/autorizacao\n";
+    const std::string linhaNova = "Comment[pt_BR]=Monitor dos cupons NFC-e da loja";
+    for (const bool editado : {true, false}) {
+        SCOPED_TRACE(editado ? "edited" : "not edited");
+        TempFolder pasta;
+        TRaizDescartavel raiz(pasta.Path() / "raiz", TPacoteDeb::DaCompilacao().Arquivo());
+        if (const std::string motivo = raiz.PorQueNaoPodeRodar(); !motivo.empty()) GTEST_SKIP() << motivo;
+        const std::string autostart = "\"$R/etc/xdg/autostart/quiravel.desktop\"";
 
-    const TResultadoPrograma instalacao = raiz.Executar(
-        "chroot \"$R\" dpkg --force-depends -i /tmp/pacote.deb\n"
-        "echo Hidden=true >> \"$R/etc/xdg/autostart/quiravel.desktop\"\n"
-        "printf '" +
-        tabela +
-        "' > \"$R/opt/quiravel/ZORiNFeServicos.ini\"\n"
-        "chroot \"$R\" dpkg --force-depends -i /tmp/pacote.deb\n");
+        const TResultadoPrograma atualizacao = raiz.Executar(
+            "chroot \"$R\" dpkg --force-depends -i /tmp/pacote.deb\n" +
+            std::string(editado ? "echo Hidden=true >> " + autostart + "\n" : "") + "printf '" + tabela +
+            "' > \"$R/opt/quiravel/ZORiNFeServicos.ini\"\n"
+            // What a run of the monitor as root left, made for root alone.
+            "mkdir -m 0700 -p \"$R/opt/quiravel/NFCE_XML/2026/03\"\n"
+            "echo '<NFe/>' > \"$R/opt/quiravel/NFCE_XML/2026/03/nota-nfe.xml\"\n"
+            "echo linha > \"$R/opt/quiravel/Quiravel_032026.LOG\"\n"
+            "chmod 0600 \"$R/opt/quiravel/NFCE_XML/2026/03/nota-nfe.xml\" \"$R/opt/quiravel/Quiravel_032026.LOG\"\n"
+            // The next version, whose autostart entry changed.
+            "dpkg-deb -R \"$R/tmp/pacote.deb\" \"$R/tmp/v2\"\n"
+            "sed -i 's/^Version: .*/Version: 1.0.1/' \"$R/tmp/v2/DEBIAN/control\"\n"
+            "echo '" +
+            linhaNova +
+            "' >> \"$R/tmp/v2/usr/share/quiravel/quiravel.desktop\"\n"
+            "dpkg-deb --root-owner-group -b \"$R/tmp/v2\" \"$R/tmp/pacote-1.0.1.deb\" >/dev/null\n"
+            "chroot \"$R\" env DEBIAN_FRONTEND=noninteractive dpkg --force-depends -i /tmp/pacote-1.0.1.deb "
+            "</dev/null\n"
+            "chroot \"$R\" dpkg-query -W -f='${Status} ${Version}\\n' quiravel\n"
+            // Kept for the test before the purge takes them away.
+            "mkdir \"$R/tmp/visto\"\n"
+            "cp " +
+            autostart +
+            " \"$R/tmp/visto/\"\n"
+            "cp " +
+            autostart.substr(0, autostart.size() - 1) +
+            ".dpkg-dist\" \"$R/tmp/visto/\" 2>/dev/null || true\n"
+            "chroot \"$R\" dpkg --force-depends --purge quiravel >/dev/null\n");
 
-    ASSERT_EQ(instalacao.codigo, 0) << instalacao.saida << instalacao.erros;
-    const fs::path r = raiz.Pasta();
-    const std::string autostart = LerArquivo(r / "etc/xdg/autostart/quiravel.desktop");
-    EXPECT_NE(autostart.find("Exec=/opt/quiravel/quiravel"), std::string::npos) << autostart;
-    EXPECT_TRUE(autostart.ends_with("Hidden=true\n")) << autostart;
-    EXPECT_EQ(LerArquivo(r / "opt/quiravel/ZORiNFeServicos.ini"), tabela);
-    // The maintainer scripts ran: the group and the program folder's owner and mode.
-    EXPECT_NE(LerArquivo(r / "etc/group").find("\nquiravel:x:"), std::string::npos) << LerArquivo(r / "etc/group");
-    EXPECT_EQ(LerArquivo(r / "var/lib/dpkg/statoverride"), "root quiravel 1775 /opt/quiravel\n");
+        ASSERT_EQ(atualizacao.codigo, 0) << atualizacao.saida << atualizacao.erros;
+        EXPECT_NE(atualizacao.saida.find("install ok installed 1.0.1"), std::string::npos) << atualizacao.saida;
+        const fs::path r = raiz.Pasta();
+        const std::string entrada = LerArquivo(r / "tmp/visto/quiravel.desktop");
+        EXPECT_NE(entrada.find("Exec=/opt/quiravel/quiravel"), std::string::npos) << entrada;
+        EXPECT_EQ(entrada.ends_with("Hidden=true\n"), editado) << entrada;
+        EXPECT_EQ(entrada.find(linhaNova) != std::string::npos, !editado) << entrada;
+        const fs::path aoLado = r / "tmp/visto/quiravel.desktop.dpkg-dist";
+        EXPECT_EQ(fs::exists(aoLado), editado);
+        if (editado) {
+            EXPECT_NE(LerArquivo(aoLado).find(linhaNova), std::string::npos);
+        }
+        const std::optional<gid_t> grupo = GrupoDaRaiz(r, "quiravel");
+        ASSERT_TRUE(grupo.has_value()) << LerArquivo(r / "etc/group");
+        for (const auto& [caminho, modo] : std::vector<std::pair<std::string, int>>{
+                 {"opt/quiravel/NFCE_XML", 02770},
+                 {"opt/quiravel/NFCE_XML/2026/03", 02770},
+                 {"opt/quiravel/NFCE_XML/2026/03/nota-nfe.xml", 0660},
+                 {"opt/quiravel/Quiravel_032026.LOG", 0660},
+             }) {
+            struct stat info {};
+            ASSERT_EQ(::lstat((r / caminho).c_str(), &info), 0) << caminho;
+            EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(modo)) << caminho;
+            EXPECT_EQ(info.st_gid, *grupo) << caminho;
+        }
+        // The purge.
+        EXPECT_FALSE(fs::exists(r / "etc/xdg/autostart/quiravel.desktop"));
+        EXPECT_FALSE(fs::exists(r / "etc/xdg/autostart/quiravel.desktop.dpkg-dist"));
+        EXPECT_FALSE(fs::exists(r / "var/lib/quiravel"));
+        EXPECT_EQ(LerArquivo(r / "opt/quiravel/ZORiNFeServicos.ini"), tabela);
+    }
 }
 
-// The README's step, as written, in the project's folder: it builds what it packs. Here the
-// project's build is the test build (a build of the demonstration holds only the headless
-// cycle and the double; the package target builds every target before it packs).
+// How long the README's step may take here, on a busy machine of two cores: bringing the
+// programs up to date (nothing when the build that made this test is current, every library of
+// the stack after a change low in it), then packing them (stripping, compressing the schemas).
+// The ctest limit of this test is their sum and a margin (CMakeLists.txt).
+constexpr std::chrono::minutes kLimiteDaCompilacao{30};
+constexpr std::chrono::minutes kLimiteDoEmpacotamento{5};
+
+// The README's step, as written, in the project's folder: it builds what it packs, and nothing
+// else. Here the project's build is the test build (a build of the demonstration holds only the
+// headless cycle and the double).
 TEST(Pacote, OPassoDoReadmeFazOPacote) {
     TempFolder projeto;
     fs::create_directory_symlink(QUIRAVEL_TEST_BUILD_DIR, projeto.Path() / "build");
     const fs::path pacote = fs::path(QUIRAVEL_TEST_BUILD_DIR) / "quiravel_1.0.0_amd64.deb";
     fs::remove(pacote);
+    // What the package target builds, compiled first under a limit of its own.
+    const TResultadoPrograma compilacao = ExecutarBloco("cmake --build build --target quiravel-cycle" +
+                                                            std::string(QUIRAVEL_TEM_JANELA ? " quiravel" : "") + "\n",
+                                                        projeto.Path().string(), kLimiteDaCompilacao);
+    ASSERT_NE(compilacao.codigo, kCodigoDoLimite)
+        << "compiling took longer than " << kLimiteDaCompilacao.count() << " min:\n"
+        << compilacao.saida;
+    ASSERT_EQ(compilacao.codigo, 0) << compilacao.saida << compilacao.erros;
 
-    const TResultadoPrograma passo =
-        ExecutarBloco(BlocoDoReadme("# the package, from the project's build"), projeto.Path().string());
+    const TResultadoPrograma passo = ExecutarBloco(BlocoDoReadme("# the package, from the project's build"),
+                                                   projeto.Path().string(), kLimiteDoEmpacotamento);
 
     ASSERT_EQ(passo.codigo, 0) << passo.saida << passo.erros;
     ASSERT_TRUE(fs::is_regular_file(pacote)) << passo.saida;
     const TResultadoPrograma conteudo = ExecutarPrograma({"dpkg-deb", "-c", pacote.string()});
     for (const char* programa : {"./opt/quiravel/quiravel-cycle", "./opt/quiravel/quiravel"})
         EXPECT_NE(conteudo.saida.find(std::string(programa) + "\n"), std::string::npos) << programa;
+    // Everything the target would build: no test program, no benchmark, no test library.
+    if (!fs::exists(fs::path(QUIRAVEL_TEST_BUILD_DIR) / "build.ninja")) return;
+    const TResultadoPrograma entradas =
+        ExecutarPrograma({"ninja", "-C", QUIRAVEL_TEST_BUILD_DIR, "-t", "inputs", "package"});
+    ASSERT_EQ(entradas.codigo, 0) << entradas.erros;
+    EXPECT_NE(entradas.saida.find("app/quiravel-cycle\n"), std::string::npos) << entradas.saida;
+    std::istringstream linhas(entradas.saida);
+    for (std::string linha; std::getline(linhas, linha);) {
+        const std::string nome = Minusculas(fs::path(linha).filename().string());
+        for (const char* deTeste : {"_tests", "test_support", "gtest", "bench", "autoridade_local", "asan"})
+            EXPECT_EQ(nome.find(deTeste), std::string::npos) << linha;
+    }
 }
 
 // The programs as the package unpacks them (their shared libraries, the schemas and the

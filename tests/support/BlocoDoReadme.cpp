@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/support/ExecutarPrograma.h"
 
@@ -62,8 +63,13 @@ std::string ComValores(const std::string& bloco, const std::map<std::string, std
     return resultado;
 }
 
-TResultadoPrograma ExecutarBloco(const std::string& bloco, const std::string& pasta) {
-    return ExecutarPrograma({"bash", "-c", "set -eu -o pipefail\ncd " + Aspas(pasta) + "\n" + bloco});
+TResultadoPrograma ExecutarBloco(const std::string& bloco, const std::string& pasta,
+                                 std::optional<std::chrono::seconds> limite) {
+    std::vector<std::string> comando;
+    if (limite) comando = {"timeout", "--kill-after=10", std::to_string(limite->count())};
+    for (const char* parte : {"bash", "-c"}) comando.push_back(parte);
+    comando.push_back("set -eu -o pipefail\ncd " + Aspas(pasta) + "\n" + bloco);
+    return ExecutarPrograma(comando);
 }
 
 }  // namespace quiravel::test

@@ -1,7 +1,9 @@
 #pragma once
 // The README's commands, as a technician copies them: an indented block found by its first
 // line, with the values the technician fills in (the lines "NOME='...'") given the test's own.
+#include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,12 @@ std::string BlocoDoReadme(std::string_view primeiraLinha);
 // it the test's value instead; each name must be given in the block (std::runtime_error).
 std::string ComValores(const std::string& bloco, const std::map<std::string, std::string>& valores);
 
-// Runs a shell block with bash (errors and unset names stop it) in `pasta`.
-TResultadoPrograma ExecutarBloco(const std::string& bloco, const std::string& pasta);
+// Runs a shell block with bash (errors and unset names stop it) in `pasta`. Given a limit, a
+// block still running when it passes is stopped and ends with 124 (timeout(1)'s code).
+TResultadoPrograma ExecutarBloco(const std::string& bloco, const std::string& pasta,
+                                 std::optional<std::chrono::seconds> limite = std::nullopt);
+
+// timeout(1)'s exit code for a command it stopped.
+inline constexpr int kCodigoDoLimite = 124;
 
 }  // namespace quiravel::test

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScreen>
 #include <fstream>
@@ -77,6 +78,7 @@ TEST_F(Window, TheCycleDrivesLabelsBannerGaugeAndTimers) {
     view.SetPanel2Visible(true);
     view.SetGaugeMaxValue(4);
     view.SetGaugeProgress(3);
+    view.SetLblAmbiente("Ambiente: Homologação");
     EXPECT_EQ(window->LblPendentes()->text(), "Cupons Pendentes: 12");
     EXPECT_EQ(window->LblErro()->text(), "Cupons com Erro: 3");
     EXPECT_EQ(window->Label2()->text(), "Enviando a nota 1/345");
@@ -84,6 +86,16 @@ TEST_F(Window, TheCycleDrivesLabelsBannerGaugeAndTimers) {
     EXPECT_FALSE(window->Panel2()->isHidden());
     EXPECT_EQ(window->Gauge1()->maximum(), 4);
     EXPECT_EQ(window->Gauge1()->value(), 3);
+    // The environment below the counters, clear of their widest text, and on the icon.
+    EXPECT_EQ(window->LblAmbiente()->text(), QString::fromUtf8("Ambiente: Homologação"));
+    EXPECT_TRUE(window->LblAmbiente()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->TrayIcon1()->toolTip(), QString::fromUtf8("Quiravel (Ambiente: Homologação)"));
+    view.SetLblErro("Cupons com Erro: 99999");
+    const QRect erro(window->LblErro()->pos(), window->LblErro()->sizeHint());
+    const QFontMetrics medida(window->LblAmbiente()->font());
+    const QRect ambiente = window->LblAmbiente()->geometry().adjusted(
+        window->LblAmbiente()->width() - medida.horizontalAdvance(window->LblAmbiente()->text()), 0, 0, 0);
+    EXPECT_FALSE(erro.intersects(ambiente)) << "the counter and the environment overlap";
 
     dm->Timer1.SetEnabled(false);
     dm->TimerContagemRegressiva.SetEnabled(true);
@@ -194,6 +206,10 @@ std::vector<CaptionCase> EveryFixedCaption() {
         {"Certificado vencido: 28/08/2088", setPanel2, panel2},
         {"Sem comunicação com o banco de dados", setPanel2, panel2},
         {"Sem comunicação com a SEFAZ", setPanel2, panel2},
+        {"Certificado não carregado: senha errada", setPanel2, panel2},
+        {"Arquivo /ConfCaixa.ini não encontrado: caixa 0", setPanel2, panel2},
+        {"Ambiente: Homologação", [](IMonitorView& v, const std::string& t) { v.SetLblAmbiente(t); },
+         [](TFrmQuiravelWindow& w) { return w.LblAmbiente(); }},
         {"Cupons Pendentes: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblPendentes(t); },
          [](TFrmQuiravelWindow& w) { return w.LblPendentes(); }},
         {"Cupons com Erro: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblErro(t); },
@@ -222,7 +238,7 @@ TEST_F(Window, EveryCaptionFitsItsControlWithTheResolvedFont) {
         const QString family = QFontInfo(label->font()).family();
         EXPECT_TRUE(family == "Arial" || family == "Liberation Sans")
             << caso.texto << ": resolved to " << family.toStdString() << ", not a font with Arial's widths";
-        const int esperado = label == window->Panel2() ? 15 : 24;
+        const int esperado = label == window->Panel2() ? 15 : label == window->LblAmbiente() ? 11 : 24;
         EXPECT_EQ(label->font().pixelSize(), esperado) << caso.texto;
     }
 }
