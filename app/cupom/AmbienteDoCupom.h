@@ -62,11 +62,13 @@ public:
     // XMLNFE alone.
     virtual void GravarXMLNFe(std::string_view XML) = 0;
     // The row cancelled and the cancellation's record, as one transaction; no second record
-    // for a key that has one. Returns whether a record was inserted.
-    virtual bool GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) = 0;
-    // The row voided and the voiding's record, as one transaction; no second record for a
-    // number that has one. Returns whether a record was inserted.
-    virtual bool GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) = 0;
+    // for a key that has one. The record is kept whatever became of the row, which is marked
+    // only while it is as the work read it (see TRegistroGravado): these raise no
+    // ECupomAlterado.
+    virtual TRegistroGravado GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) = 0;
+    // The row voided and the voiding's record, as GravarCanceladoComRegistro; no second record
+    // for a number that has one, unless that one holds no accepted voiding and this one does.
+    virtual TRegistroGravado GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) = 0;
 
     // The store's settings row (PADRAO), read now.
     virtual TDadosLoja LerDadosLoja() = 0;
@@ -89,6 +91,10 @@ public:
     virtual void DescartarEnviados(const std::string& Chave) = 0;
     virtual std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) = 0;
     virtual std::vector<std::string> ChavesEnviadas() = 0;
+
+    // The processed voiding of the voiding ID that the authority accepted (102), as this
+    // monitor saved it beside the program when its answer came, or empty.
+    virtual std::string InutilizacaoHomologadaGuardada(const std::string& ID) = 0;
 };
 
 }  // namespace quiravel

@@ -2,6 +2,7 @@
 
 #include "app/cupom/CancelamentoNaAutoridade.h"
 #include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
@@ -60,11 +61,21 @@ void TConsultaCupom::Inutilizar() {
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
     switch (RespostaDaInutilizacao(resposta.cStat)) {
         case TDecisaoInutilizacao::InutilizadoComRegistro:
-            C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
-                                                     .Serie = C.Coluna("SERIENOTAFISCAL"),
-                                                     .Numero = pedido.Numero,
-                                                     .Chave = ExtraiNumero(resposta.ID),
-                                                     .XML = resposta.XML});
+            RegistrarInutilizacao(pedido, resposta.ID, resposta.XML, resposta.Protocolo);
+            break;
+        case TDecisaoInutilizacao::PedidoRepetido:
+            // The earlier request may be this monitor's own, whose record was not written.
+            if (const std::string guardada = C.Ambiente.InutilizacaoHomologadaGuardada(resposta.ID);
+                !guardada.empty()) {
+                RegistrarInutilizacao(pedido, resposta.ID, guardada, LerInutilizacaoProcessada(guardada).Protocolo);
+                break;
+            }
+            C.Ambiente.GravarInutilizado();
+            C.Ambiente.DoSaveLog("Inutilização do número " + C.Coluna("SERIENOTAFISCAL") + "/" +
+                                 std::to_string(pedido.Numero) + " respondida " + std::to_string(resposta.cStat) +
+                                 " - " + resposta.xMotivo + " (" + resposta.ID +
+                                 "): o cupom foi marcado inutilizado, sem registro; o protocolo da inutilização "
+                                 "não está com este monitor.");
             break;
         case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(); break;
         case TDecisaoInutilizacao::RegistrarRejeicao:
@@ -77,6 +88,20 @@ void TConsultaCupom::Inutilizar() {
                                      : resposta.MensagemErro);
             break;
     }
+}
+
+void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID,
+                                           const std::string& XML, const std::string& Protocolo) {
+    const TRegistroGravado gravado = C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                                                                              .Serie = C.Coluna("SERIENOTAFISCAL"),
+                                                                              .Numero = Pedido.Numero,
+                                                                              .Chave = ExtraiNumero(ID),
+                                                                              .XML = XML});
+    if (gravado.CupomNaoMarcado.empty()) return;
+    C.Ambiente.DoSaveLog("Inutilização do número " + std::to_string(Pedido.Serie) + "/" +
+                         std::to_string(Pedido.Numero) + " aceita pela autoridade (" + ID + ", protocolo " + Protocolo +
+                         ") " + (gravado.Inserido ? "registrada" : "já estava registrada") + ". " +
+                         gravado.CupomNaoMarcado + "; só o registro foi gravado.");
 }
 
 }  // namespace quiravel

@@ -3,10 +3,15 @@
 // asked for the situation of the coupon's key; an authorised coupon is cancelled with one
 // event, one the authority holds cancelled is set cancelled, and any other coupon's number
 // is voided. A key that starts with "00" never reached the authority: its number is voided
-// at once. Accepted cancellations and voidings are kept in their record tables.
+// without consulting it. Accepted cancellations and voidings are kept in their record tables;
+// a voiding's record is the authority's acceptance (102) and its protocol, never a refusal: a
+// repeat answered 563 is recorded with the acceptance this monitor saved when its answer
+// came, and otherwise marks the number voided without a record (the log says so).
 //
 // Failures of loading, of the consultation and of the event reach the caller (the cycle logs
 // them; the coupon is tried again at the next cycle). The contingency flag is not touched.
+#include <string>
+
 #include "app/cupom/ContextoCupom.h"
 
 namespace quiravel {
@@ -21,6 +26,8 @@ public:
 private:
     void Cancelar(const TRespostaConsulta& Consulta);
     void Inutilizar();
+    void RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID, const std::string& XML,
+                               const std::string& Protocolo);
 
     TContextoCupom& C;
 };
