@@ -92,7 +92,7 @@ void TomarCupomLido(TDM& DM, const TCupomLido& Lido) {
 std::string TextoGravacaoAutorizacao(const TGravacaoAutorizacao& a) {
     std::string sql =
         "UPDATE NOTASENTRADASESAIDAS SET\n"
-        "STATUSNFE = CASE WHEN STATUSNFE = 'G' THEN 'E' ELSE '*' END,\n"
+        "STATUSNFE = CASE STATUSNFE WHEN 'G' THEN 'E' WHEN 'C' THEN '*' ELSE STATUSNFE END,\n"
         "PROTOCOLO = :PROTOCOLO, CHAVENFE = :CHAVENFE, XMLNFE = :XMLNFE";
     if (a.Recibo) sql += ",\nRECIBO = :RECIBO";
     if (a.Data) sql += ",\nDATA = :DATA";

@@ -29,8 +29,9 @@ TCupomLido CupomLido(TDM& DM);
 
 // Writes the authorisation into the row. The status is decided by the row's value at the
 // moment of the write, in the statement itself: "G" becomes "E"; "C" or "*" (the till asked
-// for a cancellation, also while the coupon was at the authority) "*", to be cancelled.
-// Returns the status written.
+// for a cancellation, also while the coupon was at the authority) "*", to be cancelled; a
+// row the till asked to settle by consultation ("?", "X") keeps its status, which says how
+// it is cancelled. Returns the status written.
 std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao);
 
 // The coupon's new number, written with the key and the signed document that carry it

@@ -48,7 +48,8 @@ public:
     // layer's exception otherwise (a row another connection holds too long included).
     // The authorisation. The status is decided by the row's value at the moment of the
     // write: "G" becomes "E"; "C" or "*" (the till asked for a cancellation) "*", to be
-    // cancelled. Returns the status written, read afresh (empty when the row is gone).
+    // cancelled; "?" and "X" stay. Returns the status written, read afresh (empty when the
+    // row is gone).
     virtual std::string GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) = 0;
     // A renumbered coupon's number, key and signed document, before the document is sent;
     // false, writing nothing, when another row of the series holds the number.

@@ -137,6 +137,15 @@ struct TRegistro {
     std::string xml;
 };
 
+// The keys a row's sale went under as the till stored it: its CHAVENFE, and the key of the
+// sale the till stored (the row may hold a key of the monitor's by now).
+std::vector<std::string> ChavesDaVenda(const TLinha& linha, const TVendasDaLoja& vendas) {
+    std::vector<std::string> chaves{linha.chave};
+    if (const auto venda = vendas.find(linha.sequencial); venda != vendas.end())
+        chaves.push_back(Digitos(Entre(venda->second, "Id=\"NFe", "\"")));
+    return chaves;
+}
+
 bool DaVenda(const std::string& chave, const std::vector<std::string>& chavesDaVenda) {
     return std::any_of(chavesDaVenda.begin(), chavesDaVenda.end(),
                        [&](const std::string& c) { return MesmaVenda(chave, c); });
@@ -150,6 +159,23 @@ std::vector<std::string> ChavesDeVendasApagadas(const std::vector<TLinha>& linha
         if (std::none_of(linhas.begin(), linhas.end(), [s = sequencial](const TLinha& l) { return l.sequencial == s; }))
             chaves.push_back(Digitos(Entre(xml, "Id=\"NFe", "\"")));
     return chaves;
+}
+
+// A row the till asked to cancel ("*", "X", "?"), or that the monitor settled as cancelled or
+// voided: no sale of it may stay authorised at the authority, but for one whose own
+// cancellation the row records refused.
+void ConferirVendaCancelada(const TLinha& linha, const TSituacaoDupla& dupla, const TVendasDaLoja& vendas) {
+    const bool pediuCancelamento = linha.status == "*" || linha.status == "X" || linha.status == "?" ||
+                                   linha.status == "I" || linha.cancelado == "Y";
+    if (!pediuCancelamento) return;
+    const std::vector<std::string> chavesDaVenda = ChavesDaVenda(linha, vendas);
+    for (const auto& [chave, nota] : dupla.notas) {
+        if (nota.cancelada || !DaVenda(chave, chavesDaVenda)) continue;
+        const bool recusaRegistrada = linha.chave == chave && linha.cstat >= 200 && linha.cstat != 999;
+        EXPECT_TRUE(recusaRegistrada) << "the sale of status " << linha.status << " is authorised and not cancelled "
+                                      << "under " << chave << " (row key " << linha.chave << ", CSTAT " << linha.cstat
+                                      << ")";
+    }
 }
 
 class TLeitura {
@@ -234,6 +260,7 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
     }
     for (const TLinha& linha : linhas) {
         SCOPED_TRACE("coupon " + std::to_string(linha.sequencial));
+        ConferirVendaCancelada(linha, dupla, vendas);
         const bool naDupla = dupla.notas.count(linha.chave) > 0;
         // A final authorised or cancelled row holds a key the double holds.
         // (A row without a key is the till's own.)

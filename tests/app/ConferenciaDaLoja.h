@@ -6,7 +6,9 @@
 // exactly for the keys the double holds cancelled; each cancelled coupon has exactly one
 // cancellation record, holding the event the double accepted, and each voided number one
 // voiding record, holding the acceptance (102) and the protocol the double gave, and there is
-// no other.
+// no other. A row the till asked to cancel, or that ends cancelled or voided, leaves no sale of
+// its own (the same model, series, number and numeric code, under any key) authorised and not
+// cancelled, unless the row records that cancellation's refusal.
 // Given the sales the till stored, it also checks that each row's authorised document is that
 // row's own sale (the same total, customer and items), so that a row recorded with another
 // sale's document cannot pass; that no row the authority holds authorised carries a

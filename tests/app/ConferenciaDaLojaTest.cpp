@@ -12,6 +12,9 @@
 namespace quiravel::test {
 namespace {
 
+using zori::test::TServico;
+using zori::test::TTipoFalha;
+
 class ConferenciaDaLoja : public LojaFixture {
 protected:
     // The failures the checker reports on the store as it stands.
@@ -34,6 +37,17 @@ protected:
         registro.ExecSQL();
     }
 };
+
+TEST_F(ConferenciaDaLoja, ASaleTheTillAskedToCancelThatStaysAuthorisedUnderAKeyOfTheMonitorsIsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    // As the number's voiding refused 241 would leave it.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', CSTAT = 241 WHERE SEQUENCIAL = 1;\n");
+
+    EXPECT_NE(Quebras().find("the sale of status * is authorised and not cancelled"), std::string::npos) << Quebras();
+}
 
 TEST_F(ConferenciaDaLoja, AVoidingRecordThatHoldsARefusalIsABreach) {
     InserirCupomComXml(1, 20, "?");

@@ -377,6 +377,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 // clang-format on
 
+// ---- A sale whose authorisation answer was lost, which the till then asks to settle.
+
+struct CasoEnvioPerdido {
+    const char* nome;
+    std::string status;
+    bool chaveZerada = false;
+};
+
+void PrintTo(const CasoEnvioPerdido& caso, std::ostream* os) { *os << caso.nome; }
+
+class EnvioPerdidoACancelar : public CupomNaAutoridade, public ::testing::WithParamInterface<CasoEnvioPerdido> {};
+
+TEST_P(EnvioPerdidoACancelar, TheSaleIsCancelledUnderTheKeyItWasSentWithAndNothingIsVoided) {
+    const CasoEnvioPerdido& caso = GetParam();
+    // In SP the monitor sends the till's offline coupon as a normal issue: a key of its own.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/-") << LogDoMes();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    std::istringstream nota(NotasNaAutoridade()[0]);
+    std::string tipo, chaveEnviada, protocolo;
+    nota >> tipo >> chaveEnviada >> protocolo;
+    ASSERT_NE("NFe" + chaveEnviada, ColunaDoCupom(1, "CHAVENFE"));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + caso.status + "' WHERE SEQUENCIAL = 1;\n");
+    if (caso.chaveZerada) DefinirTexto(1, "CHAVENFE", "NFe" + std::string(44, '0'));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_NE(NotasNaAutoridade().at(0).find(chaveEnviada + " " + protocolo + " 100 cancelada"), std::string::npos)
+        << NotasNaAutoridade().at(0);
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);
+    EXPECT_EQ(Coluna("SELECT LIST(CHAVE_CANC) FROM XML_CANCELAMENTO"), chaveEnviada);
+    // The row holds the authorised document it was sent with, and the event carries the
+    // justification the row asks for.
+    EXPECT_EQ(ColunaDoCupom(1, "CHAVENFE"), "NFe" + chaveEnviada);
+    EXPECT_EQ(ColunaDoCupom(1, "PROTOCOLO"), protocolo);
+    const bool justificativaDoCaixa =
+        UltimoCorpo("evento").find("Cliente desistiu da compra no caixa") != std::string::npos;
+    EXPECT_EQ(justificativaDoCaixa, caso.status == "*");
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, EnvioPerdidoACancelar,
+                         ::testing::Values(CasoEnvioPerdido{.nome = "Asterisco", .status = "*"},
+                                           CasoEnvioPerdido{.nome = "X", .status = "X"},
+                                           CasoEnvioPerdido{.nome = "Interrogacao", .status = "?"},
+                                           CasoEnvioPerdido{
+                                               .nome = "XComChaveZerada", .status = "X", .chaveZerada = true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 // ---- A voiding answered 563: an earlier request voided the same number.
 
 class InutilizacaoRepetida : public CupomNaAutoridade, public ::testing::WithParamInterface<bool> {

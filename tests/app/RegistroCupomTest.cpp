@@ -42,6 +42,22 @@ protected:
                Coluna("SELECT '|' || (SELECT COUNT(*) FROM XML_CANCELAMENTO) || '|' || "
                       "(SELECT COUNT(*) FROM XML_INUTILIZACAO) FROM RDB$DATABASE");
     }
+    // A coupon row of status Lido (with the key, when given), opened as the work reads it, then
+    // changed by another program: Mudanca is the SET part of what it did, "DELETE", or empty.
+    // The row as the work read it.
+    TCupomLido LidoEAlterado(int sequencial, const std::string& Lido, const std::string& Mudanca,
+                             const std::string& Chave = {}) {
+        InserirCupom(sequencial, "1", sequencial, Lido);
+        if (!Chave.empty()) DefinirTexto(sequencial, "CHAVENFE", Chave);
+        AbrirCupom(sequencial);
+        const TCupomLido lido = CupomLido(*dm);
+        const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
+        if (Mudanca == "DELETE")
+            db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
+        else if (!Mudanca.empty())
+            db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + Mudanca + onde);
+        return lido;
+    }
     std::string Linha(int sequencial) {
         return Coluna(
             "SELECT STATUSNFE || '|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(RECIBO, '-') || '|' || "
@@ -63,6 +79,10 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
         {"G", "C", "*"},
         {"G", "*", "*"},
         {"C", "*", "*"},
+        // Found authorised by a consultation: the row keeps what it asks for.
+        {"*", "", "*"},
+        {"X", "", "X"},
+        {"?", "", "?"},
     };
     int sequencial = 0;
     for (const Caso& c : casos) {
@@ -125,15 +145,8 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
         for (const auto& [nomeDaEscrita, escrever] : escritas) {
             SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
             ++sequencial;
-            InserirCupom(sequencial, "1", sequencial, c.lido);
-            DefinirTexto(sequencial, "CHAVENFE", "NFe35240712345678000195650010000000101000012345");
-            AbrirCupom(sequencial);
-            const TCupomLido lido = CupomLido(*dm);
-            const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
-            if (std::string(c.mudanca) == "DELETE")
-                db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
-            else if (*c.mudanca)
-                db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + std::string(c.mudanca) + onde);
+            const TCupomLido lido =
+                LidoEAlterado(sequencial, c.lido, c.mudanca, "NFe35240712345678000195650010000000101000012345");
             const std::string antes = Estado(sequencial);
             if (c.grava) {
                 EXPECT_NO_THROW(escrever(lido));
@@ -185,14 +198,8 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
         for (const auto& [nomeDaEscrita, escrever] : escritas) {
             SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
             ++sequencial;
-            InserirCupom(sequencial, "1", sequencial, c.lido);
-            AbrirCupom(sequencial);
-            const TCupomLido lido = CupomLido(*dm);
-            const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
-            if (std::string(c.mudanca) == "DELETE")
-                db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
-            else if (*c.mudanca)
-                db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + std::string(c.mudanca) + onde);
+            const TCupomLido lido = LidoEAlterado(sequencial, c.lido, c.mudanca);
+            const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial);
             const auto linha = [&] {
                 return Coluna(
                     "SELECT COALESCE(MAX(STATUSNFE || '|' || COALESCE(CANCELADO, '-') || '|' || COALESCE(CSTAT, 0)), "
