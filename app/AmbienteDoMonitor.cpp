@@ -5,6 +5,7 @@
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "app/cupom/CopiasDoCupom.h"
+#include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
@@ -70,17 +71,18 @@ void TAmbienteDoMonitor::GravarRejeicao(int CStat, std::string_view Motivo) {
 
 void TAmbienteDoMonitor::GravarXMLNFe(std::string_view XML) { quiravel::GravarXMLNFe(dm_, lido_, XML); }
 
-bool TAmbienteDoMonitor::GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) {
-    frm_.View().ProcessMessages();
-    const bool inserido = quiravel::GravarCanceladoComRegistro(dm_, lido_, Registro);
-    LembrarGravacao();
-    return inserido;
+TRegistroGravado TAmbienteDoMonitor::LembrarRegistro(TRegistroGravado Gravado) {
+    if (Gravado.CupomNaoMarcado.empty()) LembrarGravacao();
+    return Gravado;
 }
 
-bool TAmbienteDoMonitor::GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) {
-    const bool inserido = quiravel::GravarInutilizadoComRegistro(dm_, lido_, Registro);
-    LembrarGravacao();
-    return inserido;
+TRegistroGravado TAmbienteDoMonitor::GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) {
+    frm_.View().ProcessMessages();
+    return LembrarRegistro(quiravel::GravarCanceladoComRegistro(dm_, lido_, Registro));
+}
+
+TRegistroGravado TAmbienteDoMonitor::GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) {
+    return LembrarRegistro(quiravel::GravarInutilizadoComRegistro(dm_, lido_, Registro));
 }
 
 TDadosLoja TAmbienteDoMonitor::LerDadosLoja() {
@@ -124,6 +126,10 @@ std::string TAmbienteDoMonitor::EnviadoComDigest(const std::string& Chave, const
 
 std::vector<std::string> TAmbienteDoMonitor::ChavesEnviadas() {
     return quiravel::ChavesEnviadas(dm_.NFCE, lido_.Sequencial);
+}
+
+std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string& ID) {
+    return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID);
 }
 
 }  // namespace quiravel

@@ -32,8 +32,8 @@ public:
     void GravarRejeicao(int CStat, std::string_view Motivo) override;
     void GravarXMLNFe(std::string_view XML) override;
     // The window handles its pending events first: the transaction may wait for another till.
-    bool GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) override;
-    bool GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) override;
+    TRegistroGravado GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) override;
+    TRegistroGravado GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) override;
 
     TDadosLoja LerDadosLoja() override;
     void GravarInformarRespTec() override;
@@ -47,9 +47,14 @@ public:
     std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) override;
     std::vector<std::string> ChavesEnviadas() override;
 
+    std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;
+
 private:
     // After a write of the work: the row as it now stands is what the next write requires.
     void LembrarGravacao();
+    // After a record's write: the row as written, when the write marked it; otherwise the
+    // next write of the work still requires the row as it was read, and so finds it changed.
+    TRegistroGravado LembrarRegistro(TRegistroGravado Gravado);
 
     TDM& dm_;
     TFrmQuiravel& frm_;

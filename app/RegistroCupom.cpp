@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <optional>
+#include <vector>
 
 #include "app/UDM.h"
+#include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/PontosDoTrabalho.h"
 #include "platform/xml/SecaoCDATA.h"
 
@@ -54,34 +57,42 @@ std::string TextoOuTraco(zori::db::TFDQuery& Cupom, std::string_view Coluna) {
     return campo.IsNull() ? "-" : campo.AsString();
 }
 
+// How a row that is no longer as Lido stands now (re-read into DM.TBNotasPendentes).
+std::string CupomComoEsta(TDM& DM, const TCupomLido& Lido) {
+    if (!ReabrirCupom(DM, Lido.Sequencial)) return "O cupom não existe mais no banco";
+    zori::db::TFDQuery& cupom = DM.TBNotasPendentes;
+    return "O cupom foi alterado por outro programa desde que foi lido (STATUSNFE " + TextoOuTraco(cupom, "STATUSNFE") +
+           ", CSTAT " + TextoOuTraco(cupom, "CSTAT") + ", PROTOCOLO " + TextoOuTraco(cupom, "PROTOCOLO") +
+           ", CHAVENFE " + TextoOuTraco(cupom, "CHAVENFE") + ")";
+}
+
 // A write found the row no longer as Lido: raised with the row as it now stands.
 [[noreturn]] void CupomAlterado(TDM& DM, const TCupomLido& Lido) {
-    if (!ReabrirCupom(DM, Lido.Sequencial))
-        throw ECupomAlterado("O cupom não existe mais no banco; nada foi gravado.");
-    zori::db::TFDQuery& cupom = DM.TBNotasPendentes;
-    throw ECupomAlterado("O cupom foi alterado por outro programa desde que foi lido (STATUSNFE " +
-                         TextoOuTraco(cupom, "STATUSNFE") + ", CSTAT " + TextoOuTraco(cupom, "CSTAT") +
-                         ", PROTOCOLO " + TextoOuTraco(cupom, "PROTOCOLO") + ", CHAVENFE " +
-                         TextoOuTraco(cupom, "CHAVENFE") + "); nada foi gravado.");
+    throw ECupomAlterado(CupomComoEsta(DM, Lido) + "; nada foi gravado.");
 }
 
 // Inside the write transaction: locks the coupon row when it is still as Lido, so that
-// nobody changes it until the transaction ends; raises ECupomAlterado otherwise. A row
-// another connection holds is waited for as every write of the transaction waits.
-void TomarCupomLido(TDM& DM, const TCupomLido& Lido) {
+// nobody changes it until the transaction ends, and says whether it was. A row another
+// connection holds is waited for as every write of the transaction waits.
+bool TravarCupomLido(TDM& DM, const TCupomLido& Lido) {
     zori::db::TFDQuery& trava = DM.QGravacaoCupom;
     trava.Close();
     trava.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n" + std::string(kCondicaoDoCupomLido) + "\nWITH LOCK";
     DefinirCondicao(trava, Lido);
     trava.Open();
-    if (trava.Eof()) CupomAlterado(DM, Lido);
+    return !trava.Eof();
+}
+
+// TravarCupomLido, raising ECupomAlterado when the row is not as Lido.
+void TomarCupomLido(TDM& DM, const TCupomLido& Lido) {
+    if (!TravarCupomLido(DM, Lido)) CupomAlterado(DM, Lido);
 }
 
 // The statement of an authorisation: the fixed columns, and the optional ones when given.
 std::string TextoGravacaoAutorizacao(const TGravacaoAutorizacao& a) {
     std::string sql =
         "UPDATE NOTASENTRADASESAIDAS SET\n"
-        "STATUSNFE = CASE WHEN STATUSNFE = 'G' THEN 'E' ELSE '*' END,\n"
+        "STATUSNFE = CASE STATUSNFE WHEN 'G' THEN 'E' WHEN 'C' THEN '*' ELSE STATUSNFE END,\n"
         "PROTOCOLO = :PROTOCOLO, CHAVENFE = :CHAVENFE, XMLNFE = :XMLNFE";
     if (a.Recibo) sql += ",\nRECIBO = :RECIBO";
     if (a.Data) sql += ",\nDATA = :DATA";
@@ -141,12 +152,83 @@ int RegistrosCancelamento(TDM& DM, std::string_view Chave) {
                              {{"CHAVE", Chave}}, {});
 }
 
-int RegistrosInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro) {
-    return ContarNaTransacao(DM,
-                             "SELECT COUNT(*) AS QUANTOS FROM XML_INUTILIZACAO\n"
-                             "WHERE MODELO = :MODELO AND SERIE = :SERIE\n"
-                             "AND NUMEROINICIAL <= :NUMERO AND NUMEROFINAL >= :NUMERO",
-                             {{"MODELO", Registro.Modelo}, {"SERIE", Registro.Serie}}, {{"NUMERO", Registro.Numero}});
+// A voiding record the store holds for a number.
+struct TRegistroExistente {
+    int Sequencial = 0;
+    bool SoONumero = false;  // the record's range is this number alone
+    bool Homologada = false;
+};
+
+// The voiding records covering the number of Registro, read inside the write transaction.
+std::vector<TRegistroExistente> RegistrosInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadWrite, DM.TransReadWrite);
+    consulta.SQL =
+        "SELECT SEQUENCIAL, NUMEROINICIAL, NUMEROFINAL, XML FROM XML_INUTILIZACAO\n"
+        "WHERE MODELO = :MODELO AND SERIE = :SERIE\n"
+        "AND NUMEROINICIAL <= :NUMERO AND NUMEROFINAL >= :NUMERO";
+    consulta.ParamByName("MODELO").SetString(Registro.Modelo);
+    consulta.ParamByName("SERIE").SetString(Registro.Serie);
+    consulta.ParamByName("NUMERO").SetInteger(Registro.Numero);
+    std::vector<TRegistroExistente> registros;
+    for (consulta.Open(); !consulta.Eof(); consulta.Next())
+        registros.push_back(
+            {.Sequencial = consulta.FieldByName("SEQUENCIAL").AsInteger(),
+             .SoONumero = consulta.FieldByName("NUMEROINICIAL").AsInteger() == Registro.Numero &&
+                          consulta.FieldByName("NUMEROFINAL").AsInteger() == Registro.Numero,
+             .Homologada = LerInutilizacaoProcessada(consulta.FieldByName("XML").AsString()).Homologada()});
+    return registros;
+}
+
+void SubstituirRegistroInutilizacao(TDM& DM, int Sequencial, const TRegistroInutilizacao& Registro) {
+    zori::db::TFDQuery comando(DM.Conntessaline, DM.TransReadWrite, DM.TransReadWrite);
+    comando.SQL = "UPDATE XML_INUTILIZACAO SET CHAVE = :CHAVE, XML = :XML WHERE SEQUENCIAL = :SEQUENCIAL";
+    comando.ParamByName("CHAVE").SetString(Registro.Chave);
+    comando.ParamByName("XML").SetString(Registro.XML);
+    comando.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
+    comando.ExecSQL();
+}
+
+// Inside the write transaction: the cancellation's record, unless one for the cancelled key
+// is there. Whether it was inserted.
+bool RegistrarCancelamentoUmaVez(TDM& DM, const TRegistroCancelamento& Registro) {
+    if (RegistrosCancelamento(DM, Registro.ChaveCanc) > 0) return false;
+    InserirRegistroCancelamento(DM, Registro);
+    return true;
+}
+
+// Inside the write transaction: the voiding's record, unless the number has one already. A
+// record of the number alone that holds no accepted voiding (a refusal 563 another monitor
+// kept as the record, say) gives way to an accepted one. Whether the record was written.
+bool RegistrarInutilizacaoUmaVez(TDM& DM, const TRegistroInutilizacao& Registro) {
+    std::optional<int> substituivel;
+    for (const TRegistroExistente& existente : RegistrosInutilizacao(DM, Registro)) {
+        if (existente.Homologada || !existente.SoONumero) return false;
+        substituivel = existente.Sequencial;
+    }
+    if (!substituivel) {
+        InserirRegistroInutilizacao(DM, Registro);
+        return true;
+    }
+    if (!LerInutilizacaoProcessada(Registro.XML).Homologada()) return false;
+    SubstituirRegistroInutilizacao(DM, *substituivel, Registro);
+    return true;
+}
+
+// The record of an accepted event with the row's change, as one transaction: the row is
+// locked and marked by Marcar when it is as Lido (a till or a second monitor writing the same
+// row waits until the commit, and then sees this record; one that held the row and finished
+// it meanwhile leaves it no longer as Lido), and Registrar writes the record whatever became
+// of the row.
+template <typename FMarcar, typename FRegistrar>
+TRegistroGravado GravarComRegistro(TDM& DM, const TCupomLido& Lido, FMarcar Marcar, FRegistrar Registrar) {
+    return EmUmaTransacao(DM, [&] {
+        TRegistroGravado gravado;
+        const bool comoLido = TravarCupomLido(DM, Lido);
+        if (comoLido) Marcar(DM.TBNotasPendentes);
+        gravado.Inserido = Registrar();
+        if (!comoLido) gravado.CupomNaoMarcado = CupomComoEsta(DM, Lido);
+        return gravado;
+    });
 }
 
 // Takes the coupon row as Lido and lets Gravar write to it, in one transaction.
@@ -284,24 +366,12 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
     tabela.Post();
 }
 
-bool GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroCancelamento& Registro) {
-    return EmUmaTransacao(DM, [&] {
-        TomarCupomLido(DM, Lido);
-        MarcarCancelado(DM.TBNotasPendentes);
-        if (RegistrosCancelamento(DM, Registro.ChaveCanc) > 0) return false;
-        InserirRegistroCancelamento(DM, Registro);
-        return true;
-    });
+TRegistroGravado GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroCancelamento& Registro) {
+    return GravarComRegistro(DM, Lido, MarcarCancelado, [&] { return RegistrarCancelamentoUmaVez(DM, Registro); });
 }
 
-bool GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
-    return EmUmaTransacao(DM, [&] {
-        TomarCupomLido(DM, Lido);
-        MarcarInutilizado(DM.TBNotasPendentes);
-        if (RegistrosInutilizacao(DM, Registro) > 0) return false;
-        InserirRegistroInutilizacao(DM, Registro);
-        return true;
-    });
+TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
+    return GravarComRegistro(DM, Lido, MarcarInutilizado, [&] { return RegistrarInutilizacaoUmaVez(DM, Registro); });
 }
 
 bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave) {

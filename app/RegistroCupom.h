@@ -29,8 +29,9 @@ TCupomLido CupomLido(TDM& DM);
 
 // Writes the authorisation into the row. The status is decided by the row's value at the
 // moment of the write, in the statement itself: "G" becomes "E"; "C" or "*" (the till asked
-// for a cancellation, also while the coupon was at the authority) "*", to be cancelled.
-// Returns the status written.
+// for a cancellation, also while the coupon was at the authority) "*", to be cancelled; a
+// row the till asked to settle by consultation ("?", "X") keeps its status, which says how
+// it is cancelled. Returns the status written.
 std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao);
 
 // The coupon's new number, written with the key and the signed document that carry it
@@ -49,20 +50,24 @@ void GravarRejeicao(TDM& DM, const TCupomLido& Lido, int CStat, std::string_view
 // XMLNFE alone, with CorrigirCDATA.
 void GravarXMLNFe(TDM& DM, const TCupomLido& Lido, std::string_view XML);
 
+// The two writes below are the exception to the rule above: they keep the record of a legal
+// act the authority accepted whatever became of the row, and only the row's change requires
+// it to be as Lido (see TRegistroGravado); they raise only the data layer's exception, and
+// then write neither.
+
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro);
 // The coupon cancelled at the authority with its processed event kept, as one transaction:
 // the row first ("E", CANCELADO "Y"; a till working the same row at the same moment waits
-// here or fails, and a second monitor that got here first leaves the row changed), then the
-// record, unless one for the cancelled key is already there, then the commit. A failure
-// writes neither. Returns whether a record was inserted.
-bool GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroCancelamento& Registro);
+// here, and a second monitor that got here first leaves the row changed), then the record,
+// unless one for the cancelled key is already there, then the commit.
+TRegistroGravado GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroCancelamento& Registro);
 
 void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro);
 // The coupon's number voided with its processed voiding kept, as one transaction: the row
 // first ("I", CANCELADO "Y"), then the record, unless one covering the number of that model
-// and series is already there, then the commit. A failure writes neither. Returns whether a
-// record was inserted.
-bool GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro);
+// and series is already there, then the commit. A record of this number alone that holds no
+// accepted voiding (102) is replaced by one that does.
+TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro);
 // Whether the store keeps a cancellation record of the key (the digits of the key).
 bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave);
 // Whether a model-65 row other than Sequencial holds the key (its digits) in CHAVENFE.

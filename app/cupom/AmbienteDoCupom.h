@@ -48,7 +48,8 @@ public:
     // layer's exception otherwise (a row another connection holds too long included).
     // The authorisation. The status is decided by the row's value at the moment of the
     // write: "G" becomes "E"; "C" or "*" (the till asked for a cancellation) "*", to be
-    // cancelled. Returns the status written, read afresh (empty when the row is gone).
+    // cancelled; "?" and "X" stay. Returns the status written, read afresh (empty when the
+    // row is gone).
     virtual std::string GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) = 0;
     // A renumbered coupon's number, key and signed document, before the document is sent;
     // false, writing nothing, when another row of the series holds the number.
@@ -62,11 +63,13 @@ public:
     // XMLNFE alone.
     virtual void GravarXMLNFe(std::string_view XML) = 0;
     // The row cancelled and the cancellation's record, as one transaction; no second record
-    // for a key that has one. Returns whether a record was inserted.
-    virtual bool GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) = 0;
-    // The row voided and the voiding's record, as one transaction; no second record for a
-    // number that has one. Returns whether a record was inserted.
-    virtual bool GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) = 0;
+    // for a key that has one. The record is kept whatever became of the row, which is marked
+    // only while it is as the work read it (see TRegistroGravado): these raise no
+    // ECupomAlterado.
+    virtual TRegistroGravado GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) = 0;
+    // The row voided and the voiding's record, as GravarCanceladoComRegistro; no second record
+    // for a number that has one, unless that one holds no accepted voiding and this one does.
+    virtual TRegistroGravado GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) = 0;
 
     // The store's settings row (PADRAO), read now.
     virtual TDadosLoja LerDadosLoja() = 0;
@@ -92,6 +95,10 @@ public:
     virtual void DescartarEnviados(const std::string& Chave) = 0;
     virtual std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) = 0;
     virtual std::vector<std::string> ChavesEnviadas() = 0;
+
+    // The processed voiding of the voiding ID that the authority accepted (102), as this
+    // monitor saved it beside the program when its answer came, or empty.
+    virtual std::string InutilizacaoHomologadaGuardada(const std::string& ID) = 0;
 };
 
 }  // namespace quiravel

@@ -39,6 +39,7 @@ TRespostaEvento CancelamentoDaConsulta(const zori::TNFeConsulta& Consulta) {
         if (RespostaDoCancelamento(cStat) != TDecisaoCancelamento::CanceladoComRegistro) continue;
         cancelamento.cStat = cStat;
         cancelamento.xMotivo = evento.retEvento[0].RetInfEvento.xMotivo;
+        cancelamento.nProt = evento.retEvento[0].RetInfEvento.nProt;
         cancelamento.XML = ComNamespaceProprio(evento.XmlRetorno);
         cancelamento.Id = evento.InfEvento.id;
         cancelamento.chNFe = evento.InfEvento.chNFe;
@@ -156,6 +157,7 @@ TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedid
     const zori::TRetInfEvento& primeira = respostas[0].RetInfEvento;
     resposta.cStat = primeira.cStat;
     resposta.xMotivo = primeira.xMotivo;
+    resposta.nProt = primeira.nProt;
     resposta.XML = primeira.XML;
     if (!resposta.XML.empty()) {
         // The processed event read back: its own Id and key are what the record keeps.
@@ -185,6 +187,7 @@ TRespostaInutilizacao TAutoridadeComponente::Inutilizar(const TPedidoInutilizaca
     }
     resposta.cStat = inutilizacao.cStat();
     resposta.xMotivo = inutilizacao.xMotivo();
+    resposta.Protocolo = inutilizacao.Protocolo();
     resposta.XML = inutilizacao.XML_ProcInutNFe();
     if (resposta.cStat != 0) resposta.ID = inutilizacao.ID();
     return resposta;

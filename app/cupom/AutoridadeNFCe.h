@@ -29,6 +29,8 @@ struct TRespostaEnvio {
 struct TRespostaEvento {
     int cStat = 0;
     std::string xMotivo;
+    // The event's protocol, when the authority registered it.
+    std::string nProt;
     // The processed event (the signed event and its answer) for 135, 136 and 155; its Id
     // and key as read back from it.
     std::string XML;
@@ -73,7 +75,8 @@ struct TRespostaInutilizacao {
     int cStat = 0;
     std::string xMotivo;
     std::string ID;
-    std::string XML;  // the processed voiding, for 102 and 563
+    std::string Protocolo;  // the voiding's protocol, for 102
+    std::string XML;        // the processed voiding, for 102 and 563
 };
 
 class IAutoridadeNFCe {

@@ -1,7 +1,9 @@
 #include "app/cupom/ConsultaCupom.h"
 
+#include "app/cupom/AutorizacaoEncontrada.h"
 #include "app/cupom/CancelamentoNaAutoridade.h"
 #include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
@@ -10,7 +12,7 @@ namespace quiravel {
 void TConsultaCupom::Executar() {
     const std::string chave = ExtraiNumero(C.Coluna("CHAVENFE"));
     if (chave.starts_with("00")) {
-        Inutilizar();
+        if (!AssentarPelosEnvios(chave)) Inutilizar();
         return;
     }
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
@@ -21,18 +23,55 @@ void TConsultaCupom::Executar() {
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
         case TSituacaoConsulta::Autorizado: Cancelar(consulta); break;
         case TSituacaoConsulta::JaCancelado: AssentarCancelamento(C, chave, consulta); break;
-        case TSituacaoConsulta::Desconhecido: Inutilizar(); break;
-        case TSituacaoConsulta::Aguardar:
-            C.Ambiente.DoSaveLog("Consulta da chave " + chave + " sem resposta conclusiva: " +
-                                 std::to_string(consulta.cStat) + " - " + consulta.xMotivo);
+        case TSituacaoConsulta::Desconhecido:
+            if (!AssentarPelosEnvios(chave)) Inutilizar();
             break;
+        case TSituacaoConsulta::Aguardar: LogSemResposta(chave, consulta); break;
     }
+}
+
+bool TConsultaCupom::AssentarPelosEnvios(const std::string& ChaveDaLinha) {
+    for (const std::string& chave : C.Ambiente.ChavesEnviadas()) {
+        if (chave == ChaveDaLinha) continue;
+        const TRespostaConsulta consulta = C.Autoridade.Consultar(chave);
+        switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
+            case TSituacaoConsulta::Autorizado: CancelarEnvio(chave, consulta); return true;
+            case TSituacaoConsulta::JaCancelado:
+                // Cancelled by an earlier exchange whose answer or record was lost.
+                if (const auto encontrada = DocumentoDoProtocolo(C, chave, consulta))
+                    if (!GravarAutorizacaoEncontrada(C, *encontrada)) return true;
+                AssentarCancelamento(C, chave, consulta);
+                return true;
+            case TSituacaoConsulta::Aguardar: LogSemResposta(chave, consulta); return true;
+            case TSituacaoConsulta::Desconhecido: break;
+        }
+    }
+    return false;
+}
+
+void TConsultaCupom::CancelarEnvio(const std::string& Chave, const TRespostaConsulta& Consulta) {
+    // The key is this sale's (a send kept for this row went under it): it is cancelled as the
+    // row asks, whatever document the authority holds; the row takes the document only when
+    // the protocol's digest is one of its own sends'.
+    if (const auto encontrada = DocumentoDoProtocolo(C, Chave, Consulta)) {
+        if (!GravarAutorizacaoEncontrada(C, *encontrada)) return;
+    } else {
+        C.Ambiente.DoSaveLog("A chave " + Chave + ", de um envio deste cupom, está autorizada (protocolo " +
+                             Consulta.nProt +
+                             ") com um documento que este monitor não guardou: o cupom é cancelado sem que o "
+                             "documento autorizado seja gravado nele.");
+    }
+    PedirCancelamento(Consulta);
 }
 
 void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
     // The row's document gets the protocol only when the protocol's digest is its own.
     if (!Consulta.digVal.empty() && C.Documento().NFe().signature.DigestValue == Consulta.digVal)
         C.Ambiente.GravarXMLNFe(C.Documento().XMLOriginal());
+    PedirCancelamento(Consulta);
+}
+
+void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
     const TCupomACancelar cupom = C.CupomACancelar();
     const TPedidoCancelamento pedido =
         CancelamentoPorConsulta(cupom, C.Loja, Consulta.chNFe, Consulta.nProt, C.Ambiente.Agora());
@@ -41,12 +80,19 @@ void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
         case TDecisaoCancelamento::CanceladoComRegistro:
             C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
             break;
-        case TDecisaoCancelamento::Cancelado: ConfirmarCancelamento(C, ExtraiNumero(Consulta.chNFe), resposta.cStat); break;
+        case TDecisaoCancelamento::Cancelado:
+            ConfirmarCancelamento(C, ExtraiNumero(Consulta.chNFe), resposta.cStat);
+            break;
         case TDecisaoCancelamento::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
             break;
         case TDecisaoCancelamento::Aguardar: break;
     }
+}
+
+void TConsultaCupom::LogSemResposta(const std::string& Chave, const TRespostaConsulta& Consulta) {
+    C.Ambiente.DoSaveLog("Consulta da chave " + Chave + " sem resposta conclusiva: " + std::to_string(Consulta.cStat) +
+                         " - " + Consulta.xMotivo);
 }
 
 void TConsultaCupom::Inutilizar() {
@@ -60,11 +106,21 @@ void TConsultaCupom::Inutilizar() {
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
     switch (RespostaDaInutilizacao(resposta.cStat)) {
         case TDecisaoInutilizacao::InutilizadoComRegistro:
-            C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
-                                                     .Serie = C.Coluna("SERIENOTAFISCAL"),
-                                                     .Numero = pedido.Numero,
-                                                     .Chave = ExtraiNumero(resposta.ID),
-                                                     .XML = resposta.XML});
+            RegistrarInutilizacao(pedido, resposta.ID, resposta.XML, resposta.Protocolo);
+            break;
+        case TDecisaoInutilizacao::PedidoRepetido:
+            // The earlier request may be this monitor's own, whose record was not written.
+            if (const std::string guardada = C.Ambiente.InutilizacaoHomologadaGuardada(resposta.ID);
+                !guardada.empty()) {
+                RegistrarInutilizacao(pedido, resposta.ID, guardada, LerInutilizacaoProcessada(guardada).Protocolo);
+                break;
+            }
+            C.Ambiente.GravarInutilizado();
+            C.Ambiente.DoSaveLog("Inutilização do número " + C.Coluna("SERIENOTAFISCAL") + "/" +
+                                 std::to_string(pedido.Numero) + " respondida " + std::to_string(resposta.cStat) +
+                                 " - " + resposta.xMotivo + " (" + resposta.ID +
+                                 "): o cupom foi marcado inutilizado, sem registro; o protocolo da inutilização "
+                                 "não está com este monitor.");
             break;
         case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(); break;
         case TDecisaoInutilizacao::RegistrarRejeicao:
@@ -77,6 +133,20 @@ void TConsultaCupom::Inutilizar() {
                                      : resposta.MensagemErro);
             break;
     }
+}
+
+void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID,
+                                           const std::string& XML, const std::string& Protocolo) {
+    const TRegistroGravado gravado = C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                                                                              .Serie = C.Coluna("SERIENOTAFISCAL"),
+                                                                              .Numero = Pedido.Numero,
+                                                                              .Chave = ExtraiNumero(ID),
+                                                                              .XML = XML});
+    if (gravado.CupomNaoMarcado.empty()) return;
+    C.Ambiente.DoSaveLog("Inutilização do número " + std::to_string(Pedido.Serie) + "/" +
+                         std::to_string(Pedido.Numero) + " aceita pela autoridade (" + ID + ", protocolo " + Protocolo +
+                         ") " + (gravado.Inserido ? "registrada" : "já estava registrada") + ". " +
+                         gravado.CupomNaoMarcado + "; só o registro foi gravado.");
 }
 
 }  // namespace quiravel

@@ -3,10 +3,20 @@
 // asked for the situation of the coupon's key; an authorised coupon is cancelled with one
 // event, one the authority holds cancelled is set cancelled, and any other coupon's number
 // is voided. A key that starts with "00" never reached the authority: its number is voided
-// at once. Accepted cancellations and voidings are kept in their record tables.
+// without consulting it. Accepted cancellations and voidings are kept in their record tables;
+// a voiding's record is the authority's acceptance (102) and its protocol, never a refusal: a
+// repeat answered 563 is recorded with the acceptance this monitor saved when its answer
+// came, and otherwise marks the number voided without a record (the log says so).
+//
+// No number is voided while this sale may be authorised under a key the row does not hold:
+// the keys the coupon's own kept sends went under (the monitor's own emission type and
+// sending time; an answer lost) are consulted first, and an authorisation found there is
+// written into the row with the kept document and cancelled as the row asks.
 //
 // Failures of loading, of the consultation and of the event reach the caller (the cycle logs
 // them; the coupon is tried again at the next cycle). The contingency flag is not touched.
+#include <string>
+
 #include "app/cupom/ContextoCupom.h"
 
 namespace quiravel {
@@ -19,8 +29,16 @@ public:
     void Executar();
 
 private:
+    // Settles the coupon by the situation of one of its kept sends' keys; false when none of
+    // them is known to the authority, so that the number may be voided.
+    bool AssentarPelosEnvios(const std::string& ChaveDaLinha);
+    void CancelarEnvio(const std::string& Chave, const TRespostaConsulta& Consulta);
     void Cancelar(const TRespostaConsulta& Consulta);
+    void PedirCancelamento(const TRespostaConsulta& Consulta);
+    void LogSemResposta(const std::string& Chave, const TRespostaConsulta& Consulta);
     void Inutilizar();
+    void RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID, const std::string& XML,
+                               const std::string& Protocolo);
 
     TContextoCupom& C;
 };

@@ -28,13 +28,19 @@ TCupomACancelar TContextoCupom::CupomACancelar() const {
 
 void TContextoCupom::RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                            const std::string& Modelo) const {
-    Ambiente.GravarCanceladoComRegistro({.Modelo = Modelo,
-                                         .Serie = Cupom.Serie,
-                                         .Numero = Cupom.Numero,
-                                         .Chave = ExtraiNumero(Resposta.Id),
-                                         .ChaveCanc = ExtraiNumero(Resposta.chNFe),
-                                         .Valor = Ambiente.ColunaValor("TOTALGERALNOTA"),
-                                         .XML = Resposta.XML});
+    const TRegistroGravado gravado =
+        Ambiente.GravarCanceladoComRegistro({.Modelo = Modelo,
+                                             .Serie = Cupom.Serie,
+                                             .Numero = Cupom.Numero,
+                                             .Chave = ExtraiNumero(Resposta.Id),
+                                             .ChaveCanc = ExtraiNumero(Resposta.chNFe),
+                                             .Valor = Ambiente.ColunaValor("TOTALGERALNOTA"),
+                                             .XML = Resposta.XML});
+    if (gravado.CupomNaoMarcado.empty()) return;
+    Ambiente.DoSaveLog("Cancelamento aceito pela autoridade (" + std::to_string(Resposta.cStat) + ", evento " +
+                       Resposta.Id + ", protocolo " + Resposta.nProt + ", chave " + ExtraiNumero(Resposta.chNFe) +
+                       ") " + (gravado.Inserido ? "registrado" : "já estava registrado") + ". " +
+                       gravado.CupomNaoMarcado + "; só o registro foi gravado.");
 }
 
 zori::NotaFiscal& TContextoCupom::Documento() const { return Notas.Items(0); }

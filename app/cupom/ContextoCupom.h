@@ -32,7 +32,9 @@ struct TContextoCupom {
     // What a cancellation of this coupon takes from its row.
     TCupomACancelar CupomACancelar() const;
     // Records the cancellation the authority accepted with Resposta (the XML_CANCELAMENTO
-    // row under Modelo) and marks the coupon cancelled.
+    // row under Modelo) and marks the coupon cancelled. A row gone or finished by another
+    // program meanwhile keeps its state; the record is stored all the same, and one log line
+    // names the event and its protocol.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                const std::string& Modelo) const;
     // Document 0 of the collection; raises when the stored XML held no document.

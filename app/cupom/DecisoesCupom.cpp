@@ -72,7 +72,8 @@ TSituacaoConsulta SituacaoDaConsulta(int cStat, int cStatProtocolo) {
 }
 
 TDecisaoInutilizacao RespostaDaInutilizacao(int cStat) {
-    if (Entre(cStat, {135, 102, 563})) return TDecisaoInutilizacao::InutilizadoComRegistro;
+    if (Entre(cStat, {135, 102})) return TDecisaoInutilizacao::InutilizadoComRegistro;
+    if (cStat == 563) return TDecisaoInutilizacao::PedidoRepetido;
     if (Entre(cStat, {206, 256})) return TDecisaoInutilizacao::Inutilizado;
     if (cStat == 0 || EhCodigoTransitorio(cStat)) return TDecisaoInutilizacao::SomenteLog;
     return TDecisaoInutilizacao::RegistrarRejeicao;

@@ -61,10 +61,13 @@ TSituacaoConsulta SituacaoDaConsulta(int cStat, int cStatProtocolo);
 
 // The answer to a voiding of a number.
 enum class TDecisaoInutilizacao {
-    InutilizadoComRegistro,  // 135, 102, 563: voided, the processed voiding is kept
-    Inutilizado,             // 206, 256: the number was already voided
-    RegistrarRejeicao,       // any other code: CSTAT and MOTIVO
-    SomenteLog,              // 0, 108, 109, 999: the call's message goes to the log
+    InutilizadoComRegistro,  // 135, 102: voided, the processed voiding is kept
+    // 563: an earlier request voided this very range; its answer is the record, when this
+    // monitor saved it (a refusal is never kept as the voiding's record)
+    PedidoRepetido,
+    Inutilizado,        // 206, 256: the number was already voided
+    RegistrarRejeicao,  // any other code: CSTAT and MOTIVO
+    SomenteLog,         // 0, 108, 109, 999: the call's message goes to the log
 };
 TDecisaoInutilizacao RespostaDaInutilizacao(int cStat);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/cupom/AutorizacaoEncontrada.h"
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/TextosCupom.h"
 
@@ -73,16 +74,6 @@ std::string ChaveDoMotivo(const std::string& Motivo) {
     return chave.size() == kDigitosChave ? chave : std::string();
 }
 
-// An authorisation found for this coupon: the key, its protocol and the processed document
-// whose own digest is the protocol's (the collection's document by then), with the number
-// that document carries.
-struct TAutorizacaoEncontrada {
-    std::string Chave;
-    std::string Protocolo;
-    std::string XML;
-    int Numero = 0;
-};
-
 // A key the authority holds authorised with a document that is not one this coupon sent.
 struct TAutorizacaoAlheia {
     std::string Chave;
@@ -102,37 +93,6 @@ struct TBusca {
     }
     bool Concluida() const { return Encontrada || !SemResposta.empty(); }
 };
-
-bool Contem(const std::string& Texto, const std::string& Parte) { return Texto.find(Parte) != std::string::npos; }
-
-// The document of this coupon the protocol authorised: the collection's own when its digest
-// is the protocol's, else a kept send of this coupon with that digest, consulted again so
-// that it gets its protocol. (A processed copy saved under the key is not looked at: it may
-// be another sale's that holds the same number.) Nothing when none is this coupon's: a
-// document is never stored with a protocol whose digest is not its own.
-std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const std::string& Chave,
-                                                           const TRespostaConsulta& Consulta) {
-    if (Consulta.digVal.empty() || Consulta.nProt.empty()) return std::nullopt;
-    zori::NotaFiscal& nota = C.Documento();
-    if (nota.NumID() == Chave && nota.NFe().signature.DigestValue == Consulta.digVal &&
-        Contem(nota.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
-        return TAutorizacaoEncontrada{Chave, Consulta.nProt, nota.XMLOriginal(), static_cast<int>(nota.NFe().Ide.nNF)};
-    const std::string enviado = C.Ambiente.EnviadoComDigest(Chave, Consulta.digVal);
-    if (enviado.empty()) return std::nullopt;
-    const std::string desteEnvio = nota.XMLAssinado();
-    C.Notas.Clear();
-    C.Notas.LoadFromString(enviado);
-    const TRespostaConsulta novamente = C.Autoridade.Consultar(Chave);
-    zori::NotaFiscal& guardado = C.Documento();
-    if (EhAutorizacao(novamente.cStatProtocolo) && novamente.nProt == Consulta.nProt &&
-        guardado.NFe().signature.DigestValue == Consulta.digVal &&
-        Contem(guardado.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>"))
-        return TAutorizacaoEncontrada{Chave, Consulta.nProt, guardado.XMLOriginal(),
-                                      static_cast<int>(guardado.NFe().Ide.nNF)};
-    C.Notas.Clear();
-    C.Notas.LoadFromString(desteEnvio);
-    return std::nullopt;
-}
 
 // Consults one key; an authorisation whose document is this coupon's ends the search, and
 // one whose document is not is remembered.
@@ -207,36 +167,13 @@ TResultadoDuplicidade DeixarParaOProximoCiclo(TContextoCupom& C, const TResposta
                  "pode ser esta venda, enviada por outro monitor; nada foi gravado, fica para o próximo ciclo.");
 }
 
-// Settles the row with the authorisation found: the processed document (now the collection's)
-// is saved beside the program under its default name first, as any processed document, then
-// written into the row with the number it carries when that is not the row's (a renumbering
-// whose answer was lost). A row gone meanwhile is settled with nothing recorded, and the log
-// keeps the key and protocol of the authorised sale that no row holds.
+// Settles the row with the authorisation found (a row gone meanwhile is settled with nothing
+// recorded).
 TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada) {
-    try {
-        C.Documento().GravarXML();
-    } catch (const std::exception& e) {
-        // The row still takes the document; only the copy beside the program is missing.
-        C.Ambiente.DoSaveLog(e.what());
-    }
     TResultadoDuplicidade resultado;
     resultado.Resolvido = true;
-    if (!C.Ambiente.ReabrirCupom(C.Sequencial)) {
-        C.Ambiente.DoSaveLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais: a venda autorizada (chave " +
-                             Encontrada.Chave + ", protocolo " + Encontrada.Protocolo +
-                             ") não foi gravada em nenhum cupom; o documento autorizado ficou salvo em disco.");
-        return resultado;
-    }
-    TGravacaoAutorizacao gravacao;
-    gravacao.Protocolo = Encontrada.Protocolo;
-    gravacao.Chave = "NFe" + Encontrada.Chave;
-    gravacao.XML = Encontrada.XML;
-    if (Encontrada.Numero != C.ColunaInteira("NUMERONOTAFISCAL")) {
-        gravacao.Numero = Encontrada.Numero;
-        gravacao.Data = C.Ambiente.Agora();
-    }
-    resultado.StatusGravado = C.Ambiente.GravarAutorizacao(gravacao);
-    C.Ambiente.DescartarEnviados(Encontrada.Chave);
+    if (const std::optional<std::string> status = GravarAutorizacaoEncontrada(C, Encontrada))
+        resultado.StatusGravado = *status;
     return resultado;
 }
 

@@ -74,4 +74,16 @@ struct TRegistroInutilizacao {
     std::string XML;    // the processed voiding
 };
 
+// What the write of an accepted cancellation's or voiding's record did. The record tables
+// stand apart from the row: the record of a legal act is kept whatever became of the row (the
+// till may delete it, another monitor may finish it), and only the row's own change waits
+// for the row to be as the work read it.
+struct TRegistroGravado {
+    // False when the store held the record already.
+    bool Inserido = false;
+    // Empty when the row was marked; otherwise how the row stands (gone, or changed by
+    // another program), for the log: the row was left as it is.
+    std::string CupomNaoMarcado;
+};
+
 }  // namespace quiravel

@@ -2,7 +2,8 @@
 // The monitor's authority with something happening around its exchanges, as another program
 // writing the same store would make it happen: Antes runs before a send goes (while the
 // coupon is at the authority, for the store), Depois once its answer came and before the
-// monitor writes it, DepoisDaConsulta once a consultation's answer came. Any may be empty.
+// monitor writes it, DepoisDaConsulta once a consultation's answer came, DepoisDoEvento and
+// DepoisDaInutilizacao once a cancellation's or a voiding's answer came. Any may be empty.
 // Every exchange goes to the real authority.
 #include <functional>
 #include <string>
@@ -29,10 +30,20 @@ public:
         if (DepoisDaConsulta) DepoisDaConsulta(Chave);
         return resposta;
     }
-    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
-    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
+    TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override {
+        TRespostaEvento resposta = real_.Cancelar(Pedido);
+        if (DepoisDoEvento) DepoisDoEvento(resposta);
+        return resposta;
+    }
+    TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override {
+        TRespostaInutilizacao resposta = real_.Inutilizar(Pedido);
+        if (DepoisDaInutilizacao) DepoisDaInutilizacao(resposta);
+        return resposta;
+    }
 
     std::function<void(const std::string& Chave)> DepoisDaConsulta;
+    std::function<void(const TRespostaEvento&)> DepoisDoEvento;
+    std::function<void(const TRespostaInutilizacao&)> DepoisDaInutilizacao;
 
 private:
     IAutoridadeNFCe& real_;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <map>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,10 +27,18 @@ struct TNumero {
     auto operator<=>(const TNumero&) const = default;
 };
 
-// What the double holds: documents by key, and voided numbers.
+// A cancellation the double accepted: its key and the event's protocol.
+struct TCancelamentoDuplo {
+    std::string chave;
+    std::string protocolo;
+};
+
+// What the double holds: documents by key, the cancellations it accepted, and voided numbers
+// with each voiding's protocol.
 struct TSituacaoDupla {
     std::map<std::string, TNotaDupla> notas;
-    std::set<TNumero> inutilizados;
+    std::vector<TCancelamentoDuplo> cancelamentos;
+    std::map<TNumero, std::string> inutilizados;
 };
 
 TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
@@ -44,11 +51,17 @@ TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
             std::string chave, protocolo, cStat, estado;
             campos >> chave >> protocolo >> cStat >> estado;
             situacao.notas[chave] = {protocolo, estado == "cancelada"};
+        } else if (tipo == "evento") {
+            std::string chave, tpEvento, sequencia, protocolo;
+            int cStat = 0;
+            campos >> chave >> tpEvento >> sequencia >> protocolo >> cStat;
+            const bool cancelamento = tpEvento == "110111" || tpEvento == "110112";
+            if (cancelamento && (cStat == 135 || cStat == 155)) situacao.cancelamentos.push_back({chave, protocolo});
         } else if (tipo == "inutilizacao") {
-            std::string cnpj;
+            std::string cnpj, protocolo;
             int modelo = 0, serie = 0, inicio = 0, fim = 0;
-            campos >> cnpj >> modelo >> serie >> inicio >> fim;
-            for (int n = inicio; n <= fim; ++n) situacao.inutilizados.insert({serie, n});
+            campos >> cnpj >> modelo >> serie >> inicio >> fim >> protocolo;
+            for (int n = inicio; n <= fim; ++n) situacao.inutilizados[{serie, n}] = protocolo;
         }
     }
     return situacao;
@@ -56,6 +69,20 @@ TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
 
 TNumero NumeroDaChave(const std::string& chave) {
     return {std::stoi(chave.substr(22, 3)), std::stoi(chave.substr(25, 9))};
+}
+
+// A sale keeps its model, series, number and numeric code under whatever key it is sent: the
+// emission type, the month and the check digit may change.
+bool MesmaVenda(const std::string& chave, const std::string& outra) {
+    const auto venda = [](const std::string& c) { return c.substr(20, 14) + c.substr(35, 8); };
+    return chave.size() == 44 && outra.size() == 44 && venda(chave) == venda(outra);
+}
+
+std::string Digitos(const std::string& texto) {
+    std::string digitos;
+    for (char c : texto)
+        if (c >= '0' && c <= '9') digitos += c;
+    return digitos;
 }
 
 std::string Entre(const std::string& texto, const std::string& inicio, const std::string& fim) {
@@ -110,6 +137,47 @@ struct TRegistro {
     std::string xml;
 };
 
+// The keys a row's sale went under as the till stored it: its CHAVENFE, and the key of the
+// sale the till stored (the row may hold a key of the monitor's by now).
+std::vector<std::string> ChavesDaVenda(const TLinha& linha, const TVendasDaLoja& vendas) {
+    std::vector<std::string> chaves{linha.chave};
+    if (const auto venda = vendas.find(linha.sequencial); venda != vendas.end())
+        chaves.push_back(Digitos(Entre(venda->second, "Id=\"NFe", "\"")));
+    return chaves;
+}
+
+bool DaVenda(const std::string& chave, const std::vector<std::string>& chavesDaVenda) {
+    return std::any_of(chavesDaVenda.begin(), chavesDaVenda.end(),
+                       [&](const std::string& c) { return MesmaVenda(chave, c); });
+}
+
+// The sales the till stored whose row it deleted since: the store can keep nothing of them
+// but their records.
+std::vector<std::string> ChavesDeVendasApagadas(const std::vector<TLinha>& linhas, const TVendasDaLoja& vendas) {
+    std::vector<std::string> chaves;
+    for (const auto& [sequencial, xml] : vendas)
+        if (std::none_of(linhas.begin(), linhas.end(), [s = sequencial](const TLinha& l) { return l.sequencial == s; }))
+            chaves.push_back(Digitos(Entre(xml, "Id=\"NFe", "\"")));
+    return chaves;
+}
+
+// A row the till asked to cancel ("*", "X", "?"), or that the monitor settled as cancelled or
+// voided: no sale of it may stay authorised at the authority, but for one whose own
+// cancellation the row records refused.
+void ConferirVendaCancelada(const TLinha& linha, const TSituacaoDupla& dupla, const TVendasDaLoja& vendas) {
+    const bool pediuCancelamento = linha.status == "*" || linha.status == "X" || linha.status == "?" ||
+                                   linha.status == "I" || linha.cancelado == "Y";
+    if (!pediuCancelamento) return;
+    const std::vector<std::string> chavesDaVenda = ChavesDaVenda(linha, vendas);
+    for (const auto& [chave, nota] : dupla.notas) {
+        if (nota.cancelada || !DaVenda(chave, chavesDaVenda)) continue;
+        const bool recusaRegistrada = linha.chave == chave && linha.cstat >= 200 && linha.cstat != 999;
+        EXPECT_TRUE(recusaRegistrada) << "the sale of status " << linha.status << " is authorised and not cancelled "
+                                      << "under " << chave << " (row key " << linha.chave << ", CSTAT " << linha.cstat
+                                      << ")";
+    }
+}
+
 class TLeitura {
 public:
     explicit TLeitura(const TestDatabase& db) : leitura_(conexao_, true), escrita_(conexao_, false) {
@@ -127,8 +195,7 @@ public:
             l.sequencial = q.FieldByName("SEQUENCIAL").AsInteger();
             l.numero = {std::stoi(q.FieldByName("SERIENOTAFISCAL").AsString()),
                         q.FieldByName("NUMERONOTAFISCAL").AsInteger()};
-            for (char c : q.FieldByName("CHAVENFE").AsString())
-                if (c >= '0' && c <= '9') l.chave += c;
+            l.chave = Digitos(q.FieldByName("CHAVENFE").AsString());
             l.protocolo = q.FieldByName("PROTOCOLO").AsString();
             l.xml = q.FieldByName("XMLNFE").AsString();
             l.status = q.FieldByName("STATUSNFE").AsString();
@@ -175,12 +242,12 @@ void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNot
 }  // namespace
 
 void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal& autoridade,
-                      const TVendasDaLoja& vendas) {
+                      const TVendasDaLoja& vendas, const TInutilizacoesSemResposta& semResposta) {
     const TSituacaoDupla dupla = LerDupla(autoridade);
     TLeitura leitura(db);
     const std::vector<TLinha> linhas = leitura.Linhas();
 
-    std::set<std::string> chavesEmLinhas;
+    const std::vector<std::string> apagadas = ChavesDeVendasApagadas(linhas, vendas);
     for (const auto& [chave, nota] : dupla.notas) {
         int encontradas = 0;
         for (const TLinha& linha : linhas)
@@ -188,11 +255,12 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
                 ++encontradas;
                 ConferirDocumento(linha, chave, nota, vendas);
             }
+        if (encontradas == 0 && DaVenda(chave, apagadas)) continue;
         EXPECT_EQ(encontradas, 1) << "key " << chave << " authorised at the authority is in " << encontradas << " rows";
-        chavesEmLinhas.insert(chave);
     }
     for (const TLinha& linha : linhas) {
         SCOPED_TRACE("coupon " + std::to_string(linha.sequencial));
+        ConferirVendaCancelada(linha, dupla, vendas);
         const bool naDupla = dupla.notas.count(linha.chave) > 0;
         // A final authorised or cancelled row holds a key the double holds.
         // (A row without a key is the till's own.)
@@ -216,17 +284,24 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
         }
     }
 
+    // Each cancellation the authority accepted has one record, holding that very event.
     const std::vector<TRegistro> cancelamentos = leitura.Registros("SELECT CHAVE_CANC, XML FROM XML_CANCELAMENTO");
     std::size_t canceladas = 0;
     for (const auto& [chave, nota] : dupla.notas) {
         if (!nota.cancelada) continue;
         ++canceladas;
+        std::string protocolo;
+        for (const TCancelamentoDuplo& c : dupla.cancelamentos)
+            if (c.chave == chave) protocolo = c.protocolo;
+        EXPECT_FALSE(protocolo.empty()) << "no accepted cancellation event of " << chave << " at the authority";
         int registros = 0;
         for (const TRegistro& r : cancelamentos)
             if (r.chave == chave) {
                 ++registros;
                 EXPECT_NE(r.xml.find("<procEventoNFe"), std::string::npos) << chave;
                 EXPECT_NE(r.xml.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << chave;
+                EXPECT_EQ(Entre(Entre(r.xml, "<retEvento", "</retEvento>"), "<nProt>", "</nProt>"), protocolo)
+                    << "the record of " << chave << " is not the event the authority accepted";
                 const bool porSubstituicao = r.xml.find("<tpEvento>110112</tpEvento>") != std::string::npos;
                 EXPECT_EQ(ErrosDeSchema(r.xml, porSubstituicao ? "procEventoCancSubst_v1.00.xsd"
                                                                : "procEventoCancNFe_v1.00.xsd"),
@@ -237,16 +312,26 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
     }
     EXPECT_EQ(cancelamentos.size(), canceladas) << "cancellation records";
 
+    // Each voiding the authority accepted has one record, holding its acceptance (102) and
+    // protocol; a refusal is never kept as the voiding's record.
     const std::vector<TRegistro> inutilizacoes = leitura.Registros(
         "SELECT SERIE || '/' || NUMEROINICIAL, XML FROM XML_INUTILIZACAO WHERE NUMEROINICIAL = NUMEROFINAL");
-    for (const TNumero& numero : dupla.inutilizados) {
+    std::size_t registrosEsperados = 0;
+    for (const auto& [numero, protocolo] : dupla.inutilizados) {
         const std::string nome = std::to_string(numero.serie) + "/" + std::to_string(numero.numero);
+        const int esperados = semResposta.count(nome) ? 0 : 1;
+        registrosEsperados += esperados;
         int registros = 0;
         for (const TRegistro& r : inutilizacoes)
-            if (r.chave == nome) ++registros;
-        EXPECT_EQ(registros, 1) << "voiding records of " << nome;
+            if (r.chave == nome) {
+                ++registros;
+                const std::string resposta = Entre(r.xml, "<retInutNFe", "</retInutNFe>");
+                EXPECT_EQ(Entre(resposta, "<cStat>", "</cStat>"), "102") << "the voiding record of " << nome;
+                EXPECT_EQ(Entre(resposta, "<nProt>", "</nProt>"), protocolo) << "the voiding record of " << nome;
+            }
+        EXPECT_EQ(registros, esperados) << "voiding records of " << nome;
     }
-    EXPECT_EQ(inutilizacoes.size(), dupla.inutilizados.size()) << "voiding records";
+    EXPECT_EQ(inutilizacoes.size(), registrosEsperados) << "voiding records";
     EXPECT_EQ(leitura.Registros("SELECT COUNT(*), 0 FROM XML_INUTILIZACAO")[0].chave,
               std::to_string(inutilizacoes.size()));
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -375,6 +377,115 @@ INSTANTIATE_TEST_SUITE_P(
                      .falha = Falha(TServico::Inutilizacao, TTipoFalha::CStat, 241), .situacao = "?/-/241"}),
     [](const auto& info) { return std::string(info.param.nome); });
 // clang-format on
+
+// ---- A sale whose authorisation answer was lost, which the till then asks to settle.
+
+struct CasoEnvioPerdido {
+    const char* nome;
+    std::string status;
+    bool chaveZerada = false;
+};
+
+void PrintTo(const CasoEnvioPerdido& caso, std::ostream* os) { *os << caso.nome; }
+
+class EnvioPerdidoACancelar : public CupomNaAutoridade, public ::testing::WithParamInterface<CasoEnvioPerdido> {};
+
+TEST_P(EnvioPerdidoACancelar, TheSaleIsCancelledUnderTheKeyItWasSentWithAndNothingIsVoided) {
+    const CasoEnvioPerdido& caso = GetParam();
+    // In SP the monitor sends the till's offline coupon as a normal issue: a key of its own.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/-") << LogDoMes();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    std::istringstream nota(NotasNaAutoridade()[0]);
+    std::string tipo, chaveEnviada, protocolo;
+    nota >> tipo >> chaveEnviada >> protocolo;
+    ASSERT_NE("NFe" + chaveEnviada, ColunaDoCupom(1, "CHAVENFE"));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + caso.status + "' WHERE SEQUENCIAL = 1;\n");
+    if (caso.chaveZerada) DefinirTexto(1, "CHAVENFE", "NFe" + std::string(44, '0'));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_NE(NotasNaAutoridade().at(0).find(chaveEnviada + " " + protocolo + " 100 cancelada"), std::string::npos)
+        << NotasNaAutoridade().at(0);
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);
+    EXPECT_EQ(Coluna("SELECT LIST(CHAVE_CANC) FROM XML_CANCELAMENTO"), chaveEnviada);
+    // The row holds the authorised document it was sent with, and the event carries the
+    // justification the row asks for.
+    EXPECT_EQ(ColunaDoCupom(1, "CHAVENFE"), "NFe" + chaveEnviada);
+    EXPECT_EQ(ColunaDoCupom(1, "PROTOCOLO"), protocolo);
+    const bool justificativaDoCaixa =
+        UltimoCorpo("evento").find("Cliente desistiu da compra no caixa") != std::string::npos;
+    EXPECT_EQ(justificativaDoCaixa, caso.status == "*");
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, EnvioPerdidoACancelar,
+                         ::testing::Values(CasoEnvioPerdido{.nome = "Asterisco", .status = "*"},
+                                           CasoEnvioPerdido{.nome = "X", .status = "X"},
+                                           CasoEnvioPerdido{.nome = "Interrogacao", .status = "?"},
+                                           CasoEnvioPerdido{
+                                               .nome = "XComChaveZerada", .status = "X", .chaveZerada = true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- A voiding answered 563: an earlier request voided the same number.
+
+class InutilizacaoRepetida : public CupomNaAutoridade, public ::testing::WithParamInterface<bool> {
+protected:
+    // The processed voidings saved under the voiding folder, whatever their month.
+    std::vector<std::filesystem::path> Processadas() {
+        std::vector<std::filesystem::path> arquivos;
+        for (const auto& arquivo : std::filesystem::recursive_directory_iterator(program.Path() / "NFCE_INUT"))
+            if (arquivo.path().filename().string().ends_with("-procInutNFe.xml")) arquivos.push_back(arquivo.path());
+        return arquivos;
+    }
+    static std::string Ler(const std::filesystem::path& arquivo) {
+        std::ifstream texto(arquivo, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(texto), {});
+    }
+};
+
+TEST_P(InutilizacaoRepetida, TheRecordIsTheMonitorsOwnAcceptanceWhenSavedAndNeverTheRefusal) {
+    const bool aceitaGuardada = GetParam();
+    InserirCupomComXml(1, 20, "?");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    std::string protocoloAceito;
+    for (const std::string& linha : autoridade->Situacao())
+        if (linha.starts_with("inutilizacao ")) protocoloAceito = linha.substr(linha.rfind(' ') + 1);
+    ASSERT_EQ(Processadas().size(), 1u);
+    // The record was lost, as by a power cut right after the answer; without the accepted
+    // voiding saved, the earlier request is as another monitor's.
+    db.Execute(
+        "DELETE FROM XML_INUTILIZACAO;\n"
+        "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '?', CANCELADO = NULL WHERE SEQUENCIAL = 1;\n");
+    if (!aceitaGuardada) std::filesystem::remove(Processadas().at(0));
+
+    Ciclo();
+
+    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    if (aceitaGuardada) {
+        const std::string registro = Coluna("SELECT LIST(XML) FROM XML_INUTILIZACAO");
+        EXPECT_NE(registro.find("<cStat>102</cStat>"), std::string::npos) << registro;
+        EXPECT_NE(registro.find("<nProt>" + protocoloAceito + "</nProt>"), std::string::npos) << registro;
+        // The accepted voiding's file is still the accepted voiding.
+        ASSERT_EQ(Processadas().size(), 1u);
+        EXPECT_NE(Ler(Processadas()[0]).find("<nProt>" + protocoloAceito + "</nProt>"), std::string::npos);
+        ConferirPromessa(db, *autoridade, vendas);
+    } else {
+        EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);
+        EXPECT_NE(LogDoMes().find("o protocolo da inutilização não está com este monitor"), std::string::npos)
+            << LogDoMes();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, InutilizacaoRepetida, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ComAAceitaGuardada" : "SemAAceita");
+});
 
 TEST_F(CupomNaAutoridade, ADocumentAuthorisedWith150IsCancelledLikeOneWith100) {
     InserirCupomComXml(1, 20, "G");

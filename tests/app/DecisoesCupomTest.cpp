@@ -127,7 +127,7 @@ TEST(DecisoesCupom, VoidingAnswers) {
     using R = TDecisaoInutilizacao;
     // clang-format off
     const std::vector<std::pair<int, R>> casos = {
-        {102, R::InutilizadoComRegistro}, {135, R::InutilizadoComRegistro}, {563, R::InutilizadoComRegistro},
+        {102, R::InutilizadoComRegistro}, {135, R::InutilizadoComRegistro}, {563, R::PedidoRepetido},
         {206, R::Inutilizado},            {256, R::Inutilizado},
         {241, R::RegistrarRejeicao},      {453, R::RegistrarRejeicao},      {215, R::RegistrarRejeicao},
         {0, R::SomenteLog},               {108, R::SomenteLog},             {109, R::SomenteLog},

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/UDM.h"
+#include "platform/database/Database.h"
 #include "tests/app/CupomFixture.h"
 
 namespace quiravel::test {
@@ -38,6 +42,22 @@ protected:
                Coluna("SELECT '|' || (SELECT COUNT(*) FROM XML_CANCELAMENTO) || '|' || "
                       "(SELECT COUNT(*) FROM XML_INUTILIZACAO) FROM RDB$DATABASE");
     }
+    // A coupon row of status Lido (with the key, when given), opened as the work reads it, then
+    // changed by another program: Mudanca is the SET part of what it did, "DELETE", or empty.
+    // The row as the work read it.
+    TCupomLido LidoEAlterado(int sequencial, const std::string& Lido, const std::string& Mudanca,
+                             const std::string& Chave = {}) {
+        InserirCupom(sequencial, "1", sequencial, Lido);
+        if (!Chave.empty()) DefinirTexto(sequencial, "CHAVENFE", Chave);
+        AbrirCupom(sequencial);
+        const TCupomLido lido = CupomLido(*dm);
+        const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
+        if (Mudanca == "DELETE")
+            db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
+        else if (!Mudanca.empty())
+            db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + Mudanca + onde);
+        return lido;
+    }
     std::string Linha(int sequencial) {
         return Coluna(
             "SELECT STATUSNFE || '|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(RECIBO, '-') || '|' || "
@@ -59,6 +79,10 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
         {"G", "C", "*"},
         {"G", "*", "*"},
         {"C", "*", "*"},
+        // Found authorised by a consultation: the row keeps what it asks for.
+        {"*", "", "*"},
+        {"X", "", "X"},
+        {"?", "", "?"},
     };
     int sequencial = 0;
     for (const Caso& c : casos) {
@@ -111,35 +135,18 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
         {"voided", [&](const TCupomLido& l) { GravarInutilizado(*dm, l); }},
         {"refusal", [&](const TCupomLido& l) { GravarRejeicao(*dm, l, 539, "Rejeição: Duplicidade"); }},
         {"document", [&](const TCupomLido& l) { GravarXMLNFe(*dm, l, "<nfeProc/>"); }},
-        {"number", [&](const TCupomLido& l) {
+        {"number",
+         [&](const TCupomLido& l) {
              EXPECT_TRUE(ReservarNumero(*dm, l,
                                         {.Serie = "1", .Numero = 700 + sequencial, .Chave = "NFe1", .XML = "<NFe/>"}));
-         }},
-        {"cancellation record",
-         [&](const TCupomLido& l) {
-             GravarCanceladoComRegistro(*dm, l,
-                                        {.Modelo = "65", .Serie = "1", .Numero = 1, .Chave = "1", .ChaveCanc = "2",
-                                         .Valor = zori::Currency::FromDouble(1), .XML = "<procEventoNFe/>"});
-         }},
-        {"voiding record",
-         [&](const TCupomLido& l) {
-             GravarInutilizadoComRegistro(*dm, l,
-                                          {.Modelo = "65", .Serie = "1", .Numero = 1, .Chave = "1", .XML = "<i/>"});
          }},
     };
     for (const Caso& c : casos)
         for (const auto& [nomeDaEscrita, escrever] : escritas) {
             SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
             ++sequencial;
-            InserirCupom(sequencial, "1", sequencial, c.lido);
-            DefinirTexto(sequencial, "CHAVENFE", "NFe35240712345678000195650010000000101000012345");
-            AbrirCupom(sequencial);
-            const TCupomLido lido = CupomLido(*dm);
-            const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
-            if (std::string(c.mudanca) == "DELETE")
-                db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
-            else if (*c.mudanca)
-                db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + std::string(c.mudanca) + onde);
+            const TCupomLido lido =
+                LidoEAlterado(sequencial, c.lido, c.mudanca, "NFe35240712345678000195650010000000101000012345");
             const std::string antes = Estado(sequencial);
             if (c.grava) {
                 EXPECT_NO_THROW(escrever(lido));
@@ -147,6 +154,75 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
             } else {
                 EXPECT_THROW(escrever(lido), ECupomAlterado);
                 EXPECT_EQ(Estado(sequencial), antes);
+            }
+        }
+}
+
+// The record of an event the authority accepted stands apart from the row: whatever another
+// program did to the row, the record is kept, and only the row's change waits for the row.
+TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
+    struct Caso {
+        const char* nome;
+        const char* lido;
+        const char* mudanca;  // SET part of what happened since, or DELETE
+        bool marca;
+    };
+    const std::vector<Caso> casos = {
+        {"nothing", "X", "", true},
+        {"another monitor cancelled it", "*", "STATUSNFE = 'E', CANCELADO = 'Y'", false},
+        {"another monitor voided it", "X", "STATUSNFE = 'I', CANCELADO = 'Y'", false},
+        {"another monitor recorded a refusal", "?", "CSTAT = 241", false},
+        {"the row was deleted", "X", "DELETE", false},
+    };
+    using TEscrita = std::function<TRegistroGravado(const TCupomLido&, int)>;
+    const std::vector<std::pair<const char*, TEscrita>> escritas = {
+        {"cancellation",
+         [&](const TCupomLido& l, int n) {
+             return GravarCanceladoComRegistro(*dm, l,
+                                               {.Modelo = "65",
+                                                .Serie = "1",
+                                                .Numero = n,
+                                                .Chave = "1",
+                                                .ChaveCanc = std::to_string(n),
+                                                .Valor = zori::Currency::FromDouble(1),
+                                                .XML = "<procEventoNFe/>"});
+         }},
+        {"voiding",
+         [&](const TCupomLido& l, int n) {
+             return GravarInutilizadoComRegistro(
+                 *dm, l, {.Modelo = "65", .Serie = "1", .Numero = n, .Chave = "1", .XML = "<i/>"});
+         }},
+    };
+    int sequencial = 0;
+    for (const Caso& c : casos)
+        for (const auto& [nomeDaEscrita, escrever] : escritas) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
+            ++sequencial;
+            const TCupomLido lido = LidoEAlterado(sequencial, c.lido, c.mudanca);
+            const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial);
+            const auto linha = [&] {
+                return Coluna(
+                    "SELECT COALESCE(MAX(STATUSNFE || '|' || COALESCE(CANCELADO, '-') || '|' || COALESCE(CSTAT, 0)), "
+                    "'gone') FROM NOTASENTRADASESAIDAS" +
+                    onde);
+            };
+            const auto registros = [&] {
+                return Coluna(
+                    "SELECT (SELECT COUNT(*) FROM XML_CANCELAMENTO WHERE NUMERO = " + std::to_string(sequencial) +
+                    ") + (SELECT COUNT(*) FROM XML_INUTILIZACAO WHERE NUMEROINICIAL = " + std::to_string(sequencial) +
+                    ") FROM RDB$DATABASE");
+            };
+            const std::string antes = linha();
+
+            const TRegistroGravado gravado = escrever(lido, sequencial);
+
+            EXPECT_TRUE(gravado.Inserido);
+            EXPECT_EQ(registros(), "1");
+            EXPECT_EQ(gravado.CupomNaoMarcado.empty(), c.marca) << gravado.CupomNaoMarcado;
+            if (c.marca) {
+                EXPECT_EQ(linha(), std::string(nomeDaEscrita) == "voiding" ? "I|Y|0" : "E|Y|0");
+            } else {
+                EXPECT_EQ(linha(), antes);
             }
         }
 }
@@ -346,25 +422,104 @@ protected:
 TEST_F(RegistroNaMesmaTransacao, ARecordAndItsRowAreWrittenTogetherAndARepeatAddsNoSecondRecord) {
     InserirCupom(1, "1", 10, "X");
     AbrirCupom(1);
-    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()));
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()).Inserido);
     EXPECT_EQ(Estado(1), "I/Y");
     EXPECT_EQ(Registros(), "0/1");
-    // The same number voided again (a repeat answered 563): the row is written, no second record.
+    // The same number voided again: the row is written, no second record.
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X', CANCELADO = NULL WHERE SEQUENCIAL = 1;\n");
     AbrirCupom(1);
-    EXPECT_FALSE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()));
+    EXPECT_FALSE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()).Inserido);
     EXPECT_EQ(Estado(1), "I/Y");
     EXPECT_EQ(Registros(), "0/1");
 
     InserirCupom(2, "1", 11, "*");
     AbrirCupom(2);
-    EXPECT_TRUE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()));
+    EXPECT_TRUE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()).Inserido);
     EXPECT_EQ(Estado(2), "E/Y");
     EXPECT_TRUE(ExisteRegistroCancelamento(*dm, "35240712345678000195650010000000101000012345"));
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', CANCELADO = NULL WHERE SEQUENCIAL = 2;\n");
     AbrirCupom(2);
-    EXPECT_FALSE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()));
+    EXPECT_FALSE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()).Inserido);
     EXPECT_EQ(Registros(), "1/1");
+}
+
+// A processed voiding answered cStat, with the protocol when it has one.
+std::string InutilizacaoProcessada(int cStat, const std::string& protocolo = {}) {
+    return "<ProcInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><inutNFe versao=\"4.00\">"
+           "<infInut Id=\"ID35241122233300018165001000000010000000010\"><xServ>INUTILIZAR</xServ></infInut>"
+           "</inutNFe><retInutNFe versao=\"4.00\"><infInut><cStat>" +
+           std::to_string(cStat) + "</cStat>" + (protocolo.empty() ? "" : "<nProt>" + protocolo + "</nProt>") +
+           "</infInut></retInutNFe></ProcInutNFe>";
+}
+
+TEST_F(RegistroNaMesmaTransacao, AnAcceptedVoidingTakesThePlaceOfARefusalKeptAsTheRecordAndOfNothingElse) {
+    const std::string recusa = InutilizacaoProcessada(563);
+    const std::string aceita = InutilizacaoProcessada(102, "135240000000001");
+    const std::string outraAceita = InutilizacaoProcessada(102, "135240000000002");
+    struct Caso {
+        const char* nome;
+        std::string existente;
+        bool faixa;  // the record voids 5 to 15, not the number alone
+        std::string novo;
+        bool gravado;
+    };
+    const std::vector<Caso> casos = {
+        {"a refusal of the number alone gives way", recusa, false, aceita, true},
+        {"an accepted voiding stays", outraAceita, false, aceita, false},
+        {"a range the till voided stays", recusa, true, aceita, false},
+        {"a refusal never replaces a refusal", recusa, false, recusa, false},
+    };
+    int serie = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++serie;
+        const std::string textoSerie = std::to_string(serie);
+        InserirCupom(serie, textoSerie, 10, "?");
+        AbrirCupom(serie);
+        InserirRegistroInutilizacao(
+            *dm, {.Modelo = "65", .Serie = textoSerie, .Numero = 10, .Chave = "1", .XML = c.existente});
+        if (c.faixa)
+            db.Execute("UPDATE XML_INUTILIZACAO SET NUMEROINICIAL = 5, NUMEROFINAL = 15 WHERE SERIE = '" + textoSerie +
+                       "';\n");
+
+        const TRegistroGravado gravado = GravarInutilizadoComRegistro(
+            *dm, CupomLido(*dm), {.Modelo = "65", .Serie = textoSerie, .Numero = 10, .Chave = "2", .XML = c.novo});
+
+        EXPECT_EQ(gravado.Inserido, c.gravado);
+        EXPECT_EQ(Estado(serie), "I/Y");
+        EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO WHERE SERIE = '" + textoSerie + "'"), "1");
+        EXPECT_EQ(Coluna("SELECT CHAVE || '|' || XML FROM XML_INUTILIZACAO WHERE SERIE = '" + textoSerie + "'"),
+                  c.gravado ? "2|" + c.novo : "1|" + c.existente);
+    }
+}
+
+TEST_F(RegistroNaMesmaTransacao, ARecordWaitsForAnotherWriterOfTheRowAndIsKeptWhenThatWriterFinishedIt) {
+    InserirCupom(1, "1", 10, "?");
+    AbrirCupom(1);
+    const TCupomLido lido = CupomLido(*dm);
+    // Another monitor marks the row voided (its answer was 563) and has not committed yet.
+    TestConnection outro(db);
+    outro.write.StartTransaction();
+    zori::db::TFDQuery marca(outro.connection, outro.write, outro.write);
+    marca.SQL = "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'I', CANCELADO = 'Y' WHERE SEQUENCIAL = 1";
+    marca.ExecSQL();
+
+    std::future<TRegistroGravado> gravacao =
+        std::async(std::launch::async, [&] { return GravarInutilizadoComRegistro(*dm, lido, Inutilizacao()); });
+    // Until this write waits for the other's row.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (Coluna("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                  "AND MON$STATE = 1 AND MON$SQL_TEXT CONTAINING 'WITH LOCK'") == "0" &&
+           std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    outro.write.Commit();
+
+    const TRegistroGravado gravado = gravacao.get();
+    EXPECT_TRUE(gravado.Inserido);
+    EXPECT_NE(gravado.CupomNaoMarcado.find("alterado por outro programa"), std::string::npos)
+        << gravado.CupomNaoMarcado;
+    EXPECT_EQ(Registros(), "0/1");
+    EXPECT_EQ(Estado(1), "I/Y");
 }
 
 TEST_F(RegistroNaMesmaTransacao, ARecordThatCannotBeWrittenLeavesTheRowAsItWas) {
@@ -381,7 +536,7 @@ TEST_F(RegistroNaMesmaTransacao, ARecordThatCannotBeWrittenLeavesTheRowAsItWas) 
     EXPECT_EQ(Registros(), "0/0");
     // The data module goes on writing afterwards.
     AbrirCupom(1);
-    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()));
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()).Inserido);
     EXPECT_EQ(Estado(1), "I/Y");
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "app/cupom/PontosDoTrabalho.h"
+#include "platform/database/Database.h"
 #include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
@@ -43,6 +45,13 @@ namespace {
 using zori::test::TFalha;
 using zori::test::TServico;
 using zori::test::TTipoFalha;
+
+std::vector<std::string> Linhas(const std::string& texto) {
+    std::vector<std::string> linhas;
+    std::istringstream entrada(texto);
+    for (std::string linha; std::getline(entrada, linha);) linhas.push_back(linha);
+    return linhas;
+}
 
 class DoisAtores : public LojaFixture {
 protected:
@@ -95,6 +104,22 @@ protected:
     void ConferirLoja() {
         ConferirPromessa(db, *autoridade, vendas);
         if (HasFailure()) ADD_FAILURE() << LogDoMes();
+    }
+    // Till 2 in the store, with the settings of till 1.
+    void CaixaDois() {
+        db.Execute(
+            "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, XMLSIGNLIB_NFCE, "
+            "SSLTYPE_NFCE, EMITIRCONTIGENCIA) SELECT 2, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, "
+            "XMLSIGNLIB_NFCE, SSLTYPE_NFCE, EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1;\n");
+    }
+    // The program folder of the monitor of another till, wired to this store and its double.
+    void PrepararPasta(const std::filesystem::path& pasta, const std::filesystem::path& raiz, int caixa) {
+        autoridade->InstalarConfianca(pasta);
+        autoridade->EscreverTabelaServicos(pasta / "ZORiNFeServicos.ini");
+        std::filesystem::create_directory_symlink(program.Path() / "Schemas", pasta / "Schemas");
+        std::ofstream(pasta / "Veldrix.ini") << "[Veldrix]\r\nServidor=" << db.Server().host
+                                             << "\r\nCaminho=" << db.Path() << "\r\nNFCeHomologacao=1\r\n";
+        std::ofstream(raiz / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=" << caixa << "\r\n";
     }
 };
 
@@ -433,25 +458,13 @@ void PrintTo(const CasoDoisMonitores& caso, std::ostream* os) { *os << caso.nome
 class DoisMonitores : public DoisAtores, public ::testing::WithParamInterface<CasoDoisMonitores> {
 protected:
     DoisMonitores() {
-        db.Execute(
-            "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, XMLSIGNLIB_NFCE, "
-            "SSLTYPE_NFCE, EMITIRCONTIGENCIA) SELECT 2, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, "
-            "XMLSIGNLIB_NFCE, SSLTYPE_NFCE, EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1;\n");
+        CaixaDois();
         for (int i = 0; i < 2; ++i) {
             const int caixa = GetParam().mesmoCaixa ? 1 : i + 1;
             PrepararPasta(pastas_[i].programa.Path(), pastas_[i].raiz.Path(), caixa);
             monitores_[i] = std::make_unique<TMonitorDeOutroCaixa>(pastas_[i].programa.Path(),
                                                                    pastas_[i].raiz.Path(), pastas_[i].travas.Path());
         }
-    }
-
-    void PrepararPasta(const std::filesystem::path& pasta, const std::filesystem::path& raiz, int caixa) {
-        autoridade->InstalarConfianca(pasta);
-        autoridade->EscreverTabelaServicos(pasta / "ZORiNFeServicos.ini");
-        std::filesystem::create_directory_symlink(program.Path() / "Schemas", pasta / "Schemas");
-        std::ofstream(pasta / "Veldrix.ini") << "[Veldrix]\r\nServidor=" << db.Server().host
-                                             << "\r\nCaminho=" << db.Path() << "\r\nNFCeHomologacao=1\r\n";
-        std::ofstream(raiz / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=" << caixa << "\r\n";
     }
 
     // The store: ten coupons of till 1 issued six days ago: sales to authorise (one the till
@@ -601,6 +614,150 @@ INSTANTIATE_TEST_SUITE_P(Rodadas, DoisMonitores,
                                            CasoDoisMonitores{.nome = "OSegundoMorre", .primeiro = 1, .morto = 0},
                                            CasoDoisMonitores{.nome = "MesmoCaixa", .primeiro = 0, .mesmoCaixa = true}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
+}  // namespace quiravel::test
+
+namespace quiravel::test {
+namespace {
+
+// ---- The record of a legal act whose row another actor changed while it was at the authority.
+
+struct CasoRegistroSemLinha {
+    const char* nome;
+    // The till's request: "X" for a sale authorised earlier (cancelled), "?" for one that never
+    // reached the authority (voided).
+    std::string status;
+    const char* tabela;
+    const char* aceite;  // what the record's answer says
+};
+
+void PrintTo(const CasoRegistroSemLinha& caso, std::ostream* os) { *os << caso.nome; }
+
+class RegistroSemLinha : public DoisAtores, public ::testing::WithParamInterface<CasoRegistroSemLinha> {};
+
+TEST_P(RegistroSemLinha, TheTillDeletingTheRowWhileTheActIsAtTheAuthorityLosesNoRecord) {
+    const CasoRegistroSemLinha& caso = GetParam();
+    InserirCupomComXml(1, "G", Venda(60, 1));
+    if (caso.status == "X") {
+        Ciclo();
+        ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    }
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + caso.status + "' WHERE SEQUENCIAL = 1;\n");
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    auto comEfeito = std::make_unique<TAutoridadeComEfeito>(*real, nullptr);
+    std::string protocolo;
+    const auto apagar = [&](const std::string& aceito) {
+        protocolo = aceito;
+        db.Execute("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1;\n");
+    };
+    comEfeito->DepoisDoEvento = [&](const TRespostaEvento& r) { apagar(r.nProt); };
+    comEfeito->DepoisDaInutilizacao = [&](const TRespostaInutilizacao& r) { apagar(r.Protocolo); };
+    form->Autoridade = std::move(comEfeito);
+
+    Ciclo();
+
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), "0");
+    EXPECT_EQ(Coluna(std::string("SELECT COUNT(*) FROM ") + caso.tabela), "1");
+    const std::string registro = Coluna(std::string("SELECT XML FROM ") + caso.tabela);
+    EXPECT_NE(registro.find(caso.aceite), std::string::npos) << registro;
+    // One line names the accepted act, its protocol and what became of the row.
+    ASSERT_FALSE(protocolo.empty());
+    int linhas = 0;
+    for (const std::string& linha : Linhas(LogDoMes()))
+        if (linha.find("protocolo " + protocolo) != std::string::npos &&
+            linha.find("não existe mais") != std::string::npos)
+            ++linhas;
+    EXPECT_EQ(linhas, 1) << LogDoMes();
+    form->Autoridade = std::move(real);
+    ConferirLoja();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Atos, RegistroSemLinha,
+    ::testing::Values(CasoRegistroSemLinha{"Cancelamento", "X", "XML_CANCELAMENTO", "<cStat>135</cStat>"},
+                      CasoRegistroSemLinha{"Inutilizacao", "?", "XML_INUTILIZACAO", "<cStat>102</cStat>"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- Two monitors voiding one number.
+
+// The monitor of till 2 beside this one (till 1), on the store's old coupons.
+class OutroMonitor : public DoisAtores {
+protected:
+    OutroMonitor() {
+        CaixaDois();
+        PrepararPasta(programaDoOutro.Path(), raizDoOutro.Path(), 2);
+    }
+
+    std::string LogDoOutro() {
+        std::string log;
+        for (const auto& arquivo : std::filesystem::directory_iterator(programaDoOutro.Path()))
+            if (arquivo.path().extension() == ".LOG" || arquivo.path().filename() == "ciclo.txt") {
+                std::ifstream entrada(arquivo.path(), std::ios::binary);
+                log += std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+            }
+        return log;
+    }
+
+    // Its folders, made before it.
+    TempFolder programaDoOutro, raizDoOutro, travasDoOutro;
+    TMonitorDeOutroCaixa outro{programaDoOutro.Path(), raizDoOutro.Path(), travasDoOutro.Path()};
+};
+
+TEST_F(OutroMonitor, TheVoidingThisMonitorGotAcceptedIsRecordedAfterTheOtherMarkedTheNumberOn563) {
+    InserirCupomComXml(1, "?", Venda(70, 1));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET DATAEMISSAO = CURRENT_DATE - 6;\n");
+    // This monitor's voiding is accepted; before it writes, the other monitor voids the same
+    // number, is answered 563 and marks the row.
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    auto comEfeito = std::make_unique<TAutoridadeComEfeito>(*real, nullptr);
+    int codigoDoOutro = -1;
+    comEfeito->DepoisDaInutilizacao = [&](const TRespostaInutilizacao& r) {
+        if (r.cStat == 102) codigoDoOutro = outro.Ciclo();
+    };
+    form->Autoridade = std::move(comEfeito);
+
+    Ciclo();
+
+    EXPECT_EQ(codigoDoOutro, 0) << LogDoOutro();
+    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    EXPECT_NE(LogDoOutro().find("o protocolo da inutilização não está com este monitor"), std::string::npos)
+        << LogDoOutro();
+    EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    form->Autoridade = std::move(real);
+    // One record, holding the acceptance and its protocol.
+    ConferirLoja();
+}
+
+TEST_F(DoisAtores, AnAcceptedVoidingReplacesTheRefusalAnEarlierMonitorKeptAsTheRecord) {
+    InserirCupomComXml(1, "?", Venda(80, 1));
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    auto comEfeito = std::make_unique<TAutoridadeComEfeito>(*real, nullptr);
+    // Before this monitor writes, an earlier version of the monitor on another till, answered
+    // 563, marked the row and kept the refusal as the voiding's record.
+    comEfeito->DepoisDaInutilizacao = [&](const TRespostaInutilizacao& r) {
+        std::string recusa = r.XML;
+        recusa.replace(recusa.find("<cStat>102</cStat>"), 18, "<cStat>563</cStat>");
+        recusa.erase(recusa.find("<nProt>"), recusa.find("</nProt>") + 8 - recusa.find("<nProt>"));
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'I', CANCELADO = 'Y' WHERE SEQUENCIAL = 1;\n");
+        TestConnection outra(db);
+        zori::db::TFDQuery registro(outra.connection, outra.write, outra.write);
+        registro.SQL =
+            "INSERT INTO XML_INUTILIZACAO (SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL, CHAVE, XML) "
+            "VALUES (GEN_ID(GEN_XML_INUTILIZACAO_ID, 1), '65', '1', 80, 80, :CHAVE, :XML)";
+        registro.ParamByName("CHAVE").SetString(r.ID.substr(2));
+        registro.ParamByName("XML").SetString(recusa);
+        registro.ExecSQL();
+    };
+    form->Autoridade = std::move(comEfeito);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "1");
+    form->Autoridade = std::move(real);
+    ConferirLoja();
+}
 
 }  // namespace
 }  // namespace quiravel::test

@@ -111,14 +111,25 @@ protected:
     }
 
     // The work is finished: each coupon in its final state, each sale authorised once.
-    void ConferirTrabalhoTerminado() {
+    void ConferirTrabalhoTerminado(const TInutilizacoesSemResposta& semResposta = {}) {
         EXPECT_EQ(Coluna("SELECT LIST(STATUSNFE || '/' || COALESCE(CANCELADO, '-') || '/' || "
                          "COALESCE(CAST(CSTAT AS VARCHAR(10)), '-'), ' ') FROM "
                          "(SELECT * FROM NOTASENTRADASESAIDAS ORDER BY SEQUENCIAL)"),
                   "E/-/- E/Y/- E/Y/- I/Y/- I/Y/-");
         EXPECT_EQ(NotasAutorizadas().size(), 3u);
         ConferirLinhas(5);
-        ConferirPromessa(db, *autoridade, vendas);
+        ConferirPromessa(db, *autoridade, vendas, semResposta);
+    }
+    // The numbers the double holds voided.
+    TInutilizacoesSemResposta NumerosInutilizados() {
+        TInutilizacoesSemResposta numeros;
+        for (const std::string& linha : autoridade->Situacao()) {
+            std::istringstream campos(linha);
+            std::string tipo, cnpj, modelo, serie, inicio;
+            campos >> tipo >> cnpj >> modelo >> serie >> inicio;
+            if (tipo == "inutilizacao") numeros.insert(serie + "/" + inicio);
+        }
+        return numeros;
     }
 };
 
@@ -153,10 +164,13 @@ TEST_P(FalhaNaTroca, NoRowIsLostOrCorruptedAndTheNextCycleFinishesTheWork) {
 
     Ciclo();
     ConferirLinhas(5);
+    // Every voiding exchange failed: a number voided all the same lost its answer on the way.
+    const TInutilizacoesSemResposta semResposta =
+        caso.troca == "inutilizacao" ? NumerosInutilizados() : TInutilizacoesSemResposta{};
 
     autoridade->LimparFalhas();
     Ciclo();
-    ConferirTrabalhoTerminado();
+    ConferirTrabalhoTerminado(semResposta);
     if (HasFailure()) ADD_FAILURE() << LogDoMes();
 }
 
@@ -465,6 +479,43 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoQueda{"AntesDeRenomearUmArquivoDaInutilizacao", TServico::Inutilizacao, TMomento::Ponto,
                                 zori::kAtomicFileBeforeRename}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(CicloComFalhas, AVoidingAcceptedRightBeforeAKillIsRecordedWithItsAcceptanceWhichItsFileStillHolds) {
+    TimeOutMs = 2500;
+    InserirCupomComXml(4, 24, "?");
+    static const CasoQueda queda{"AposARespostaDaInutilizacao", TServico::Inutilizacao, TMomento::AposAResposta};
+    const int status = EmProcessoFilho([&] {
+        gQueda = &queda;
+        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+        form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
+        Ciclo();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+    std::string protocolo;
+    for (const std::string& linha : autoridade->Situacao())
+        if (linha.starts_with("inutilizacao ")) protocolo = linha.substr(linha.rfind(' ') + 1);
+    ASSERT_FALSE(protocolo.empty());
+
+    // The next cycle's request is answered 563.
+    Ciclo();
+
+    EXPECT_EQ(Situacao(4), "I/Y/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    const std::string registro = Coluna("SELECT LIST(XML) FROM XML_INUTILIZACAO");
+    EXPECT_NE(registro.find("<cStat>102</cStat>"), std::string::npos) << registro;
+    EXPECT_NE(registro.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << registro;
+    int arquivos = 0;
+    for (const auto& arquivo : std::filesystem::recursive_directory_iterator(program.Path() / "NFCE_INUT")) {
+        if (!arquivo.path().filename().string().ends_with("-procInutNFe.xml")) continue;
+        ++arquivos;
+        std::ifstream entrada(arquivo.path(), std::ios::binary);
+        const std::string salvo((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+        EXPECT_NE(salvo.find("<cStat>102</cStat>"), std::string::npos) << salvo;
+        EXPECT_NE(salvo.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << salvo;
+    }
+    EXPECT_EQ(arquivos, 1);
+    ConferirPromessa(db, *autoridade, vendas);
+}
 
 // ---- Files that cannot be written.
 

@@ -117,11 +117,23 @@ TEST_F(NFeInutilizacaoTest, AVoidedRangeLeavesItsProcessedVoidingAndTheSameRange
     EXPECT_EQ(pedido.RetInutNFe.nProt, inutilizacao.Protocolo());
     EXPECT_EQ(pedido.RetInutNFe.xJust, "PROBLEMAS TECNICOS DURANTE O ENVIO");
 
-    // The same range again: refused, yet its processed voiding is made and saved.
+    // The same range again: refused, yet its processed voiding is made; the accepted one
+    // saved under the same name stays as it was.
+    const auto conteudo = [&arquivo] {
+        std::ifstream texto(arquivo, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(texto), {});
+    };
     EXPECT_FALSE(inutilizacao.Executar());
     EXPECT_EQ(inutilizacao.cStat(), 563);
     EXPECT_TRUE(test::ValidoContra(inutilizacao.XML_ProcInutNFe(), "procInutNFe_v4.00.xsd"));
     EXPECT_NE(inutilizacao.XML_ProcInutNFe().find("<cStat>563</cStat>"), std::string::npos);
+    EXPECT_EQ(inutilizacao.NomeArquivo(), arquivo.string());
+    EXPECT_EQ(conteudo(), processada);
+    // Without an accepted voiding there, the refusal is saved as it came.
+    std::filesystem::remove(arquivo);
+    EXPECT_FALSE(inutilizacao.Executar());
+    EXPECT_EQ(inutilizacao.cStat(), 563);
+    EXPECT_EQ(conteudo(), inutilizacao.XML_ProcInutNFe());
 
     // A range holding another voided number: refused without a processed voiding.
     inutilizacao.SetNumeroFinal(41);

@@ -14,6 +14,15 @@ namespace zori {
 namespace {
 
 constexpr std::size_t kMinimoJustificativa = 15;
+constexpr int kInutilizacaoHomologada = 102;
+
+// Whether the file holds a processed voiding the authority accepted.
+bool GuardaInutilizacaoHomologada(const std::filesystem::path& Arquivo) {
+    std::error_code erro;
+    if (!std::filesystem::is_regular_file(Arquivo, erro)) return false;
+    TinutNFe guardada;
+    return guardada.LerXML(Arquivo.string()) && guardada.RetInutNFe.cStat == kInutilizacaoHomologada;
+}
 
 }  // namespace
 
@@ -142,6 +151,10 @@ void TNFeInutilizacao::MontarProcInutNFe(const std::string& Resposta) {
     const std::string pasta = GerarPathPorCNPJ();
     const std::string nome = GerarPrefixoArquivo() + "-procInutNFe.xml";
     FNomeArquivo = (std::filesystem::path(pasta) / nome).string();
+    // The file of an accepted voiding is the only place its protocol may still be, when its
+    // answer came and was not recorded: a later refusal of the same range (563) never
+    // replaces it.
+    if (FcStat != kInutilizacaoHomologada && GuardaInutilizacaoHomologada(FNomeArquivo)) return;
     if (FPConfiguracoesNFe.Arquivos().Salvar) FPNFeOwner.Gravar(nome, FXML_ProcInutNFe, pasta, true);
 }
 

@@ -46,7 +46,8 @@ public:
     const std::string& xMotivo() const { return FxMotivo; }
     int cUF() const { return FcUF; }
     TDateTime dhRecbto() const { return FdhRecbto; }
-    // Full path of the processed voiding, for 102 and 563.
+    // Full path of the processed voiding, for 102 and 563 (for a 563, the accepted voiding
+    // of the same range when one was saved there).
     const std::string& NomeArquivo() const { return FNomeArquivo; }
     // The processed voiding, for 102 and 563: one UTF-8 declaration, then ProcInutNFe.
     const std::string& XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
@@ -65,7 +66,8 @@ protected:
     void DefinirDadosMsg() override;
     void DefinirDadosIntegrador() override;
     // True only for 102. For 102 and 563 the processed voiding is built and, with
-    // Arquivos.Salvar, saved.
+    // Arquivos.Salvar, saved; a 563 never replaces the file of an accepted voiding (102)
+    // saved under the same name, which NomeArquivo then names.
     bool TratarResposta() override;
     std::string GerarMsgLog() override;
     // The 41 digits of ID.

@@ -1,0 +1,69 @@
+#include "app/cupom/AutorizacaoEncontrada.h"
+
+#include <exception>
+
+#include "app/cupom/DecisoesCupom.h"
+
+namespace quiravel {
+namespace {
+
+bool Contem(const std::string& Texto, const std::string& Parte) { return Texto.find(Parte) != std::string::npos; }
+
+bool ProcessadoComProtocolo(zori::NotaFiscal& Nota, const std::string& Chave, const TRespostaConsulta& Consulta) {
+    return Nota.NumID() == Chave && Nota.NFe().signature.DigestValue == Consulta.digVal &&
+           Contem(Nota.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>");
+}
+
+TAutorizacaoEncontrada Encontrada(zori::NotaFiscal& Nota, const std::string& Chave, const std::string& Protocolo) {
+    return {Chave, Protocolo, Nota.XMLOriginal(), static_cast<int>(Nota.NFe().Ide.nNF)};
+}
+
+}  // namespace
+
+std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const std::string& Chave,
+                                                           const TRespostaConsulta& Consulta) {
+    if (Consulta.digVal.empty() || Consulta.nProt.empty()) return std::nullopt;
+    const bool comDocumento = C.Notas.Count() > 0;
+    if (comDocumento && ProcessadoComProtocolo(C.Documento(), Chave, Consulta))
+        return Encontrada(C.Documento(), Chave, Consulta.nProt);
+    const std::string enviado = C.Ambiente.EnviadoComDigest(Chave, Consulta.digVal);
+    if (enviado.empty()) return std::nullopt;
+    const std::string documentoAntes = comDocumento ? C.Documento().XMLAssinado() : std::string();
+    C.Notas.Clear();
+    C.Notas.LoadFromString(enviado);
+    const TRespostaConsulta novamente = C.Autoridade.Consultar(Chave);
+    if (EhAutorizacao(novamente.cStatProtocolo) && novamente.nProt == Consulta.nProt &&
+        ProcessadoComProtocolo(C.Documento(), Chave, Consulta))
+        return Encontrada(C.Documento(), Chave, Consulta.nProt);
+    C.Notas.Clear();
+    if (comDocumento) C.Notas.LoadFromString(documentoAntes);
+    return std::nullopt;
+}
+
+std::optional<std::string> GravarAutorizacaoEncontrada(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada) {
+    try {
+        C.Documento().GravarXML();
+    } catch (const std::exception& e) {
+        // The row still takes the document; only the copy beside the program is missing.
+        C.Ambiente.DoSaveLog(e.what());
+    }
+    if (!C.Ambiente.ReabrirCupom(C.Sequencial)) {
+        C.Ambiente.DoSaveLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais: a venda autorizada (chave " +
+                             Encontrada.Chave + ", protocolo " + Encontrada.Protocolo +
+                             ") não foi gravada em nenhum cupom; o documento autorizado ficou salvo em disco.");
+        return std::nullopt;
+    }
+    TGravacaoAutorizacao gravacao;
+    gravacao.Protocolo = Encontrada.Protocolo;
+    gravacao.Chave = "NFe" + Encontrada.Chave;
+    gravacao.XML = Encontrada.XML;
+    if (Encontrada.Numero != C.ColunaInteira("NUMERONOTAFISCAL")) {
+        gravacao.Numero = Encontrada.Numero;
+        gravacao.Data = C.Ambiente.Agora();
+    }
+    const std::string status = C.Ambiente.GravarAutorizacao(gravacao);
+    C.Ambiente.DescartarEnviados(Encontrada.Chave);
+    return status;
+}
+
+}  // namespace quiravel

@@ -1,0 +1,41 @@
+#pragma once
+// An authorisation of one of this coupon's own documents that the authority holds and the
+// row does not (its answer or its row write was lost, or it went under a key of the
+// monitor's own): recognised by the protocol's digest, never by the key alone, and written
+// into the row with the very document the protocol authorised.
+#include <optional>
+#include <string>
+
+#include "app/cupom/ContextoCupom.h"
+
+namespace quiravel {
+
+// The key, its protocol and the processed document whose own digest is the protocol's (the
+// collection's document by then), with the number that document carries.
+struct TAutorizacaoEncontrada {
+    std::string Chave;
+    std::string Protocolo;
+    std::string XML;
+    int Numero = 0;
+};
+
+// The document of this coupon the consultation of Chave (Consulta) shows authorised: the
+// collection's own when its digest is the protocol's, else a send kept for this row with that
+// digest, consulted again so that it gets its protocol (it is then the collection's document).
+// A processed copy saved under the key is not looked at: it may be another sale's that holds
+// the same number. Nothing when none is this coupon's, and the collection is left as it was:
+// a document is never stored with a protocol whose digest is not its own. The collection may
+// be empty. A consultation that cannot reach the authority raises.
+std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const std::string& Chave,
+                                                           const TRespostaConsulta& Consulta);
+
+// Settles the row with the authorisation found: the processed document (the collection's) is
+// saved beside the program under its default name first, as any processed document, then
+// written into the row with the number it carries when that is not the row's (a renumbering
+// whose answer was lost), and the copies kept of the key's sends are forgotten. Returns the
+// status written (see IAmbienteDoCupom::GravarAutorizacao). A row gone meanwhile gets nothing:
+// the log keeps the key and protocol of the authorised sale that no row holds, and the result
+// is empty. The write's failures reach the caller.
+std::optional<std::string> GravarAutorizacaoEncontrada(TContextoCupom& C, const TAutorizacaoEncontrada& Encontrada);
+
+}  // namespace quiravel
