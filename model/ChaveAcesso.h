@@ -67,6 +67,9 @@ public:
     static constexpr TCampoChave kIndicadorNFF{30, 1};
     static constexpr TCampoChave kTipoEmissao{35, 1};
     static constexpr TCampoChave kCodigo{36, 8};
+    // Models 62, 66 and 99, and a key built for an authoriser's site: a site digit, then a
+    // 7-digit code.
+    static constexpr TCampoChave kSiteAutorizador{36, 1};
     static constexpr TCampoChave kCodigoAposSite{37, 7};
     static constexpr TCampoChave kSerieSAT{23, 9};
     static constexpr TCampoChave kNumeroSAT{32, 6};
