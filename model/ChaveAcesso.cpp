@@ -116,7 +116,7 @@ std::string TChaveAcesso::Emitente(std::string_view Texto) {
             // Emission type 3 is the tax office's own issue (NFF); otherwise the series
             // 910-969 are reserved for issuers that are persons.
             if (tipoEmissao == 3) return indicadorNFF == 2 ? cpf : cnpj;
-            return serie >= 910 && serie <= 969 ? cpf : cnpj;
+            return SerieDePessoaFisica(serie) ? cpf : cnpj;
         case 57: return tipoEmissao == 3 ? cpf : cnpj;
         case 58: return serie >= 920 && serie <= 969 ? cpf : cnpj;
         default: return std::string(Trecho(digitos, kCNPJ));

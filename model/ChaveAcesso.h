@@ -101,6 +101,10 @@ public:
         return a.FDigitos <=> b.FDigitos;
     }
 
+    // The series 910-969 of models 55 and 65: reserved for issuers that are persons, whose
+    // key carries a CPF.
+    static bool SerieDePessoaFisica(int Serie) { return Serie >= 910 && Serie <= 969; }
+
     // The check digit of the key's first 43 digits: modulus 11 with the weights 2 to 9
     // from the right, 0 for a remainder of 0 or 1.
     static int DigitoVerificador(std::string_view Corpo);
