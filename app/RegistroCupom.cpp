@@ -147,9 +147,9 @@ int ContarNaTransacao(TDM& DM, std::string_view Sql,
     return quantos;
 }
 
-int RegistrosCancelamento(TDM& DM, std::string_view Chave) {
+int RegistrosCancelamento(TDM& DM, const zori::TChaveAcesso& Chave) {
     return ContarNaTransacao(DM, "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE",
-                             {{"CHAVE", Chave}}, {});
+                             {{"CHAVE", Chave.Digitos()}}, {});
 }
 
 // A voiding record the store holds for a number.
@@ -245,6 +245,12 @@ void MarcarCancelado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSN
 
 void MarcarInutilizado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}}); }
 
+// Binds both forms the rows keep a key in to :CHAVE and :CHAVENFE.
+void DefinirFormasDaChave(zori::db::TFDQuery& Consulta, const zori::TChaveAcesso& Chave) {
+    Consulta.ParamByName("CHAVE").SetString(Chave.Digitos());
+    Consulta.ParamByName("CHAVENFE").SetString(Chave.ComPrefixo());
+}
+
 }  // namespace
 
 std::string CorrigirCDATA(std::string_view XML) {
@@ -282,7 +288,7 @@ std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAu
     comando.Close();
     comando.SQL = TextoGravacaoAutorizacao(Autorizacao);
     comando.ParamByName("PROTOCOLO").SetString(Autorizacao.Protocolo);
-    comando.ParamByName("CHAVENFE").SetString(Autorizacao.Chave);
+    comando.ParamByName("CHAVENFE").SetString(Autorizacao.Chave.ComPrefixo());
     comando.ParamByName("XMLNFE").SetString(CorrigirCDATA(Autorizacao.XML));
     if (Autorizacao.Recibo) comando.ParamByName("RECIBO").SetString(*Autorizacao.Recibo);
     if (Autorizacao.Data) comando.ParamByName("DATA").SetDateTime(Autorizacao.Data->DateOnly());
@@ -308,7 +314,7 @@ bool ReservarNumero(TDM& DM, const TCupomLido& Lido, const TReservaDeNumero& Res
         auto& cupom = DM.TBNotasPendentes;
         cupom.Edit();
         cupom.FieldByName("NUMERONOTAFISCAL").SetInteger(Reserva.Numero);
-        cupom.FieldByName("CHAVENFE").SetString(Reserva.Chave);
+        cupom.FieldByName("CHAVENFE").SetString(Reserva.Chave.ComPrefixo());
         cupom.FieldByName("XMLNFE").SetString(Reserva.XML);
         cupom.Post();
         return true;
@@ -347,7 +353,7 @@ void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro)
     tabela.FieldByName("SERIE").SetString(Registro.Serie);
     tabela.FieldByName("NUMERO").SetInteger(Registro.Numero);
     tabela.FieldByName("CHAVE").SetString(Registro.Chave);
-    tabela.FieldByName("CHAVE_CANC").SetString(Registro.ChaveCanc);
+    tabela.FieldByName("CHAVE_CANC").SetString(Registro.ChaveCanc.Digitos());
     tabela.FieldByName("VALOR").SetCurrency(Registro.Valor);
     tabela.FieldByName("XML").SetString(Registro.XML);
     tabela.Post();
@@ -374,28 +380,28 @@ TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, c
     return GravarComRegistro(DM, Lido, MarcarInutilizado, [&] { return RegistrarInutilizacaoUmaVez(DM, Registro); });
 }
 
-bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave) {
+bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL = "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE";
-    consulta.ParamByName("CHAVE").SetString(Chave);
+    consulta.ParamByName("CHAVE").SetString(Chave.Digitos());
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
-bool OutroCupomComChave(TDM& DM, int Sequencial, std::string_view Chave) {
+bool OutroCupomComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL =
         "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
         "WHERE MODELONOTAFISCAL = '65' AND SEQUENCIAL <> :SEQUENCIAL\n"
         "AND CHAVENFE IN (:CHAVE, :CHAVENFE)";
     consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
-    consulta.ParamByName("CHAVE").SetString(Chave);
-    consulta.ParamByName("CHAVENFE").SetString("NFe" + std::string(Chave));
+    DefinirFormasDaChave(consulta, Chave);
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
-bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero, std::string_view Chave) {
+bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero,
+                               const zori::TChaveAcesso& Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL =
         "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
@@ -405,8 +411,7 @@ bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, 
     consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
     consulta.ParamByName("SERIE").SetString(Serie);
     consulta.ParamByName("NUMERO").SetInteger(Numero);
-    consulta.ParamByName("CHAVE").SetString(Chave);
-    consulta.ParamByName("CHAVENFE").SetString("NFe" + std::string(Chave));
+    DefinirFormasDaChave(consulta, Chave);
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
