@@ -117,7 +117,7 @@ bool ConsultarChave(TContextoCupom& C, const zori::TChaveAcesso& Chave, TBusca& 
 // reason names, then this document under the other emission type. The collection's document
 // is left as it was sent.
 void BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& Busca) {
-    if (Recusa.cStat == 204) {
+    if (DuplicidadeDaRecusa(Recusa.cStat) == TDuplicidade::MesmaChave) {
         ConsultarChave(C, C.ChaveDoDocumento(), Busca);
         return;
     }
@@ -196,7 +196,7 @@ TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnv
 // numbered its next sale while a renumbering's new number was not yet committed, or numbers
 // without looking at the rows. This coupon then needs a number of its own.
 bool NumeroDeOutroCupom(TContextoCupom& C, const TRespostaEnvio& Recusa, int Numero) {
-    if (Recusa.cStat != 539) return false;
+    if (DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::OutraChave) return false;
     const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(Recusa.xMotivo);
     return nomeada && C.Ambiente.OutroCupomComNumeroEChave(C.Coluna("SERIENOTAFISCAL"), Numero, *nomeada);
 }
@@ -258,7 +258,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
     // The renumbered document may have been authorised by an earlier cycle whose answer or
     // write was lost: the same rule finds it, and it is not renumbered over it. It is renumbered
     // again only when another row of the series turns out to hold the new number.
-    if (resposta.Falhou && (resposta.cStat == 204 || resposta.cStat == 539)) {
+    if (resposta.Falhou && DuplicidadeDaRecusa(resposta.cStat) != TDuplicidade::Nenhuma) {
         const bool deOutroCupom = NumeroDeOutroCupom(C, resposta, numero);
         if (deOutroCupom && Renumeracoes + 1 >= kRenumeracoesPorTrabalho)
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e recusado com " +
@@ -271,7 +271,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
 
 TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar, int Renumeracoes) {
     TBusca busca;
-    const bool consultavel = Recusa.cStat == 204 || Recusa.cStat == 539;
+    const bool consultavel = DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::Nenhuma;
     if (consultavel) BuscarAutorizacao(C, Recusa, busca);
     if (!busca.Concluida() && PodeRenumerar) ConsultarCopiasDoCupom(C, busca);
     if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);

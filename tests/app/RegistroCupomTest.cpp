@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/UDM.h"
+#include "app/cupom/DecisoesCupom.h"
 #include "platform/database/Database.h"
 #include "tests/app/CupomFixture.h"
 #include "tests/support/NfceFixture.h"
@@ -163,6 +166,40 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
                 EXPECT_EQ(Estado(sequencial), antes);
             }
         }
+}
+
+// One list of the codes that keep a coupon in the work: the loop takes a row exactly while the
+// work may still write to it, and a consultation answered with the code waits for a later cycle.
+TEST_F(RegistroCupom, TheLoopWorksARowExactlyWhileTheWorkMayWriteToIt) {
+    const std::vector<const char*> codigos = {"NULL", "0",   "1",   "100", "107", "108", "109", "110",
+                                              "150",  "204", "539", "912", "998", "999", "1000"};
+    std::vector<int> trabalhados;
+    form->TransmitirCupom = [&] { trabalhados.push_back(dm->TBNotasPendentes.FieldByName("SEQUENCIAL").AsInteger()); };
+    form->CertTipo = [] { return zori::TSSLTipoCertificado::tpcA1; };
+    form->CertDataVenc = [] { return TDateTime::Today().AddDays(30); };
+    for (std::size_t i = 0; i < codigos.size(); ++i) {
+        const int sequencial = static_cast<int>(i) + 1;
+        InserirCupom(sequencial, "1", sequencial, "G", codigos[i]);
+    }
+    dm->Timer1Timer();
+
+    for (std::size_t i = 0; i < codigos.size(); ++i) {
+        SCOPED_TRACE(codigos[i]);
+        const int sequencial = static_cast<int>(i) + 1;
+        const bool trabalhado = std::find(trabalhados.begin(), trabalhados.end(), sequencial) != trabalhados.end();
+        AbrirCupom(sequencial);
+        bool gravado = true;
+        try {
+            GravarXMLNFe(*dm, CupomLido(*dm), "<nfeProc/>");
+        } catch (const ECupomAlterado&) {
+            gravado = false;
+        }
+        EXPECT_EQ(gravado, trabalhado);
+        EXPECT_EQ(SituacaoDaConsulta(std::atoi(codigos[i]), 0) == TSituacaoConsulta::Aguardar, trabalhado);
+    }
+    // The table holds codes of both kinds.
+    EXPECT_FALSE(trabalhados.empty());
+    EXPECT_LT(trabalhados.size(), codigos.size());
 }
 
 // The record of an event the authority accepted stands apart from the row: whatever another
