@@ -6,7 +6,6 @@
 #include "app/UPrincipal.h"
 #include "app/cupom/CopiasDoCupom.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
-#include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
@@ -44,7 +43,7 @@ std::string TAmbienteDoMonitor::GravarAutorizacao(const TGravacaoAutorizacao& Au
     // What this write made of the row, not what another program may have made of it since.
     lido_.Status = status;
     lido_.Protocolo = Autorizacao.Protocolo;
-    lido_.Chave = Autorizacao.Chave;
+    lido_.Chave = Autorizacao.Chave.ComPrefixo();
     return status;
 }
 
@@ -89,7 +88,7 @@ TDadosLoja TAmbienteDoMonitor::LerDadosLoja() {
     zori::db::TFDQuery& padrao = dm_.TBPadrao;
     TDadosLoja loja;
     loja.Estado = zori::UpperCase(zori::Trim(padrao.FieldByName("ESTADO").AsString()));
-    loja.CNPJ = ExtraiNumero(padrao.FieldByName("CGC").AsString());
+    loja.CNPJ = zori::OnlyNumber(padrao.FieldByName("CGC").AsString());
     loja.InformarRespTec = padrao.FieldByName("INFORMARRESPTECNICA").AsString() == "Y";
     return loja;
 }
@@ -108,23 +107,24 @@ int TAmbienteDoMonitor::MaiorNumeroDaSerie(std::string_view Serie, std::optional
     return quiravel::MaiorNumeroDaSerie(dm_, Serie, AntesDoSequencial);
 }
 
-bool TAmbienteDoMonitor::OutroCupomComChave(const std::string& Chave) {
+bool TAmbienteDoMonitor::OutroCupomComChave(const zori::TChaveAcesso& Chave) {
     return quiravel::OutroCupomComChave(dm_, lido_.Sequencial, Chave);
 }
 
-bool TAmbienteDoMonitor::OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const std::string& Chave) {
+bool TAmbienteDoMonitor::OutroCupomComNumeroEChave(std::string_view Serie, int Numero,
+                                                   const zori::TChaveAcesso& Chave) {
     return quiravel::OutroCupomComNumeroEChave(dm_, lido_.Sequencial, Serie, Numero, Chave);
 }
 
-void TAmbienteDoMonitor::DescartarEnviados(const std::string& Chave) {
+void TAmbienteDoMonitor::DescartarEnviados(const zori::TChaveAcesso& Chave) {
     quiravel::DescartarEnviados(dm_.NFCE, lido_.Sequencial, Chave);
 }
 
-std::string TAmbienteDoMonitor::EnviadoComDigest(const std::string& Chave, const std::string& Digest) {
+std::string TAmbienteDoMonitor::EnviadoComDigest(const zori::TChaveAcesso& Chave, const std::string& Digest) {
     return quiravel::EnviadoComDigest(dm_.NFCE, lido_.Sequencial, Chave, Digest);
 }
 
-std::vector<std::string> TAmbienteDoMonitor::ChavesEnviadas() {
+std::vector<zori::TChaveAcesso> TAmbienteDoMonitor::ChavesEnviadas() {
     return quiravel::ChavesEnviadas(dm_.NFCE, lido_.Sequencial);
 }
 

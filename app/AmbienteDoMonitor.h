@@ -40,12 +40,12 @@ public:
     TProdutoCadastro BuscarProduto(std::string_view GTIN) override;
     int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) override;
 
-    bool OutroCupomComChave(const std::string& Chave) override;
-    bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const std::string& Chave) override;
+    bool OutroCupomComChave(const zori::TChaveAcesso& Chave) override;
+    bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const zori::TChaveAcesso& Chave) override;
 
-    void DescartarEnviados(const std::string& Chave) override;
-    std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) override;
-    std::vector<std::string> ChavesEnviadas() override;
+    void DescartarEnviados(const zori::TChaveAcesso& Chave) override;
+    std::string EnviadoComDigest(const zori::TChaveAcesso& Chave, const std::string& Digest) override;
+    std::vector<zori::TChaveAcesso> ChavesEnviadas() override;
 
     std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;
 

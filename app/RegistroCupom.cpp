@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/UDM.h"
+#include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/PontosDoTrabalho.h"
 #include "platform/xml/SecaoCDATA.h"
@@ -24,16 +25,29 @@ bool IgualSemCaixa(std::string_view texto, std::size_t posicao, std::string_view
     return true;
 }
 
+// The parameter of each code that keeps a coupon in the work, in the list's order.
+std::string ParametroTrabalhavel(std::size_t Indice) { return "TRABALHAVEL" + std::to_string(Indice + 1); }
+
 // What every write about the coupon row requires of it: to be as the work read it. The
-// statuses are the one read and the cancellation the till may ask for meanwhile; no code
-// recorded (the system writes only codes that take the coupon out of the work); the same
+// statuses are the one read and the cancellation the till may ask for meanwhile; a code that
+// keeps the coupon in the work (the system writes only codes that take it out); the same
 // protocol and key (another monitor's authorisation writes both, its renumbering the key).
-constexpr std::string_view kCondicaoDoCupomLido =
-    "WHERE SEQUENCIAL = :SEQUENCIAL\n"
-    "AND STATUSNFE IN (:LIDO1, :LIDO2, :LIDO3)\n"
-    "AND COALESCE(CSTAT, 0) IN (0, 108, 109, 999)\n"
-    "AND COALESCE(PROTOCOLO, '') = COALESCE(CAST(:PROTOCOLOLIDO AS VARCHAR(60)), '')\n"
-    "AND COALESCE(CHAVENFE, '') = COALESCE(CAST(:CHAVELIDA AS VARCHAR(60)), '')";
+// The text is the same on every call: one parameter per code of the list.
+const std::string& CondicaoDoCupomLido() {
+    static const std::string condicao = [] {
+        std::string texto =
+            "WHERE SEQUENCIAL = :SEQUENCIAL\n"
+            "AND STATUSNFE IN (:LIDO1, :LIDO2, :LIDO3)\n"
+            "AND COALESCE(CSTAT, 0) IN (";
+        for (std::size_t i = 0; i < kCodigosAindaTrabalhaveis.size(); ++i)
+            texto += (i == 0 ? ":" : ", :") + ParametroTrabalhavel(i);
+        return texto +
+               ")\n"
+               "AND COALESCE(PROTOCOLO, '') = COALESCE(CAST(:PROTOCOLOLIDO AS VARCHAR(60)), '')\n"
+               "AND COALESCE(CHAVENFE, '') = COALESCE(CAST(:CHAVELIDA AS VARCHAR(60)), '')";
+    }();
+    return condicao;
+}
 
 // The statuses a row read with status Lido may show when the work writes.
 std::array<std::string, 3> StatusAceitos(const std::string& Lido) {
@@ -48,6 +62,8 @@ void DefinirCondicao(zori::db::TFDQuery& Comando, const TCupomLido& Lido) {
     Comando.ParamByName("LIDO1").SetString(aceitos[0]);
     Comando.ParamByName("LIDO2").SetString(aceitos[1]);
     Comando.ParamByName("LIDO3").SetString(aceitos[2]);
+    for (std::size_t i = 0; i < kCodigosAindaTrabalhaveis.size(); ++i)
+        Comando.ParamByName(ParametroTrabalhavel(i)).SetInteger(kCodigosAindaTrabalhaveis[i]);
     Comando.ParamByName("PROTOCOLOLIDO").SetString(Lido.Protocolo);
     Comando.ParamByName("CHAVELIDA").SetString(Lido.Chave);
 }
@@ -77,7 +93,7 @@ std::string CupomComoEsta(TDM& DM, const TCupomLido& Lido) {
 bool TravarCupomLido(TDM& DM, const TCupomLido& Lido) {
     zori::db::TFDQuery& trava = DM.QGravacaoCupom;
     trava.Close();
-    trava.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n" + std::string(kCondicaoDoCupomLido) + "\nWITH LOCK";
+    trava.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n" + CondicaoDoCupomLido() + "\nWITH LOCK";
     DefinirCondicao(trava, Lido);
     trava.Open();
     return !trava.Eof();
@@ -98,7 +114,7 @@ std::string TextoGravacaoAutorizacao(const TGravacaoAutorizacao& a) {
     if (a.Data) sql += ",\nDATA = :DATA";
     if (a.Data && a.TambemDataEmissao) sql += ",\nDATAEMISSAO = :DATA";
     if (a.Numero) sql += ",\nNUMERONOTAFISCAL = :NUMERO";
-    return sql + "\n" + std::string(kCondicaoDoCupomLido);
+    return sql + "\n" + CondicaoDoCupomLido();
 }
 
 void GravarCampos(zori::db::TFDQuery& cupom,
@@ -147,9 +163,9 @@ int ContarNaTransacao(TDM& DM, std::string_view Sql,
     return quantos;
 }
 
-int RegistrosCancelamento(TDM& DM, std::string_view Chave) {
+int RegistrosCancelamento(TDM& DM, const zori::TChaveAcesso& Chave) {
     return ContarNaTransacao(DM, "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE",
-                             {{"CHAVE", Chave}}, {});
+                             {{"CHAVE", Chave.Digitos()}}, {});
 }
 
 // A voiding record the store holds for a number.
@@ -245,6 +261,12 @@ void MarcarCancelado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSN
 
 void MarcarInutilizado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}}); }
 
+// Binds both forms the rows keep a key in to :CHAVE and :CHAVENFE.
+void DefinirFormasDaChave(zori::db::TFDQuery& Consulta, const zori::TChaveAcesso& Chave) {
+    Consulta.ParamByName("CHAVE").SetString(Chave.Digitos());
+    Consulta.ParamByName("CHAVENFE").SetString(Chave.ComPrefixo());
+}
+
 }  // namespace
 
 std::string CorrigirCDATA(std::string_view XML) {
@@ -282,7 +304,7 @@ std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAu
     comando.Close();
     comando.SQL = TextoGravacaoAutorizacao(Autorizacao);
     comando.ParamByName("PROTOCOLO").SetString(Autorizacao.Protocolo);
-    comando.ParamByName("CHAVENFE").SetString(Autorizacao.Chave);
+    comando.ParamByName("CHAVENFE").SetString(Autorizacao.Chave.ComPrefixo());
     comando.ParamByName("XMLNFE").SetString(CorrigirCDATA(Autorizacao.XML));
     if (Autorizacao.Recibo) comando.ParamByName("RECIBO").SetString(*Autorizacao.Recibo);
     if (Autorizacao.Data) comando.ParamByName("DATA").SetDateTime(Autorizacao.Data->DateOnly());
@@ -308,7 +330,7 @@ bool ReservarNumero(TDM& DM, const TCupomLido& Lido, const TReservaDeNumero& Res
         auto& cupom = DM.TBNotasPendentes;
         cupom.Edit();
         cupom.FieldByName("NUMERONOTAFISCAL").SetInteger(Reserva.Numero);
-        cupom.FieldByName("CHAVENFE").SetString(Reserva.Chave);
+        cupom.FieldByName("CHAVENFE").SetString(Reserva.Chave.ComPrefixo());
         cupom.FieldByName("XMLNFE").SetString(Reserva.XML);
         cupom.Post();
         return true;
@@ -347,7 +369,7 @@ void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro)
     tabela.FieldByName("SERIE").SetString(Registro.Serie);
     tabela.FieldByName("NUMERO").SetInteger(Registro.Numero);
     tabela.FieldByName("CHAVE").SetString(Registro.Chave);
-    tabela.FieldByName("CHAVE_CANC").SetString(Registro.ChaveCanc);
+    tabela.FieldByName("CHAVE_CANC").SetString(Registro.ChaveCanc.Digitos());
     tabela.FieldByName("VALOR").SetCurrency(Registro.Valor);
     tabela.FieldByName("XML").SetString(Registro.XML);
     tabela.Post();
@@ -374,28 +396,28 @@ TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, c
     return GravarComRegistro(DM, Lido, MarcarInutilizado, [&] { return RegistrarInutilizacaoUmaVez(DM, Registro); });
 }
 
-bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave) {
+bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL = "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE";
-    consulta.ParamByName("CHAVE").SetString(Chave);
+    consulta.ParamByName("CHAVE").SetString(Chave.Digitos());
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
-bool OutroCupomComChave(TDM& DM, int Sequencial, std::string_view Chave) {
+bool OutroCupomComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL =
         "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
         "WHERE MODELONOTAFISCAL = '65' AND SEQUENCIAL <> :SEQUENCIAL\n"
         "AND CHAVENFE IN (:CHAVE, :CHAVENFE)";
     consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
-    consulta.ParamByName("CHAVE").SetString(Chave);
-    consulta.ParamByName("CHAVENFE").SetString("NFe" + std::string(Chave));
+    DefinirFormasDaChave(consulta, Chave);
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
-bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero, std::string_view Chave) {
+bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero,
+                               const zori::TChaveAcesso& Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL =
         "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
@@ -405,8 +427,7 @@ bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, 
     consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
     consulta.ParamByName("SERIE").SetString(Serie);
     consulta.ParamByName("NUMERO").SetInteger(Numero);
-    consulta.ParamByName("CHAVE").SetString(Chave);
-    consulta.ParamByName("CHAVENFE").SetString("NFe" + std::string(Chave));
+    DefinirFormasDaChave(consulta, Chave);
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }

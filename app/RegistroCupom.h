@@ -68,13 +68,15 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
 // and series is already there, then the commit. A record of this number alone that holds no
 // accepted voiding (102) is replaced by one that does.
 TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro);
-// Whether the store keeps a cancellation record of the key (the digits of the key).
-bool ExisteRegistroCancelamento(TDM& DM, std::string_view Chave);
-// Whether a model-65 row other than Sequencial holds the key (its digits) in CHAVENFE.
-bool OutroCupomComChave(TDM& DM, int Sequencial, std::string_view Chave);
-// Whether a model-65 row other than Sequencial holds the key (its digits) in CHAVENFE under
+// Whether the store keeps a cancellation record of the key.
+bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave);
+// Whether a model-65 row other than Sequencial holds the key in CHAVENFE, in either form the
+// rows keep it in.
+bool OutroCupomComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave);
+// Whether a model-65 row other than Sequencial holds the key in CHAVENFE (either form) under
 // the number Numero of the series: the number was given to two sales.
-bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero, std::string_view Chave);
+bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero,
+                               const zori::TChaveAcesso& Chave);
 
 // The highest number of the series among the model-65 rows, only among the rows entered
 // before AntesDoSequencial when given; 0 when there is none.

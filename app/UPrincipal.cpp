@@ -12,6 +12,7 @@
 #include "app/cupom/AutoridadeComponente.h"
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
+#include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/TransmissaoCupom.h"
 #include "platform/AtomicFileTemporaries.h"
 #include "platform/windows/wincrypt/CertStoreFolder.h"
@@ -20,10 +21,6 @@
 
 namespace quiravel {
 namespace {
-
-// Result codes of the last attempt with which a coupon is still worked: never tried, and the
-// authority's transient faults.
-bool CodigoAindaTrabalhavel(int cstat) { return cstat == 0 || cstat == 108 || cstat == 109 || cstat == 999; }
 
 bool StatusDeTransmissao(std::string_view status) { return status == "G" || status == "C"; }
 bool StatusDeConsulta(std::string_view status) { return status == "?" || status == "X" || status == "*"; }
@@ -206,7 +203,8 @@ void TFrmQuiravel::EnviaNotasPendentes() {
         cupom.ParamByName("SEQUENCIAL").SetInteger(nota.SEQUENCIAL);
         cupom.Open();
         // A row deleted since the snapshot has nothing left to work.
-        if (!cupom.Eof() && CodigoAindaTrabalhavel(cupom.FieldByName("CSTAT").AsInteger())) TrabalharCupomNomeado(nota);
+        if (!cupom.Eof() && EhCodigoAindaTrabalhavel(cupom.FieldByName("CSTAT").AsInteger()))
+            TrabalharCupomNomeado(nota);
         AtualizaNumeroCupons();
         view_.SetGaugeProgress(++progresso);
         view_.ProcessMessages();

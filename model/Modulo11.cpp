@@ -32,4 +32,9 @@ int SomaPonderada(std::string_view numero, TPesosDigito pesos, int (*Parcela)(in
 
 int RestoModulo11(std::string_view numero, TPesosDigito pesos) { return SomaPonderada(numero, pesos) % 11; }
 
+int DigitoModulo11(std::string_view numero) {
+    const int resto = RestoModulo11(numero);
+    return resto < 2 ? 0 : 11 - resto;
+}
+
 }  // namespace zori

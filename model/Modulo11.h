@@ -20,5 +20,8 @@ struct TPesosDigito {
 int SomaPonderada(std::string_view numero, TPesosDigito pesos = {}, int (*Parcela)(int produto) = nullptr);
 // SomaPonderada(numero, pesos) modulo 11.
 int RestoModulo11(std::string_view numero, TPesosDigito pesos = {});
+// The check digit of the access key and of the contingency key: 11 minus RestoModulo11 with
+// the weights 2 to 9, 0 for a remainder of 0 or 1.
+int DigitoModulo11(std::string_view numero);
 
 }  // namespace zori

@@ -1,7 +1,9 @@
 #pragma once
-// Reading and checking a 44-digit access key: its check digit, its full validity and the
-// fields a reader takes out of it. Building a key (with its drawn numeric code) belongs
-// to the fiscal utilities of the component, which use these same functions.
+// Reading and checking a 44-digit access key given as text: its check digit, its full
+// validity and the fields a reader takes out of it. Each is a call on TChaveAcesso
+// (model/ChaveAcesso.h), which code that holds a key should keep instead of its text.
+// Building a key (with its drawn numeric code) belongs to the fiscal utilities of the
+// component, which use these same functions.
 #include <string>
 #include <string_view>
 

@@ -12,6 +12,7 @@
 #include "app/cupom/DadosLoja.h"
 #include "app/cupom/GravacoesDoCupom.h"
 #include "app/cupom/ReparoItens.h"
+#include "model/ChaveAcesso.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 
@@ -82,19 +83,19 @@ public:
     // before AntesDoSequencial when given; 0 when there is none.
     virtual int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) = 0;
 
-    // Whether a model-65 row other than the one being worked holds the key (its digits).
-    virtual bool OutroCupomComChave(const std::string& Chave) = 0;
-    // Whether a model-65 row other than the one being worked holds the key (its digits) under
-    // the number Numero of the series.
-    virtual bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const std::string& Chave) = 0;
+    // Whether a model-65 row other than the one being worked holds the key.
+    virtual bool OutroCupomComChave(const zori::TChaveAcesso& Chave) = 0;
+    // Whether a model-65 row other than the one being worked holds the key under the number
+    // Numero of the series.
+    virtual bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const zori::TChaveAcesso& Chave) = 0;
 
     // The copies kept of the documents sent for the row being worked (never another row's):
     // the ones of a key whose authorisation is recorded are forgotten; the one of a key whose
     // digest is the protocol's is found again (empty when there is none); the keys they were
     // sent under, each once.
-    virtual void DescartarEnviados(const std::string& Chave) = 0;
-    virtual std::string EnviadoComDigest(const std::string& Chave, const std::string& Digest) = 0;
-    virtual std::vector<std::string> ChavesEnviadas() = 0;
+    virtual void DescartarEnviados(const zori::TChaveAcesso& Chave) = 0;
+    virtual std::string EnviadoComDigest(const zori::TChaveAcesso& Chave, const std::string& Digest) = 0;
+    virtual std::vector<zori::TChaveAcesso> ChavesEnviadas() = 0;
 
     // The processed voiding of the voiding ID that the authority accepted (102), as this
     // monitor saved it beside the program when its answer came, or empty.

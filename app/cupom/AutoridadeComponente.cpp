@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "app/cupom/CopiasDoCupom.h"
 #include "app/cupom/DecisoesCupom.h"
-#include "app/cupom/TextosCupom.h"
 #include "component/validador/Validador.h"
+#include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
 
 namespace quiravel {
@@ -99,8 +100,9 @@ bool TAutoridadeComponente::AutorizadoPorEsteEnvio(const std::string& ProtocoloA
     zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
     const zori::TProcNFe& protocolo = nota.NFe().procNFe;
     // A protocol the document held before (a consultation's) is not this send's answer.
-    return EhAutorizacao(protocolo.cStat) && !protocolo.nProt.empty() && protocolo.nProt != ProtocoloAntes &&
-           ExtraiNumero(protocolo.chNFe) == nota.NumID();
+    if (!EhAutorizacao(protocolo.cStat) || protocolo.nProt.empty() || protocolo.nProt == ProtocoloAntes) return false;
+    const std::optional<zori::TChaveAcesso> autorizada = zori::TChaveAcesso::Ler(protocolo.chNFe);
+    return autorizada && autorizada == zori::TChaveAcesso::Ler(nota.NFe().infNFe.ID);
 }
 
 TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
@@ -135,7 +137,7 @@ TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedid
     eventos.Evento.Clear();
     eventos.idLote = Pedido.idLote;
     zori::TInfEvento& evento = eventos.Evento.New().InfEvento;
-    evento.chNFe = Pedido.chNFe;
+    evento.chNFe = Pedido.chNFe.Digitos();
     evento.CNPJ = Pedido.CNPJ;
     evento.dhEvento = Pedido.dhEvento;
     evento.tpEvento = Pedido.tpEvento;
@@ -146,7 +148,7 @@ TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedid
     evento.detEvento.nProt = Pedido.nProt;
     evento.detEvento.cOrgaoAutor = Pedido.cOrgaoAutor;
     evento.detEvento.verAplic = Pedido.verAplic;
-    evento.detEvento.chNFeRef = Pedido.chNFeRef;
+    if (Pedido.chNFeRef) evento.detEvento.chNFeRef = Pedido.chNFeRef->Digitos();
 
     envio.Clear();
     envio.idLote = Pedido.idLote;
@@ -176,7 +178,7 @@ TRespostaInutilizacao TAutoridadeComponente::Inutilizar(const TPedidoInutilizaca
     TRespostaInutilizacao resposta;
     inutilizacao.Clear();
     try {
-        const std::string cnpj = ExtraiNumero(Pedido.CNPJ);
+        const std::string cnpj = zori::OnlyNumber(Pedido.CNPJ);
         if (!zori::validador::ValidarCNPJ(cnpj).empty()) throw zori::EZORiNFeException("CNPJ: " + cnpj + ", inválido.");
         FNFCe.WebServices().Inutiliza(cnpj, Pedido.Justificativa, Pedido.Ano, Pedido.Modelo, Pedido.Serie,
                                       Pedido.Numero, Pedido.Numero);

@@ -9,18 +9,21 @@ namespace {
 
 bool Contem(const std::string& Texto, const std::string& Parte) { return Texto.find(Parte) != std::string::npos; }
 
-bool ProcessadoComProtocolo(zori::NotaFiscal& Nota, const std::string& Chave, const TRespostaConsulta& Consulta) {
-    return Nota.NumID() == Chave && Nota.NFe().signature.DigestValue == Consulta.digVal &&
+bool ProcessadoComProtocolo(zori::NotaFiscal& Nota, const zori::TChaveAcesso& Chave,
+                            const TRespostaConsulta& Consulta) {
+    return zori::TChaveAcesso::Ler(Nota.NFe().infNFe.ID) == Chave &&
+           Nota.NFe().signature.DigestValue == Consulta.digVal &&
            Contem(Nota.XMLOriginal(), "<nProt>" + Consulta.nProt + "</nProt>");
 }
 
-TAutorizacaoEncontrada Encontrada(zori::NotaFiscal& Nota, const std::string& Chave, const std::string& Protocolo) {
+TAutorizacaoEncontrada Encontrada(zori::NotaFiscal& Nota, const zori::TChaveAcesso& Chave,
+                                  const std::string& Protocolo) {
     return {Chave, Protocolo, Nota.XMLOriginal(), static_cast<int>(Nota.NFe().Ide.nNF)};
 }
 
 }  // namespace
 
-std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const std::string& Chave,
+std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const zori::TChaveAcesso& Chave,
                                                            const TRespostaConsulta& Consulta) {
     if (Consulta.digVal.empty() || Consulta.nProt.empty()) return std::nullopt;
     const bool comDocumento = C.Notas.Count() > 0;
@@ -31,7 +34,7 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
     const std::string documentoAntes = comDocumento ? C.Documento().XMLAssinado() : std::string();
     C.Notas.Clear();
     C.Notas.LoadFromString(enviado);
-    const TRespostaConsulta novamente = C.Autoridade.Consultar(Chave);
+    const TRespostaConsulta novamente = C.Autoridade.Consultar(Chave.Digitos());
     if (EhAutorizacao(novamente.cStatProtocolo) && novamente.nProt == Consulta.nProt &&
         ProcessadoComProtocolo(C.Documento(), Chave, Consulta))
         return Encontrada(C.Documento(), Chave, Consulta.nProt);
@@ -49,14 +52,11 @@ std::optional<std::string> GravarAutorizacaoEncontrada(TContextoCupom& C, const 
     }
     if (!C.Ambiente.ReabrirCupom(C.Sequencial)) {
         C.Ambiente.DoSaveLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais: a venda autorizada (chave " +
-                             Encontrada.Chave + ", protocolo " + Encontrada.Protocolo +
+                             Encontrada.Chave.Digitos() + ", protocolo " + Encontrada.Protocolo +
                              ") não foi gravada em nenhum cupom; o documento autorizado ficou salvo em disco.");
         return std::nullopt;
     }
-    TGravacaoAutorizacao gravacao;
-    gravacao.Protocolo = Encontrada.Protocolo;
-    gravacao.Chave = "NFe" + Encontrada.Chave;
-    gravacao.XML = Encontrada.XML;
+    TGravacaoAutorizacao gravacao{.Protocolo = Encontrada.Protocolo, .Chave = Encontrada.Chave, .XML = Encontrada.XML};
     if (Encontrada.Numero != C.ColunaInteira("NUMERONOTAFISCAL")) {
         gravacao.Numero = Encontrada.Numero;
         gravacao.Data = C.Ambiente.Agora();

@@ -13,7 +13,7 @@ namespace quiravel {
 // The key, its protocol and the processed document whose own digest is the protocol's (the
 // collection's document by then), with the number that document carries.
 struct TAutorizacaoEncontrada {
-    std::string Chave;
+    zori::TChaveAcesso Chave;
     std::string Protocolo;
     std::string XML;
     int Numero = 0;
@@ -26,7 +26,7 @@ struct TAutorizacaoEncontrada {
 // the same number. Nothing when none is this coupon's, and the collection is left as it was:
 // a document is never stored with a protocol whose digest is not its own. The collection may
 // be empty. A consultation that cannot reach the authority raises.
-std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const std::string& Chave,
+std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const zori::TChaveAcesso& Chave,
                                                            const TRespostaConsulta& Consulta);
 
 // Settles the row with the authorisation found: the processed document (the collection's) is

@@ -16,12 +16,12 @@ namespace quiravel {
 // that carries no event still sets the row cancelled, and one log line says that the store
 // keeps no record of it. A record that cannot be written is logged with the event's Id and
 // key, and the row stays for the next cycle.
-void AssentarCancelamento(TContextoCupom& C, const std::string& Chave, const TRespostaConsulta& Consulta);
+void AssentarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, const TRespostaConsulta& Consulta);
 
 // The authority answered CStat, meaning that Chave is already cancelled: the key is
 // consulted, and the row is settled as AssentarCancelamento does when the consultation shows
 // it cancelled; otherwise nothing is written and one log line says why (the next cycle
 // consults the coupon again). A consultation that cannot reach the authority raises.
-void ConfirmarCancelamento(TContextoCupom& C, const std::string& Chave, int CStat);
+void ConfirmarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, int CStat);
 
 }  // namespace quiravel

@@ -8,32 +8,41 @@
 #include "platform/StrUtils.h"
 
 namespace quiravel {
+namespace {
+
+// The till gives a coupon it issued without a key one of zeros: its state code is "00".
+bool SemChave(std::string_view Digitos) { return zori::TChaveAcesso::Trecho(Digitos, zori::TChaveAcesso::kUF) == "00"; }
+
+}  // namespace
 
 void TConsultaCupom::Executar() {
-    const std::string chave = ExtraiNumero(C.Coluna("CHAVENFE"));
-    if (chave.starts_with("00")) {
-        if (!AssentarPelosEnvios(chave)) Inutilizar();
+    // What the row holds may be no key (the till's zeros, or no valid key at all): its digits
+    // are what the number's fate is decided by, and what the authority is asked about.
+    const std::string daLinha = zori::OnlyNumber(C.Coluna("CHAVENFE"));
+    if (SemChave(daLinha)) {
+        if (!AssentarPelosEnvios(daLinha)) Inutilizar();
         return;
     }
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
     zori::TNFe& nfe = C.Documento().NFe();
-    if (ExtraiNumero(nfe.infNFe.ID).starts_with("00")) nfe.infNFe.ID = chave;
+    if (SemChave(zori::OnlyNumber(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
 
-    const TRespostaConsulta consulta = C.Autoridade.Consultar(chave);
+    const TRespostaConsulta consulta = C.Autoridade.Consultar(daLinha);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
         case TSituacaoConsulta::Autorizado: Cancelar(consulta); break;
-        case TSituacaoConsulta::JaCancelado: AssentarCancelamento(C, chave, consulta); break;
+        // The authority answered about it: the row's digits are a key.
+        case TSituacaoConsulta::JaCancelado: AssentarCancelamento(C, zori::TChaveAcesso(daLinha), consulta); break;
         case TSituacaoConsulta::Desconhecido:
-            if (!AssentarPelosEnvios(chave)) Inutilizar();
+            if (!AssentarPelosEnvios(daLinha)) Inutilizar();
             break;
-        case TSituacaoConsulta::Aguardar: LogSemResposta(chave, consulta); break;
+        case TSituacaoConsulta::Aguardar: LogSemResposta(daLinha, consulta); break;
     }
 }
 
-bool TConsultaCupom::AssentarPelosEnvios(const std::string& ChaveDaLinha) {
-    for (const std::string& chave : C.Ambiente.ChavesEnviadas()) {
-        if (chave == ChaveDaLinha) continue;
-        const TRespostaConsulta consulta = C.Autoridade.Consultar(chave);
+bool TConsultaCupom::AssentarPelosEnvios(std::string_view DigitosDaLinha) {
+    for (const zori::TChaveAcesso& chave : C.Ambiente.ChavesEnviadas()) {
+        if (chave.Digitos() == DigitosDaLinha) continue;
+        const TRespostaConsulta consulta = C.Autoridade.Consultar(chave.Digitos());
         switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
             case TSituacaoConsulta::Autorizado: CancelarEnvio(chave, consulta); return true;
             case TSituacaoConsulta::JaCancelado:
@@ -42,21 +51,21 @@ bool TConsultaCupom::AssentarPelosEnvios(const std::string& ChaveDaLinha) {
                     if (!GravarAutorizacaoEncontrada(C, *encontrada)) return true;
                 AssentarCancelamento(C, chave, consulta);
                 return true;
-            case TSituacaoConsulta::Aguardar: LogSemResposta(chave, consulta); return true;
+            case TSituacaoConsulta::Aguardar: LogSemResposta(chave.Digitos(), consulta); return true;
             case TSituacaoConsulta::Desconhecido: break;
         }
     }
     return false;
 }
 
-void TConsultaCupom::CancelarEnvio(const std::string& Chave, const TRespostaConsulta& Consulta) {
+void TConsultaCupom::CancelarEnvio(const zori::TChaveAcesso& Chave, const TRespostaConsulta& Consulta) {
     // The key is this sale's (a send kept for this row went under it): it is cancelled as the
     // row asks, whatever document the authority holds; the row takes the document only when
     // the protocol's digest is one of its own sends'.
     if (const auto encontrada = DocumentoDoProtocolo(C, Chave, Consulta)) {
         if (!GravarAutorizacaoEncontrada(C, *encontrada)) return;
     } else {
-        C.Ambiente.DoSaveLog("A chave " + Chave + ", de um envio deste cupom, está autorizada (protocolo " +
+        C.Ambiente.DoSaveLog("A chave " + Chave.Digitos() + ", de um envio deste cupom, está autorizada (protocolo " +
                              Consulta.nProt +
                              ") com um documento que este monitor não guardou: o cupom é cancelado sem que o "
                              "documento autorizado seja gravado nele.");
@@ -73,16 +82,15 @@ void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
 
 void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
     const TCupomACancelar cupom = C.CupomACancelar();
+    const zori::TChaveAcesso chave(Consulta.chNFe);
     const TPedidoCancelamento pedido =
-        CancelamentoPorConsulta(cupom, C.Loja, Consulta.chNFe, Consulta.nProt, C.Ambiente.Agora());
+        CancelamentoPorConsulta(cupom, C.Loja, chave, Consulta.nProt, C.Ambiente.Agora());
     const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
     switch (RespostaDoCancelamento(resposta.cStat)) {
         case TDecisaoCancelamento::CanceladoComRegistro:
             C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
             break;
-        case TDecisaoCancelamento::Cancelado:
-            ConfirmarCancelamento(C, ExtraiNumero(Consulta.chNFe), resposta.cStat);
-            break;
+        case TDecisaoCancelamento::Cancelado: ConfirmarCancelamento(C, chave, resposta.cStat); break;
         case TDecisaoCancelamento::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
             break;
@@ -140,7 +148,7 @@ void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, co
     const TRegistroGravado gravado = C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
                                                                               .Serie = C.Coluna("SERIENOTAFISCAL"),
                                                                               .Numero = Pedido.Numero,
-                                                                              .Chave = ExtraiNumero(ID),
+                                                                              .Chave = zori::OnlyNumber(ID),
                                                                               .XML = XML});
     if (gravado.CupomNaoMarcado.empty()) return;
     C.Ambiente.DoSaveLog("Inutilização do número " + std::to_string(Pedido.Serie) + "/" +

@@ -13,9 +13,12 @@
 // sending time; an answer lost) are consulted first, and an authorisation found there is
 // written into the row with the kept document and cancelled as the row asks.
 //
-// Failures of loading, of the consultation and of the event reach the caller (the cycle logs
-// them; the coupon is tried again at the next cycle). The contingency flag is not touched.
+// The row's key is consulted as the row holds it: one that is no valid key fails the
+// consultation with the component's message. Failures of loading, of the consultation and of
+// the event reach the caller (the cycle logs them; the coupon is tried again at the next
+// cycle). The contingency flag is not touched.
 #include <string>
+#include <string_view>
 
 #include "app/cupom/ContextoCupom.h"
 
@@ -29,10 +32,11 @@ public:
     void Executar();
 
 private:
-    // Settles the coupon by the situation of one of its kept sends' keys; false when none of
-    // them is known to the authority, so that the number may be voided.
-    bool AssentarPelosEnvios(const std::string& ChaveDaLinha);
-    void CancelarEnvio(const std::string& Chave, const TRespostaConsulta& Consulta);
+    // Settles the coupon by the situation of one of its kept sends' keys other than the row's
+    // own (its digits); false when none of them is known to the authority, so that the number
+    // may be voided.
+    bool AssentarPelosEnvios(std::string_view DigitosDaLinha);
+    void CancelarEnvio(const zori::TChaveAcesso& Chave, const TRespostaConsulta& Consulta);
     void Cancelar(const TRespostaConsulta& Consulta);
     void PedirCancelamento(const TRespostaConsulta& Consulta);
     void LogSemResposta(const std::string& Chave, const TRespostaConsulta& Consulta);

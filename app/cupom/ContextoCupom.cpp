@@ -1,6 +1,6 @@
 #include "app/cupom/ContextoCupom.h"
 
-#include "app/cupom/TextosCupom.h"
+#include "platform/StrUtils.h"
 
 namespace quiravel {
 
@@ -28,21 +28,24 @@ TCupomACancelar TContextoCupom::CupomACancelar() const {
 
 void TContextoCupom::RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                            const std::string& Modelo) const {
+    const zori::TChaveAcesso cancelada(Resposta.chNFe);
     const TRegistroGravado gravado =
         Ambiente.GravarCanceladoComRegistro({.Modelo = Modelo,
                                              .Serie = Cupom.Serie,
                                              .Numero = Cupom.Numero,
-                                             .Chave = ExtraiNumero(Resposta.Id),
-                                             .ChaveCanc = ExtraiNumero(Resposta.chNFe),
+                                             .Chave = zori::OnlyNumber(Resposta.Id),
+                                             .ChaveCanc = cancelada,
                                              .Valor = Ambiente.ColunaValor("TOTALGERALNOTA"),
                                              .XML = Resposta.XML});
     if (gravado.CupomNaoMarcado.empty()) return;
     Ambiente.DoSaveLog("Cancelamento aceito pela autoridade (" + std::to_string(Resposta.cStat) + ", evento " +
-                       Resposta.Id + ", protocolo " + Resposta.nProt + ", chave " + ExtraiNumero(Resposta.chNFe) +
-                       ") " + (gravado.Inserido ? "registrado" : "já estava registrado") + ". " +
-                       gravado.CupomNaoMarcado + "; só o registro foi gravado.");
+                       Resposta.Id + ", protocolo " + Resposta.nProt + ", chave " + cancelada.Digitos() + ") " +
+                       (gravado.Inserido ? "registrado" : "já estava registrado") + ". " + gravado.CupomNaoMarcado +
+                       "; só o registro foi gravado.");
 }
 
 zori::NotaFiscal& TContextoCupom::Documento() const { return Notas.Items(0); }
+
+zori::TChaveAcesso TContextoCupom::ChaveDoDocumento() const { return zori::TChaveAcesso(Documento().NFe().infNFe.ID); }
 
 }  // namespace quiravel

@@ -34,11 +34,15 @@ struct TContextoCupom {
     // Records the cancellation the authority accepted with Resposta (the XML_CANCELAMENTO
     // row under Modelo) and marks the coupon cancelled. A row gone or finished by another
     // program meanwhile keeps its state; the record is stored all the same, and one log line
-    // names the event and its protocol.
+    // names the event and its protocol. An event whose key is no key raises
+    // EChaveAcessoInvalida, writing nothing.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                const std::string& Modelo) const;
     // Document 0 of the collection; raises when the stored XML held no document.
     zori::NotaFiscal& Documento() const;
+    // The key of document 0, as its Id holds it. A document the work generated or signed
+    // always has one; raises EChaveAcessoInvalida for an Id that is no key.
+    zori::TChaveAcesso ChaveDoDocumento() const;
 };
 
 }  // namespace quiravel

@@ -13,23 +13,26 @@
 
 #include "collection/NotaFiscal.h"
 #include "component/ZORiNFe.h"
+#include "model/ChaveAcesso.h"
 
 namespace quiravel {
 
 // Keeps the signed document as it goes to the authority for the row Sequencial: written
 // whole under its name and flushed to the disk, or EAtomicFileError raised, and then the
-// document must not be sent.
+// document must not be sent. A document whose Id is no key raises EChaveAcessoInvalida and
+// is not kept either.
 void GuardarEnviado(zori::TZORiNFe& NFCE, int Sequencial, zori::NotaFiscal& Nota);
 
 // Forgets the row's copies sent under a key whose authorisation is recorded.
-void DescartarEnviados(zori::TZORiNFe& NFCE, int Sequencial, const std::string& Chave);
+void DescartarEnviados(zori::TZORiNFe& NFCE, int Sequencial, const zori::TChaveAcesso& Chave);
 
 // The document the row sent under the key whose digest is this one (the protocol's digVal),
 // or empty.
-std::string EnviadoComDigest(zori::TZORiNFe& NFCE, int Sequencial, const std::string& Chave,
+std::string EnviadoComDigest(zori::TZORiNFe& NFCE, int Sequencial, const zori::TChaveAcesso& Chave,
                              const std::string& Digest);
 
-// The keys the row's kept copies were sent under, each once, in order.
-std::vector<std::string> ChavesEnviadas(zori::TZORiNFe& NFCE, int Sequencial);
+// The keys the row's kept copies were sent under, each once, in order. A file whose name
+// does not begin with a key's 44 digits is no copy.
+std::vector<zori::TChaveAcesso> ChavesEnviadas(zori::TZORiNFe& NFCE, int Sequencial);
 
 }  // namespace quiravel

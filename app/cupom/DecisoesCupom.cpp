@@ -28,7 +28,22 @@ const std::array<TRegraPorCodigo, 5> kRegrasPorCodigo{{
     {{972}, TTratamentoFalha::ReenviarComRespTec},
 }};
 
+struct TCodigoDuplicidade {
+    int codigo;
+    TDuplicidade duplicidade;
+};
+
+constexpr std::array<TCodigoDuplicidade, 2> kDuplicidades{{
+    {204, TDuplicidade::MesmaChave},
+    {539, TDuplicidade::OutraChave},
+}};
+
 }  // namespace
+
+bool EhCodigoAindaTrabalhavel(int cStat) {
+    return std::find(kCodigosAindaTrabalhaveis.begin(), kCodigosAindaTrabalhaveis.end(), cStat) !=
+           kCodigosAindaTrabalhaveis.end();
+}
 
 bool EhFalhaDeTransporte(std::string_view Mensagem) {
     const std::string maiusculas = zori::UpperCase(Mensagem);
@@ -36,9 +51,9 @@ bool EhFalhaDeTransporte(std::string_view Mensagem) {
                        [&](std::string_view texto) { return maiusculas.find(texto) != std::string::npos; });
 }
 
-bool EhCodigoTransitorio(int cStat) { return Entre(cStat, {108, 109, 999}); }
+bool EhCodigoTransitorio(int cStat) { return cStat != 0 && EhCodigoAindaTrabalhavel(cStat); }
 
-bool EhRejeicaoRegistravel(int cStat) { return cStat >= 200 && cStat != 999; }
+bool EhRejeicaoRegistravel(int cStat) { return cStat >= 200 && !EhCodigoAindaTrabalhavel(cStat); }
 
 TTratamentoFalha TratamentoDaFalha(std::string_view, std::string_view Motivo, int cStat) {
     for (const TRegraPorCodigo& regra : kRegrasPorCodigo)
@@ -46,6 +61,12 @@ TTratamentoFalha TratamentoDaFalha(std::string_view, std::string_view Motivo, in
     if (zori::LowerCase(Motivo).find("duplicidade") != std::string::npos) return TTratamentoFalha::RecuperarDuplicidade;
     if (EhRejeicaoRegistravel(cStat)) return TTratamentoFalha::RegistrarRejeicao;
     return TTratamentoFalha::SomenteLog;
+}
+
+TDuplicidade DuplicidadeDaRecusa(int cStat) {
+    for (const TCodigoDuplicidade& d : kDuplicidades)
+        if (d.codigo == cStat) return d.duplicidade;
+    return TDuplicidade::Nenhuma;
 }
 
 TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat) {
@@ -59,7 +80,7 @@ bool EhAutorizacao(int cStat) { return cStat == 100 || cStat == 150; }
 TDecisaoCancelamento RespostaDoCancelamento(int cStat) {
     if (Entre(cStat, {135, 151, 155})) return TDecisaoCancelamento::CanceladoComRegistro;
     if (Entre(cStat, {573, 420})) return TDecisaoCancelamento::Cancelado;
-    if (Entre(cStat, {0, 108, 109, 999, 912})) return TDecisaoCancelamento::Aguardar;
+    if (EhCodigoAindaTrabalhavel(cStat) || cStat == 912) return TDecisaoCancelamento::Aguardar;
     return TDecisaoCancelamento::RegistrarRejeicao;
 }
 
@@ -67,7 +88,7 @@ TSituacaoConsulta SituacaoDaConsulta(int cStat, int cStatProtocolo) {
     // A cancelled document still carries its authorisation protocol: the situation tells.
     if (cStat == 101 || Entre(cStatProtocolo, {151, 155})) return TSituacaoConsulta::JaCancelado;
     if (EhAutorizacao(cStatProtocolo)) return TSituacaoConsulta::Autorizado;
-    if (cStat == 0 || EhCodigoTransitorio(cStat)) return TSituacaoConsulta::Aguardar;
+    if (EhCodigoAindaTrabalhavel(cStat)) return TSituacaoConsulta::Aguardar;
     return TSituacaoConsulta::Desconhecido;
 }
 
@@ -75,7 +96,7 @@ TDecisaoInutilizacao RespostaDaInutilizacao(int cStat) {
     if (Entre(cStat, {135, 102})) return TDecisaoInutilizacao::InutilizadoComRegistro;
     if (cStat == 563) return TDecisaoInutilizacao::PedidoRepetido;
     if (Entre(cStat, {206, 256})) return TDecisaoInutilizacao::Inutilizado;
-    if (cStat == 0 || EhCodigoTransitorio(cStat)) return TDecisaoInutilizacao::SomenteLog;
+    if (EhCodigoAindaTrabalhavel(cStat)) return TDecisaoInutilizacao::SomenteLog;
     return TDecisaoInutilizacao::RegistrarRejeicao;
 }
 

@@ -3,17 +3,25 @@
 // codes: the failure of a send, the answer to a cancellation, the situation a consultation
 // reports and the answer to a voiding. Nothing here talks to the authority or the database,
 // so every rule is checked on its own.
+#include <array>
 #include <string_view>
 
 namespace quiravel {
 
+// The result codes with which a coupon stays in the work: none recorded (0) and the
+// authority's transient faults. The three places that must agree read this one list: the
+// work loop takes a row only while it holds one of them, every write of the work requires the
+// row to hold one still, and an answer with one of them is never recorded in the row.
+inline constexpr std::array<int, 4> kCodigosAindaTrabalhaveis{0, 108, 109, 999};
+bool EhCodigoAindaTrabalhavel(int cStat);
+
 // A failure to reach the authority: the message carries one of the transport texts (in any
 // letter case).
 bool EhFalhaDeTransporte(std::string_view Mensagem);
-// The authority's transient faults: 108, 109, 999.
+// The authority's transient faults: the codes that keep a coupon in the work, 0 aside.
 bool EhCodigoTransitorio(int cStat);
 // A refusal that is recorded in the row (CSTAT and MOTIVO) and takes the coupon out of the
-// work: every code from 200 on but 999.
+// work: every code from 200 on that does not keep it in the work (999).
 bool EhRejeicaoRegistravel(int cStat);
 
 // What follows a send that failed (its message M) or that was answered with a code other
@@ -32,6 +40,14 @@ enum class TTratamentoFalha {
 };
 TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 
+// A refusal as a duplicate, recovered by consulting the key it concerns.
+enum class TDuplicidade {
+    Nenhuma,     // any other code
+    MesmaChave,  // 204: the key sent is authorised already
+    OutraChave,  // 539: the number is authorised under another key, which the reason names
+};
+TDuplicidade DuplicidadeDaRecusa(int cStat);
+
 // The till's contingency flag after a failed send: raised when the authority could not be
 // reached or answered a transient code and nothing else handled it; lowered when the answer
 // was handled by its code; otherwise left as it is.
@@ -46,7 +62,7 @@ enum class TDecisaoCancelamento {
     CanceladoComRegistro,  // 135, 151, 155: cancelled, the processed event is kept
     Cancelado,             // 573, 420: the authority already holds the cancellation
     RegistrarRejeicao,     // a refusal, lateness (501, 770) included: CSTAT and MOTIVO
-    Aguardar,              // 0, 108, 109, 999, 912: nothing is written; tried again later
+    Aguardar,              // a code that keeps the coupon in the work, or 912: nothing is written; tried again later
 };
 TDecisaoCancelamento RespostaDoCancelamento(int cStat);
 
@@ -67,7 +83,7 @@ enum class TDecisaoInutilizacao {
     PedidoRepetido,
     Inutilizado,        // 206, 256: the number was already voided
     RegistrarRejeicao,  // any other code: CSTAT and MOTIVO
-    SomenteLog,         // 0, 108, 109, 999: the call's message goes to the log
+    SomenteLog,         // a code that keeps the coupon in the work: the call's message goes to the log
 };
 TDecisaoInutilizacao RespostaDaInutilizacao(int cStat);
 

@@ -8,16 +8,13 @@
 #include "app/cupom/AutorizacaoEncontrada.h"
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/TextosCupom.h"
+#include "platform/StrUtils.h"
 
 namespace quiravel {
 namespace {
 
-// Position of the emission-type digit in the key (from 0), and of the numeric code the till
-// drew for the sale (8 digits).
-constexpr std::size_t kPosicaoTipoEmissao = 34;
-constexpr std::size_t kPosicaoCodigoNumerico = 35;
-constexpr std::size_t kDigitosCodigoNumerico = 8;
-constexpr std::size_t kDigitosChave = 44;
+// The emission type of a key of a normal issue.
+constexpr int kEmissaoNormal = 1;
 // How often a renumbering takes the series' next number again when another row took the one
 // it chose at the same moment.
 constexpr int kTentativasDeNumero = 3;
@@ -51,10 +48,9 @@ void GerarAssinarEValidar(TContextoCupom& C) {
 
 // The other emission type: a coupon sent as normal is looked for as an offline issue
 // (contingency since its emission), one sent offline as a normal issue.
-void TrocarTipoEmissao(zori::NotaFiscal& Nota) {
-    zori::TIde& ide = Nota.NFe().Ide;
-    const std::string chave = Nota.NumID();
-    if (chave.size() > kPosicaoTipoEmissao && chave[kPosicaoTipoEmissao] == '1') {
+void TrocarTipoEmissao(TContextoCupom& C) {
+    zori::TIde& ide = C.Documento().NFe().Ide;
+    if (C.ChaveDoDocumento().Partes().TipoEmissao == kEmissaoNormal) {
         ide.tpEmis = zori::TpcnTipoEmissao::teOffLine;
         ide.dhCont = ide.dEmi;
         ide.xJust = kJustificativaContingencia;
@@ -65,18 +61,21 @@ void TrocarTipoEmissao(zori::NotaFiscal& Nota) {
     }
 }
 
-// The key a refusal's reason names ("... [chNFe:<44 digits>]"), or empty.
-std::string ChaveDoMotivo(const std::string& Motivo) {
+// The key a refusal's reason names ("... [chNFe:<44 digits>]"); nothing when no 44 digits
+// follow the mark. 44 digits that are no key raise EChaveAcessoInvalida, with the text
+// consulting them would raise.
+std::optional<zori::TChaveAcesso> ChaveDoMotivo(const std::string& Motivo) {
     constexpr std::string_view marca = "chNFe:";
     const std::size_t inicio = Motivo.find(marca);
-    if (inicio == std::string::npos) return {};
-    const std::string chave = ExtraiNumero(Motivo.substr(inicio + marca.size(), kDigitosChave));
-    return chave.size() == kDigitosChave ? chave : std::string();
+    if (inicio == std::string::npos) return std::nullopt;
+    const std::string digitos = Motivo.substr(inicio + marca.size(), zori::TChaveAcesso::kDigitos);
+    if (digitos.size() != zori::TChaveAcesso::kDigitos || !zori::IsAllDigits(digitos)) return std::nullopt;
+    return zori::TChaveAcesso(digitos);
 }
 
 // A key the authority holds authorised with a document that is not one this coupon sent.
 struct TAutorizacaoAlheia {
-    std::string Chave;
+    zori::TChaveAcesso Chave;
     std::string Protocolo;
 };
 
@@ -85,10 +84,10 @@ struct TBusca {
     std::optional<TAutorizacaoEncontrada> Encontrada;
     // A consultation got no conclusive answer: nothing is known yet.
     std::string SemResposta;
-    std::vector<std::string> ChavesConsultadas;
+    std::vector<zori::TChaveAcesso> ChavesConsultadas;
     std::vector<TAutorizacaoAlheia> Alheias;
 
-    bool Consultada(const std::string& Chave) const {
+    bool Consultada(const zori::TChaveAcesso& Chave) const {
         return std::find(ChavesConsultadas.begin(), ChavesConsultadas.end(), Chave) != ChavesConsultadas.end();
     }
     bool Concluida() const { return Encontrada || !SemResposta.empty(); }
@@ -96,16 +95,16 @@ struct TBusca {
 
 // Consults one key; an authorisation whose document is this coupon's ends the search, and
 // one whose document is not is remembered.
-bool ConsultarChave(TContextoCupom& C, const std::string& Chave, TBusca& Busca) {
+bool ConsultarChave(TContextoCupom& C, const zori::TChaveAcesso& Chave, TBusca& Busca) {
     Busca.ChavesConsultadas.push_back(Chave);
-    const TRespostaConsulta consulta = C.Autoridade.Consultar(Chave);
+    const TRespostaConsulta consulta = C.Autoridade.Consultar(Chave.Digitos());
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
         case TSituacaoConsulta::Autorizado:
             Busca.Encontrada = DocumentoDoProtocolo(C, Chave, consulta);
             if (!Busca.Encontrada) Busca.Alheias.push_back({Chave, consulta.nProt});
             break;
         case TSituacaoConsulta::Aguardar:
-            Busca.SemResposta = "Consulta da chave " + Chave +
+            Busca.SemResposta = "Consulta da chave " + Chave.Digitos() +
                                 " sem resposta conclusiva: " + std::to_string(consulta.cStat) + " - " +
                                 consulta.xMotivo;
             break;
@@ -118,18 +117,17 @@ bool ConsultarChave(TContextoCupom& C, const std::string& Chave, TBusca& Busca) 
 // reason names, then this document under the other emission type. The collection's document
 // is left as it was sent.
 void BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& Busca) {
-    zori::NotaFiscal& nota = C.Documento();
-    if (Recusa.cStat == 204) {
-        ConsultarChave(C, nota.NumID(), Busca);
+    if (DuplicidadeDaRecusa(Recusa.cStat) == TDuplicidade::MesmaChave) {
+        ConsultarChave(C, C.ChaveDoDocumento(), Busca);
         return;
     }
-    if (const std::string nomeada = ChaveDoMotivo(Recusa.xMotivo); !nomeada.empty())
-        if (ConsultarChave(C, nomeada, Busca)) return;
-    const std::string comoEnviado = nota.XMLAssinado();
-    TrocarTipoEmissao(nota);
+    if (const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(Recusa.xMotivo))
+        if (ConsultarChave(C, *nomeada, Busca)) return;
+    const std::string comoEnviado = C.Documento().XMLAssinado();
+    TrocarTipoEmissao(C);
     C.Notas.GerarNFe();
     C.Notas.Assinar();
-    if (ConsultarChave(C, C.Documento().NumID(), Busca)) return;
+    if (ConsultarChave(C, C.ChaveDoDocumento(), Busca)) return;
     C.Notas.Clear();
     C.Notas.LoadFromString(comoEnviado);
 }
@@ -138,7 +136,7 @@ void BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& 
 // (an earlier renumbering of it among them, whose answer was lost): an authorisation of one
 // of them is this sale's, and the coupon is never renumbered again over it.
 void ConsultarCopiasDoCupom(TContextoCupom& C, TBusca& Busca) {
-    for (const std::string& chave : C.Ambiente.ChavesEnviadas())
+    for (const zori::TChaveAcesso& chave : C.Ambiente.ChavesEnviadas())
         if (!Busca.Consultada(chave) && ConsultarChave(C, chave, Busca)) return;
 }
 
@@ -147,12 +145,9 @@ void ConsultarCopiasDoCupom(TContextoCupom& C, TBusca& Busca) {
 // is on its way) or by this one with its kept copy lost. Neither a refusal nor a new number
 // may then be written: the row is left as it is.
 const TAutorizacaoAlheia* TalvezDestaVenda(TContextoCupom& C, const TBusca& Busca) {
-    const std::string propria = C.Documento().NumID();
+    const int codigo = C.ChaveDoDocumento().Partes().Codigo;
     for (const TAutorizacaoAlheia& alheia : Busca.Alheias) {
-        const bool mesmoCodigo =
-            alheia.Chave.size() == kDigitosChave && propria.size() == kDigitosChave &&
-            alheia.Chave.compare(kPosicaoCodigoNumerico, kDigitosCodigoNumerico, propria, kPosicaoCodigoNumerico,
-                                 kDigitosCodigoNumerico) == 0;
+        const bool mesmoCodigo = alheia.Chave.Partes().Codigo == codigo;
         if (mesmoCodigo && !C.Ambiente.OutroCupomComChave(alheia.Chave)) return &alheia;
     }
     return nullptr;
@@ -161,8 +156,9 @@ const TAutorizacaoAlheia* TalvezDestaVenda(TContextoCupom& C, const TBusca& Busc
 TResultadoDuplicidade DeixarParaOProximoCiclo(TContextoCupom& C, const TRespostaEnvio& Recusa,
                                               const TAutorizacaoAlheia& Alheia) {
     return SoLog("Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
-                 C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
-                 "; a chave " + Alheia.Chave + " está autorizada (protocolo " + Alheia.Protocolo +
+                 C.ChaveDoDocumento().Digitos() + ") recusado com " + std::to_string(Recusa.cStat) + " - " +
+                 Recusa.xMotivo + "; a chave " + Alheia.Chave.Digitos() + " está autorizada (protocolo " +
+                 Alheia.Protocolo +
                  ") com um documento que este monitor não enviou para este cupom, e nenhum outro cupom a tem: "
                  "pode ser esta venda, enviada por outro monitor; nada foi gravado, fica para o próximo ciclo.");
 }
@@ -182,14 +178,16 @@ TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& 
 TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, const TBusca& Busca) {
     TResultadoDuplicidade resultado = NaoResolvido(Recusa);
     std::string chaves;
-    for (const std::string& chave : Busca.ChavesConsultadas) chaves += (chaves.empty() ? "" : ", ") + chave;
+    for (const zori::TChaveAcesso& chave : Busca.ChavesConsultadas)
+        chaves += (chaves.empty() ? "" : ", ") + chave.Digitos();
     std::string alheias;
     for (const TAutorizacaoAlheia& alheia : Busca.Alheias)
-        alheias += "; a chave " + alheia.Chave + " está autorizada (protocolo " + alheia.Protocolo + ") para outra venda";
-    resultado.Mensagem = "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
-                         C.Documento().NumID() + ") recusado com " + std::to_string(Recusa.cStat) + " - " +
-                         Recusa.xMotivo + "; nenhuma autorização deste cupom nas chaves consultadas: " +
-                         (chaves.empty() ? "nenhuma" : chaves) + alheias;
+        alheias += "; a chave " + alheia.Chave.Digitos() + " está autorizada (protocolo " + alheia.Protocolo +
+                   ") para outra venda";
+    resultado.Mensagem =
+        "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
+        C.ChaveDoDocumento().Digitos() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
+        "; nenhuma autorização deste cupom nas chaves consultadas: " + (chaves.empty() ? "nenhuma" : chaves) + alheias;
     return resultado;
 }
 
@@ -198,9 +196,9 @@ TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnv
 // numbered its next sale while a renumbering's new number was not yet committed, or numbers
 // without looking at the rows. This coupon then needs a number of its own.
 bool NumeroDeOutroCupom(TContextoCupom& C, const TRespostaEnvio& Recusa, int Numero) {
-    if (Recusa.cStat != 539) return false;
-    const std::string nomeada = ChaveDoMotivo(Recusa.xMotivo);
-    return !nomeada.empty() && C.Ambiente.OutroCupomComNumeroEChave(C.Coluna("SERIENOTAFISCAL"), Numero, nomeada);
+    if (DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::OutraChave) return false;
+    const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(Recusa.xMotivo);
+    return nomeada && C.Ambiente.OutroCupomComNumeroEChave(C.Coluna("SERIENOTAFISCAL"), Numero, *nomeada);
 }
 
 // Renumeracoes: how often this work has renumbered the coupon already.
@@ -218,7 +216,7 @@ std::optional<int> ReservarProximoNumero(TContextoCupom& C) {
         nota.NFe().Ide.cNF = CodigoNumericoRenumerado(numero);
         GerarAssinarEValidar(C);
         if (C.Ambiente.ReservarNumero(
-                {.Serie = serie, .Numero = numero, .Chave = nota.NFe().infNFe.ID, .XML = nota.XMLAssinado()}))
+                {.Serie = serie, .Numero = numero, .Chave = C.ChaveDoDocumento(), .XML = nota.XMLAssinado()}))
             return numero;
     }
     return std::nullopt;
@@ -235,33 +233,32 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
 
     const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
-        TGravacaoAutorizacao gravacao;
-        gravacao.Protocolo = nota.NFe().procNFe.nProt;
-        gravacao.Chave = nota.NFe().infNFe.ID;
-        gravacao.XML = nota.XMLOriginal();
-        gravacao.Recibo = resposta.Recibo;
-        gravacao.Data = C.Ambiente.Agora();
-        gravacao.Numero = numero;
+        const TGravacaoAutorizacao gravacao{.Protocolo = nota.NFe().procNFe.nProt,
+                                            .Chave = C.ChaveDoDocumento(),
+                                            .XML = nota.XMLOriginal(),
+                                            .Recibo = resposta.Recibo,
+                                            .Data = C.Ambiente.Agora(),
+                                            .Numero = numero};
         if (!resposta.FalhaAposResposta.empty())
             C.Ambiente.DoSaveLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
-                                 gravacao.Protocolo + ", chave " + gravacao.Chave +
+                                 gravacao.Protocolo + ", chave " + gravacao.Chave.ComPrefixo() +
                                  "); falha local após a resposta: " + resposta.FalhaAposResposta);
         TResultadoDuplicidade resultado;
         try {
             resultado.StatusGravado = C.Ambiente.GravarAutorizacao(gravacao);
         } catch (const std::exception& e) {
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
-                         gravacao.Protocolo + ", chave " + gravacao.Chave +
+                         gravacao.Protocolo + ", chave " + gravacao.Chave.ComPrefixo() +
                          "), mas a gravação no banco falhou: " + e.what());
         }
         resultado.Resolvido = true;
-        C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));
+        C.Ambiente.DescartarEnviados(gravacao.Chave);
         return resultado;
     }
     // The renumbered document may have been authorised by an earlier cycle whose answer or
     // write was lost: the same rule finds it, and it is not renumbered over it. It is renumbered
     // again only when another row of the series turns out to hold the new number.
-    if (resposta.Falhou && (resposta.cStat == 204 || resposta.cStat == 539)) {
+    if (resposta.Falhou && DuplicidadeDaRecusa(resposta.cStat) != TDuplicidade::Nenhuma) {
         const bool deOutroCupom = NumeroDeOutroCupom(C, resposta, numero);
         if (deOutroCupom && Renumeracoes + 1 >= kRenumeracoesPorTrabalho)
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e recusado com " +
@@ -274,7 +271,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
 
 TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar, int Renumeracoes) {
     TBusca busca;
-    const bool consultavel = Recusa.cStat == 204 || Recusa.cStat == 539;
+    const bool consultavel = DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::Nenhuma;
     if (consultavel) BuscarAutorizacao(C, Recusa, busca);
     if (!busca.Concluida() && PodeRenumerar) ConsultarCopiasDoCupom(C, busca);
     if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);

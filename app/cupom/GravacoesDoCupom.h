@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "model/ChaveAcesso.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
@@ -21,7 +22,7 @@ struct TCupomLido {
     int Sequencial = 0;
     std::string Status;     // STATUSNFE
     std::string Protocolo;  // PROTOCOLO, empty for none
-    std::string Chave;      // CHAVENFE, empty for none
+    std::string Chave;      // CHAVENFE as the row holds it (a key or not), empty for none
 };
 
 // A write found the coupon row no longer as the work read it (or gone): nothing was written.
@@ -34,24 +35,24 @@ public:
 // An authorisation of the coupon, found by a send or by a consultation.
 struct TGravacaoAutorizacao {
     std::string Protocolo;
-    std::string Chave;  // "NFe" followed by the key, as the document's Id
-    std::string XML;    // the processed document; stored with a till's "<[CDATA[" slip mended
+    zori::TChaveAcesso Chave;  // CHAVENFE takes it as the document's Id: "NFe" followed by the key
+    std::string XML;           // the processed document; stored with a till's "<[CDATA[" slip mended
     // The batch's receipt; a consultation has none and leaves the column as it was.
-    std::optional<std::string> Recibo;
+    std::optional<std::string> Recibo{};
     // The day written into DATA (renumbering; SP and CE), and into DATAEMISSAO too with
     // TambemDataEmissao (SP and CE).
-    std::optional<zori::TDateTime> Data;
+    std::optional<zori::TDateTime> Data{};
     bool TambemDataEmissao = false;
     // The coupon's new number after a renumbering.
-    std::optional<int> Numero;
+    std::optional<int> Numero{};
 };
 
 // A coupon renumbered after a refusal as a duplicate, as its row takes it before the send.
 struct TReservaDeNumero {
     std::string Serie;
     int Numero = 0;
-    std::string Chave;  // "NFe" followed by the key
-    std::string XML;    // the signed document
+    zori::TChaveAcesso Chave;  // the signed document's, written as its Id
+    std::string XML;           // the signed document
 };
 
 // A cancellation the authority accepted, as the XML_CANCELAMENTO table keeps it.
@@ -59,8 +60,8 @@ struct TRegistroCancelamento {
     std::string Modelo;
     std::string Serie;
     int Numero = 0;
-    std::string Chave;      // the digits of the event's Id
-    std::string ChaveCanc;  // the key of the cancelled coupon
+    std::string Chave;             // the digits of the event's Id
+    zori::TChaveAcesso ChaveCanc;  // the key of the cancelled coupon, written as its digits
     zori::Currency Valor;
     std::string XML;  // the processed event
 };

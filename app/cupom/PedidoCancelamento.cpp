@@ -11,22 +11,21 @@ namespace {
 constexpr int kModeloNFCe = 65;
 constexpr int kEmissaoOffLine = 9;
 
-TPedidoCancelamento Comum(const TCupomACancelar& Cupom, const TDadosLoja& Loja, std::string_view Chave,
+TPedidoCancelamento Comum(const TCupomACancelar& Cupom, const TDadosLoja& Loja, const zori::TChaveAcesso& Chave,
                           std::string_view Protocolo, zori::TDateTime Agora) {
-    TPedidoCancelamento pedido;
-    pedido.idLote = Cupom.Numero + kDeslocamentoLote;
-    pedido.chNFe = ExtraiNumero(Chave);
-    pedido.CNPJ = Loja.CNPJ;
-    pedido.dhEvento = Agora;
-    pedido.cOrgao = UFtocOrgao(Loja.Estado);
-    pedido.nProt = Protocolo;
-    return pedido;
+    return {.idLote = Cupom.Numero + kDeslocamentoLote,
+            .chNFe = Chave,
+            .CNPJ = Loja.CNPJ,
+            .dhEvento = Agora,
+            .cOrgao = UFtocOrgao(Loja.Estado),
+            .nProt = std::string(Protocolo)};
 }
 
 }  // namespace
 
-TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja, std::string_view Chave,
-                                         std::string_view Protocolo, zori::TDateTime Agora) {
+TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
+                                         const zori::TChaveAcesso& Chave, std::string_view Protocolo,
+                                         zori::TDateTime Agora) {
     TPedidoCancelamento pedido = Comum(Cupom, Loja, Chave, Protocolo, Agora);
     pedido.tpEvento = zori::TpcnTpEvento::teCancelamento;
     pedido.xJust = Cupom.Justificativa;
@@ -34,7 +33,8 @@ TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDa
 }
 
 TPedidoCancelamento CancelamentoPorConsulta(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
-                                            std::string_view Chave, std::string_view Protocolo, zori::TDateTime Agora) {
+                                            const zori::TChaveAcesso& Chave, std::string_view Protocolo,
+                                            zori::TDateTime Agora) {
     TPedidoCancelamento pedido = Comum(Cupom, Loja, Chave, Protocolo, Agora);
     pedido.tpEvento = Cupom.Status == "?" && Loja.Estado != "SP" ? zori::TpcnTpEvento::teCancSubst
                                                                  : zori::TpcnTpEvento::teCancelamento;
@@ -45,11 +45,12 @@ TPedidoCancelamento CancelamentoPorConsulta(const TCupomACancelar& Cupom, const 
     return pedido;
 }
 
-std::string ChaveSubstituta(const TCupomACancelar& Cupom, const TDadosLoja& Loja) {
+zori::TChaveAcesso ChaveSubstituta(const TCupomACancelar& Cupom, const TDadosLoja& Loja) {
     const int seguinte = Cupom.Numero + 1;
-    return zori::dfeutil::GerarChaveAcesso(zori::UFtoCUF(Loja.Estado), Cupom.DataEmissao, Loja.CNPJ,
-                                           zori::StrToIntDef(Cupom.Serie, 0), seguinte, kEmissaoOffLine,
-                                           seguinte + kDeslocamentoLote, kModeloNFCe);
+    return zori::TChaveAcesso(zori::dfeutil::GerarChaveAcesso(zori::UFtoCUF(Loja.Estado), Cupom.DataEmissao, Loja.CNPJ,
+                                                              zori::StrToIntDef(Cupom.Serie, 0), seguinte,
+                                                              kEmissaoOffLine, seguinte + kDeslocamentoLote,
+                                                              kModeloNFCe));
 }
 
 std::string VersaoPrograma(bool Quatronumeros) {

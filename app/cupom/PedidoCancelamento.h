@@ -2,10 +2,12 @@
 // The one cancellation event of a coupon, as the coupon work asks the authority for it:
 // right after the authorisation of a coupon the till asked to cancel, or after a
 // consultation found a coupon of status "?", "X" or "*" authorised.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/cupom/DadosLoja.h"
+#include "model/ChaveAcesso.h"
 #include "model/ConversaoEventos.h"
 #include "platform/DateTime.h"
 
@@ -14,7 +16,7 @@ namespace quiravel {
 struct TPedidoCancelamento {
     // The event batch number: the coupon's number plus 1974.
     int idLote = 0;
-    std::string chNFe;
+    zori::TChaveAcesso chNFe;
     std::string CNPJ;
     zori::TDateTime dhEvento;
     zori::TpcnTpEvento tpEvento = zori::TpcnTpEvento::teCancelamento;
@@ -23,10 +25,10 @@ struct TPedidoCancelamento {
     // organ, application version and substitute key belong to the cancellation by
     // substitution only).
     std::string nProt;
-    std::string xJust;
+    std::string xJust{};
     int cOrgaoAutor = -1;
-    std::string verAplic;
-    std::string chNFeRef;
+    std::string verAplic{};
+    std::optional<zori::TChaveAcesso> chNFeRef{};
 };
 
 // What a coupon row gives the cancellation.
@@ -39,18 +41,21 @@ struct TCupomACancelar {
 };
 
 // The cancellation right after the authorisation: plain, justified by the till's reason.
-TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja, std::string_view Chave,
-                                         std::string_view Protocolo, zori::TDateTime Agora);
+TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
+                                         const zori::TChaveAcesso& Chave, std::string_view Protocolo,
+                                         zori::TDateTime Agora);
 
 // The cancellation after a consultation: by substitution for "?" outside SP, otherwise
 // plain; justified by the till's reason only for "*". The substitute is the following
 // number of the same series issued in offline contingency on the same date.
 TPedidoCancelamento CancelamentoPorConsulta(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
-                                            std::string_view Chave, std::string_view Protocolo, zori::TDateTime Agora);
+                                            const zori::TChaveAcesso& Chave, std::string_view Protocolo,
+                                            zori::TDateTime Agora);
 
 // The key of the coupon that takes the place of the cancelled one: number + 1, series and
-// date the same, emission type 9, numeric code number + 1975, model 65.
-std::string ChaveSubstituta(const TCupomACancelar& Cupom, const TDadosLoja& Loja);
+// date the same, emission type 9, numeric code number + 1975, model 65. Raises
+// EChaveAcessoInvalida when the row's fields make no key (a negative series or number).
+zori::TChaveAcesso ChaveSubstituta(const TCupomACancelar& Cupom, const TDadosLoja& Loja);
 
 // This program's version: major, minor and release, with the build number too when
 // Quatronumeros.

@@ -6,7 +6,6 @@
 #include "app/cupom/CorrecaoRejeicao.h"
 #include "app/cupom/DuplicidadeCupom.h"
 #include "app/cupom/PreparoCupom.h"
-#include "app/cupom/TextosCupom.h"
 
 namespace quiravel {
 
@@ -45,17 +44,16 @@ bool TTransmissaoCupom::ValidarAntesDoEnvio() {
 
 void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
     zori::NotaFiscal& nota = C.Documento();
-    TGravacaoAutorizacao gravacao;
-    gravacao.Protocolo = nota.NFe().procNFe.nProt;
-    gravacao.Chave = nota.NFe().infNFe.ID;
-    gravacao.XML = nota.XMLOriginal();
-    gravacao.Recibo = Resposta.Recibo;
+    TGravacaoAutorizacao gravacao{.Protocolo = nota.NFe().procNFe.nProt,
+                                  .Chave = C.ChaveDoDocumento(),
+                                  .XML = nota.XMLOriginal(),
+                                  .Recibo = Resposta.Recibo};
     if (EnvioComDataAtual(C.Loja.Estado)) {
         gravacao.Data = C.Ambiente.Agora();
         gravacao.TambemDataEmissao = true;
     }
     if (!Resposta.FalhaAposResposta.empty())
-        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
+        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave.ComPrefixo() +
             "); falha local após a resposta: " + Resposta.FalhaAposResposta);
     // The authority answered: the till may issue online again, whatever becomes of the row.
     BaixarContingencia();
@@ -65,11 +63,11 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
     } catch (const std::exception& e) {
         // The authority holds the coupon authorised: the next cycle finds it again through
         // the duplicate-number consultation.
-        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave +
+        Log("Cupom autorizado (protocolo " + gravacao.Protocolo + ", chave " + gravacao.Chave.ComPrefixo() +
             "), mas a gravação no banco falhou: " + e.what());
         return;
     }
-    C.Ambiente.DescartarEnviados(ExtraiNumero(gravacao.Chave));
+    C.Ambiente.DescartarEnviados(gravacao.Chave);
     if (status == "*") CancelarImediatamente();
 }
 
@@ -89,14 +87,14 @@ void TTransmissaoCupom::CancelarImediatamente() {
     // an authorised sale.
     try {
         const TCupomACancelar cupom = C.CupomACancelar();
+        // The key the authorisation wrote into the row.
+        const zori::TChaveAcesso chave(C.Coluna("CHAVENFE"));
         const TPedidoCancelamento pedido =
-            CancelamentoImediato(cupom, C.Loja, C.Coluna("CHAVENFE"), C.Coluna("PROTOCOLO"), C.Ambiente.Agora());
+            CancelamentoImediato(cupom, C.Loja, chave, C.Coluna("PROTOCOLO"), C.Ambiente.Agora());
         const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
         switch (RespostaDoCancelamento(resposta.cStat)) {
             case TDecisaoCancelamento::CanceladoComRegistro: C.RegistrarCancelamento(cupom, resposta, "65"); break;
-            case TDecisaoCancelamento::Cancelado:
-                ConfirmarCancelamento(C, ExtraiNumero(C.Coluna("CHAVENFE")), resposta.cStat);
-                break;
+            case TDecisaoCancelamento::Cancelado: ConfirmarCancelamento(C, chave, resposta.cStat); break;
             default: break;
         }
     } catch (const std::exception& e) {
@@ -122,7 +120,7 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
     }
     switch (tratamento) {
         case TTratamentoFalha::CanceladoNaAutoridade:
-            ConfirmarCancelamento(C, C.Documento().NumID(), Resposta.cStat);
+            ConfirmarCancelamento(C, C.ChaveDoDocumento(), Resposta.cStat);
             break;
         case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
         case TTratamentoFalha::RegistrarRejeicao: C.Ambiente.GravarRejeicao(Resposta.cStat, Resposta.xMotivo); break;
@@ -156,7 +154,7 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
 }
 
 void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
-    const std::string chaveEnviada = C.Documento().NumID();
+    const zori::TChaveAcesso chaveEnviada = C.ChaveDoDocumento();
     const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
     if (resultado.Resolvido) {
         // The copies kept of the refused send (its key may differ from the one recorded).

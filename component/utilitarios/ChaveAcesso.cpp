@@ -4,6 +4,7 @@
 #include <random>
 
 #include "component/validador/CalculoDigito.h"
+#include "model/ChaveAcesso.h"
 #include "platform/StrUtils.h"
 
 namespace zori::dfeutil {
@@ -26,11 +27,6 @@ int Sortear(int limite) {
 // The integer's decimal text zero-filled to `largura`; a longer text keeps its first digits.
 std::string Campo(long long valor, std::size_t largura) { return PadLeft(std::to_string(valor), largura, '0'); }
 
-std::string_view Trecho(std::string_view texto, std::size_t posicao, std::size_t tamanho) {
-    if (posicao - 1 >= texto.size()) return {};
-    return texto.substr(posicao - 1, tamanho);
-}
-
 }  // namespace
 
 bool ValidarCodigoDFe(int acDF, int anDF, int aDigitos) {
@@ -52,36 +48,26 @@ int GerarCodigoDFe(int anDF, int aDigitos) {
 
 std::string GerarChaveAcesso(int aUF, TDateTime aDataEmissao, std::string_view aCNPJ, int aSerie, int aNumero,
                              int atpEmi, int aCodigo, int aModelo, int aSiteAutorizador) {
+    using C = TChaveAcesso;
     const bool comSite = aSiteAutorizador != -1;
+    const std::size_t digitosDoCodigo = comSite ? C::kCodigoAposSite.Tamanho : C::kCodigo.Tamanho;
     if (aCodigo == -1) aCodigo = 0;
-    // With a site digit the code field has 7 digits, so the code is drawn with 7.
-    if (aCodigo == 0) aCodigo = GerarCodigoDFe(aNumero, comSite ? 7 : 8);
+    if (aCodigo == 0) aCodigo = GerarCodigoDFe(aNumero, static_cast<int>(digitosDoCodigo));
     if (aCodigo < -1) aCodigo = 0;
 
-    std::string chave = Campo(aUF, 2) + aDataEmissao.Format("YYMM") + PadLeft(OnlyNumber(aCNPJ), 14, '0') +
-                        Campo(aModelo, 2) + Campo(aSerie, 3) + Campo(aNumero, 9) + Campo(atpEmi, 1);
-    chave += comSite ? Campo(aSiteAutorizador, 1) + Campo(aCodigo, 7) : Campo(aCodigo, 8);
+    std::string chave = Campo(aUF, C::kUF.Tamanho) + aDataEmissao.Format("YYMM") +
+                        PadLeft(OnlyNumber(aCNPJ), C::kCNPJ.Tamanho, '0') + Campo(aModelo, C::kModelo.Tamanho) +
+                        Campo(aSerie, C::kSerie.Tamanho) + Campo(aNumero, C::kNumero.Tamanho) +
+                        Campo(atpEmi, C::kTipoEmissao.Tamanho);
+    if (comSite) chave += Campo(aSiteAutorizador, C::kSiteAutorizador.Tamanho);
+    chave += Campo(aCodigo, digitosDoCodigo);
     return chave + validador::Modulo11(chave, 2, 9);
 }
 
-int ExtrairUFChaveAcesso(std::string_view aChave) { return StrToIntDef(Trecho(OnlyNumber(aChave), 1, 2), 0); }
+int ExtrairUFChaveAcesso(std::string_view aChave) { return TChaveAcesso::PartesDe(OnlyNumber(aChave)).cUF; }
 
-int ExtrairCodigoChaveAcesso(std::string_view aChave) {
-    const std::string digitos = OnlyNumber(aChave);
-    const int modelo = StrToIntDef(Trecho(digitos, 21, 2), 0);
-    std::string_view codigo;
-    if (modelo == 59)
-        codigo = Trecho(digitos, 38, 6);
-    else if (modelo == 62 || modelo == 66 || modelo == 99)
-        codigo = Trecho(digitos, 37, 7);
-    else
-        codigo = Trecho(digitos, 36, 8);
-    return StrToIntDef(codigo, 0);
-}
+int ExtrairCodigoChaveAcesso(std::string_view aChave) { return TChaveAcesso::PartesDe(OnlyNumber(aChave)).Codigo; }
 
-int ExtrairDigitoChaveAcesso(std::string_view aChave) {
-    const std::string digitos = OnlyNumber(aChave);
-    return digitos.empty() ? 0 : digitos.back() - '0';
-}
+int ExtrairDigitoChaveAcesso(std::string_view aChave) { return TChaveAcesso::PartesDe(OnlyNumber(aChave)).Digito; }
 
 }  // namespace zori::dfeutil

@@ -1,10 +1,7 @@
 #pragma once
 // The 44-digit access key of an electronic fiscal document: drawing its numeric code,
-// building it, and taking it apart.
-//
-//   positions  1-2 state code   3-6 YYMM     7-20 issuer CNPJ (or CPF, zero-filled)
-//             21-22 model      23-25 series 26-34 number   35 emission type
-//             36-43 numeric code (or site digit + 7-digit code)      44 check digit
+// building it, and taking a text apart as a key (the key as a value, and where each part
+// lies, is TChaveAcesso of model/ChaveAcesso.h).
 #include <string>
 #include <string_view>
 

@@ -44,9 +44,7 @@ bool GerarDigito_Contigencia(int& digito, std::string_view chave) {
     const std::string digitos = OnlyNumber(chave);
     digito = 0;
     if (digitos.size() < kDigitosAntesDoDV) return false;
-    // Weights 2 to 9 from the right.
-    const int resto = RestoModulo11(std::string_view(digitos).substr(0, kDigitosAntesDoDV));
-    digito = resto < 2 ? 0 : 11 - resto;
+    digito = DigitoModulo11(std::string_view(digitos).substr(0, kDigitosAntesDoDV));
     return digitos.size() == kDigitosAntesDoDV;
 }
 

@@ -31,7 +31,7 @@ TCupomACancelar Cupom(const std::string& status) {
     return cupom;
 }
 
-constexpr const char* kChave = "NFe35240712345678000195650030000001201000012345";
+const zori::TChaveAcesso kChave("NFe35240712345678000195650030000001201000012341");
 
 TEST(PedidoCancelamento, TypeAndJustificationFollowTheStatusAndTheState) {
     struct Caso {
@@ -55,7 +55,7 @@ TEST(PedidoCancelamento, TypeAndJustificationFollowTheStatusAndTheState) {
                   c.justificativaDoCaixa ? "Cliente desistiu da compra no caixa" : "PROBLEMAS TECNICOS DURANTE O ENVIO")
             << c.status << " " << c.estado;
         EXPECT_EQ(p.idLote, 120 + 1974);
-        EXPECT_EQ(p.chNFe, std::string(kChave).substr(3));
+        EXPECT_EQ(p.chNFe.Digitos(), "35240712345678000195650030000001201000012341");
         EXPECT_EQ(p.CNPJ, "12345678000195");
         EXPECT_EQ(p.nProt, "135240000001");
         EXPECT_EQ(p.dhEvento, agora);
@@ -70,18 +70,18 @@ TEST(PedidoCancelamento, TheImmediateCancellationIsPlainWithTheTillsReason) {
         CancelamentoImediato(Cupom("C"), Loja("MG"), kChave, "131240000009", zori::TDateTime::Encode(2024, 7, 15, 11));
     EXPECT_EQ(p.tpEvento, TpcnTpEvento::teCancelamento);
     EXPECT_EQ(p.xJust, "Cliente desistiu da compra no caixa");
-    EXPECT_EQ(p.chNFe, std::string(kChave).substr(3));
+    EXPECT_EQ(p.chNFe.Digitos(), "35240712345678000195650030000001201000012341");
     EXPECT_EQ(p.cOrgao, 31);
     EXPECT_EQ(p.idLote, 2094);
-    EXPECT_TRUE(p.chNFeRef.empty());
+    EXPECT_FALSE(p.chNFeRef);
 }
 
 // clang-format off
 TEST(PedidoCancelamento, TheSubstituteIsTheNextNumberInContingencyOnTheSameDate) {
     // Coupon 120 of series 3 issued on 15/07/2024 in SP: number 121, type 9, code 2095.
     const std::string esperada = zori::test::ChaveComDigito("35" "2407" "12345678000195" "65" "003" "000000121" "9" "00002095");
-    EXPECT_EQ(ChaveSubstituta(Cupom("?"), Loja("SP")), esperada);
-    EXPECT_EQ(CancelamentoPorConsulta(Cupom("?"), Loja("MG"), kChave, "1", {}).chNFeRef.substr(0, 2), "31");
+    EXPECT_EQ(ChaveSubstituta(Cupom("?"), Loja("SP")).Digitos(), esperada);
+    EXPECT_EQ(CancelamentoPorConsulta(Cupom("?"), Loja("MG"), kChave, "1", {}).chNFeRef->Partes().cUF, 31);
 }
 // clang-format on
 

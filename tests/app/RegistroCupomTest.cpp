@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <string>
@@ -14,8 +17,10 @@
 #include <vector>
 
 #include "app/UDM.h"
+#include "app/cupom/DecisoesCupom.h"
 #include "platform/database/Database.h"
 #include "tests/app/CupomFixture.h"
+#include "tests/support/NfceFixture.h"
 
 namespace quiravel::test {
 namespace {
@@ -25,12 +30,16 @@ using zori::TDateTime;
 class RegistroCupom : public CupomFixture {
 protected:
     TGravacaoAutorizacao Autorizacao(const std::string& xml = "<nfeProc>autorizada</nfeProc>") {
-        TGravacaoAutorizacao a;
-        a.Protocolo = "135240000000123";
-        a.Chave = "NFe35240712345678000195650010000000101000012345";
-        a.XML = xml;
-        a.Recibo = "351000000000456";
-        return a;
+        return {.Protocolo = "135240000000123",
+                .Chave = zori::TChaveAcesso("NFe35240712345678000195650010000000101000012347"),
+                .XML = xml,
+                .Recibo = "351000000000456"};
+    }
+    // The key of the number of series 1.
+    static zori::TChaveAcesso Chave(int numero) {
+        char corpo[44];
+        std::snprintf(corpo, sizeof corpo, "3524071234567800019565001%09d100001234", numero);
+        return zori::TChaveAcesso(zori::test::ChaveComDigito(corpo));
     }
     // Everything of the row a write of the work may change, and the records.
     std::string Estado(int sequencial) {
@@ -96,7 +105,7 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
         EXPECT_EQ(GravarAutorizacao(*dm, lido, Autorizacao()), c.gravado) << c.lido << "->" << c.depois;
         EXPECT_EQ(Linha(sequencial), std::string(c.gravado) +
                                          "|135240000000123|351000000000456|"
-                                         "NFe35240712345678000195650010000000101000012345|" +
+                                         "NFe35240712345678000195650010000000101000012347|" +
                                          std::to_string(sequencial));
         // The open row is the written one.
         EXPECT_EQ(dm->TBNotasPendentes.FieldByName("STATUSNFE").AsString(), c.gravado);
@@ -137,8 +146,9 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
         {"document", [&](const TCupomLido& l) { GravarXMLNFe(*dm, l, "<nfeProc/>"); }},
         {"number",
          [&](const TCupomLido& l) {
-             EXPECT_TRUE(ReservarNumero(*dm, l,
-                                        {.Serie = "1", .Numero = 700 + sequencial, .Chave = "NFe1", .XML = "<NFe/>"}));
+             EXPECT_TRUE(ReservarNumero(
+                 *dm, l,
+                 {.Serie = "1", .Numero = 700 + sequencial, .Chave = Chave(700 + sequencial), .XML = "<NFe/>"}));
          }},
     };
     for (const Caso& c : casos)
@@ -146,7 +156,7 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
             SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
             ++sequencial;
             const TCupomLido lido =
-                LidoEAlterado(sequencial, c.lido, c.mudanca, "NFe35240712345678000195650010000000101000012345");
+                LidoEAlterado(sequencial, c.lido, c.mudanca, "NFe35240712345678000195650010000000101000012347");
             const std::string antes = Estado(sequencial);
             if (c.grava) {
                 EXPECT_NO_THROW(escrever(lido));
@@ -156,6 +166,40 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
                 EXPECT_EQ(Estado(sequencial), antes);
             }
         }
+}
+
+// One list of the codes that keep a coupon in the work: the loop takes a row exactly while the
+// work may still write to it, and a consultation answered with the code waits for a later cycle.
+TEST_F(RegistroCupom, TheLoopWorksARowExactlyWhileTheWorkMayWriteToIt) {
+    const std::vector<const char*> codigos = {"NULL", "0",   "1",   "100", "107", "108", "109", "110",
+                                              "150",  "204", "539", "912", "998", "999", "1000"};
+    std::vector<int> trabalhados;
+    form->TransmitirCupom = [&] { trabalhados.push_back(dm->TBNotasPendentes.FieldByName("SEQUENCIAL").AsInteger()); };
+    form->CertTipo = [] { return zori::TSSLTipoCertificado::tpcA1; };
+    form->CertDataVenc = [] { return TDateTime::Today().AddDays(30); };
+    for (std::size_t i = 0; i < codigos.size(); ++i) {
+        const int sequencial = static_cast<int>(i) + 1;
+        InserirCupom(sequencial, "1", sequencial, "G", codigos[i]);
+    }
+    dm->Timer1Timer();
+
+    for (std::size_t i = 0; i < codigos.size(); ++i) {
+        SCOPED_TRACE(codigos[i]);
+        const int sequencial = static_cast<int>(i) + 1;
+        const bool trabalhado = std::find(trabalhados.begin(), trabalhados.end(), sequencial) != trabalhados.end();
+        AbrirCupom(sequencial);
+        bool gravado = true;
+        try {
+            GravarXMLNFe(*dm, CupomLido(*dm), "<nfeProc/>");
+        } catch (const ECupomAlterado&) {
+            gravado = false;
+        }
+        EXPECT_EQ(gravado, trabalhado);
+        EXPECT_EQ(SituacaoDaConsulta(std::atoi(codigos[i]), 0) == TSituacaoConsulta::Aguardar, trabalhado);
+    }
+    // The table holds codes of both kinds.
+    EXPECT_FALSE(trabalhados.empty());
+    EXPECT_LT(trabalhados.size(), codigos.size());
 }
 
 // The record of an event the authority accepted stands apart from the row: whatever another
@@ -183,7 +227,7 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
                                                 .Serie = "1",
                                                 .Numero = n,
                                                 .Chave = "1",
-                                                .ChaveCanc = std::to_string(n),
+                                                .ChaveCanc = Chave(n),
                                                 .Valor = zori::Currency::FromDouble(1),
                                                 .XML = "<procEventoNFe/>"});
          }},
@@ -314,15 +358,15 @@ TEST_F(RegistroCupom, RecordsTakeTheirGeneratorsNextValue) {
     AbrirCupom(1);
     // clang-format off
     InserirRegistroCancelamento(*dm, {.Modelo = "65", .Serie = "1", .Numero = 10,
-                                      .Chave = "ID1101113524071234567800019565001000000010100001234501",
-                                      .ChaveCanc = "35240712345678000195650010000000101000012345",
+                                      .Chave = "ID1101113524071234567800019565001000000010100001234701",
+                                      .ChaveCanc = zori::TChaveAcesso("35240712345678000195650010000000101000012347"),
                                       .Valor = zori::Currency::FromDouble(10.5), .XML = "<procEventoNFe/>"});
     InserirRegistroInutilizacao(*dm, {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = "3524123456780001956500100000001000000010",
                                       .XML = "<ProcInutNFe/>"});
     EXPECT_EQ(Coluna("SELECT SEQUENCIAL || '/' || MODELO || '/' || SERIE || '/' || NUMERO || '/' || CHAVE_CANC || '/' || "
                   // clang-format on
                   "VALOR || '/' || XML FROM XML_CANCELAMENTO"),
-              "41/65/1/10/35240712345678000195650010000000101000012345/10.5000/<procEventoNFe/>");
+              "41/65/1/10/35240712345678000195650010000000101000012347/10.5000/<procEventoNFe/>");
     EXPECT_EQ(Coluna("SELECT SEQUENCIAL || '/' || NUMEROINICIAL || '/' || NUMEROFINAL || '/' || CHAVE || '/' || XML "
                      "FROM XML_INUTILIZACAO"),
               "8/10/10/3524123456780001956500100000001000000010/<ProcInutNFe/>");
@@ -333,13 +377,13 @@ TEST_F(RegistroCupom, ANumberIsReservedWithItsKeyAndDocumentOnlyWhileNoOtherRowO
     InserirCupom(2, "2", 701, "E");
     InserirCupom(3, "1", 600, "G");
     AbrirCupom(3);
-    const TReservaDeNumero tomado{.Serie = "1", .Numero = 700, .Chave = "NFe700", .XML = "<NFe>700</NFe>"};
+    const TReservaDeNumero tomado{.Serie = "1", .Numero = 700, .Chave = Chave(700), .XML = "<NFe>700</NFe>"};
     EXPECT_FALSE(ReservarNumero(*dm, CupomLido(*dm), tomado));
     EXPECT_EQ(Linha(3), "G|-|-|-|600");
     // Another series' number is free in this one.
-    const TReservaDeNumero livre{.Serie = "1", .Numero = 701, .Chave = "NFe701", .XML = "<NFe>701</NFe>"};
+    const TReservaDeNumero livre{.Serie = "1", .Numero = 701, .Chave = Chave(701), .XML = "<NFe>701</NFe>"};
     EXPECT_TRUE(ReservarNumero(*dm, CupomLido(*dm), livre));
-    EXPECT_EQ(Linha(3), "G|-|-|NFe701|701");
+    EXPECT_EQ(Linha(3), "G|-|-|NFe" + Chave(701).Digitos() + "|701");
     EXPECT_EQ(ColunaDoCupom(3, "XMLNFE"), "<NFe>701</NFe>");
     // The open row is the written one, and the status is the work's to decide later.
     EXPECT_EQ(dm->TBNotasPendentes.FieldByName("NUMERONOTAFISCAL").AsInteger(), 701);
@@ -363,7 +407,7 @@ TEST_F(RegistroCupom, TheSeriesHighestNumberComparesTheSeriesAsText) {
 }
 
 TEST_F(RegistroCupom, ANumberIsAnotherSalesOnlyWhenAnotherRowOfTheSeriesHoldsItWithTheNamedKey) {
-    const std::string chave = "35240711222333000181650010000007011000007019";
+    const std::string chave = "35240711222333000181650010000007011000007015";
     InserirCupom(1, "1", 600, "G");
     InserirCupom(2, "1", 701, "E");
     DefinirTexto(2, "CHAVENFE", "NFe" + chave);
@@ -386,9 +430,10 @@ TEST_F(RegistroCupom, ANumberIsAnotherSalesOnlyWhenAnotherRowOfTheSeriesHoldsItW
              {1, "1", 702, false},  // only a model-55 row holds it there
              {2, "1", 701, false},  // the row being worked is not another
          })
-        EXPECT_EQ(OutroCupomComNumeroEChave(*dm, c.sequencial, c.serie, c.numero, chave), c.deOutro)
+        EXPECT_EQ(OutroCupomComNumeroEChave(*dm, c.sequencial, c.serie, c.numero, zori::TChaveAcesso(chave)), c.deOutro)
             << c.sequencial << " " << c.serie << " " << c.numero;
-    EXPECT_FALSE(OutroCupomComNumeroEChave(*dm, 1, "1", 701, chave.substr(0, 43) + "0"));
+    EXPECT_FALSE(OutroCupomComNumeroEChave(*dm, 1, "1", 701,
+                                           zori::TChaveAcesso(zori::test::ChaveComDigito(chave.substr(0, 42) + "8"))));
 }
 
 }  // namespace
@@ -403,9 +448,9 @@ protected:
     TRegistroInutilizacao Inutilizacao(const std::string& chave = "3524123456780001956500100000001000000010") {
         return {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = chave, .XML = "<ProcInutNFe/>"};
     }
-    TRegistroCancelamento Cancelamento(const std::string& chave = "ID1101113524071234567800019565001000000010100001234501") {
+    TRegistroCancelamento Cancelamento(const std::string& chave = "ID1101113524071234567800019565001000000010100001234701") {
         return {.Modelo = "65", .Serie = "1", .Numero = 10, .Chave = chave,
-                .ChaveCanc = "35240712345678000195650010000000101000012345",
+                .ChaveCanc = zori::TChaveAcesso("35240712345678000195650010000000101000012347"),
                 .Valor = zori::Currency::FromDouble(10.5), .XML = "<procEventoNFe/>"};
     }
     std::string Registros() {
@@ -436,7 +481,7 @@ TEST_F(RegistroNaMesmaTransacao, ARecordAndItsRowAreWrittenTogetherAndARepeatAdd
     AbrirCupom(2);
     EXPECT_TRUE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()).Inserido);
     EXPECT_EQ(Estado(2), "E/Y");
-    EXPECT_TRUE(ExisteRegistroCancelamento(*dm, "35240712345678000195650010000000101000012345"));
+    EXPECT_TRUE(ExisteRegistroCancelamento(*dm, zori::TChaveAcesso("35240712345678000195650010000000101000012347")));
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', CANCELADO = NULL WHERE SEQUENCIAL = 2;\n");
     AbrirCupom(2);
     EXPECT_FALSE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()).Inserido);

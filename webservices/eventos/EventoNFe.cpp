@@ -1,6 +1,7 @@
 #include "webservices/eventos/EventoNFe.h"
 
 #include "component/ZORiNFe.h"
+#include "model/ChaveAcesso.h"
 #include "model/ConferenciaCampos.h"
 #include "model/VerificacaoChave.h"
 #include "platform/StrUtils.h"
@@ -13,16 +14,14 @@ using enum TZORiTipoCampo;
 using enum TpcnTpEvento;
 
 constexpr std::size_t kMaximoEventos = 20;
-// "ID" + 6 + 44 + 2.
-constexpr std::size_t kTamanhoId = 54;
+// "ID", the type's six digits, the key and the two-digit sequence.
+constexpr std::size_t kTamanhoId = 2 + 6 + TChaveAcesso::kDigitos + 2;
+constexpr int kDigitosChave = static_cast<int>(TChaveAcesso::kDigitos);
 
 bool EhManifestacao(TpcnTpEvento t) {
     return t == teManifDestConfirmacao || t == teManifDestCiencia || t == teManifDestDesconhecimento ||
            t == teManifDestOperNaoRealizada;
 }
-
-// Series the layout reserves for issuers that are persons.
-bool SerieDePessoaFisica(int serie) { return serie >= 910 && serie <= 969; }
 
 // ObterNomeArquivo: the suffix of each type, after the batch number or the first key.
 struct TNomeArquivo {
@@ -96,7 +95,7 @@ std::unique_ptr<TZORiXmlNode> TEventoNFe::GerarInfEvento(const TInfEvento& Event
     inf->AppendChild(AddNode(tcInt, "HP08", "cOrgao", 1, 2, 1, Evento.cOrgao()));
     inf->AppendChild(AddNode(tcStr, "HP09", "tpAmb", 1, 1, 1, TpAmbToStr(Evento.tpAmb), "Identificação do Ambiente"));
     GerarAutor(*inf, Evento);
-    inf->AppendChild(AddNode(tcStr, "HP12", "chNFe", 44, 44, 1, Evento.chNFe, "Chave do DFe"));
+    inf->AppendChild(AddNode(tcStr, "HP12", "chNFe", kDigitosChave, kDigitosChave, 1, Evento.chNFe, "Chave do DFe"));
     if (!auxiliar::ValidarChave(Evento.chNFe)) wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
     inf->AppendChild(
         AddNode(tcStr, "HP13", "dhEvento", 1, 50, 1, DataHoraDoEvento(Evento.dhEvento, CUFtoUF(Evento.cOrgao()))));
@@ -115,7 +114,7 @@ std::unique_ptr<TZORiXmlNode> TEventoNFe::GerarInfEvento(const TInfEvento& Event
 void TEventoNFe::GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento) {
     std::string numero = OnlyNumber(Evento.CNPJ);
     if (numero.empty()) numero = auxiliar::ExtrairCNPJCPFChaveAcesso(Evento.chNFe);
-    if (numero.size() == 14 && SerieDePessoaFisica(auxiliar::ExtrairSerieChaveAcesso(Evento.chNFe)) &&
+    if (numero.size() == 14 && TChaveAcesso::SerieDePessoaFisica(auxiliar::ExtrairSerieChaveAcesso(Evento.chNFe)) &&
         !EhManifestacao(Evento.tpEvento))
         numero.erase(0, 3);
     if (numero.size() == 14) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "model/ChaveAcesso.h"
+
 namespace zori {
 namespace {
 
@@ -80,9 +82,9 @@ void TDetEvento::setxCondUso(std::string_view Value) { FCondUso = Value.empty() 
 int TInfEvento::cOrgao() const {
     if (FcOrgao != 0) return FcOrgao;
     int codigo = 0;
-    const std::string_view uf = std::string_view(chNFe).substr(0, 2);
+    const std::string_view uf = TChaveAcesso::Trecho(chNFe, TChaveAcesso::kUF);
     const auto [fim, erro] = std::from_chars(uf.data(), uf.data() + uf.size(), codigo);
-    return uf.size() == 2 && erro == std::errc() && fim == uf.data() + uf.size() ? codigo : 0;
+    return uf.size() == TChaveAcesso::kUF.Tamanho && erro == std::errc() && fim == uf.data() + uf.size() ? codigo : 0;
 }
 
 std::string TInfEvento::DescEvento() const {
