@@ -357,8 +357,7 @@ void GravarRejeicao(TDM& DM, const TCupomLido& Lido, int CStat, std::string_view
 }
 
 void GravarXMLNFe(TDM& DM, const TCupomLido& Lido, std::string_view XML) {
-    NoCupomLido(DM, Lido,
-                [&](zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"XMLNFE", CorrigirCDATA(XML)}}); });
+    NoCupomLido(DM, Lido, [&](zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"XMLNFE", CorrigirCDATA(XML)}}); });
 }
 
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro) {

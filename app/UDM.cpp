@@ -127,7 +127,8 @@ TDM::TDM(TDMSettings settings)
 std::vector<zori::db::TFDQuery*> TDM::Queries() {
     return {
         &TBTempNotasPendentes, &TBNotasPendentes, &TBPadrao,    &QExec,         &TBXMLCancelamento, &TBXMLInutilizacao,
-        &TBPesqNotasPendentes, &TBMsAut,          &TBNumCupons, &QContingencia, &QGerador,          &QContagem, &QGravacaoCupom};
+        &TBPesqNotasPendentes, &TBMsAut,          &TBNumCupons, &QContingencia, &QGerador,          &QContagem,
+        &QGravacaoCupom};
 }
 
 std::string TDM::SerieDoCaixa() const { return std::to_string(Caixa); }

@@ -180,7 +180,8 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
         // The till's sales program or another monitor holds the row: nothing of the coupon is
         // wrong, and the next cycle works it again.
         DoSaveLog(e.IsLockConflict() ? "O cupom está em uso por outra conexão do banco (o caixa ou outro monitor); "
-                                       "fica para o próximo ciclo: " + PrimeiraLinha(e.what())
+                                       "fica para o próximo ciclo: " +
+                                           PrimeiraLinha(e.what())
                                      : std::string(e.what()));
     } catch (const std::exception& e) {
         DoSaveLog(e.what());

@@ -276,7 +276,8 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
     if (!busca.Concluida() && PodeRenumerar) ConsultarCopiasDoCupom(C, busca);
     if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);
     if (busca.Encontrada) return Assentar(C, *busca.Encontrada);
-    if (const TAutorizacaoAlheia* alheia = TalvezDestaVenda(C, busca)) return DeixarParaOProximoCiclo(C, Recusa, *alheia);
+    if (const TAutorizacaoAlheia* alheia = TalvezDestaVenda(C, busca))
+        return DeixarParaOProximoCiclo(C, Recusa, *alheia);
     if (PodeRenumerar) return Renumerar(C, Renumeracoes);
     if (consultavel) return RecusaSemAutorizacao(C, Recusa, busca);
     return NaoResolvido(Recusa);

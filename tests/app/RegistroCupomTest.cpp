@@ -48,8 +48,9 @@ protected:
                    "'|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(CHAVENFE, '-') || '|' || NUMERONOTAFISCAL || "
                    "'|' || COALESCE(XMLNFE, '-')), 'gone') FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
                    std::to_string(sequencial)) +
-               Coluna("SELECT '|' || (SELECT COUNT(*) FROM XML_CANCELAMENTO) || '|' || "
-                      "(SELECT COUNT(*) FROM XML_INUTILIZACAO) FROM RDB$DATABASE");
+               Coluna(
+                   "SELECT '|' || (SELECT COUNT(*) FROM XML_CANCELAMENTO) || '|' || "
+                   "(SELECT COUNT(*) FROM XML_INUTILIZACAO) FROM RDB$DATABASE");
     }
     // A coupon row of status Lido (with the key, when given), opened as the work reads it, then
     // changed by another program: Mudanca is the SET part of what it did, "DELETE", or empty.
@@ -125,11 +126,9 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
         {"nothing", "G", "", true},
         {"the till asks to cancel", "G", "STATUSNFE = 'C'", true},
         {"another monitor authorised it", "G", "STATUSNFE = 'E', PROTOCOLO = '135990000000001'", false},
-        {"another monitor authorised a coupon to cancel", "C", "STATUSNFE = '*', PROTOCOLO = '135990000000001'",
-         false},
+        {"another monitor authorised a coupon to cancel", "C", "STATUSNFE = '*', PROTOCOLO = '135990000000001'", false},
         {"another monitor recorded a refusal", "G", "CSTAT = 204", false},
-        {"another monitor renumbered it", "G", "CHAVENFE = 'NFe35990000000000000000650010000000991000020731'",
-         false},
+        {"another monitor renumbered it", "G", "CHAVENFE = 'NFe35990000000000000000650010000000991000020731'", false},
         {"another monitor cancelled it", "*", "STATUSNFE = 'E', CANCELADO = 'Y'", false},
         {"another monitor voided it", "X", "STATUSNFE = 'I', CANCELADO = 'Y'", false},
         {"the row was deleted", "X", "DELETE", false},

@@ -65,8 +65,9 @@ protected:
         return o;
     }
     int ProximoNumeroDaSerie() {
-        return std::stoi(Coluna("SELECT MAX(NUMERONOTAFISCAL) + 1 FROM NOTASENTRADASESAIDAS WHERE "
-                                "MODELONOTAFISCAL = '65' AND SERIENOTAFISCAL = '1'"));
+        return std::stoi(
+            Coluna("SELECT MAX(NUMERONOTAFISCAL) + 1 FROM NOTASENTRADASESAIDAS WHERE "
+                   "MODELONOTAFISCAL = '65' AND SERIENOTAFISCAL = '1'"));
     }
     std::string Chave(int sequencial) {
         std::string digitos;
@@ -347,8 +348,8 @@ TEST_F(DoisAtores, TheTillsOwnWriteToTheRowSucceedsWithoutWaitingWhileTheCouponI
     // The till asks for the sale's cancellation while it is being sent.
     int codigoDoCaixa = -1;
     form->Autoridade = std::make_unique<TAutoridadeComEfeito>(*real, [&](int sequencial) {
-        codigoDoCaixa = ExecutarSemEspera(
-            db, "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";");
+        codigoDoCaixa = ExecutarSemEspera(db, "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = " +
+                                                  std::to_string(sequencial) + ";");
     });
 
     Ciclo();
@@ -462,8 +463,8 @@ protected:
         for (int i = 0; i < 2; ++i) {
             const int caixa = GetParam().mesmoCaixa ? 1 : i + 1;
             PrepararPasta(pastas_[i].programa.Path(), pastas_[i].raiz.Path(), caixa);
-            monitores_[i] = std::make_unique<TMonitorDeOutroCaixa>(pastas_[i].programa.Path(),
-                                                                   pastas_[i].raiz.Path(), pastas_[i].travas.Path());
+            monitores_[i] = std::make_unique<TMonitorDeOutroCaixa>(pastas_[i].programa.Path(), pastas_[i].raiz.Path(),
+                                                                   pastas_[i].travas.Path());
         }
     }
 
@@ -550,8 +551,8 @@ protected:
             if (pedido.numero <= Desde) continue;
             const std::string corpo = autoridade->CorpoDoPedido(pedido.numero);
             const std::size_t chave = corpo.find("<chNFe>");
-            diario << pedido.numero << " " << pedido.servico << " conexao " << pedido.conexao << " "
-                   << pedido.falha << " " << (chave == std::string::npos ? "" : corpo.substr(chave + 7, 44)) << "\n";
+            diario << pedido.numero << " " << pedido.servico << " conexao " << pedido.conexao << " " << pedido.falha
+                   << " " << (chave == std::string::npos ? "" : corpo.substr(chave + 7, 44)) << "\n";
         }
         return diario.str();
     }

@@ -212,8 +212,8 @@ void CamposDoElemento(xmlNode* grupo, std::set<std::string>& campos) {
 struct TConferencia {
     std::string versao;
     TModelo modelo;
-    std::set<std::string> gruposVistos;                        // groups of the table that occurred
-    std::set<std::pair<std::string, std::string>> tagsVistas;  // (record, tag) filled
+    std::set<std::string> gruposVistos;                               // groups of the table that occurred
+    std::set<std::pair<std::string, std::string>> tagsVistas;         // (record, tag) filled
     std::map<std::string, std::set<std::string>> camposDosElementos;  // kForaDoTexto's, upper case
 };
 

@@ -80,15 +80,15 @@ TEST(Demonstracao, TerminaNaTabelaDeCuponsEsperada) {
         const char* cupom;
         const char* texto;
     };
-    for (const Correcao& c : {Correcao{"1/202", "código de barras do item 1: 7891234567890 → SEM GTIN"},
-                              Correcao{"1/203", "forma do pagamento 1: 17 → 20"},
-                              Correcao{"1/204", "descrição do pagamento 1 incluída (PBM)"},
-                              Correcao{"1/205", "responsável técnico incluído"},
-                              // In SP a resend after a date refusal is a normal emission dated
-                              // now, as its first send was: it names no entry into contingency.
-                              Correcao{"1/206", "(recusa 228) → autorização → "},
-                              Correcao{"1/214", "(recusa 569) → autorização → "},
-                              Correcao{"1/215", "(recusa 704) → autorização → "}})
+    for (const Correcao& c :
+         {Correcao{"1/202", "código de barras do item 1: 7891234567890 → SEM GTIN"},
+          Correcao{"1/203", "forma do pagamento 1: 17 → 20"},
+          Correcao{"1/204", "descrição do pagamento 1 incluída (PBM)"},
+          Correcao{"1/205", "responsável técnico incluído"},
+          // In SP a resend after a date refusal is a normal emission dated
+          // now, as its first send was: it names no entry into contingency.
+          Correcao{"1/206", "(recusa 228) → autorização → "}, Correcao{"1/214", "(recusa 569) → autorização → "},
+          Correcao{"1/215", "(recusa 704) → autorização → "}})
         EXPECT_NE(LinhaDoCupom(depois1, c.cupom).find(c.texto), std::string::npos) << c.cupom << "\n" << depois1;
     EXPECT_EQ(LinhaDoCupom(depois1, "1/201").find("corrigida"), std::string::npos) << depois1;
     EXPECT_NE(ciclo1.find("Contagem: 11 autorizadas, 4 canceladas, 2 inutilizadas, 1 recusada (código 213), "

@@ -80,9 +80,9 @@ TEST(StrUtils, FindTextAnswersAsFind) {
         std::string_view text, part;
         std::size_t from;
     } cases[] = {
-        {text, "<ab", 0},   {text, "<ab", 3},    {text, "<ab", 7},      {text, "</a>", 12},  {text, "</a>", 15},
-        {text, "</a>", 16}, {text, "", 0},       {text, "", text.size()}, {text, "", 99},   {text, "x", 0},
-        {text, text, 0},    {text, "a>", 1000},  {empty, "", 0},        {empty, "a", 0},     {"aaab", "aab", 0},
+        {text, "<ab", 0},   {text, "<ab", 3},   {text, "<ab", 7},        {text, "</a>", 12}, {text, "</a>", 15},
+        {text, "</a>", 16}, {text, "", 0},      {text, "", text.size()}, {text, "", 99},     {text, "x", 0},
+        {text, text, 0},    {text, "a>", 1000}, {empty, "", 0},          {empty, "a", 0},    {"aaab", "aab", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindText(c.text, c.part, c.from), c.text.find(c.part, c.from)) << c.part << " from " << c.from;

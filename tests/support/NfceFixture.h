@@ -91,8 +91,12 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
                                       : "MEDICAMENTO " + n + " 500MG CX 20 COMP";
         x += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>" + descricao +
              "</xProd><NCM>30049099</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom>"
-             "<vUnCom>" + preco + "</vUnCom><vProd>" + preco + "</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
-             "<qTrib>1.0000</qTrib><vUnTrib>" + preco + "</vUnTrib><indTot>1</indTot></prod><imposto>"
+             "<vUnCom>" +
+             preco + "</vUnCom><vProd>" + preco +
+             "</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib>"
+             "<qTrib>1.0000</qTrib><vUnTrib>" +
+             preco +
+             "</vUnTrib><indTot>1</indTot></prod><imposto>"
              "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
              "<PIS><PISOutr><CST>99</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS>"
              "<COFINS><COFINSOutr><CST>99</CST><vBC>0.00</vBC><pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS>"
