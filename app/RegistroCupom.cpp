@@ -25,14 +25,11 @@ bool IgualSemCaixa(std::string_view texto, std::size_t posicao, std::string_view
     return true;
 }
 
-// The parameter of each code that keeps a coupon in the work, in the list's order.
-std::string ParametroTrabalhavel(std::size_t Indice) { return "TRABALHAVEL" + std::to_string(Indice + 1); }
-
 // What every write about the coupon row requires of it: to be as the work read it. The
 // statuses are the one read and the cancellation the till may ask for meanwhile; a code that
 // keeps the coupon in the work (the system writes only codes that take it out); the same
 // protocol and key (another monitor's authorisation writes both, its renumbering the key).
-// The text is the same on every call: one parameter per code of the list.
+// The codes are the list's constants, written into a text that is the same on every call.
 const std::string& CondicaoDoCupomLido() {
     static const std::string condicao = [] {
         std::string texto =
@@ -40,7 +37,7 @@ const std::string& CondicaoDoCupomLido() {
             "AND STATUSNFE IN (:LIDO1, :LIDO2, :LIDO3)\n"
             "AND COALESCE(CSTAT, 0) IN (";
         for (std::size_t i = 0; i < kCodigosAindaTrabalhaveis.size(); ++i)
-            texto += (i == 0 ? ":" : ", :") + ParametroTrabalhavel(i);
+            texto += (i == 0 ? "" : ", ") + std::to_string(kCodigosAindaTrabalhaveis[i]);
         return texto +
                ")\n"
                "AND COALESCE(PROTOCOLO, '') = COALESCE(CAST(:PROTOCOLOLIDO AS VARCHAR(60)), '')\n"
@@ -62,8 +59,6 @@ void DefinirCondicao(zori::db::TFDQuery& Comando, const TCupomLido& Lido) {
     Comando.ParamByName("LIDO1").SetString(aceitos[0]);
     Comando.ParamByName("LIDO2").SetString(aceitos[1]);
     Comando.ParamByName("LIDO3").SetString(aceitos[2]);
-    for (std::size_t i = 0; i < kCodigosAindaTrabalhaveis.size(); ++i)
-        Comando.ParamByName(ParametroTrabalhavel(i)).SetInteger(kCodigosAindaTrabalhaveis[i]);
     Comando.ParamByName("PROTOCOLOLIDO").SetString(Lido.Protocolo);
     Comando.ParamByName("CHAVELIDA").SetString(Lido.Chave);
 }

@@ -7,17 +7,16 @@ namespace zori {
 namespace {
 
 // Modulus-11 digit over `digitos`, weights rising from 2 at the rightmost digit up to
-// `pesoMaximo` and starting again at 2; a remainder below 2 gives 0.
-char DigitoModulo11(std::string_view digitos, int pesoMaximo) {
-    const int resto = RestoModulo11(digitos, {.Inicial = 2, .Final = pesoMaximo});
-    return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
+// `pesoMaximo` and starting again at 2.
+char DigitoDoDocumento(std::string_view digitos, int pesoMaximo) {
+    return static_cast<char>('0' + DigitoModulo11(digitos, {.Inicial = 2, .Final = pesoMaximo}));
 }
 
 // The two trailing check digits of a number whose body is everything but them.
 TConferenciaCPFCNPJ ConferirDigitos(std::string_view numero, int pesoMaximo) {
     const std::string_view corpo = numero.substr(0, numero.size() - 2);
-    const char primeiro = DigitoModulo11(corpo, pesoMaximo);
-    const char segundo = DigitoModulo11(std::string(corpo) + primeiro, pesoMaximo);
+    const char primeiro = DigitoDoDocumento(corpo, pesoMaximo);
+    const char segundo = DigitoDoDocumento(std::string(corpo) + primeiro, pesoMaximo);
     TConferenciaCPFCNPJ conferencia;
     conferencia.digitosCalculados = {primeiro, segundo};
     conferencia.situacao = numero.substr(numero.size() - 2) == conferencia.digitosCalculados

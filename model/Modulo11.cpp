@@ -32,8 +32,8 @@ int SomaPonderada(std::string_view numero, TPesosDigito pesos, int (*Parcela)(in
 
 int RestoModulo11(std::string_view numero, TPesosDigito pesos) { return SomaPonderada(numero, pesos) % 11; }
 
-int DigitoModulo11(std::string_view numero) {
-    const int resto = RestoModulo11(numero);
+int DigitoModulo11(std::string_view numero, TPesosDigito pesos) {
+    const int resto = RestoModulo11(numero, pesos);
     return resto < 2 ? 0 : 11 - resto;
 }
 

@@ -20,8 +20,8 @@ struct TPesosDigito {
 int SomaPonderada(std::string_view numero, TPesosDigito pesos = {}, int (*Parcela)(int produto) = nullptr);
 // SomaPonderada(numero, pesos) modulo 11.
 int RestoModulo11(std::string_view numero, TPesosDigito pesos = {});
-// The check digit of the access key and of the contingency key: 11 minus RestoModulo11 with
-// the weights 2 to 9, 0 for a remainder of 0 or 1.
-int DigitoModulo11(std::string_view numero);
+// 11 minus RestoModulo11, 0 for a remainder of 0 or 1: with the weights 2 to 9, the check
+// digit of the access key and of the contingency key; with 2 to 9 or 11, those of CNPJ and CPF.
+int DigitoModulo11(std::string_view numero, TPesosDigito pesos = {});
 
 }  // namespace zori

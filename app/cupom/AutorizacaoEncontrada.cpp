@@ -23,6 +23,11 @@ TAutorizacaoEncontrada Encontrada(zori::NotaFiscal& Nota, const zori::TChaveAces
 
 }  // namespace
 
+std::string TextoSemRespostaConclusiva(std::string_view Chave, const TRespostaConsulta& Consulta) {
+    return "Consulta da chave " + std::string(Chave) + " sem resposta conclusiva: " + std::to_string(Consulta.cStat) +
+           " - " + Consulta.xMotivo;
+}
+
 std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const zori::TChaveAcesso& Chave,
                                                            const TRespostaConsulta& Consulta) {
     if (Consulta.digVal.empty() || Consulta.nProt.empty()) return std::nullopt;

@@ -5,6 +5,7 @@
 // into the row with the very document the protocol authorised.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/cupom/ContextoCupom.h"
 
@@ -18,6 +19,10 @@ struct TAutorizacaoEncontrada {
     std::string XML;
     int Numero = 0;
 };
+
+// The log line of a consultation of Chave whose answer settles nothing yet (the authority's
+// transient faults): the key, the code and the reason.
+std::string TextoSemRespostaConclusiva(std::string_view Chave, const TRespostaConsulta& Consulta);
 
 // The document of this coupon the consultation of Chave (Consulta) shows authorised: the
 // collection's own when its digest is the protocol's, else a send kept for this row with that

@@ -99,8 +99,7 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
 }
 
 void TConsultaCupom::LogSemResposta(const std::string& Chave, const TRespostaConsulta& Consulta) {
-    C.Ambiente.DoSaveLog("Consulta da chave " + Chave + " sem resposta conclusiva: " + std::to_string(Consulta.cStat) +
-                         " - " + Consulta.xMotivo);
+    C.Ambiente.DoSaveLog(TextoSemRespostaConclusiva(Chave, Consulta));
 }
 
 void TConsultaCupom::Inutilizar() {

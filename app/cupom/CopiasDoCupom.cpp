@@ -23,8 +23,6 @@ fs::path PastaDoCupom(zori::TZORiNFe& NFCE, int Sequencial) {
     return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaEnviados / std::to_string(Sequencial);
 }
 
-std::string Ler(const fs::path& Arquivo) { return zori::ReadFileBytes(Arquivo); }
-
 std::string NomeDaCopia(const zori::TChaveAcesso& Chave, std::string_view HashDoDigest) {
     return Chave.Digitos() + "-" + std::string(HashDoDigest) + std::string(kFimDoNome);
 }
@@ -81,7 +79,7 @@ std::string EnviadoComDigest(zori::TZORiNFe& NFCE, int Sequencial, const zori::T
     std::string encontrado;
     ParaCadaCopia(NFCE, Sequencial, [&](const fs::path& arquivo, const zori::TChaveAcesso& chave) {
         if (chave != Chave) return false;
-        std::string xml = Ler(arquivo);
+        std::string xml = zori::ReadFileBytes(arquivo);
         if (xml.find(marca) == std::string::npos) return false;
         encontrado = std::move(xml);
         return true;

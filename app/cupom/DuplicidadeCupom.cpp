@@ -104,9 +104,7 @@ bool ConsultarChave(TContextoCupom& C, const zori::TChaveAcesso& Chave, TBusca& 
             if (!Busca.Encontrada) Busca.Alheias.push_back({Chave, consulta.nProt});
             break;
         case TSituacaoConsulta::Aguardar:
-            Busca.SemResposta = "Consulta da chave " + Chave.Digitos() +
-                                " sem resposta conclusiva: " + std::to_string(consulta.cStat) + " - " +
-                                consulta.xMotivo;
+            Busca.SemResposta = TextoSemRespostaConclusiva(Chave.Digitos(), consulta);
             break;
         default: break;
     }

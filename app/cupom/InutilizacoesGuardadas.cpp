@@ -1,9 +1,8 @@
 #include "app/cupom/InutilizacoesGuardadas.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "webservices/mensagens/InutNFe.h"
 
@@ -13,11 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kInutilizacaoHomologada = 102;
-
-std::string Ler(const fs::path& Arquivo) {
-    std::ifstream arquivo(Arquivo, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-}
 
 // The voiding folder's base: the component adds the issuer's and the date's levels below it.
 fs::path PastaDasInutilizacoes(zori::TZORiNFe& NFCE) {
@@ -43,7 +37,7 @@ std::string InutilizacaoHomologadaGuardada(zori::TZORiNFe& NFCE, std::string_vie
     for (fs::recursive_directory_iterator it(PastaDasInutilizacoes(NFCE), erro), fim; !erro && it != fim;
          it.increment(erro)) {
         if (it->path().filename() != nome || !it->is_regular_file(erro)) continue;
-        std::string xml = Ler(it->path());
+        std::string xml = zori::ReadFileBytes(it->path());
         const TInutilizacaoProcessada guardada = LerInutilizacaoProcessada(xml);
         if (guardada.Homologada() && zori::OnlyNumber(guardada.ID) == digitos) return xml;
     }

@@ -3,7 +3,6 @@
 #include <array>
 #include <random>
 
-#include "component/validador/CalculoDigito.h"
 #include "model/ChaveAcesso.h"
 #include "platform/StrUtils.h"
 
@@ -61,7 +60,7 @@ std::string GerarChaveAcesso(int aUF, TDateTime aDataEmissao, std::string_view a
                         Campo(atpEmi, C::kTipoEmissao.Tamanho);
     if (comSite) chave += Campo(aSiteAutorizador, C::kSiteAutorizador.Tamanho);
     chave += Campo(aCodigo, digitosDoCodigo);
-    return chave + validador::Modulo11(chave, 2, 9);
+    return chave + std::to_string(TChaveAcesso::DigitoVerificador(chave));
 }
 
 int ExtrairUFChaveAcesso(std::string_view aChave) { return TChaveAcesso::PartesDe(OnlyNumber(aChave)).cUF; }

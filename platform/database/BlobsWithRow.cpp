@@ -11,11 +11,9 @@ namespace zori::db {
 namespace {
 
 constexpr std::size_t kFirstBytes = 8 * 1024;
-constexpr short kTextBlobSubType = 1;
-constexpr short kOctetsCharset = 1;
 
 bool IsTextOrBinaryBlob(const XSQLVAR& var) {
-    return (var.sqltype & ~1) == SQL_BLOB && (var.sqlsubtype == kTextBlobSubType || var.sqlsubtype == 0);
+    return (var.sqltype & ~1) == SQL_BLOB && IsTextOrBinaryBlobSubType(var.sqlsubtype);
 }
 
 }  // namespace

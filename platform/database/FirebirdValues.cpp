@@ -12,8 +12,6 @@
 namespace zori::db {
 namespace {
 
-constexpr short kOctetsCharset = 1;
-constexpr short kTextBlobSubType = 1;
 // ISC_TIME counts ten-thousandths of a second.
 constexpr ISC_TIME kTimeUnitsPerMillisecond = 10;
 // Segments written at a time.
@@ -213,7 +211,7 @@ void BindBlob(TSqlDescriptor& input, int index, std::string_view bytes, short su
     // BLOB of it: creating, filling and closing a BLOB first would cost two round trips more.
     // Text and binary BLOBs only: a BLOB of any other sub-type is written as it is, so no
     // conversion of the server ever touches it.
-    if (bytes.size() <= kMaxInlineTextBytes && (subType == kTextBlobSubType || subType == 0)) {
+    if (bytes.size() <= kMaxInlineTextBytes && IsTextOrBinaryBlobSubType(subType)) {
         BindText(input, index, bytes, subType == kTextBlobSubType ? context.charset->Id() : kOctetsCharset);
         return;
     }

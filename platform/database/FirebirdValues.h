@@ -25,6 +25,11 @@ struct TWireContext {
 
 // Longest text the client sends as one CHAR/VARCHAR value.
 constexpr std::size_t kMaxInlineTextBytes = 32765;
+// The BLOB sub-type of text, and the character set of bytes taken as they are.
+constexpr short kTextBlobSubType = 1;
+constexpr short kOctetsCharset = 1;
+// A BLOB of text (sub-type 1) or of bytes (0), the two kinds this layer reads and writes.
+inline bool IsTextOrBinaryBlobSubType(short subType) { return subType == kTextBlobSubType || subType == 0; }
 
 // Throws EFDException for a column type this layer does not handle (ARRAY).
 TColumnInfo DescribeColumn(const XSQLVAR& var, const TConnectionCharset& charset);

@@ -42,11 +42,13 @@ std::size_t NextSignificant(std::string_view sql, std::size_t pos) {
     while (pos < sql.size()) {
         if (IsBlank(sql[pos])) {
             ++pos;
-        } else if (sql[pos] != '\'' && sql[pos] != '"' && SkipQuotedOrComment(sql, pos) != pos) {
-            pos = SkipQuotedOrComment(sql, pos);
-        } else {
-            break;
+            continue;
         }
+        // Quoted text is significant; only a comment is passed over.
+        const bool quoted = sql[pos] == '\'' || sql[pos] == '"';
+        const std::size_t past = quoted ? pos : SkipQuotedOrComment(sql, pos);
+        if (past == pos) break;
+        pos = past;
     }
     return pos;
 }
