@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StrUtils.h"
 #include "platform/database/Database.h"
 #include "tests/support/ConferenciaXml.h"
 
@@ -78,13 +79,6 @@ bool MesmaVenda(const std::string& chave, const std::string& outra) {
     return chave.size() == 44 && outra.size() == 44 && venda(chave) == venda(outra);
 }
 
-std::string Digitos(const std::string& texto) {
-    std::string digitos;
-    for (char c : texto)
-        if (c >= '0' && c <= '9') digitos += c;
-    return digitos;
-}
-
 std::string Entre(const std::string& texto, const std::string& inicio, const std::string& fim) {
     const std::size_t a = texto.find(inicio);
     if (a == std::string::npos) return {};
@@ -142,7 +136,7 @@ struct TRegistro {
 std::vector<std::string> ChavesDaVenda(const TLinha& linha, const TVendasDaLoja& vendas) {
     std::vector<std::string> chaves{linha.chave};
     if (const auto venda = vendas.find(linha.sequencial); venda != vendas.end())
-        chaves.push_back(Digitos(Entre(venda->second, "Id=\"NFe", "\"")));
+        chaves.push_back(zori::OnlyNumber(Entre(venda->second, "Id=\"NFe", "\"")));
     return chaves;
 }
 
@@ -157,7 +151,7 @@ std::vector<std::string> ChavesDeVendasApagadas(const std::vector<TLinha>& linha
     std::vector<std::string> chaves;
     for (const auto& [sequencial, xml] : vendas)
         if (std::none_of(linhas.begin(), linhas.end(), [s = sequencial](const TLinha& l) { return l.sequencial == s; }))
-            chaves.push_back(Digitos(Entre(xml, "Id=\"NFe", "\"")));
+            chaves.push_back(zori::OnlyNumber(Entre(xml, "Id=\"NFe", "\"")));
     return chaves;
 }
 
@@ -195,7 +189,7 @@ public:
             l.sequencial = q.FieldByName("SEQUENCIAL").AsInteger();
             l.numero = {std::stoi(q.FieldByName("SERIENOTAFISCAL").AsString()),
                         q.FieldByName("NUMERONOTAFISCAL").AsInteger()};
-            l.chave = Digitos(q.FieldByName("CHAVENFE").AsString());
+            l.chave = zori::OnlyNumber(q.FieldByName("CHAVENFE").AsString());
             l.protocolo = q.FieldByName("PROTOCOLO").AsString();
             l.xml = q.FieldByName("XMLNFE").AsString();
             l.status = q.FieldByName("STATUSNFE").AsString();

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileReading.h"
 #include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
@@ -442,10 +441,7 @@ protected:
             if (arquivo.path().filename().string().ends_with("-procInutNFe.xml")) arquivos.push_back(arquivo.path());
         return arquivos;
     }
-    static std::string Ler(const std::filesystem::path& arquivo) {
-        std::ifstream texto(arquivo, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(texto), {});
-    }
+    static std::string Ler(const std::filesystem::path& arquivo) { return zori::ReadFileBytes(arquivo); }
 };
 
 TEST_P(InutilizacaoRepetida, TheRecordIsTheMonitorsOwnAcceptanceWhenSavedAndNeverTheRefusal) {

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "app/cupom/PontosDoTrabalho.h"
+#include "platform/FileReading.h"
 #include "platform/database/Database.h"
 #include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
@@ -53,6 +53,16 @@ std::vector<std::string> Linhas(const std::string& texto) {
     return linhas;
 }
 
+// What a monitor of the program folder wrote of its cycles: the month's logs and the headless
+// cycle's report, each after a line naming it when ComNomes.
+std::string LogsDaPasta(const std::filesystem::path& Programa, bool ComNomes) {
+    std::string logs;
+    for (const auto& arquivo : std::filesystem::directory_iterator(Programa))
+        if (arquivo.path().extension() == ".LOG" || arquivo.path().filename() == "ciclo.txt")
+            logs += (ComNomes ? "== " + arquivo.path().string() + "\n" : "") + zori::ReadFileBytes(arquivo.path());
+    return logs;
+}
+
 class DoisAtores : public LojaFixture {
 protected:
     // A sale of its own: its own numeric code and price, so that no two sales share a key
@@ -63,6 +73,15 @@ protected:
         o.CentavosPorItem = 1000 + 100 * marca + numero % 100;
         if (marca % 2 == 0) o.CpfDestinatario = "52998224725";
         return o;
+    }
+    // Sales 3 and 4 both end authorised, 3 under 701 and 4 under 702, and the store is sound.
+    void ConferirVendasEm701E702() {
+        EXPECT_EQ(Situacao(3), "E/-/-");
+        EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
+        EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
+        EXPECT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "702");
+        EXPECT_EQ(NotasNaAutoridade().size(), 3u);
+        ConferirLoja();
     }
     int ProximoNumeroDaSerie() {
         return std::stoi(
@@ -187,12 +206,7 @@ TEST_F(DoisAtores, ACouponRenumberedInAnEarlierRunWhoseRowLostTheNumberIsFoundBy
 
     // Sale 3 is recorded under the number the authority holds it with, not renumbered to 702;
     // the till's sale, refused naming sale 3's key, then takes 702.
-    EXPECT_EQ(Situacao(3), "E/-/-");
-    EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
-    EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
-    EXPECT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "702");
-    EXPECT_EQ(NotasNaAutoridade().size(), 3u);
-    ConferirLoja();
+    ConferirVendasEm701E702();
 }
 
 // ---- The till numbers its next sale while a renumbering holds its new number uncommitted.
@@ -237,12 +251,7 @@ TEST_F(VendaDuranteAReserva, BothSalesEndAuthorisedUnderTwoNumbers) {
     // The till's sale is refused 539 naming the key row 3 holds under 701.
     CiclosAteOSilencio();
 
-    EXPECT_EQ(Situacao(3), "E/-/-");
-    EXPECT_EQ(ColunaDoCupom(3, "NUMERONOTAFISCAL"), "701");
-    EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
-    EXPECT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "702");
-    EXPECT_EQ(NotasNaAutoridade().size(), 3u);
-    ConferirLoja();
+    ConferirVendasEm701E702();
 }
 
 TEST_F(VendaDuranteAReserva, ARenumberedSendRefusedForTheTillsSaleOfTheSameNumberIsRenumberedAgain) {
@@ -559,13 +568,7 @@ protected:
 
     std::string Logs() {
         std::string logs;
-        for (const auto& pasta : pastas_)
-            for (const auto& arquivo : std::filesystem::directory_iterator(pasta.programa.Path()))
-                if (arquivo.path().extension() == ".LOG" || arquivo.path().filename() == "ciclo.txt") {
-                    std::ifstream entrada(arquivo.path(), std::ios::binary);
-                    logs += "== " + arquivo.path().string() + "\n" +
-                            std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
-                }
+        for (const auto& pasta : pastas_) logs += LogsDaPasta(pasta.programa.Path(), true);
         return logs;
     }
 
@@ -690,15 +693,7 @@ protected:
         PrepararPasta(programaDoOutro.Path(), raizDoOutro.Path(), 2);
     }
 
-    std::string LogDoOutro() {
-        std::string log;
-        for (const auto& arquivo : std::filesystem::directory_iterator(programaDoOutro.Path()))
-            if (arquivo.path().extension() == ".LOG" || arquivo.path().filename() == "ciclo.txt") {
-                std::ifstream entrada(arquivo.path(), std::ios::binary);
-                log += std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
-            }
-        return log;
-    }
+    std::string LogDoOutro() { return LogsDaPasta(programaDoOutro.Path(), false); }
 
     // Its folders, made before it.
     TempFolder programaDoOutro, raizDoOutro, travasDoOutro;

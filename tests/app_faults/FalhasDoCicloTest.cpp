@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -28,6 +27,7 @@
 #include "app/cupom/PontosDoTrabalho.h"
 #include "platform/AtomicFile.h"
 #include "platform/AtomicFileTemporaries.h"
+#include "platform/FileReading.h"
 #include "platform/database/Database.h"
 #include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
@@ -508,8 +508,7 @@ TEST_F(CicloComFalhas, AVoidingAcceptedRightBeforeAKillIsRecordedWithItsAcceptan
     for (const auto& arquivo : std::filesystem::recursive_directory_iterator(program.Path() / "NFCE_INUT")) {
         if (!arquivo.path().filename().string().ends_with("-procInutNFe.xml")) continue;
         ++arquivos;
-        std::ifstream entrada(arquivo.path(), std::ios::binary);
-        const std::string salvo((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+        const std::string salvo = zori::ReadFileBytes(arquivo.path());
         EXPECT_NE(salvo.find("<cStat>102</cStat>"), std::string::npos) << salvo;
         EXPECT_NE(salvo.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << salvo;
     }
@@ -523,8 +522,7 @@ TEST_F(CicloComFalhas, AVoidingAcceptedRightBeforeAKillIsRecordedWithItsAcceptan
 void ConferirArquivosInteiros(const std::filesystem::path& pasta) {
     for (const auto& entrada : std::filesystem::recursive_directory_iterator(pasta)) {
         if (!entrada.is_regular_file() || entrada.path().extension() != ".xml") continue;
-        std::ifstream arquivo(entrada.path(), std::ios::binary);
-        const std::string texto((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+        const std::string texto = zori::ReadFileBytes(entrada.path());
         EXPECT_FALSE(texto.empty()) << entrada.path();
         EXPECT_TRUE(XmlBemFormado(texto)) << entrada.path();
     }

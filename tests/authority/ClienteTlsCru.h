@@ -20,13 +20,12 @@ struct TRecebido {
 
 class TClienteTlsCru {
 public:
-    // Connects to 127.0.0.1 at the port (TCP only); Conectado() tells whether it did.
+    // Connects to 127.0.0.1 at the port (TCP only); the handshake fails when it did not.
     explicit TClienteTlsCru(int porta);
     ~TClienteTlsCru();
     TClienteTlsCru(const TClienteTlsCru&) = delete;
     TClienteTlsCru& operator=(const TClienteTlsCru&) = delete;
 
-    bool Conectado() const { return socket_ >= 0; }
     // The handshake, presenting the certificate and trusting only the authority; false when
     // it failed or did not end within the limit.
     bool Apertar(const std::string& caPem, const std::string& certificadoPem, const std::string& chavePem,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileReading.h"
 
 #include "tests/support/TempFolder.h"
 #include "tests/support/Umask.h"
@@ -105,8 +106,7 @@ TEST(PastasDeUmGrupo, WhatIsMadeInAFolderOfAGroupIsTheGroupsWhateverTheUmask) {
             EXPECT_EQ(GrupoDe(caso.caminho), grupo);
         }
     }
-    std::ifstream log(pasta.Path() / "dado.LOG");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "a\r\nb\r\n");
+    EXPECT_EQ(zori::ReadFileBytes(pasta.Path() / "dado.LOG"), "a\r\nb\r\n");
 }
 
 TEST(PastasDeUmGrupo, AFolderAlreadyThereIsLeftAsItIsAndAFileInTheWayIsAnError) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "tests/webservices/ServicosComAutoridade.h"
 #include "webservices/servicos/NFeInutilizacao.h"
@@ -97,8 +97,7 @@ TEST_F(NFeInutilizacaoTest, AVoidedRangeLeavesItsProcessedVoidingAndTheSameRange
     EXPECT_TRUE(Xmlsec1Verifica(processada, "infInut"));
     const std::filesystem::path arquivo = inutilizacao.NomeArquivo();
     EXPECT_EQ(arquivo.filename().string(), inutilizacao.ID().substr(2) + "-procInutNFe.xml");
-    std::ifstream salvo(arquivo, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(salvo), {}), processada);
+    EXPECT_EQ(zori::ReadFileBytes(arquivo), processada);
 
     // Read back, the processed voiding gives what the answer gave.
     TRetInutNFe lida;
@@ -119,10 +118,7 @@ TEST_F(NFeInutilizacaoTest, AVoidedRangeLeavesItsProcessedVoidingAndTheSameRange
 
     // The same range again: refused, yet its processed voiding is made; the accepted one
     // saved under the same name stays as it was.
-    const auto conteudo = [&arquivo] {
-        std::ifstream texto(arquivo, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(texto), {});
-    };
+    const auto conteudo = [&arquivo] { return ReadFileBytes(arquivo); };
     EXPECT_FALSE(inutilizacao.Executar());
     EXPECT_EQ(inutilizacao.cStat(), 563);
     EXPECT_TRUE(test::ValidoContra(inutilizacao.XML_ProcInutNFe(), "procInutNFe_v4.00.xsd"));
