@@ -228,14 +228,7 @@ TDateTime TValorLido::DataHora() const {
 // ---- Text decoding ----------------------------------------------------------------------------
 
 std::string DecodificarTextoXML(std::string_view texto) {
-    const std::size_t cdata = texto.find(kInicioCDATA);
-    if (cdata != npos) {
-        std::string saida(texto);
-        saida.erase(cdata, kInicioCDATA.size());
-        const std::size_t fim = saida.find(kFimCDATA);
-        if (fim != npos) saida.erase(fim, kFimCDATA.size());
-        return Trim(saida);
-    }
+    if (const std::optional<std::string> semMarcadores = SemMarcadoresCDATA(texto)) return Trim(*semMarcadores);
     // Most values hold no entity at all: nothing to decode.
     if (texto.find('&') == npos) return std::string(TrimView(texto));
     static constexpr std::pair<std::string_view, char> kEntidades[] = {

@@ -130,14 +130,8 @@ std::string FiltrarTextoXML(bool retirarEspacos, std::string_view aTexto, bool r
 }
 
 std::string ReverterFiltroTextoXML(std::string_view aTexto) {
+    if (const std::optional<std::string> semMarcadores = SemMarcadoresCDATA(aTexto)) return Trim(*semMarcadores);
     std::string texto(aTexto);
-    const std::size_t cdata = texto.find(kInicioCDATA);
-    if (cdata != std::string::npos) {
-        texto.erase(cdata, kInicioCDATA.size());
-        const std::size_t fim = texto.find(kFimCDATA);
-        if (fim != std::string::npos) texto.erase(fim, kFimCDATA.size());
-        return Trim(texto);
-    }
     texto = ReplaceAll(texto, "&amp;", "&");
     texto = ReplaceAll(texto, "&lt;", "<");
     texto = ReplaceAll(texto, "&gt;", ">");
