@@ -29,24 +29,24 @@ constexpr const char* kSamples =
 // The lengths the row may give a BLOB, in bytes: the first one, twice that, the longest.
 constexpr std::size_t kRowLengths[] = {8192, 16384, 32765};
 
+// The test database's connection parameters with `charset` for the connection's.
+std::vector<std::string> ParamsInCharset(const quiravel::test::TestDatabase& database, const std::string& charset) {
+    std::vector<std::string> params;
+    for (std::string param : database.ConnectionParams())
+        params.push_back(param.rfind("CharacterSet=", 0) == 0 ? "CharacterSet=" + charset : param);
+    return params;
+}
+
 // A connection of its own in `charset`, with its reads and writes.
-struct TSampleConnection {
-    TSampleConnection(const quiravel::test::TestDatabase& database, const std::string& charset) {
-        for (std::string param : database.ConnectionParams()) {
-            connection.Params.push_back(param.rfind("CharacterSet=", 0) == 0 ? "CharacterSet=" + charset : param);
-        }
-        connection.Open();
-    }
+struct TSampleConnection : quiravel::test::TestConnection {
+    TSampleConnection(const quiravel::test::TestDatabase& database, const std::string& charset)
+        : TestConnection(ParamsInCharset(database, charset)) {}
 
     std::unique_ptr<TFDQuery> Query(const std::string& sql) {
         auto query = std::make_unique<TFDQuery>(connection, read, write);
         query->SQL = sql;
         return query;
     }
-
-    TFDConnection connection;
-    TFDTransaction read{connection, true};
-    TFDTransaction write{connection, false};
 };
 
 struct TSample {
