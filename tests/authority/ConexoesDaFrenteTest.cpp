@@ -355,6 +355,8 @@ TEST_F(PrazosDaFrente, MalformedFramingIsRefusedAtOnceAndSoundFramingGetsItsBody
         {"two Content-Lengths that differ", inicio + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nabcde", 400, ""},
         {"a list of Content-Lengths that differ", inicio + "Content-Length: 5, 6\r\n\r\nabcde", 400, ""},
         {"a Content-Length beside chunks", emPedacos + "Content-Length: 5\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", 400, ""},
+        {"chunks applied twice", inicio + "Transfer-Encoding: chunked, chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", 400,
+         ""},
         {"a chunk size that is no number", emPedacos + "zz\r\nabcde\r\n0\r\n\r\n", 400, ""},
         {"a chunk longer than its size", emPedacos + "3\r\nabcde\r\n0\r\n\r\n", 400, ""},
         {"blanks before a header's colon", inicio + "Content-Length : 5\r\n\r\nabcde", 400, ""},

@@ -78,6 +78,25 @@ std::optional<std::pair<std::string_view, std::string_view>> Campo(std::string_v
     return std::pair{linha.substr(0, doisPontos), Aparado(linha.substr(doisPontos + 1))};
 }
 
+// The status that refuses the values of the request's Transfer-Encoding fields; 0 for a body
+// in chunks. Chunked must be the last coding and come once (400); any other coding is one the
+// front does not take (501).
+int RecusaDaCodificacao(const std::vector<std::string_view>& valores) {
+    if (valores.size() == 1 && Igual(valores.front(), "chunked")) return 0;
+    std::vector<std::string_view> codificacoes;
+    for (const std::string_view valor : valores) {
+        const std::vector<std::string_view> itens = Itens(valor);
+        if (itens.empty()) return 400;
+        codificacoes.insert(codificacoes.end(), itens.begin(), itens.end());
+    }
+    const auto pedacos =
+        std::count_if(codificacoes.begin(), codificacoes.end(), [](std::string_view c) { return Igual(c, "chunked"); });
+    if (pedacos > 1 || (pedacos == 1 && !Igual(codificacoes.back(), "chunked"))) return 400;
+    // Chunked alone, but not as one plain field ("chunked," or split over two fields).
+    if (pedacos == 1 && codificacoes.size() == 1) return 400;
+    return 501;
+}
+
 }  // namespace
 
 TEnquadramentoHttp::TEstado TEnquadramentoHttp::Recusar(int status) {
@@ -119,7 +138,6 @@ TEnquadramentoHttp::TEstado TEnquadramentoHttp::Avaliar(std::string_view recebid
 TEnquadramentoHttp::TEstado TEnquadramentoHttp::LerCabecalho(std::string_view cabecalho) {
     std::optional<std::size_t> comprimento;
     std::vector<std::string_view> codificacoes;
-    bool codificada = false;
     // The request line is cpp-httplib's to read; only its version matters here.
     const std::size_t fimDaPrimeira = cabecalho.find(kFimDeLinha);
     const bool http10 = cabecalho.substr(0, fimDaPrimeira).ends_with("HTTP/1.0");
@@ -138,30 +156,24 @@ TEnquadramentoHttp::TEstado TEnquadramentoHttp::LerCabecalho(std::string_view ca
                 comprimento = n;
             }
         } else if (Igual(nome, "Transfer-Encoding")) {
-            const std::vector<std::string_view> itens = Itens(valor);
-            if (itens.empty()) return Recusar(400);
-            codificacoes.insert(codificacoes.end(), itens.begin(), itens.end());
-            codificada = true;
+            // One field of "chunked" alone, as cpp-httplib reads it, or a refusal.
+            codificacoes.push_back(valor);
         } else if (Igual(nome, "Expect")) {
             linhasExpect_.emplace_back(inicio, fim + kFimDeLinha.size());
             expect = expect || Igual(valor, "100-continue");
         }
         inicio = fim + kFimDeLinha.size();
     }
-    if (codificada) {
+    esperaContinuar_ = expect && !http10;
+    if (!codificacoes.empty()) {
         if (comprimento) return Recusar(400);
-        const auto pedacos =
-            std::count_if(codificacoes.begin(), codificacoes.end(), [](auto c) { return Igual(c, "chunked"); });
-        if (pedacos > 1 || (pedacos == 1 && !Igual(codificacoes.back(), "chunked"))) return Recusar(400);
-        if (pedacos == 0 || codificacoes.size() > 1) return Recusar(501);
-        esperaContinuar_ = expect && !http10;
+        if (const int status = RecusaDaCodificacao(codificacoes)) return Recusar(status);
         posicao_ = fimCabecalho_;
         parte_ = TParte::TamanhoDoPedaco;
         return estado_;
     }
     // A body larger than any taken is refused from the header alone.
     if (!comprimento || *comprimento == 0 || *comprimento > maiorCorpo_) return Completar(fimCabecalho_);
-    esperaContinuar_ = expect && !http10;
     corpo_ = *comprimento;
     parte_ = TParte::CorpoComTamanho;
     return estado_;
