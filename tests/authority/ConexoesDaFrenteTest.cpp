@@ -1,6 +1,7 @@
-// The double's front under the clients a real front meets: many slow ones at once, one that
-// pipelines its requests, one that sends a body without saying its length, one silent for a
-// while at each stage, and one that trickles on past its time.
+// The double's front under the clients a real front meets: crowds of idle and slow ones, one
+// that pipelines its requests, one that sends a body without saying its length, one silent
+// for a while at each stage, one that trickles on past its time, one whose request is framed
+// wrong, and more than the front has room for.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/ClienteTlsCru.h"
 #include "tests/authority/DocumentosTeste.h"
@@ -8,10 +9,13 @@
 #include "tests/support/TestPki.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zori::test {
@@ -22,6 +26,12 @@ using autoridade::Descricao;
 
 // How long a test waits for what a healthy exchange brings, on a busy machine.
 constexpr auto kLimite = 20s;
+// How long a request that comes after a crowd of slow clients waits for its reply: about a
+// second on a quiet machine, a few on two busy cores; a front whose threads the crowd holds
+// answers after the crowd's deadlines (30 s and more).
+constexpr auto kLimiteDaSonda = 10s;
+// The clients of each crowd.
+constexpr int kMultidao = 300;
 
 bool UmaResposta(const std::string& bytes) { return !RespostasHttp(bytes).empty(); }
 
@@ -34,48 +44,93 @@ std::string CStat(const TRespostaCrua& resposta) {
     return ret ? Campo(*ret, "cStat") : "sem resultado";
 }
 
+// Room for every client socket of a test of crowds, in this process and in the double it
+// starts, which inherits the limit.
+void AbrirLimiteDeDescritores(rlim_t precisos) {
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
+    if (limite.rlim_cur >= precisos) return;
+    ASSERT_GE(limite.rlim_max, precisos) << "the system lets this process open too few descriptors";
+    limite.rlim_cur = precisos;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limite), 0);
+}
+
 class ConexoesDaFrente : public ComAutoridade {
 protected:
+    static void SetUpTestSuite() {
+        AbrirLimiteDeDescritores(3 * kMultidao + 256);
+        ComAutoridade::SetUpTestSuite();
+    }
+
     // A client of the double with the company's certificate, past its handshake.
-    static std::unique_ptr<TClienteTlsCru> Apertado() {
+    static std::unique_ptr<TClienteTlsCru> Apertado(std::chrono::milliseconds limite = kLimite) {
         auto cliente = std::make_unique<TClienteTlsCru>(autoridade_->Porta());
         EXPECT_TRUE(cliente->Apertar(autoridade_->CaPem(), autoridade_->Certificado().certPem,
-                                     autoridade_->Certificado().chavePem, kLimite));
+                                     autoridade_->Certificado().chavePem, limite));
         return cliente;
     }
 };
 
-TEST_F(ConexoesDaFrente, ManyClientsTricklingAtOnceLeaveTheOthersServed) {
-    // A third trickle their TLS handshake, a third a header line, a third a request body, a
-    // byte a second: more than a front of a fixed few workers has.
+// Hundreds of clients that say nothing, or next to nothing, hold no thread of the front: a
+// request that comes after each crowd is answered (in about a second on a quiet machine; the
+// limit covers a busy one), and the crowd is still held, not cut to make way.
+TEST_F(ConexoesDaFrente, HundredsOfIdleSilentAndTricklingClientsLeaveTheOthersServed) {
+    const std::string pedido = PedidoDe(TServico::Status, ConsStatServ());
+    // The tricklers: a third in their TLS handshake, a third in a header line, a third in a
+    // request body, a byte a second.
     const std::string inicios[] = {
         std::string("\x16\x03\x01\x02\x00", 5),
         "POST /ws/NFeStatusServico4.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lento: ",
         "POST /ws/NFeStatusServico4.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000\r\n\r\n<",
     };
-    std::vector<std::unique_ptr<TClienteTlsCru>> lentos;
-    for (int i = 0; i < 33; ++i) {
-        auto cliente = i % 3 == 0 ? std::make_unique<TClienteTlsCru>(autoridade_->Porta()) : Apertado();
-        ASSERT_TRUE(cliente->Enviar(inicios[i % 3])) << i;
-        lentos.push_back(std::move(cliente));
-    }
-    std::atomic<bool> parar = false;
-    std::thread gotejador([&] {
-        for (int passo = 0; !parar; ++passo) {
-            if (passo % 10 == 0)
-                for (auto& cliente : lentos) cliente->Enviar("x");
+    enum class TMultidao { Ociosos, Mudos, Gotejando };
+    const std::pair<TMultidao, const char*> multidoes[] = {
+        {TMultidao::Ociosos, "idle after their handshake"},
+        {TMultidao::Mudos, "silent before their handshake"},
+        {TMultidao::Gotejando, "trickling"},
+    };
+    std::vector<std::unique_ptr<TClienteTlsCru>> ociosos;
+    std::vector<std::unique_ptr<TClienteTlsCru>> mudos;
+    std::vector<std::unique_ptr<TClienteTlsCru>> gotejando;
+    std::mutex lockGotejando;
+    const std::jthread gotejador([&](std::stop_token parar) {
+        for (int passo = 0; !parar.stop_requested(); ++passo) {
+            if (passo % 10 == 0) {
+                std::lock_guard guarda(lockGotejando);
+                for (auto& cliente : gotejando) cliente->Enviar("x");
+            }
             std::this_thread::sleep_for(100ms);
         }
     });
-
-    const TRespostaSoap r = cliente_.Enviar(TServico::Status, ConsStatServ());
-    parar = true;
-    gotejador.join();
-
-    ASSERT_EQ(r.erro, CURLE_OK);
-    const std::optional<std::string> ret = ResultadoDaResposta(r.corpo);
-    ASSERT_TRUE(ret) << r.corpo;
-    EXPECT_EQ(Campo(*ret, "cStat"), "107");
+    for (const auto& [multidao, nome] : multidoes) {
+        SCOPED_TRACE(nome);
+        for (int i = 0; i < kMultidao; ++i) {
+            if (multidao == TMultidao::Ociosos) {
+                ociosos.push_back(Apertado(kLimiteDaSonda));
+            } else if (multidao == TMultidao::Mudos) {
+                mudos.push_back(std::make_unique<TClienteTlsCru>(autoridade_->Porta()));
+            } else {
+                auto cliente =
+                    i % 3 == 0 ? std::make_unique<TClienteTlsCru>(autoridade_->Porta()) : Apertado(kLimiteDaSonda);
+                ASSERT_TRUE(cliente->Enviar(inicios[i % 3])) << i;
+                std::lock_guard guarda(lockGotejando);
+                gotejando.push_back(std::move(cliente));
+            }
+            // A front that holds a thread per client stops here: no need to wait for it 300 times.
+            if (HasFailure()) return;
+        }
+        const auto sonda = Apertado(kLimiteDaSonda);
+        ASSERT_TRUE(sonda->Enviar(pedido));
+        const std::vector<TRespostaCrua> respostas = RespostasHttp(sonda->Receber(kLimiteDaSonda, UmaResposta).bytes);
+        ASSERT_EQ(respostas.size(), 1u);
+        EXPECT_EQ(CStat(respostas[0]), "107");
+    }
+    // The first of them all is still there to be served.
+    ASSERT_TRUE(ociosos.front()->Enviar(pedido));
+    const std::vector<TRespostaCrua> respostas =
+        RespostasHttp(ociosos.front()->Receber(kLimiteDaSonda, UmaResposta).bytes);
+    ASSERT_EQ(respostas.size(), 1u);
+    EXPECT_EQ(CStat(respostas[0]), "107");
 }
 
 TEST_F(ConexoesDaFrente, PipelinedRequestsAreAnsweredInOrderOnTheirConnection) {
@@ -165,30 +220,82 @@ TEST_F(ConexoesDaFrente, AClientSilentForSecondsAtAnyStageWithinItsTimeIsServed)
     }
 }
 
-// The front itself, with short limits, so that a test sees them run out.
-class PrazosDaFrente : public ::testing::Test {
-protected:
-    PrazosDaFrente() {
+// The front itself, in this process, within the limits a test gives: its handler answers
+// with the request's body, and holds the reply to a body of "segurar" until the test lets it
+// go.
+class TFrenteEmProcesso {
+public:
+    explicit TFrenteEmProcesso(const autoridade::TLimitesHttp& limites) {
         const auto certificado = Pki().EmitirServidor("IP:127.0.0.1");
         servidor_ = std::make_unique<autoridade::TServidorHttps>(
             autoridade::TMaterialTls{certificado.CertPem(), certificado.ChavePem(), Pki().CaPem()},
-            [](const autoridade::TPedidoHttp&) {
-                autoridade::TRespostaHttp resposta;
-                resposta.contentType = "text/plain";
-                resposta.corpo = "ok";
-                return resposta;
-            },
-            limites_);
+            [this](const autoridade::TPedidoHttp& pedido) { return Atender(pedido); }, limites);
         porta_ = servidor_->Iniciar(0);
     }
+    ~TFrenteEmProcesso() {
+        Soltar();
+        servidor_.reset();
+    }
 
+    int Porta() const { return porta_; }
+    // A client past its handshake; the handshake failing fails the test.
+    std::unique_ptr<TClienteTlsCru> Apertado() const {
+        auto cliente = std::make_unique<TClienteTlsCru>(porta_);
+        EXPECT_TRUE(cliente->Apertar(Pki().CaPem(), CertEmpresa().certPem, CertEmpresa().chavePem, kLimite));
+        return cliente;
+    }
+    // The bodies of the requests the handler was given, in order.
+    std::vector<std::string> Corpos() const {
+        std::lock_guard guarda(lock_);
+        return corpos_;
+    }
+    // Waits until the handler holds a reply; false past the limit.
+    bool AguardarSegurado() {
+        std::unique_lock guarda(lock_);
+        return mudou_.wait_for(guarda, kLimite, [this] { return segurados_ > 0; });
+    }
+    void Soltar() {
+        {
+            std::lock_guard guarda(lock_);
+            solto_ = true;
+        }
+        mudou_.notify_all();
+    }
+
+private:
+    autoridade::TRespostaHttp Atender(const autoridade::TPedidoHttp& pedido) {
+        std::unique_lock guarda(lock_);
+        corpos_.push_back(pedido.corpo);
+        if (pedido.corpo == "segurar") {
+            ++segurados_;
+            mudou_.notify_all();
+            mudou_.wait(guarda, [this] { return solto_; });
+        }
+        autoridade::TRespostaHttp resposta;
+        resposta.contentType = "text/plain";
+        resposta.corpo = pedido.corpo;
+        return resposta;
+    }
+
+    mutable std::mutex lock_;
+    std::condition_variable mudou_;
+    std::vector<std::string> corpos_;
+    int segurados_ = 0;
+    bool solto_ = false;
+    std::unique_ptr<autoridade::TServidorHttps> servidor_;
+    int porta_ = 0;
+};
+
+// Short limits, so that a test sees them run out.
+class PrazosDaFrente : public ::testing::Test {
+protected:
     bool Apertar(TClienteTlsCru& cliente) const {
         return cliente.Apertar(Pki().CaPem(), CertEmpresa().certPem, CertEmpresa().chavePem, kLimite);
     }
 
     const autoridade::TLimitesHttp limites_{.pedido = 1500ms, .ociosa = 1500ms};
-    std::unique_ptr<autoridade::TServidorHttps> servidor_;
-    int porta_ = 0;
+    TFrenteEmProcesso frente_{limites_};
+    const int porta_ = frente_.Porta();
 };
 
 TEST_F(PrazosDaFrente, AClientIsCutWhenItsTimeIsUpHoweverItTrickles) {
@@ -225,6 +332,116 @@ TEST_F(PrazosDaFrente, AClientIsCutWhenItsTimeIsUpHoweverItTrickles) {
         EXPECT_TRUE(cortada);
         EXPECT_GE(decorrido, c.prazo);
     }
+}
+
+// Framing that could be read two ways is refused at once, before the request's time is up
+// (which would answer 408), and never reaches the handler; sound framing reaches it with the
+// body whole.
+TEST_F(PrazosDaFrente, MalformedFramingIsRefusedAtOnceAndSoundFramingGetsItsBodyWhole) {
+    const std::string inicio = "POST /eco HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string emPedacos = inicio + "Transfer-Encoding: chunked\r\n\r\n";
+    struct TCaso {
+        const char* nome;
+        std::string pedido;
+        int status;
+        // The body the handler answers with, for a request it was given.
+        std::string corpo;
+    };
+    const TCaso casos[] = {
+        {"a negative Content-Length", inicio + "Content-Length: -5\r\n\r\nabcde", 400, ""},
+        {"a signed Content-Length", inicio + "Content-Length: +5\r\n\r\nabcde", 400, ""},
+        {"a non-numeric Content-Length", inicio + "Content-Length: cinco\r\n\r\nabcde", 400, ""},
+        {"an empty Content-Length", inicio + "Content-Length:\r\n\r\nabcde", 400, ""},
+        {"two Content-Lengths that differ", inicio + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nabcde", 400, ""},
+        {"a list of Content-Lengths that differ", inicio + "Content-Length: 5, 6\r\n\r\nabcde", 400, ""},
+        {"a Content-Length beside chunks", emPedacos + "Content-Length: 5\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", 400, ""},
+        {"chunks applied twice", inicio + "Transfer-Encoding: chunked, chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", 400,
+         ""},
+        {"a chunk size that is no number", emPedacos + "zz\r\nabcde\r\n0\r\n\r\n", 400, ""},
+        {"a chunk longer than its size", emPedacos + "3\r\nabcde\r\n0\r\n\r\n", 400, ""},
+        {"blanks before a header's colon", inicio + "Content-Length : 5\r\n\r\nabcde", 400, ""},
+        {"a folded header line", inicio + "X-Dobra: a\r\n b\r\nContent-Length: 5\r\n\r\nabcde", 400, ""},
+        {"a coding other than chunked", inicio + "Transfer-Encoding: gzip\r\n\r\nabcde", 501, ""},
+        {"a header block past 64 KiB", inicio + "X-Longo: " + std::string(70000, 'a') + "\r\n\r\n", 431, ""},
+        {"two equal Content-Lengths", inicio + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nabcde", 200, "abcde"},
+        {"chunks with an extension and a trailer field",
+         emPedacos + "3;nome=valor\r\nabc\r\n2\r\nde\r\n0\r\nX-Soma: md5\r\nX-Outro: 1\r\n\r\n", 200, "abcde"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto cliente = frente_.Apertado();
+        ASSERT_TRUE(cliente->Enviar(c.pedido));
+        const TRecebido recebido = cliente->Receber(kLimite, UmaResposta);
+        const std::vector<TRespostaCrua> respostas = RespostasHttp(recebido.bytes);
+        EXPECT_EQ(respostas.size(), 1u) << recebido.bytes;
+        if (respostas.empty()) continue;
+        EXPECT_EQ(respostas[0].status, c.status);
+        EXPECT_EQ(respostas[0].corpo, c.corpo);
+        if (c.status != 200) {
+            EXPECT_NE(recebido.bytes.find("\r\nConnection: close\r\n"), std::string::npos) << recebido.bytes;
+            EXPECT_TRUE(cliente->Receber(kLimite).encerrada);
+        }
+    }
+    EXPECT_EQ(frente_.Corpos(), (std::vector<std::string>{"abcde", "abcde"}));
+}
+
+TEST_F(PrazosDaFrente, ABodyThatStopsShortIsAnswered408AtItsDeadline) {
+    const auto cliente = frente_.Apertado();
+    const auto inicio = std::chrono::steady_clock::now();
+    ASSERT_TRUE(cliente->Enviar("POST /eco HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\nabcde"));
+
+    const TRecebido recebido = cliente->Receber(kLimite);
+
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, limites_.pedido);
+    const std::vector<TRespostaCrua> respostas = RespostasHttp(recebido.bytes);
+    ASSERT_EQ(respostas.size(), 1u) << recebido.bytes;
+    EXPECT_EQ(respostas[0].status, 408);
+    EXPECT_TRUE(recebido.encerrada);
+    EXPECT_TRUE(frente_.Corpos().empty());
+}
+
+// A client that asks to be told before it sends its body is told, and its body then reaches
+// the handler once.
+TEST_F(PrazosDaFrente, AClientThatWaitsToBeToldToSendItsBodyIsTold) {
+    const auto cliente = frente_.Apertado();
+    ASSERT_TRUE(
+        cliente->Enviar("POST /eco HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+    ASSERT_EQ(RespostasHttp(cliente->Receber(kLimite, UmaResposta).bytes).at(0).status, 100);
+
+    ASSERT_TRUE(cliente->Enviar("abcde"));
+    const std::vector<TRespostaCrua> respostas = RespostasHttp(cliente->Receber(kLimite, UmaResposta).bytes);
+    ASSERT_EQ(respostas.size(), 1u);
+    EXPECT_EQ(respostas[0].status, 200);
+    EXPECT_EQ(respostas[0].corpo, "abcde");
+}
+
+// At its cap the front closes the oldest connection that is not having a request answered,
+// whatever it waits for (its handshake, its next request, the rest of one), to serve a new
+// one; a connection whose request is being answered is kept.
+TEST(LimiteDaFrente, AtItsCapTheOldestConnectionNotBeingAnsweredMakesRoom) {
+    TFrenteEmProcesso frente({.conexoes = 4});
+    const auto respondendo = frente.Apertado();
+    ASSERT_TRUE(respondendo->Enviar(PedidoHttp("/eco", "segurar")));
+    ASSERT_TRUE(frente.AguardarSegurado());
+    const auto ociosa = frente.Apertado();
+    const auto semAperto = std::make_unique<TClienteTlsCru>(frente.Porta());
+    const auto aMeio = frente.Apertado();
+    ASSERT_TRUE(aMeio->Enviar("POST /eco HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"));
+
+    std::vector<std::unique_ptr<TClienteTlsCru>> novas;
+    for (TClienteTlsCru* aFechar : {ociosa.get(), semAperto.get(), aMeio.get()}) {
+        const auto& nova = novas.emplace_back(frente.Apertado());
+        ASSERT_TRUE(nova->Enviar(PedidoHttp("/eco", "nova")));
+        const std::vector<TRespostaCrua> respostas = RespostasHttp(nova->Receber(kLimite, UmaResposta).bytes);
+        ASSERT_EQ(respostas.size(), 1u);
+        EXPECT_EQ(respostas[0].corpo, "nova");
+        EXPECT_TRUE(aFechar->Receber(kLimite).encerrada);
+    }
+
+    frente.Soltar();
+    const std::vector<TRespostaCrua> respostas = RespostasHttp(respondendo->Receber(kLimite, UmaResposta).bytes);
+    ASSERT_EQ(respostas.size(), 1u);
+    EXPECT_EQ(respostas[0].corpo, "segurar");
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 namespace zori::autoridade {
 namespace {
 
-// The request line and headers a request may carry beside its body.
-constexpr std::size_t kMaiorCabecalho = 64 * 1024;
 // How long a connection ended after a reply goes on reading what the client still sends.
 constexpr std::chrono::milliseconds kDemoraAoFechar{2000};
+// What one step reads from a session at most, so that a client that sends without pause
+// does not keep the loop from the others; the socket stays readable for the next step.
+constexpr std::size_t kMaiorLeituraPorPasso = 256 * 1024;
+constexpr std::string_view kContinuar = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::atomic<std::uint64_t> gUltimoNumero{0};
 
@@ -37,6 +39,22 @@ void EnderecoDe(int socket, bool remoto, std::string& ip, int& porta) {
     porta = ntohs(v4.sin_port);
 }
 
+// The replies the front gives a request it does not hand on.
+std::string_view Motivo(int status) {
+    switch (status) {
+        case 400: return "Bad Request";
+        case 408: return "Request Timeout";
+        case 413: return "Payload Too Large";
+        case 431: return "Request Header Fields Too Large";
+        default: return "Not Implemented";
+    }
+}
+
+std::string RespostaDaFrente(int status) {
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(Motivo(status)) +
+           "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+}
+
 }  // namespace
 
 TConexaoHttps::TConexaoHttps(int socket, SSL_CTX& contexto, const TLimitesHttp& limites)
@@ -44,7 +62,8 @@ TConexaoHttps::TConexaoHttps(int socket, SSL_CTX& contexto, const TLimitesHttp& 
       sessao_(SSL_new(&contexto)),
       limites_(limites),
       numero_(++gUltimoNumero),
-      prazoLeitura_(TRelogio::now() + limites.pedido) {
+      prazo_(TRelogio::now() + limites.pedido),
+      enquadramento_(limites.maiorCorpo) {
     if (sessao_ == nullptr) return;
     SSL_set_fd(sessao_, socket_);
     SSL_set_app_data(sessao_, this);
@@ -57,6 +76,155 @@ TConexaoHttps::~TConexaoHttps() {
 
 TConexaoHttps* TConexaoHttps::DaSessao(const SSL* sessao) {
     return sessao == nullptr ? nullptr : static_cast<TConexaoHttps*>(SSL_get_app_data(sessao));
+}
+
+TConexaoHttps::TPasso TConexaoHttps::Avancar() {
+    if (sessao_ == nullptr || Derrubada()) return {TAcao::Fechar};
+    switch (estado_) {
+        case TEstado::Apertando: {
+            ERR_clear_error();
+            const int r = SSL_accept(sessao_);
+            if (r <= 0) return Aguardar(SSL_get_error(sessao_, r));
+            estado_ = TEstado::Ociosa;
+            prazo_ = TRelogio::now() + limites_.ociosa;
+            // The request may have come with the end of the client's handshake.
+            return Receber();
+        }
+        case TEstado::Ociosa:
+        case TEstado::Recebendo: return Receber();
+        case TEstado::Respondendo:
+            if (const auto passo = EscreverPendente()) return *passo;
+            return Encerrar();
+        case TEstado::Encerrando: return Descartar();
+        case TEstado::Atendendo: return {TAcao::Atender};
+    }
+    return {TAcao::Fechar};
+}
+
+TConexaoHttps::TPasso TConexaoHttps::Aguardar(int erroSsl) {
+    if (erroSsl == SSL_ERROR_WANT_READ) return {TAcao::AguardarLeitura, prazo_};
+    if (erroSsl == SSL_ERROR_WANT_WRITE) return {TAcao::AguardarEscrita, prazo_};
+    falhou_ = true;
+    return {TAcao::Fechar};
+}
+
+TConexaoHttps::TPasso TConexaoHttps::Receber() {
+    if (const auto passo = EscreverPendente()) return *passo;
+    if (const auto passo = Avaliar()) return *passo;
+    char bloco[16 * 1024];
+    for (std::size_t lidosNestePasso = 0; lidosNestePasso < kMaiorLeituraPorPasso;) {
+        ERR_clear_error();
+        const int n = SSL_read(sessao_, bloco, sizeof bloco);
+        if (n <= 0) {
+            const int erro = SSL_get_error(sessao_, n);
+            // The client ended its side: a request it began can no longer end.
+            if (erro == SSL_ERROR_ZERO_RETURN) return estado_ == TEstado::Recebendo ? Recusar(400) : Encerrar();
+            return Aguardar(erro);
+        }
+        if (estado_ == TEstado::Ociosa) {
+            estado_ = TEstado::Recebendo;
+            prazo_ = TRelogio::now() + limites_.pedido;
+        }
+        recebidos_.append(bloco, static_cast<std::size_t>(n));
+        lidosNestePasso += static_cast<std::size_t>(n);
+        if (const auto passo = Avaliar()) return *passo;
+    }
+    return {TAcao::AguardarLeitura, prazo_};
+}
+
+std::optional<TConexaoHttps::TPasso> TConexaoHttps::Avaliar() {
+    if (recebidos_.empty()) return std::nullopt;
+    switch (enquadramento_.Avaliar(recebidos_)) {
+        case TEnquadramentoHttp::TEstado::Recusado: return Recusar(enquadramento_.Status());
+        case TEnquadramentoHttp::TEstado::Completo:
+            pedido_ = enquadramento_.ParaInterprete(recebidos_);
+            recebidos_.erase(0, enquadramento_.Tamanho());
+            enquadramento_.Reiniciar();
+            lidos_ = 0;
+            escrevendo_ = false;
+            ultimaResposta_ = false;
+            continuarDito_ = false;
+            ++pedidos_;
+            estado_ = TEstado::Atendendo;
+            return TPasso{TAcao::Atender};
+        case TEnquadramentoHttp::TEstado::Incompleto: break;
+    }
+    if (enquadramento_.AguardaContinuar() && !continuarDito_) {
+        continuarDito_ = true;
+        aEscrever_ = kContinuar;
+        return EscreverPendente();
+    }
+    return std::nullopt;
+}
+
+std::optional<TConexaoHttps::TPasso> TConexaoHttps::EscreverPendente() {
+    if (aEscrever_.empty()) return std::nullopt;
+    ERR_clear_error();
+    // Without partial writes, a completed SSL_write has written every byte; one that must
+    // wait is called again with the same bytes.
+    const int n = SSL_write(sessao_, aEscrever_.data(), Limitado(aEscrever_.size()));
+    if (n <= 0) return Aguardar(SSL_get_error(sessao_, n));
+    aEscrever_.clear();
+    return std::nullopt;
+}
+
+TConexaoHttps::TPasso TConexaoHttps::Recusar(int status) {
+    aEscrever_ = RespostaDaFrente(status);
+    estado_ = TEstado::Respondendo;
+    prazo_ = TRelogio::now() + limites_.resposta;
+    if (const auto passo = EscreverPendente()) return *passo;
+    return Encerrar();
+}
+
+TConexaoHttps::TPasso TConexaoHttps::Vencer() {
+    if (estado_ == TEstado::Recebendo && !Derrubada()) return Recusar(408);
+    return {TAcao::Fechar};
+}
+
+TConexaoHttps::TPasso TConexaoHttps::AposResposta() {
+    pedido_.clear();
+    if (Derrubada()) return {TAcao::Fechar};
+    const bool comecado = !recebidos_.empty();
+    estado_ = comecado ? TEstado::Recebendo : TEstado::Ociosa;
+    prazo_ = TRelogio::now() + (comecado ? limites_.pedido : limites_.ociosa);
+    return Receber();
+}
+
+TConexaoHttps::TPasso TConexaoHttps::Encerrar() {
+    pedido_.clear();
+    if (Derrubada()) return {TAcao::Fechar};
+    ERR_clear_error();
+    SSL_shutdown(sessao_);
+    ::shutdown(socket_, SHUT_WR);
+    estado_ = TEstado::Encerrando;
+    prazo_ = TRelogio::now() + kDemoraAoFechar;
+    return Descartar();
+}
+
+TConexaoHttps::TPasso TConexaoHttps::Descartar() {
+    char descartados[16 * 1024];
+    for (std::size_t lidos = 0; lidos < kMaiorLeituraPorPasso;) {
+        const ssize_t n = ::recv(socket_, descartados, sizeof descartados, 0);
+        if (n > 0) {
+            lidos += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        return {TAcao::Fechar};
+    }
+    return {TAcao::AguardarLeitura, prazo_};
+}
+
+void TConexaoHttps::Derrubar() {
+    derrubada_ = true;
+    ::shutdown(socket_, SHUT_RDWR);
+}
+
+void TConexaoHttps::EncerrarSemResposta() {
+    ERR_clear_error();
+    SSL_shutdown(sessao_);
+    Derrubar();
 }
 
 bool TConexaoHttps::Esperar(short eventos, TRelogio::time_point prazo) const {
@@ -72,94 +240,39 @@ bool TConexaoHttps::Esperar(short eventos, TRelogio::time_point prazo) const {
     }
 }
 
-template <typename F>
-int TConexaoHttps::Repetir(F chamada, TRelogio::time_point prazo) {
-    for (;;) {
-        if (derrubada_) break;
-        ERR_clear_error();
-        const int r = chamada();
-        if (r > 0) return r;
-        const int erro = SSL_get_error(sessao_, r);
-        if (erro == SSL_ERROR_ZERO_RETURN) return 0;
-        if (erro == SSL_ERROR_WANT_READ && Esperar(POLLIN, prazo)) continue;
-        if (erro == SSL_ERROR_WANT_WRITE && Esperar(POLLOUT, prazo)) continue;
-        break;
-    }
-    falhou_ = true;
-    return -1;
-}
-
-bool TConexaoHttps::Apertar() {
-    return sessao_ != nullptr && Repetir([this] { return SSL_accept(sessao_); }, prazoLeitura_) > 0;
-}
-
-bool TConexaoHttps::AguardarPedido() {
-    fase_ = TFase::Lendo;
-    lidosNoPedido_ = 0;
-    ultimaResposta_ = false;
-    if (falhou_ || derrubada_) return false;
-    // A request pipelined behind the last one may already be in the session.
-    if (SSL_has_pending(sessao_) == 0 && !Esperar(POLLIN, TRelogio::now() + limites_.ociosa)) return false;
-    prazoLeitura_ = TRelogio::now() + limites_.pedido;
-    return true;
-}
-
-void TConexaoHttps::Derrubar() {
-    derrubada_ = true;
-    ::shutdown(socket_, SHUT_RDWR);
-}
-
-void TConexaoHttps::Encerrar() {
-    if (falhou_ || derrubada_) return;
-    ERR_clear_error();
-    SSL_shutdown(sessao_);
-    ::shutdown(socket_, SHUT_WR);
-    const auto fim = TRelogio::now() + kDemoraAoFechar;
-    char descartados[4096];
-    while (Esperar(POLLIN, fim)) {
-        const ssize_t n = ::recv(socket_, descartados, sizeof descartados, 0);
-        if (n == 0 || (n < 0 && errno != EINTR)) break;
-    }
-}
-
-void TConexaoHttps::EncerrarSemResposta() {
-    ERR_clear_error();
-    SSL_shutdown(sessao_);
-    Derrubar();
-}
-
-bool TConexaoHttps::is_readable() const { return SSL_has_pending(sessao_) == 1 || Esperar(POLLIN, prazoLeitura_); }
+bool TConexaoHttps::is_readable() const { return lidos_ < pedido_.size(); }
 
 bool TConexaoHttps::is_writable() const {
-    if (falhou_ || derrubada_) return false;
-    if (fase_ == TFase::Lendo) return Esperar(POLLOUT, TRelogio::now() + limites_.resposta);
-    return Esperar(POLLOUT, prazoEscrita_);
+    if (Derrubada()) return false;
+    return Esperar(POLLOUT, escrevendo_ ? prazoEscrita_ : TRelogio::now() + limites_.resposta);
 }
 
 ssize_t TConexaoHttps::read(char* destino, std::size_t tamanho) {
-    if (tamanho == 0) return 0;
-    if (falhou_) return -1;
-    // A request that outgrows any the front takes is not read to its end (the reply that
-    // refuses it may still go out).
-    const std::size_t maior = limites_.maiorCorpo + kMaiorCabecalho;
-    if (lidosNoPedido_ >= maior) return -1;
-    const std::size_t cabem = maior - lidosNoPedido_;
-    const int lidos =
-        Repetir([&] { return SSL_read(sessao_, destino, Limitado(std::min(tamanho, cabem))); }, prazoLeitura_);
-    if (lidos > 0) lidosNoPedido_ += static_cast<std::size_t>(lidos);
-    return lidos;
+    // The request is whole: past its end there is nothing more to read for it.
+    const std::size_t n = std::min(tamanho, pedido_.size() - lidos_);
+    std::copy_n(pedido_.data() + lidos_, n, destino);
+    lidos_ += n;
+    return static_cast<ssize_t>(n);
 }
 
 ssize_t TConexaoHttps::write(const char* origem, std::size_t tamanho) {
     if (tamanho == 0) return 0;
-    if (falhou_) return -1;
-    if (fase_ == TFase::Lendo) {
-        fase_ = TFase::Escrevendo;
+    if (Derrubada()) return -1;
+    if (!escrevendo_) {
+        escrevendo_ = true;
         prazoEscrita_ = TRelogio::now() + limites_.resposta;
     }
-    // Without partial writes, a completed SSL_write has written every byte.
-    const int escritos = Repetir([&] { return SSL_write(sessao_, origem, Limitado(tamanho)); }, prazoEscrita_);
-    return escritos > 0 ? escritos : -1;
+    for (;;) {
+        ERR_clear_error();
+        // Without partial writes, a completed SSL_write has written every byte.
+        const int escritos = SSL_write(sessao_, origem, Limitado(tamanho));
+        if (escritos > 0) return escritos;
+        const int erro = SSL_get_error(sessao_, escritos);
+        if (erro == SSL_ERROR_WANT_WRITE && Esperar(POLLOUT, prazoEscrita_)) continue;
+        if (erro == SSL_ERROR_WANT_READ && Esperar(POLLIN, prazoEscrita_)) continue;
+        falhou_ = true;
+        return -1;
+    }
 }
 
 void TConexaoHttps::get_remote_ip_and_port(std::string& ip, int& porta) const { EnderecoDe(socket_, true, ip, porta); }

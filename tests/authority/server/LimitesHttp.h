@@ -16,9 +16,11 @@ struct TLimitesHttp {
     std::chrono::milliseconds ociosa{60000};
     // To write one reply to a client that reads it slowly.
     std::chrono::milliseconds resposta{30000};
-    // Connections served at once, each on a thread of its own; more wait in the listening
-    // socket's queue until one ends.
-    std::size_t conexoes = 256;
+    // Connections held at once (0: as many as the process may open descriptors, less a
+    // reserve); past it the oldest one that is not having a request answered is closed.
+    std::size_t conexoes = 0;
+    // Requests answered at once, each on a thread of its own; more wait in line.
+    std::size_t trabalhadores = 256;
     // Requests one kept connection carries before the front ends it.
     std::size_t pedidosPorConexao = 1000;
     // The largest request body; a larger one is answered 413.

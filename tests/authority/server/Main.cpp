@@ -8,6 +8,8 @@
 #include "tests/authority/server/TabelaServicos.h"
 #include "tests/support/TestPki.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +59,15 @@ void GerarPki(const TOpcoes& o) {
     EscreverArquivo(o.gerarPki / "cliente-chave.pem", cliente.chavePem);
 }
 
+// Each connection the front holds takes a descriptor: it may hold as many as the system lets
+// the program open, not only the soft limit it was started with.
+void AbrirOLimiteDeDescritores() {
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == limite.rlim_max) return;
+    limite.rlim_cur = limite.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limite);
+}
+
 int Servir(const TOpcoes& o) {
     // The signals that end the program are taken by sigwait only, whatever thread runs.
     sigset_t finais;
@@ -64,6 +75,7 @@ int Servir(const TOpcoes& o) {
     sigaddset(&finais, SIGINT);
     sigaddset(&finais, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &finais, nullptr);
+    AbrirOLimiteDeDescritores();
 
     TConfiguracao configuracao;
     configuracao.pastaSchemas = o.schemas;

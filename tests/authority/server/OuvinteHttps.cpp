@@ -3,10 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -15,8 +20,19 @@
 namespace zori::autoridade {
 namespace {
 
+// The keys of the loop's own descriptors among the connections' numbers, which count from 1.
+constexpr std::uint64_t kEscuta = 0;
+constexpr std::uint64_t kDespertador = UINT64_MAX;
+// Descriptors left to the rest of the process (its files, the control port, the log) when
+// the cap comes from the process's limit.
+constexpr std::size_t kDescritoresReservados = 64;
+// Connections accepted in one turn of the loop before it sees to the others.
+constexpr int kAceitesPorVez = 64;
+// How long the listening socket rests when the system has no descriptor to give.
+constexpr std::chrono::milliseconds kPausaSemDescritor{100};
+
 int AbrirEscuta(int porta) {
-    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (escuta < 0) return -1;
     // The port is taken again after a refusal while the old connections linger in TIME_WAIT.
     const int sim = 1;
@@ -40,126 +56,282 @@ int PortaDe(int escuta) {
     return ntohs(endereco.sin_port);
 }
 
-// Errors of one accepted connection, or of a passing want of descriptors or memory: the
+std::size_t MaiorNumeroDeConexoes(const TLimitesHttp& limites) {
+    if (limites.conexoes > 0) return limites.conexoes;
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    return limite.rlim_cur > kDescritoresReservados * 2 ? limite.rlim_cur - kDescritoresReservados
+                                                        : limite.rlim_cur / 2;
+}
+
+// Errors of one connection that was being accepted, or a passing want of memory: the
 // listener goes on.
 bool Passageiro(int erro) {
-    return erro == EINTR || erro == ECONNABORTED || erro == EPROTO || erro == EMFILE || erro == ENFILE ||
-           erro == ENOBUFS || erro == ENOMEM;
+    return erro == EINTR || erro == ECONNABORTED || erro == EPROTO || erro == ENOBUFS || erro == ENOMEM;
+}
+
+bool Controlar(int epoll, int operacao, int descritor, std::uint32_t eventos, std::uint64_t chave) {
+    epoll_event evento{};
+    evento.events = eventos;
+    evento.data.u64 = chave;
+    return epoll_ctl(epoll, operacao, descritor, &evento) == 0;
 }
 
 }  // namespace
 
 TOuvinteHttps::TOuvinteHttps(int porta, SSL_CTX& contexto, TInterpreteHttp& interprete, const TLimitesHttp& limites)
-    : contexto_(contexto), interprete_(interprete), limites_(limites), escuta_(AbrirEscuta(porta)) {
+    : contexto_(contexto),
+      interprete_(interprete),
+      limites_(limites),
+      maiorNumeroDeConexoes_(MaiorNumeroDeConexoes(limites)),
+      escuta_(AbrirEscuta(porta)),
+      epoll_(epoll_create1(EPOLL_CLOEXEC)),
+      despertador_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      trabalhadores_(limites.trabalhadores) {
     if (escuta_ >= 0) porta_ = PortaDe(escuta_);
-    if (porta_ <= 0) {
-        if (escuta_ >= 0) ::close(escuta_);
+    const bool pronto = porta_ > 0 && epoll_ >= 0 && despertador_ >= 0 &&
+                        Controlar(epoll_, EPOLL_CTL_ADD, escuta_, EPOLLIN, kEscuta) &&
+                        Controlar(epoll_, EPOLL_CTL_ADD, despertador_, EPOLLIN, kDespertador);
+    if (!pronto) {
+        for (const int descritor : {escuta_, epoll_, despertador_})
+            if (descritor >= 0) ::close(descritor);
         throw std::runtime_error("a porta " + std::to_string(porta) + " não pôde ser aberta");
     }
-    aceitador_ = std::thread([this] { Aceitar(); });
+    laco_ = std::thread([this] { Laco(); });
 }
 
 TOuvinteHttps::~TOuvinteHttps() {
     Parar(nullptr);
-    // No connection is accepted any more, so the list no longer changes.
-    for (TLinha& linha : linhas_) linha.thread.join();
+    // The replies being made end (their connections were brought down) and come back.
+    trabalhadores_.Encerrar();
+    {
+        std::lock_guard guarda(lock_);
+        terminar_ = true;
+    }
+    Despertar();
+    laco_.join();
+    linhas_.clear();
+    ::close(despertador_);
+    ::close(epoll_);
 }
 
 void TOuvinteHttps::Parar(const SSL* poupada) {
-    {
-        std::lock_guard guarda(lock_);
-        if (parado_) return;
+    std::unique_lock guarda(lock_);
+    if (!parado_) {
         parado_ = true;
-        for (TLinha& linha : linhas_)
-            if (!linha.terminou && linha.conexao->Sessao() != poupada) linha.conexao->Derrubar();
+        poupada_ = poupada;
+        for (TConexaoHttps* conexao : emAtendimento_)
+            if (conexao->Sessao() != poupada) conexao->Derrubar();
     }
-    vaga_.notify_all();
-    // Wakes the accepting thread; the socket closes once it is gone, so that its number is
-    // not taken by another socket under it.
-    ::shutdown(escuta_, SHUT_RDWR);
-    aceitador_.join();
-    ::close(escuta_);
+    Despertar();
+    escutaFechada_.wait(guarda, [this] { return !escutaAberta_; });
+}
+
+void TOuvinteHttps::Despertar() const {
+    const std::uint64_t um = 1;
+    [[maybe_unused]] const ssize_t escritos = ::write(despertador_, &um, sizeof um);
+}
+
+void TOuvinteHttps::Laco() {
+    epoll_event eventos[256];
+    for (;;) {
+        std::optional<TRelogio::time_point> proximo = retomarEscuta_;
+        if (!prazos_.empty() && (!proximo || prazos_.begin()->first < *proximo)) proximo = prazos_.begin()->first;
+        int espera = -1;
+        if (proximo) {
+            const auto restante = std::chrono::ceil<std::chrono::milliseconds>(*proximo - TRelogio::now());
+            espera = static_cast<int>(std::clamp<long long>(restante.count(), 0, INT_MAX));
+        }
+        const int n = epoll_wait(epoll_, eventos, static_cast<int>(std::size(eventos)), espera);
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t chave = eventos[i].data.u64;
+            if (chave == kEscuta) {
+                Aceitar();
+            } else if (chave == kDespertador) {
+                std::uint64_t contagem = 0;
+                [[maybe_unused]] const ssize_t lidos = ::read(despertador_, &contagem, sizeof contagem);
+            } else if (const auto linha = linhas_.find(chave); linha != linhas_.end() && !linha->second.atendendo) {
+                Seguir(chave, linha->second.conexao->Avancar());
+            }
+        }
+        {
+            std::lock_guard guarda(lock_);
+            if (terminar_) return;
+        }
+        Recolher();
+        VencerPrazos();
+        if (retomarEscuta_ && *retomarEscuta_ <= TRelogio::now()) {
+            retomarEscuta_.reset();
+            PausarEscuta(false);
+        }
+    }
 }
 
 void TOuvinteHttps::Aceitar() {
-    for (;;) {
-        {
-            std::unique_lock guarda(lock_);
-            Colher();
-            vaga_.wait(guarda, [this] { return parado_ || abertas_ < limites_.conexoes; });
-            if (parado_) return;
+    for (int i = 0; i < kAceitesPorVez && escuta_ >= 0 && !escutaPausada_; ++i) {
+        if (linhas_.size() >= maiorNumeroDeConexoes_ && !AbrirVaga()) {
+            PausarEscuta(true);
+            return;
         }
         const int socket = ::accept4(escuta_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0) {
             const int erro = errno;
-            if (parado_) return;
-            if (!Passageiro(erro)) {
+            if (erro == EAGAIN || erro == EWOULDBLOCK) return;
+            if (Passageiro(erro)) continue;
+            if ((erro == EMFILE || erro == ENFILE) && AbrirVaga()) continue;
+            PausarEscuta(true);
+            if (erro == EMFILE || erro == ENFILE) {
+                retomarEscuta_ = TRelogio::now() + kPausaSemDescritor;
+            } else {
                 std::cerr << "autoridade local: a porta " << porta_ << " parou de aceitar: " << std::strerror(erro)
                           << std::endl;
-                return;
             }
-            if (erro != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
+            return;
         }
         // Without it a reply on a kept connection waits for the client's delayed acknowledgement.
         const int sim = 1;
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
         auto conexao = std::make_unique<TConexaoHttps>(socket, contexto_, limites_);
-        std::lock_guard guarda(lock_);
-        if (parado_) return;
-        TLinha& linha = linhas_.emplace_back();
+        const std::uint64_t numero = conexao->Numero();
+        TLinha& linha = linhas_[numero];
         linha.conexao = std::move(conexao);
-        try {
-            linha.thread = std::thread([this, &linha] {
-                Servir(*linha.conexao);
-                Terminar(linha);
-            });
-            ++abertas_;
-        } catch (const std::system_error& e) {
-            std::cerr << "autoridade local: conexão recusada: " << e.what() << std::endl;
-            linhas_.pop_back();
-        }
+        Seguir(numero, linha.conexao->Avancar());
     }
 }
 
-void TOuvinteHttps::Servir(TConexaoHttps& conexao) {
-    if (!conexao.Apertar()) return;
-    for (std::size_t n = 1;; ++n) {
-        // A stopped listener serves no further request, not even on a connection it spared.
-        if (parado_) {
-            conexao.Encerrar();
+void TOuvinteHttps::Seguir(std::uint64_t numero, TConexaoHttps::TPasso passo) {
+    TLinha& linha = linhas_.at(numero);
+    switch (passo.acao) {
+        case TConexaoHttps::TAcao::AguardarLeitura:
+        case TConexaoHttps::TAcao::AguardarEscrita:
+            Registrar(numero, linha, passo.acao == TConexaoHttps::TAcao::AguardarLeitura ? EPOLLIN : EPOLLOUT);
+            TirarPrazo(linha);
+            linha.prazo = prazos_.emplace(passo.prazo, numero);
+            linha.comPrazo = true;
+            return;
+        case TConexaoHttps::TAcao::Atender: {
+            Registrar(numero, linha, 0);
+            TirarPrazo(linha);
+            TConexaoHttps* conexao = linha.conexao.get();
+            {
+                std::lock_guard guarda(lock_);
+                // Stopped since the loop last looked: no further request is answered.
+                if (parado_)
+                    conexao = nullptr;
+                else
+                    emAtendimento_.push_back(conexao);
+            }
+            if (conexao == nullptr) break;
+            linha.atendendo = true;
+            trabalhadores_.Executar([this, conexao] { Atender(*conexao); });
             return;
         }
-        if (!conexao.AguardarPedido()) return;
-        switch (interprete_.Atender(conexao, n >= limites_.pedidosPorConexao)) {
-            case TInterpreteHttp::TSeguimento::ProximoPedido: break;
-            case TInterpreteHttp::TSeguimento::Encerrar: conexao.Encerrar(); return;
-            case TInterpreteHttp::TSeguimento::Abandonar: return;
-        }
+        case TConexaoHttps::TAcao::Fechar: break;
     }
+    Fechar(numero);
 }
 
-void TOuvinteHttps::Terminar(TLinha& linha) {
+void TOuvinteHttps::Atender(TConexaoHttps& conexao) {
+    auto seguimento = TInterpreteHttp::TSeguimento::Abandonar;
+    if (!conexao.Derrubada())
+        seguimento = interprete_.Atender(conexao, conexao.Pedidos() >= limites_.pedidosPorConexao);
     {
         std::lock_guard guarda(lock_);
-        linha.terminou = true;
-        --abertas_;
-        // Closed at once, under the lock, so that Parar never shuts a socket number down
-        // once it may belong to another connection.
-        linha.conexao.reset();
+        std::erase(emAtendimento_, &conexao);
+        devolvidas_.push_back({conexao.Numero(), seguimento});
     }
-    vaga_.notify_all();
+    Despertar();
 }
 
-void TOuvinteHttps::Colher() {
-    for (auto it = linhas_.begin(); it != linhas_.end();) {
-        if (!it->terminou) {
-            ++it;
-            continue;
-        }
-        it->thread.join();
-        it = linhas_.erase(it);
+void TOuvinteHttps::Recolher() {
+    std::vector<TDevolvida> devolvidas;
+    bool parado = false;
+    {
+        std::lock_guard guarda(lock_);
+        devolvidas.swap(devolvidas_);
+        parado = parado_;
     }
+    if (parado && escuta_ >= 0) FecharEscuta();
+    for (const TDevolvida& devolvida : devolvidas) {
+        TLinha& linha = linhas_.at(devolvida.numero);
+        linha.atendendo = false;
+        TConexaoHttps& conexao = *linha.conexao;
+        switch (devolvida.seguimento) {
+            case TInterpreteHttp::TSeguimento::ProximoPedido:
+                // A stopped listener serves no further request, not even on a connection it spared.
+                Seguir(devolvida.numero, parado ? conexao.Encerrar() : conexao.AposResposta());
+                break;
+            case TInterpreteHttp::TSeguimento::Encerrar: Seguir(devolvida.numero, conexao.Encerrar()); break;
+            case TInterpreteHttp::TSeguimento::Abandonar: Fechar(devolvida.numero); break;
+        }
+    }
+    // A connection back from its worker may be closed to make room.
+    if (!devolvidas.empty() && escutaPausada_ && !retomarEscuta_) PausarEscuta(false);
+}
+
+void TOuvinteHttps::FecharEscuta() {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, escuta_, nullptr);
+    ::close(escuta_);
+    escuta_ = -1;
+    std::vector<std::uint64_t> semAtendimento;
+    for (const auto& [numero, linha] : linhas_)
+        if (!linha.atendendo) semAtendimento.push_back(numero);
+    for (const std::uint64_t numero : semAtendimento) Fechar(numero);
+    {
+        std::lock_guard guarda(lock_);
+        escutaAberta_ = false;
+    }
+    escutaFechada_.notify_all();
+}
+
+void TOuvinteHttps::VencerPrazos() {
+    const auto agora = TRelogio::now();
+    while (!prazos_.empty() && prazos_.begin()->first <= agora) {
+        const std::uint64_t numero = prazos_.begin()->second;
+        TLinha& linha = linhas_.at(numero);
+        TirarPrazo(linha);
+        Seguir(numero, linha.conexao->Vencer());
+    }
+}
+
+bool TOuvinteHttps::AbrirVaga() {
+    for (const auto& [numero, linha] : linhas_)
+        if (!linha.atendendo) {
+            Fechar(numero);
+            return true;
+        }
+    return false;
+}
+
+void TOuvinteHttps::Fechar(std::uint64_t numero) {
+    const auto it = linhas_.find(numero);
+    if (it == linhas_.end()) return;
+    TirarPrazo(it->second);
+    Registrar(numero, it->second, 0);
+    linhas_.erase(it);
+    if (escutaPausada_ && !retomarEscuta_) PausarEscuta(false);
+}
+
+void TOuvinteHttps::TirarPrazo(TLinha& linha) {
+    if (!linha.comPrazo) return;
+    prazos_.erase(linha.prazo);
+    linha.comPrazo = false;
+}
+
+void TOuvinteHttps::Registrar(std::uint64_t numero, TLinha& linha, std::uint32_t eventos) {
+    if (eventos == linha.eventos) return;
+    const int socket = linha.conexao->socket();
+    if (eventos == 0)
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    else
+        Controlar(epoll_, linha.eventos == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, eventos, numero);
+    linha.eventos = eventos;
+}
+
+void TOuvinteHttps::PausarEscuta(bool pausada) {
+    if (pausada == escutaPausada_ || escuta_ < 0) return;
+    escutaPausada_ = pausada;
+    Controlar(epoll_, pausada ? EPOLL_CTL_DEL : EPOLL_CTL_ADD, escuta_, EPOLLIN, kEscuta);
 }
 
 }  // namespace zori::autoridade
