@@ -189,6 +189,9 @@ TEST_F(UsuarioForaDoGrupo, ItsCopySaysItCannotWorkAndLeavesTheLockToACopyThatCan
     const TResultadoPrograma cicloRecusado = CicloComo(deFora);
     EXPECT_EQ(cicloRecusado.codigo, 4) << cicloRecusado.saida << cicloRecusado.erros;
     EXPECT_NE(cicloRecusado.saida.find("Faixa: " + pasta), std::string::npos) << cicloRecusado.saida;
+    // It could count nothing: the counters do not say there is nothing to do.
+    EXPECT_NE(cicloRecusado.saida.find("Cupons Pendentes: ?\nCupons com Erro: ?\n"), std::string::npos)
+        << cicloRecusado.saida;
     EXPECT_NE(cicloRecusado.erros.find(pasta), std::string::npos) << cicloRecusado.erros;
     EXPECT_EQ(Pedidos("autorizacao"), 0);
     EXPECT_EQ(Situacao(1), "G/-/-");
