@@ -238,6 +238,70 @@ TEST(Pacote, UmaAtualizacaoDesatendidaGuardaOAutostartEditadoSemPerguntar) {
     }
 }
 
+// Shell functions for the tests that install further versions in a throwaway root: `versao V
+// [LINE]` makes /tmp/pacote-V.deb from this package, its autostart entry with LINE added, and
+// `atualizar V` installs it unattended, then lists the autostart folder after "== V".
+constexpr const char* kVersoes =
+    "versao() {\n"
+    "  rm -rf \"$R/tmp/v\"\n"
+    "  dpkg-deb -R \"$R/tmp/pacote.deb\" \"$R/tmp/v\"\n"
+    "  sed -i \"s/^Version: .*/Version: $1/\" \"$R/tmp/v/DEBIAN/control\"\n"
+    "  if [ -n \"${2:-}\" ]; then echo \"$2\" >> \"$R/tmp/v/usr/share/quiravel/quiravel.desktop\"; fi\n"
+    "  dpkg-deb --root-owner-group -b \"$R/tmp/v\" \"$R/tmp/pacote-$1.deb\" >/dev/null\n"
+    "}\n"
+    "atualizar() {\n"
+    "  echo \"== $1\"\n"
+    "  chroot \"$R\" env DEBIAN_FRONTEND=noninteractive dpkg --force-depends -i \"/tmp/pacote-$1.deb\" </dev/null\n"
+    "  ls -A \"$R/etc/xdg/autostart\"\n"
+    "}\n";
+
+// What one step of a script that printed "== <name>" before it printed, up to the next step.
+std::string Passo(const std::string& saida, const std::string& nome) {
+    const std::size_t inicio = saida.find("== " + nome + "\n");
+    if (inicio == std::string::npos) return "(no step " + nome + ")";
+    const std::size_t fim = saida.find("\n== ", inicio + 1);
+    return saida.substr(inicio, fim == std::string::npos ? std::string::npos : fim + 1 - inicio);
+}
+
+// An edited autostart entry through upgrades whose own entry did not change, then changed,
+// then stayed: the technician hears of the package's entry, and finds it beside the edited
+// one, only at the upgrade that changed it; one they removed after reading it is not put back.
+TEST(Pacote, OAutostartEditadoSoOuveDoPacoteQuandoOPacoteOMuda) {
+    TempFolder pasta;
+    TRaizDescartavel raiz(pasta.Path() / "raiz", TPacoteDeb::DaCompilacao().Arquivo());
+    if (const std::string motivo = raiz.PorQueNaoPodeRodar(); !motivo.empty()) GTEST_SKIP() << motivo;
+    const std::string linhaNova = "Comment[pt_BR]=Monitor dos cupons NFC-e da loja";
+
+    const TResultadoPrograma atualizacoes =
+        raiz.Executar(std::string(kVersoes) +
+                      "chroot \"$R\" dpkg --force-depends -i /tmp/pacote.deb >/dev/null\n"
+                      "echo Hidden=true >> \"$R/etc/xdg/autostart/quiravel.desktop\"\n"
+                      "versao 1.0.1\n"
+                      "versao 1.0.2 '" +
+                      linhaNova +
+                      "'\n"
+                      "versao 1.0.3 '" +
+                      linhaNova +
+                      "'\n"
+                      "atualizar 1.0.1\n"
+                      "atualizar 1.0.2\n"
+                      "rm -f \"$R/etc/xdg/autostart/quiravel.desktop.dpkg-dist\"\n"
+                      "atualizar 1.0.3\n"
+                      "echo '== fim'\n"
+                      "tail -n 1 \"$R/etc/xdg/autostart/quiravel.desktop\"\n");
+
+    ASSERT_EQ(atualizacoes.codigo, 0) << atualizacoes.saida << atualizacoes.erros;
+    const std::string aviso = "foi editado e foi mantido";
+    for (const auto& [versao, muda] :
+         std::vector<std::pair<std::string, bool>>{{"1.0.1", false}, {"1.0.2", true}, {"1.0.3", false}}) {
+        SCOPED_TRACE(versao);
+        const std::string passo = Passo(atualizacoes.saida, versao);
+        EXPECT_EQ(passo.find(aviso) != std::string::npos, muda) << passo;
+        EXPECT_EQ(passo.find("\nquiravel.desktop.dpkg-dist\n") != std::string::npos, muda) << passo;
+    }
+    EXPECT_EQ(Passo(atualizacoes.saida, "fim"), "== fim\nHidden=true\n") << "the edited entry is kept";
+}
+
 // How long the README's step may take here, on a busy machine of two cores: bringing the
 // programs up to date (nothing when the build that made this test is current, every library of
 // the stack after a change low in it), then packing them (stripping, compressing the schemas).
