@@ -92,6 +92,7 @@ TEST(Pacote, ProgramasEEntradasSaoDeRootEAPastaDoProgramaTemStickyBit) {
              {pasta, "drwxrwxr-t"},
              {pasta + "/quiravel", "-rwxr-xr-x"},
              {pasta + "/quiravel-cycle", "-rwxr-xr-x"},
+             {pasta + "/quiravel-session", "-rwxr-xr-x"},
              {pasta + "/Veldrix.ini.exemplo", "-rw-r--r--"},
              {pasta + "/XSD404", "drwxr-xr-x"},
              {pasta + "/XSD404/nfe_v4.00.xsd", "-rw-r--r--"},
@@ -154,7 +155,7 @@ TEST(Pacote, InstalacaoDaAPastaAoGrupoComStickyBitEAutostartAbreOMonitor) {
     TempFolder raiz;
     TPacoteDeb::DaCompilacao().Desempacotar(raiz.Path());
     const zori::TIniFile entrada(raiz.Path() / "usr/share/quiravel/quiravel.desktop");
-    EXPECT_EQ(entrada.ReadString("Desktop Entry", "Exec", ""), "/opt/quiravel/quiravel");
+    EXPECT_EQ(entrada.ReadString("Desktop Entry", "Exec", ""), "/opt/quiravel/quiravel-session");
     EXPECT_EQ(entrada.ReadString("Desktop Entry", "TryExec", ""), "/opt/quiravel/quiravel") << "ignored once removed";
     EXPECT_EQ(entrada.ReadString("Desktop Entry", "Type", ""), "Application");
 }
@@ -300,6 +301,46 @@ TEST(Pacote, OAutostartEditadoSoOuveDoPacoteQuandoOPacoteOMuda) {
         EXPECT_EQ(passo.find("\nquiravel.desktop.dpkg-dist\n") != std::string::npos, muda) << passo;
     }
     EXPECT_EQ(Passo(atualizacoes.saida, "fim"), "== fim\nHidden=true\n") << "the edited entry is kept";
+}
+
+// A login as the autostart entry runs it: an account outside the group starts nothing; an
+// account added to the group that has not logged in again (its session lacks the group) gets
+// the monitor, which says it cannot write the program folder.
+TEST(Pacote, OAutostartNaoAbreOMonitorParaQuemNaoEDoGrupo) {
+    if (!QUIRAVEL_TEM_JANELA) GTEST_SKIP() << "this build has no window, so the package has no autostart entry";
+    TempFolder pasta;
+    TRaizDescartavel raiz(pasta.Path() / "raiz", TPacoteDeb::DaCompilacao().Arquivo());
+    if (const std::string motivo = raiz.PorQueNaoPodeRodar(); !motivo.empty()) GTEST_SKIP() << motivo;
+
+    const TResultadoPrograma logins = raiz.Executar(
+        "chroot \"$R\" dpkg --force-depends -i /tmp/pacote.deb >/dev/null\n"
+        "mount -t proc proc \"$R/proc\"\n"
+        "mkdir -m 1777 \"$R/run/lock\"\n"
+        "echo 'gerente:x:1001:1001::/tmp:/bin/sh' >> \"$R/etc/passwd\"\n"
+        "echo 'caixa:x:1002:1002::/tmp:/bin/sh' >> \"$R/etc/passwd\"\n"
+        "printf 'gerente:x:1001:\\ncaixa:x:1002:\\n' >> \"$R/etc/group\"\n"
+        "sed -i 's/^quiravel:\\(.*\\):$/quiravel:\\1:caixa/' \"$R/etc/group\"\n"
+        "EXEC=$(sed -n 's/^Exec=//p' \"$R/etc/xdg/autostart/quiravel.desktop\")\n"
+        // A login of its own: whatever it starts ends by the limit.
+        "sessao() {\n"
+        "  chroot \"$R\" setpriv --reuid=\"$1\" --regid=\"$1\" \"$2\" -- env HOME=/tmp QT_QPA_PLATFORM=offscreen $EXEC \\\n"
+        "    > \"$R/tmp/sessao-$1.out\" 2>&1 &\n"
+        "  pid=$!\n"
+        "  i=0\n"
+        "  while kill -0 \"$pid\" 2>/dev/null && ! grep -q 'nenhum cupom foi trabalhado' \"$R/tmp/sessao-$1.out\" \\\n"
+        "        && [ \"$i\" -lt 600 ]; do sleep 0.1; i=$((i + 1)); done\n"
+        "  if kill -0 \"$pid\" 2>/dev/null; then echo \"== $1 iniciou\"; kill \"$pid\" || true; else echo \"== $1 nada\"; fi\n"
+        "  wait \"$pid\" || true\n"
+        "  cat \"$R/tmp/sessao-$1.out\"\n"
+        "}\n"
+        "sessao 1001 --init-groups\n"
+        "sessao 1002 --clear-groups\n");
+
+    ASSERT_EQ(logins.codigo, 0) << logins.saida << logins.erros;
+    EXPECT_EQ(Passo(logins.saida, "1001 nada"), "== 1001 nada\n") << logins.saida;
+    const std::string caixa = Passo(logins.saida, "1002 iniciou");
+    EXPECT_NE(caixa.find("O monitor não pode gravar na pasta /opt/quiravel/NFCE_XML"), std::string::npos)
+        << logins.saida;
 }
 
 // How long the README's step may take here, on a busy machine of two cores: bringing the
