@@ -204,6 +204,10 @@ TEST(Pacote, UmaAtualizacaoDesatendidaGuardaOAutostartEditadoSemPerguntar) {
             "cp " +
             autostart.substr(0, autostart.size() - 1) +
             ".dpkg-dist\" \"$R/tmp/visto/\" 2>/dev/null || true\n"
+            // The store's settings, as a technician writes them.
+            "echo '[Veldrix]' > \"$R/opt/quiravel/Veldrix.ini\"\n"
+            "chroot \"$R\" dpkg --force-depends --remove quiravel >/dev/null\n"
+            "echo \"== remove\"; ls -A \"$R/opt/quiravel\" \"$R/etc/xdg/autostart\"\n"
             "chroot \"$R\" dpkg --force-depends --purge quiravel >/dev/null\n");
 
         ASSERT_EQ(atualizacao.codigo, 0) << atualizacao.saida << atualizacao.erros;
@@ -231,11 +235,21 @@ TEST(Pacote, UmaAtualizacaoDesatendidaGuardaOAutostartEditadoSemPerguntar) {
             EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(modo)) << caminho;
             EXPECT_EQ(info.st_gid, *grupo) << caminho;
         }
-        // The purge.
+        // The removal takes the programs and leaves the autostart entry, which names a program that
+        // is gone and so starts nothing.
+        const std::string removido = atualizacao.saida.substr(atualizacao.saida.find("== remove"));
+        for (const char* nome : {"quiravel\n", "quiravel-cycle\n", "quiravel-session\n", "XSD404\n"})
+            EXPECT_EQ(removido.find(std::string("\n") + nome), std::string::npos) << nome << removido;
+        EXPECT_NE(removido.find("\nquiravel.desktop\n"), std::string::npos) << removido;
+        // The purge takes what the package put in /etc and /var. Both leave the store's files, the
+        // documents it must keep, the log, and the group.
         EXPECT_FALSE(fs::exists(r / "etc/xdg/autostart/quiravel.desktop"));
         EXPECT_FALSE(fs::exists(r / "etc/xdg/autostart/quiravel.desktop.dpkg-dist"));
         EXPECT_FALSE(fs::exists(r / "var/lib/quiravel"));
         EXPECT_EQ(LerArquivo(r / "opt/quiravel/ZORiNFeServicos.ini"), tabela);
+        for (const char* daLoja : {"Veldrix.ini", "NFCE_XML", "Quiravel_032026.LOG", "ZORiNFeServicos.ini"})
+            EXPECT_NE(removido.find(std::string("\n") + daLoja + "\n"), std::string::npos) << daLoja << removido;
+        EXPECT_TRUE(fs::exists(r / "opt/quiravel/Veldrix.ini"));
     }
 }
 
