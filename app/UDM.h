@@ -116,14 +116,15 @@ public:
     // The start-up check of the folders the monitor saves into: false, with the impediment
     // recorded as a cycle records it, when they cannot be written.
     bool PastasGravaveisNoInicio();
-    // What the configuration of this cycle (ConfiguraNFCE) found in the till's settings. Each is
-    // logged when first met, not again at every cycle while it stands, and named on the banner.
+    // What the configuration of this cycle (ConfiguraNFCE) found in the installation and the
+    // till's settings, for the banner. What is logged here is logged when first met, not again
+    // at every cycle while it stands.
     //
     // A file the monitor trusts was refused and is not used (the trust file, the services
-    // table): "Arquivo recusado: <file>".
+    // table): logged, and "Arquivo recusado: <file>".
     void RecusarArquivo(const std::filesystem::path& Arquivo, const std::string& Linha);
     // The till's CSC is empty: no document can be sent, so this cycle sends none (SemCsc);
-    // consultations, cancellations and voidings go on.
+    // consultations, cancellations and voidings go on. Logged.
     void RegistrarCscVazio();
     bool SemCsc() const { return semCsc_; }
     // The till's cryptographic back end is the default one, which cannot load the store's
@@ -214,7 +215,7 @@ private:
     // Takes the lock again when this copy gave it up; false (an impediment) while another copy
     // holds it.
     bool ComATrava();
-    // Records, logs and shows an impediment, and gives the lock up.
+    // Records and logs an impediment, says it on standard error, and gives the lock up.
     void Impedir(const std::string& Linha, const std::string& Faixa);
     // A failure that ended the cycle after it had connected: logged, counted, recorded.
     void RegistrarFalhaDoCiclo(const std::string& Motivo);
