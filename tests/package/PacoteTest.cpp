@@ -335,9 +335,10 @@ TEST(Pacote, OAutostartNaoAbreOMonitorParaQuemNaoEDoGrupo) {
         "printf 'gerente:x:1001:\\ncaixa:x:1002:\\n' >> \"$R/etc/group\"\n"
         "sed -i 's/^quiravel:\\(.*\\):$/quiravel:\\1:caixa/' \"$R/etc/group\"\n"
         "EXEC=$(sed -n 's/^Exec=//p' \"$R/etc/xdg/autostart/quiravel.desktop\")\n"
-        // A login of its own: whatever it starts ends by the limit.
+        // A login of its own, with a login's environment: whatever it starts ends by the limit.
         "sessao() {\n"
-        "  chroot \"$R\" setpriv --reuid=\"$1\" --regid=\"$1\" \"$2\" -- env HOME=/tmp QT_QPA_PLATFORM=offscreen $EXEC \\\n"
+        "  chroot \"$R\" setpriv --reuid=\"$1\" --regid=\"$1\" \"$2\" -- \\\n"
+        "    env -i HOME=/tmp PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen $EXEC \\\n"
         "    > \"$R/tmp/sessao-$1.out\" 2>&1 &\n"
         "  pid=$!\n"
         "  i=0\n"

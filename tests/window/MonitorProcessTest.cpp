@@ -77,9 +77,10 @@ TEST_P(EndedBySystem, AfterItsFirstCycleItDisconnectsAndExitsWithZero) {
 
     MonitorProcess monitor(program.Path(), locks.Path());
     // The first cycle connected (the database client is loaded, with its own signal handlers),
-    // read the store's rows and stopped at the missing certificate.
-    ASSERT_TRUE(WaitUntil([this] { return FirstCycleLogged(); }, kFirstCycle)) << monitor.ErrorOutput();
-    EXPECT_NE(Log().find("não especificados"), std::string::npos) << Log();
+    // read the store's rows and stopped at the missing certificate (after the notices of the
+    // till's settings it lacks).
+    ASSERT_TRUE(WaitUntil([this] { return Log().find("não especificados") != std::string::npos; }, kFirstCycle))
+        << monitor.ErrorOutput() << Log();
 
     monitor.Signal(GetParam());
     const std::optional<int> status = monitor.WaitForExit(kEnd);
