@@ -66,11 +66,15 @@ std::string PastaDeSchemas(const fs::path& Programa, std::string_view PASTASCHEM
     return (Programa / kPastaSchemasPadrao).string();
 }
 
-void ConfigurarCertificado(zori::db::TFDQuery& Padrao, zori::db::TFDQuery& MsAut, zori::TCertificadosConf& Cert) {
+// An empty PFX column holds no certificate: the till's serial number may still name one.
+bool PFXNaLoja(zori::db::TFDQuery& Padrao) {
     const zori::db::TField& pfx = Padrao.FieldByName("CERTIFICADOA1");
-    // An empty PFX column holds no certificate: the till's serial number may still name one.
-    if (!pfx.IsNull() && !pfx.AsBytes().empty()) {
-        Cert.SetDadosPFX(pfx.AsBytes());
+    return !pfx.IsNull() && !pfx.AsBytes().empty();
+}
+
+void ConfigurarCertificado(zori::db::TFDQuery& Padrao, zori::db::TFDQuery& MsAut, zori::TCertificadosConf& Cert) {
+    if (PFXNaLoja(Padrao)) {
+        Cert.SetDadosPFX(Padrao.FieldByName("CERTIFICADOA1").AsBytes());
         Cert.SetSenha(Texto(Padrao, "SENHACERTIFICADO"));
         return;
     }
@@ -149,6 +153,7 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
 
     conf.Geral().SetIdCSC(Texto(msAut, "NFCEIDTOKEN"));
     conf.Geral().SetCSC(Texto(msAut, "NFCETOKEN"));
+    if (conf.Geral().CSC().empty()) DM.RegistrarCscVazio();
     conf.Geral().ForcarGerarTagRejeicao938 = Texto(padrao, "REJEICAO938NFCE") == "S"
                                                  ? zori::TForcarGeracaoTag::fgtSempre
                                                  : zori::TForcarGeracaoTag::fgtNunca;
@@ -173,7 +178,7 @@ void ConfiguraNFCE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     conf.Arquivos().SetIniServicos(
         ArquivoConfiado(DM, programa, programa / (conf.WebServices().ResourceName + ".ini")).string());
     zori::http::TConfiancaServidor confianca = zori::http::ConfiancaServidor();
-    confianca.ArquivoCAs = ArquivoConfiado(DM, programa, programa / "ICPBrasil.pem");
+    confianca.ArquivoCAs = ArquivoConfiado(DM, programa, programa / kArquivoDeConfianca);
     zori::http::DefinirConfiancaServidor(confianca);
 
     conf.Arquivos().SepararPorAno = true;
@@ -190,6 +195,13 @@ void ConfiguraSSLNFE(TDM& DM, TFrmQuiravel& Frm, zori::TZORiNFe& NFCE) {
     msAut.Close();
     msAut.ParamByName("CAIXA").SetInteger(Frm.Caixa);
     msAut.Open();
+
+    const std::string caixa = std::to_string(Frm.Caixa);
+    const bool semLinha = msAut.Eof();
+    if (PFXNaLoja(DM.TBPadrao) && (semLinha || zori::Trim(Texto(msAut, "CRYPTLIB_NFCE")).empty()))
+        DM.RegistrarBackEndPadraoComPFX(semLinha
+                                            ? "Caixa " + caixa + " sem linha na tabela MSAUT: certificado não carregado"
+                                            : "Caixa " + caixa + " com CRYPTLIB_NFCE vazio: certificado não carregado");
 
     auto& geral = NFCE.Configuracoes().Geral();
     if (const auto crypt =

@@ -235,50 +235,70 @@ void TDM::VerificarCertificadoETrabalhar() {
     } catch (const zori::EFileReadError&) {
         throw;
     } catch (const std::exception& e) {
+        // The component's own reason stays in the log; the banner names what the technician
+        // must mend, which is the till's row when its default back end met the store's PFX.
         FrmQuiravel->DoSaveLog(e.what());
-        ContarEMostrarFaixa(TFaixa::Certificado, FaixaDaFalhaDoCertificado(e.what()));
+        ContarEEncontrar(TCausaDaFaixa::Certificado,
+                         backEndPadraoComPFX_.value_or(FaixaDaFalhaDoCertificado(e.what())));
         return;
     }
     if (tipo != zori::TSSLTipoCertificado::tpcA1) {
-        ContarEMostrarFaixa(TFaixa::Certificado, "Rotina de Envio desativada por não ser certificado A1");
+        ContarEEncontrar(TCausaDaFaixa::Certificado, "Rotina de Envio desativada por não ser certificado A1");
         return;
     }
     // Against the current time: a certificate that expired earlier today would sign every
     // coupon with an expired certificate, and their refusals would be recorded.
     if (vencimento <= FrmQuiravel->Agora()) {
-        ContarEMostrarFaixa(TFaixa::Certificado, "Certificado vencido: " + vencimento.Format("DD/MM/YYYY"));
+        ContarEEncontrar(TCausaDaFaixa::Certificado, "Certificado vencido: " + vencimento.Format("DD/MM/YYYY"));
         return;
     }
-    EnviarEMostrarComunicacao();
+    EnviarEJulgarASefaz();
 }
 
-void TDM::ContarEMostrarFaixa(TFaixa faixa, std::string_view texto) {
+void TDM::ContarEEncontrar(TCausaDaFaixa causa, std::string texto) {
     AtualizarConsultaPendentes();
     FrmQuiravel->AtualizaNumeroCupons();
     FrmQuiravel->View().ProcessMessages();
-    MostrarFaixa(faixa, texto);
+    Encontrar(causa, std::move(texto));
 }
 
-void TDM::EnviarEMostrarComunicacao() {
-    const bool semSefazAntes = faixa_ == TFaixa::SemSefaz;
-    OcultarFaixa();
+void TDM::EnviarEJulgarASefaz() {
+    // While the coupons go, the banner names what this cycle met so far; the sends decide the
+    // authority's verdict.
+    MostrarFaixaDoCiclo(/*comVereditoDaSefaz=*/false);
     FrmQuiravel->EnviaNotasPendentes();
     // The flag's last switch of this cycle tells whether the authority was reached; a cycle
-    // that sent nothing leaves the banner as the last send left it.
+    // that sent nothing leaves the verdict as the last send left it.
     const std::optional<bool> contingencia = FrmQuiravel->ContingenciaDoCiclo();
-    if (contingencia.value_or(semSefazAntes)) MostrarFaixa(TFaixa::SemSefaz, kFaixaSemSefaz);
+    if (!contingencia) return;
+    if (!*contingencia) {
+        vereditoDaSefaz_.reset();
+    } else if (FrmQuiravel->ServidorDaSefazNaoVerificado()) {
+        vereditoDaSefaz_.emplace(TCausaDaFaixa::SefazNaoVerificada,
+                                 std::string(kFaixaSefazNaoVerificada) +
+                                     (settings_.ProgramFolder / kArquivoDeConfianca).string());
+    } else {
+        vereditoDaSefaz_.emplace(TCausaDaFaixa::SemSefaz, std::string(kFaixaSemSefaz));
+    }
 }
 
-void TDM::MostrarFaixa(TFaixa faixa, std::string_view texto) {
-    faixa_ = faixa;
+void TDM::Encontrar(TCausaDaFaixa causa, std::string texto) { causas_.emplace(causa, std::move(texto)); }
+
+void TDM::MostrarFaixaDoCiclo(bool comVereditoDaSefaz) {
+    TCausas causas = causas_;
+    if (comVereditoDaSefaz && vereditoDaSefaz_) causas.insert(*vereditoDaSefaz_);
     IMonitorView& view = FrmQuiravel->View();
-    view.SetPanel2Caption(std::string(texto));
+    if (causas.empty()) {
+        view.SetPanel2Visible(false);
+        return;
+    }
+    view.SetPanel2Caption(causas.begin()->second);
     view.SetPanel2Visible(true);
 }
 
-void TDM::OcultarFaixa() {
-    faixa_ = TFaixa::Oculta;
-    FrmQuiravel->View().SetPanel2Visible(false);
+void TDM::AvisarSeNovo(const std::string& Linha) {
+    if (avisosAnteriores_.count(Linha) == 0 && avisos_.count(Linha) == 0) FrmQuiravel->DoSaveLog(Linha);
+    avisos_.insert(Linha);
 }
 
 std::string TDM::TextoSemConfCaixa() const {
@@ -296,7 +316,7 @@ void TDM::Impedir(const std::string& Linha, const std::string& Faixa) {
     std::fprintf(stderr, "Quiravel: %s\n", impedimento_->c_str());
     std::fflush(stderr);
     FrmQuiravel->DoSaveLog(*impedimento_);
-    MostrarFaixa(TFaixa::Impedimento, Faixa);
+    Encontrar(TCausaDaFaixa::Impedimento, Faixa);
     if (trava_ != nullptr) trava_->Release();
 }
 
@@ -313,27 +333,22 @@ bool TDM::ComATrava() {
 }
 
 void TDM::RecusarArquivo(const std::filesystem::path& Arquivo, const std::string& Linha) {
-    const std::string faixa = "Arquivo recusado: " + Arquivo.string();
-    // Logged when first met, not again at every cycle while it stands.
-    if (recusasAnteriores_.count(faixa) == 0) FrmQuiravel->DoSaveLog(Linha);
-    recusas_.insert(faixa);
+    AvisarSeNovo(Linha);
+    Encontrar(TCausaDaFaixa::ArquivoRecusado, "Arquivo recusado: " + Arquivo.string());
 }
 
-void TDM::MostrarAvisosDaInstalacao() {
-    // Without its number the till finds none of its settings (its row of MSAUT: the back ends,
-    // the CSC) and works none of its own coupons: that is the cause whatever the certificate or
-    // the cycle met after it. What the cycle could not do otherwise (the database) stays.
-    const bool depoisDoBanco = faixa_ == TFaixa::Oculta || faixa_ == TFaixa::SemSefaz ||
-                               faixa_ == TFaixa::Certificado || faixa_ == TFaixa::Falha;
-    if (semConfCaixa_ && depoisDoBanco) {
-        MostrarFaixa(TFaixa::AvisoDaInstalacao, TextoSemConfCaixa());
-        return;
-    }
-    if (!recusas_.empty() && (faixa_ == TFaixa::Oculta || faixa_ == TFaixa::SemSefaz))
-        MostrarFaixa(TFaixa::AvisoDaInstalacao, *recusas_.begin());
+void TDM::RegistrarCscVazio() {
+    semCsc_ = true;
+    const std::string caixa = SerieDoCaixa();
+    AvisarSeNovo("O CSC do caixa " + caixa +
+                 " (MSAUT.NFCETOKEN) está vazio: nenhum cupom é enviado até que seja gravado; consultas, "
+                 "cancelamentos e inutilizações continuam");
+    Encontrar(TCausaDaFaixa::SemCsc, "CSC vazio no caixa " + caixa + ": nenhum cupom é enviado");
 }
 
-void TDM::MostrarFalhaDoCiclo(const std::string& Motivo) {
+void TDM::RegistrarBackEndPadraoComPFX(std::string Faixa) { backEndPadraoComPFX_ = std::move(Faixa); }
+
+void TDM::RegistrarFalhaDoCiclo(const std::string& Motivo) {
     FrmQuiravel->DoSaveLog(Motivo);
     if (Conntessaline.Connected()) {
         // The counters as they stand, when the store still answers.
@@ -343,17 +358,37 @@ void TDM::MostrarFalhaDoCiclo(const std::string& Motivo) {
         } catch (const std::exception&) {
         }
     }
-    MostrarFaixa(TFaixa::Falha, "Falha no ciclo: " + PrimeiraLinha(Motivo));
+    Encontrar(TCausaDaFaixa::Falha, "Falha no ciclo: " + PrimeiraLinha(Motivo));
 }
 
 bool TDM::PastasGravaveisNoInicio() {
+    // The banner after this check names what it met, as after a cycle.
+    causas_.clear();
     try {
         VerificarPastasDeGravacao(settings_.ProgramFolder);
         return true;
     } catch (const EImpedimento& e) {
         Impedir(e.what(), e.Faixa());
+        FrmQuiravel->MostrarContadoresDesconhecidos();
+        MostrarFaixaDoCiclo();
         return false;
     }
+}
+
+void TDM::TrabalharCiclo() {
+    const bool retomada = trava_ != nullptr && !trava_->Held();
+    if (!ComATrava()) return;
+    VerificarPastasDeGravacao(settings_.ProgramFolder);
+    // Taken again: what another copy's writes left behind is this copy's to remove.
+    if (retomada) FrmQuiravel->RemoverTemporarios();
+    const bool conectado = ConectarBanco();
+    if (semConfCaixa_) Encontrar(TCausaDaFaixa::SemConfCaixa, TextoSemConfCaixa());
+    if (!conectado) {
+        Encontrar(TCausaDaFaixa::SemBanco, std::string(kFaixaSemBanco));
+        return;
+    }
+    FrmQuiravel->ConfiguraNFCE();
+    VerificarCertificadoETrabalhar();
 }
 
 void TDM::Timer1Timer() {
@@ -366,31 +401,22 @@ void TDM::Timer1Timer() {
     });
     FrmQuiravel->IniciarCiclo();
     impedimento_.reset();
-    recusasAnteriores_ = std::exchange(recusas_, {});
+    causas_.clear();
+    semCsc_ = false;
+    backEndPadraoComPFX_.reset();
+    avisosAnteriores_ = std::exchange(avisos_, {});
     try {
-        const bool retomada = trava_ != nullptr && !trava_->Held();
-        if (!ComATrava()) return;
-        VerificarPastasDeGravacao(settings_.ProgramFolder);
-        // Taken again: what another copy's writes left behind is this copy's to remove.
-        if (retomada) FrmQuiravel->RemoverTemporarios();
-        if (faixa_ == TFaixa::Impedimento) OcultarFaixa();
-        if (!ConectarBanco()) {
-            // The certificate's reason, shown by the last cycle that reached the store, stays.
-            if (faixa_ != TFaixa::Certificado) MostrarFaixa(TFaixa::SemBanco, kFaixaSemBanco);
-            return;
-        }
-        if (faixa_ == TFaixa::SemBanco) OcultarFaixa();
-        FrmQuiravel->ConfiguraNFCE();
-        VerificarCertificadoETrabalhar();
-        MostrarAvisosDaInstalacao();
+        TrabalharCiclo();
     } catch (const EImpedimento& e) {
         Impedir(e.what(), e.Faixa());
     } catch (const zori::EFileReadError& e) {
         Impedir(e.what(), "Não foi possível ler o arquivo " + e.File().string());
     } catch (const std::exception& e) {
-        MostrarFalhaDoCiclo(e.what());
-        MostrarAvisosDaInstalacao();
+        RegistrarFalhaDoCiclo(e.what());
     }
+    // A count this cycle could not make is unknown, never the last one's nor zero.
+    if (!FrmQuiravel->ContouNoCiclo()) FrmQuiravel->MostrarContadoresDesconhecidos();
+    MostrarFaixaDoCiclo();
 }
 
 void TDM::TimerContagemRegressivaTimer() {

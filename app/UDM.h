@@ -3,10 +3,12 @@
 // transactions and fixed queries, the in-memory snapshot of pending coupons, the two
 // timers of the monitor and the cycle that they drive.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Timer.h"
@@ -114,10 +116,21 @@ public:
     // The start-up check of the folders the monitor saves into: false, with the impediment
     // recorded as a cycle records it, when they cannot be written.
     bool PastasGravaveisNoInicio();
-    // A file the monitor trusts was refused this cycle and is not used (ConfiguraNFCE: the
-    // trust file, the services table): logged when first met, and shown on the banner
-    // ("Arquivo recusado: <file>") unless the certificate or the database has something to say.
+    // What the configuration of this cycle (ConfiguraNFCE) found in the installation and the
+    // till's settings, for the banner. What is logged here is logged when first met, not again
+    // at every cycle while it stands.
+    //
+    // A file the monitor trusts was refused and is not used (the trust file, the services
+    // table): logged, and "Arquivo recusado: <file>".
     void RecusarArquivo(const std::filesystem::path& Arquivo, const std::string& Linha);
+    // The till's CSC is empty: no document can be sent, so this cycle sends none (SemCsc);
+    // consultations, cancellations and voidings go on. Logged.
+    void RegistrarCscVazio();
+    bool SemCsc() const { return semCsc_; }
+    // The till's cryptographic back end is the default one, which cannot load the store's
+    // certificate held as PFX bytes: `Faixa` names why (no MSAUT row, an empty CRYPTLIB_NFCE),
+    // and the banner says it in place of the component's message should the certificate fail.
+    void RegistrarBackEndPadraoComPFX(std::string Faixa);
     // Closes every query and the connection; never throws.
     void DesconectarBanco();
     // Next value of a database generator. Only generator names made of letters, digits,
@@ -138,53 +151,92 @@ public:
     // the authority could not be reached (the till's contingency flag raised).
     static constexpr std::string_view kFaixaSemBanco = "Sem comunicação com o banco de dados";
     static constexpr std::string_view kFaixaSemSefaz = "Sem comunicação com a SEFAZ";
+    // The authority answered, but its server's certificate could not be verified: the trust
+    // file beside the program (its path follows) lacks its roots, or is missing.
+    static constexpr std::string_view kFaixaSefazNaoVerificada = "Certificado da SEFAZ não verificado: confira ";
     // The environment as the window shows it.
     static constexpr std::string_view kAmbienteProducao = "Ambiente: Produção";
     static constexpr std::string_view kAmbienteHomologacao = "Ambiente: Homologação";
 
 private:
-    // What the red banner shows. The certificate's reason (also one that kept it from being
-    // loaded) stays until the next certificate check; the loss of the database or of the
-    // authority is shown while it is not there, a failure of the cycle until a cycle reaches
-    // the sending, and a cycle that reaches both hides it. What the installation lacks is shown
-    // over a healthy window or the authority's loss (a file refused), the till's INI file also
-    // over what the certificate or the cycle met without the till's settings.
-    // Whatever the banner says, the counters under it are the store's as the cycle counted
-    // them, whenever it reached the store.
-    enum class TFaixa { Oculta, Certificado, SemBanco, SemSefaz, Impedimento, Falha, AvisoDaInstalacao };
+    // What the red banner names: a cause that kept this cycle from sending, or from sending
+    // everything, or the authority's last verdict. When a cycle meets several, the first of
+    // this list is shown:
+    //   Impedimento         the installation: a folder it saves into that it cannot write, a file
+    //                       it needs that cannot be read or trusted, another copy holding the lock
+    //   SemBanco            the store's database could not be reached
+    //   SemConfCaixa        no /ConfCaixa.ini: the till is 0, without its settings or its coupons
+    //   Certificado         the certificate could not be loaded (also because the till's default
+    //                       back end cannot load the store's PFX), is not A1 or has expired
+    //   Falha               another failure that ended the cycle
+    //   SemCsc              the till's CSC is empty: nothing is sent, the rest is worked
+    //   ArquivoRecusado     a file the monitor trusts was refused and is not used
+    //   SefazNaoVerificada  the authority's server certificate could not be verified
+    //   SemSefaz            the authority could not be reached, or answered a transient fault
+    // Across cycles: a cycle shows what it met itself, and nothing when it met nothing, with one
+    // exception: the authority's two kinds are the verdict of the last send (the till's
+    // contingency flag), which stands through cycles that sent nothing until a send decides
+    // again. Whatever the banner says, the counters under it are the store's as this cycle
+    // counted them, and "?" when it could not count them.
+    enum class TCausaDaFaixa {
+        Impedimento,
+        SemBanco,
+        SemConfCaixa,
+        Certificado,
+        Falha,
+        SemCsc,
+        ArquivoRecusado,
+        SefazNaoVerificada,
+        SemSefaz,
+    };
+    // The causes met, each with its banner text (the first met of a kind holds), in the order
+    // of the list above.
+    using TCausas = std::map<TCausaDaFaixa, std::string>;
 
     std::vector<zori::db::TFDQuery*> Queries();
     void AtualizarConsultaPendentes();
+    // Connects, configures, checks the certificate and works the coupons; what it meets is
+    // recorded (Encontrar), and an impediment or any other failure raises.
+    void TrabalharCiclo();
     void VerificarCertificadoETrabalhar();
-    // Counts the pending coupons afresh, then shows the banner: nothing is sent this cycle.
-    void ContarEMostrarFaixa(TFaixa faixa, std::string_view texto);
-    void EnviarEMostrarComunicacao();
-    void MostrarFaixa(TFaixa faixa, std::string_view texto);
-    void OcultarFaixa();
+    // Counts the pending coupons afresh and records the cause: nothing is sent this cycle.
+    void ContarEEncontrar(TCausaDaFaixa causa, std::string texto);
+    void EnviarEJulgarASefaz();
+    // Records a cause this cycle met.
+    void Encontrar(TCausaDaFaixa causa, std::string texto);
+    // Shows the first cause this cycle met, with the authority's standing verdict among them
+    // when `comVereditoDaSefaz`, or hides the banner when there is none.
+    void MostrarFaixaDoCiclo(bool comVereditoDaSefaz = true);
+    // Logs `Linha` unless the last cycle met it too (a setting that stands is told once).
+    void AvisarSeNovo(const std::string& Linha);
     // Logs once, at the first connection, that the till's INI file is missing.
     void AvisarSemConfCaixa();
     std::string TextoSemConfCaixa() const;
     // Takes the lock again when this copy gave it up; false (an impediment) while another copy
     // holds it.
     bool ComATrava();
-    // Records, logs and shows an impediment, and gives the lock up.
+    // Records and logs an impediment, says it on standard error, and gives the lock up.
     void Impedir(const std::string& Linha, const std::string& Faixa);
-    // Shows what the installation lacks, unless the banner says more already.
-    void MostrarAvisosDaInstalacao();
-    // A failure that ended the cycle after it had connected: logged, counted, shown.
-    void MostrarFalhaDoCiclo(const std::string& Motivo);
+    // A failure that ended the cycle after it had connected: logged, counted, recorded.
+    void RegistrarFalhaDoCiclo(const std::string& Motivo);
 
     TDMSettings settings_;
-    TFaixa faixa_ = TFaixa::Oculta;
+    TCausas causas_;
+    // The authority's verdict as the last send left it (SefazNaoVerificada or SemSefaz), or none
+    // when the last send reached it.
+    std::optional<std::pair<TCausaDaFaixa, std::string>> vereditoDaSefaz_;
     bool semConfCaixaAvisado_ = false;
     // The till's INI file was missing at this cycle's connection: the till is 0.
     bool semConfCaixa_ = false;
     bool nfceHomologacao_ = false;
+    bool semCsc_ = false;
+    // What the configuration noted of the till's default back end, for the certificate's banner.
+    std::optional<std::string> backEndPadraoComPFX_;
     std::optional<std::string> impedimento_;
     zori::TNamedMutex* trava_ = nullptr;
-    // The banner texts of the files refused this cycle and the last one.
-    std::set<std::string> recusas_;
-    std::set<std::string> recusasAnteriores_;
+    // The lines told once (AvisarSeNovo) this cycle and the last one.
+    std::set<std::string> avisos_;
+    std::set<std::string> avisosAnteriores_;
 };
 
 }  // namespace quiravel

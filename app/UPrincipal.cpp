@@ -37,11 +37,11 @@ TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
     ConfiguraNFCE = [this] { quiravel::ConfiguraNFCE(dm_, *this, dm_.NFCE); };
     Autoridade = std::make_unique<TAutoridadeComponente>(dm_.NFCE);
     TransmitirCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), trocas_);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), comunicacao_);
         TTransmissaoCupom(contexto).Executar();
     };
     ConsultarCupom = [this] {
-        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), trocas_);
+        TContextoCupom contexto = TContextoCupom::DoCupomAtual(ambiente_, dm_.NFCE.NotasFiscais(), comunicacao_);
         TConsultaCupom(contexto).Executar();
     };
     zori::wincrypt::DefinirAvisoDoRepositorio([this](const std::string& aviso) { DoSaveLog(aviso); });
@@ -127,6 +127,12 @@ void TFrmQuiravel::AtualizaNumeroCupons() {
     // CSTAT 999 and above is in neither counter; 1..998 are coupons with a recorded error.
     view_.SetLblPendentes("Cupons Pendentes: " + std::to_string(ContarCupons(0, 998)));
     view_.SetLblErro("Cupons com Erro: " + std::to_string(ContarCupons(1, 998)));
+    contouNoCiclo_ = true;
+}
+
+void TFrmQuiravel::MostrarContadoresDesconhecidos() {
+    view_.SetLblPendentes("Cupons Pendentes: ?");
+    view_.SetLblErro("Cupons com Erro: ?");
 }
 
 void TFrmQuiravel::PreencherCDSNotasPendentes() {
@@ -156,7 +162,8 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     const std::string status = dm_.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
     dm_.NFCE.NotasFiscais().Clear();
     if (StatusDeTransmissao(status)) {
-        TransmitirCupom();
+        // Without the till's CSC no document can be sent; the cycle has said so once.
+        if (!dm_.SemCsc()) TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
         ConsultarCupom();
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/AmbienteDoMonitor.h"
+#include "app/ComunicacaoDoCiclo.h"
 #include "app/MonitorView.h"
 #include "app/MonthlyLog.h"
 #include "app/cupom/AutoridadeNFCe.h"
@@ -82,13 +83,23 @@ public:
     // The flag's last switch since IniciarCiclo: raised (the authority could not be reached
     // or answered a transient fault) or lowered; nothing when no send decided it.
     std::optional<bool> ContingenciaDoCiclo() const { return contingenciaDoCiclo_; }
+    // Whether the exchange that failed last since IniciarCiclo failed because the authority's
+    // server certificate could not be verified.
+    bool ServidorDaSefazNaoVerificado() const { return comunicacao_.ServidorNaoVerificado(); }
     void IniciarCiclo() {
         contingenciaDoCiclo_.reset();
         contingenciaGravada_.reset();
+        contouNoCiclo_ = false;
+        comunicacao_.Esquecer();
     }
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
     void AtualizaNumeroCupons();
+    // Whether AtualizaNumeroCupons counted both counters since IniciarCiclo.
+    bool ContouNoCiclo() const { return contouNoCiclo_; }
+    // Counters the monitor could not count ("Cupons Pendentes: ?"): never shown as zero, which
+    // reads as nothing to do, nor as an earlier count.
+    void MostrarContadoresDesconhecidos();
     // Appends one entry to the current month's log. While a coupon is worked the entry names
     // it (series, number, key) and the last exchange with the authority:
     // "Cupom 1/201, chave NFe..., autorização: " + Msg. A log that cannot be written (a full
@@ -116,9 +127,11 @@ private:
     std::optional<bool> contingenciaDoCiclo_;
     // The flag's value in MSAUT as this cycle last wrote or found it.
     std::optional<bool> contingenciaGravada_;
+    bool contouNoCiclo_ = false;
     // The coupon being worked, as log entries name it; empty between coupons.
     std::string cupomEmTrabalho_;
     TTrocasDoCupom trocas_{Autoridade};
+    TComunicacaoDoCiclo comunicacao_{trocas_};
     // What the coupon work reaches of this form and of the data module.
     TAmbienteDoMonitor ambiente_{dm_, *this};
 };

@@ -1,18 +1,25 @@
 // What a cycle tells of its communication: the red banner after a cycle that could not reach
-// the store database or the authority, cleared by a cycle that reaches both; the log entry of
-// a failed exchange naming its coupon and service; the single log line of a till without
-// its INI file.
+// the store database or the authority, cleared by a cycle that reaches both; the banner of the
+// cause the next cycle met, whatever the one before met; the log entry of a failed exchange
+// naming its coupon and service; the single log line of a till without its INI file; a till
+// without its CSC, which sends nothing and works everything else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/ConfiguraNFCE.h"
 #include "tests/app/LojaFixture.h"
 
 namespace quiravel::test {
 namespace {
 
+namespace fs = std::filesystem;
 using zori::test::TTipoFalha;
 
 class FaixaDoCiclo : public LojaFixture {
@@ -62,16 +69,6 @@ TEST_F(FaixaDoCiclo, SemSefazOAvisoApareceFicaNumCicloSemEnvioEUmEnvioBomOApaga)
     EXPECT_EQ(dm->TempoRestante, TDM::kSegundosEntreCiclos) << "the countdown restarts as after any cycle";
 }
 
-TEST_F(FaixaDoCiclo, OAvisoDoCertificadoFicaQuandoOBancoCai) {
-    form->CertTipo = [] { return zori::TSSLTipoCertificado::tpcA3; };
-    Ciclo();
-    const std::string doCertificado = Faixa();
-    ASSERT_EQ(doCertificado, "Rotina de Envio desativada por não ser certificado A1");
-    VeldrixDaLoja(db.Path() + ".nao-existe");
-    Ciclo();
-    EXPECT_EQ(Faixa(), doCertificado);
-}
-
 TEST_F(FaixaDoCiclo, AFalhaDeTransporteNoLogNomeiaOCupomEATroca) {
     InserirCupomComXml(1, 101, "G");
     InserirCupomComXml(2, 102, "G");
@@ -100,6 +97,151 @@ TEST_F(FaixaDoCiclo, SemConfCaixaOLogDizUmaVezQueOCaixaE0) {
 TEST_F(FaixaDoCiclo, ComConfCaixaNadaSeDizDele) {
     Ciclo();
     EXPECT_EQ(LogDoMes().find("ConfCaixa.ini"), std::string::npos) << LogDoMes();
+}
+
+// What a cycle meets, set in the store before it runs and taken away after it.
+enum class TCausa {
+    Nenhuma,
+    NadaAEnviar,  // no coupon pending: the cycle exchanges nothing with the authority
+    Certificado,
+    Banco,
+    Sefaz,
+    Confianca,        // the trust file is missing: the authority's server is not believed
+    SemLinhaNoMsaut,  // the till has no row, so its default back end meets the store's PFX
+    BackEndPadrao,    // the till's CRYPTLIB_NFCE is empty: the same
+    CscVazio,
+};
+
+std::string NomeDaCausa(const ::testing::TestParamInfo<TCausa>& info) {
+    constexpr const char* kNomes[] = {"Nenhuma",   "NadaAEnviar",     "Certificado",   "Banco",   "Sefaz",
+                                      "Confianca", "SemLinhaNoMsaut", "BackEndPadrao", "CscVazio"};
+    return kNomes[static_cast<int>(info.param)];
+}
+
+class FaixaEntreCiclos : public FaixaDoCiclo, public ::testing::WithParamInterface<TCausa> {
+protected:
+    struct TComo {
+        const char* nome;
+        std::function<void()> aplicar;
+        std::function<void()> desfazer;
+        std::string faixa;  // "(oculta)": none
+    };
+
+    std::map<TCausa, TComo> Causas() {
+        const fs::path confianca = program.Path() / "ICPBrasil.pem";
+        const auto sql = [this](std::string texto) { return [this, texto] { db.Execute(texto); }; };
+        const auto nada = [] {};
+        return {
+            {TCausa::Nenhuma, {"nenhuma", nada, nada, "(oculta)"}},
+            {TCausa::NadaAEnviar, {"nada a enviar", nada, nada, "(oculta)"}},
+            {TCausa::Certificado,
+             {"certificado", sql("UPDATE PADRAO SET SENHACERTIFICADO = 'errada';\n"),
+              sql("UPDATE PADRAO SET SENHACERTIFICADO = '" + autoridade->Certificado().senha + "';\n"),
+              "Certificado não carregado: senha errada"}},
+            {TCausa::Banco,
+             {"banco", [this] { VeldrixDaLoja(db.Path() + ".nao-existe"); }, [this] { VeldrixDaLoja(db.Path()); },
+              std::string(TDM::kFaixaSemBanco)}},
+            {TCausa::Sefaz,
+             {"SEFAZ", [this] { autoridade->Injetar({.tipo = TTipoFalha::Recusar, .ms = 600000}); },
+              [this] { autoridade->LimparFalhas(); }, std::string(TDM::kFaixaSemSefaz)}},
+            {TCausa::Confianca,
+             {"confiança", [confianca] { fs::rename(confianca, confianca.string() + ".fora"); },
+              [confianca] { fs::rename(confianca.string() + ".fora", confianca); },
+              std::string(TDM::kFaixaSefazNaoVerificada) + confianca.string()}},
+            {TCausa::SemLinhaNoMsaut,
+             {"sem linha em MSAUT", sql("UPDATE MSAUT SET CAIXA = 99 WHERE CAIXA = 1;\n"),
+              sql("UPDATE MSAUT SET CAIXA = 1 WHERE CAIXA = 99;\n"),
+              "Caixa 1 sem linha na tabela MSAUT: certificado não carregado"}},
+            {TCausa::BackEndPadrao,
+             {"CRYPTLIB_NFCE vazio", sql("UPDATE MSAUT SET CRYPTLIB_NFCE = NULL;\n"),
+              sql("UPDATE MSAUT SET CRYPTLIB_NFCE = 'cryOpenSSL';\n"),
+              "Caixa 1 com CRYPTLIB_NFCE vazio: certificado não carregado"}},
+            {TCausa::CscVazio,
+             {"CSC vazio", sql("UPDATE MSAUT SET NFCETOKEN = NULL;\n"),
+              sql("UPDATE MSAUT SET NFCETOKEN = '0123456789ABCDEF0123456789ABCDEF';\n"),
+              "CSC vazio no caixa 1: nenhum cupom é enviado"}},
+        };
+    }
+
+    // A monitor started afresh, remembering nothing of an earlier cycle.
+    void NovoMonitor() {
+        const TDMSettings settings = dm->Settings();
+        form.reset();
+        dm = std::make_unique<TDM>(settings);
+        view = TRecordingView();
+        form = std::make_unique<TFrmQuiravel>(*dm, view);
+        form->ConfiguraNFCE = [this] {
+            ConfiguraNFCE(*dm, *form, dm->NFCE);
+            dm->NFCE.Configuracoes().WebServices().SetTimeOut(TimeOutMs);
+        };
+    }
+
+    // One cycle that meets `causa`, with a new sale pending unless there is to be none.
+    void CicloQueEncontra(const TComo& como, bool comVenda) {
+        if (comVenda) {
+            ++vendasInseridas_;
+            InserirCupomComXml(vendasInseridas_, 600 + vendasInseridas_, "G");
+        } else {
+            db.Execute("DELETE FROM NOTASENTRADASESAIDAS;\n");
+        }
+        como.aplicar();
+        Ciclo();
+        como.desfazer();
+    }
+
+private:
+    int vendasInseridas_ = 0;
+};
+
+// Whatever cycle n showed, cycle n+1 shows the cause it met itself, and nothing when it met
+// none; only the authority's verdict, which a send gives, stands through a cycle that sent
+// nothing.
+TEST_P(FaixaEntreCiclos, MostraACausaQueOCicloSeguinteEncontrou) {
+    std::map<TCausa, TComo> causas = Causas();
+    const TComo& antes = causas.at(GetParam());
+    const bool vereditoDaSefaz = GetParam() == TCausa::Sefaz || GetParam() == TCausa::Confianca;
+    for (const auto& [causa, depois] : causas) {
+        SCOPED_TRACE(std::string(antes.nome) + " -> " + depois.nome);
+        NovoMonitor();
+        CicloQueEncontra(antes, true);
+        ASSERT_EQ(Faixa(), antes.faixa) << LogDoMes();
+        CicloQueEncontra(depois, causa != TCausa::NadaAEnviar);
+        EXPECT_EQ(Faixa(), causa == TCausa::NadaAEnviar && vereditoDaSefaz ? antes.faixa : depois.faixa) << LogDoMes();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NoCicloN, FaixaEntreCiclos,
+                         ::testing::Values(TCausa::Nenhuma, TCausa::Certificado, TCausa::Banco, TCausa::Sefaz,
+                                           TCausa::Confianca, TCausa::SemLinhaNoMsaut, TCausa::BackEndPadrao,
+                                           TCausa::CscVazio),
+                         NomeDaCausa);
+
+// A till without its CSC can send no sale, but a sale the till asked to cancel is cancelled,
+// and a number that never reached the authority is voided: their windows do not wait for the
+// CSC. The log says once why nothing is sent.
+TEST_F(FaixaDoCiclo, SemCscNadaEEnviadoMasCancelamentosEInutilizacoesSeguem) {
+    InserirCupomComXml(1, 101, "G");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    DefinirTexto(1, "STATUSNFE", "*");
+    InserirCupomComXml(2, 102, "X");
+    DefinirTexto(2, "CHAVENFE", "NFe" + std::string(44, '0'));
+    InserirCupomComXml(3, 103, "G");
+    db.Execute("UPDATE MSAUT SET NFCETOKEN = NULL;\n");
+
+    Ciclo();
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Situacao(2), "I/Y/-") << LogDoMes();
+    EXPECT_EQ(Situacao(3), "G/-/-");
+    EXPECT_EQ(Pedidos("autorizacao"), 1) << "only the sale sent before the CSC was taken away";
+    EXPECT_EQ(Faixa(), "CSC vazio no caixa 1: nenhum cupom é enviado");
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 1");
+    const std::string linha = "O CSC do caixa 1 (MSAUT.NFCETOKEN) está vazio: nenhum cupom é enviado";
+    EXPECT_EQ(Ocorrencias(LogDoMes(), linha), 1) << LogDoMes();
+    // The sale that waits for the CSC is not tried, and failed, again at every cycle.
+    EXPECT_EQ(LogDoMes().find("Cupom 1/103"), std::string::npos) << LogDoMes();
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ CycleFixture::CycleFixture() {
     form = std::make_unique<TFrmQuiravel>(*dm, view);
     db.Execute(
         "INSERT INTO PADRAO (CODIGO, ESTADO, CGC) VALUES (1, 'SP', '12345678000195');\n"
-        "INSERT INTO MSAUT (CAIXA, EMITIRCONTIGENCIA) VALUES (1, NULL);\n");
+        "INSERT INTO MSAUT (CAIXA, EMITIRCONTIGENCIA, NFCEIDTOKEN, NFCETOKEN) "
+        "VALUES (1, NULL, '000001', '0123456789ABCDEF0123456789ABCDEF');\n");
 }
 
 void CycleFixture::EscreverVeldrix(const std::string& servidor, const std::string& caminho) {

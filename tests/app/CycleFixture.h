@@ -1,7 +1,8 @@
 #pragma once
 // A monitor wired to a fresh store database on the local Firebird test server: a program
-// folder with "Veldrix.ini" pointing at it, a root folder with "ConfCaixa.ini" naming till 1,
-// the data module, the window logic and a recording view.
+// folder with "Veldrix.ini" pointing at it, a root folder with "ConfCaixa.ini" naming till 1
+// and the till's row with its security code (CSC), the data module, the window logic and a
+// recording view.
 #include <gtest/gtest.h>
 
 #include <memory>

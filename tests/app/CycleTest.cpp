@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -281,6 +282,48 @@ INSTANTIATE_TEST_SUITE_P(Table, ConnectionFailure,
                          ::testing::Values(ConexaoCase{"ArquivoInexistente", false},
                                            ConexaoCase{"ServidorMorto", true}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// A count the cycle could not make is shown as unknown: never as zero, which reads as nothing to
+// do, nor as an earlier cycle's. Without /ConfCaixa.ini the counts are known (till 0's).
+TEST_F(Cycle, CountersTheCycleCouldNotMakeAreShownAsUnknown) {
+    InserirCupom(1, "1", 1, "G", "539");
+    GravarTrabalho();
+    const std::filesystem::path pasta = program.Path() / "NFCE_XML";
+    struct TCaso {
+        const char* nome;
+        std::function<void()> estragar;
+        std::string pendentes, comErro;
+    };
+    const std::vector<TCaso> casos{
+        {"the store's database unreachable", [&] { EscreverVeldrix(db.Server().host, db.Path() + ".nao-existe"); }, "?",
+         "?"},
+        // What the copy of a user outside the program folder's group meets.
+        {"a folder it saves into that it cannot write",
+         [&] {
+             std::filesystem::remove_all(pasta);
+             std::ofstream(pasta) << "no folder here";
+         },
+         "?", "?"},
+        {"no /ConfCaixa.ini", [&] { std::filesystem::remove(root.Path() / "ConfCaixa.ini"); }, "0", "0"},
+    };
+    for (const TCaso& caso : casos) {
+        for (const bool depoisDeContar : {false, true}) {
+            SCOPED_TRACE(std::string(caso.nome) + (depoisDeContar ? ", after a cycle that counted" : ", at start"));
+            EscreverVeldrix(db.Server().host, db.Path());
+            std::filesystem::remove(pasta);
+            std::ofstream(root.Path() / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
+            view = TRecordingView();
+            if (depoisDeContar) {
+                dm->Timer1Timer();
+                ASSERT_EQ(view.LblPendentes, "Cupons Pendentes: 1");
+            }
+            caso.estragar();
+            dm->Timer1Timer();
+            EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: " + caso.pendentes);
+            EXPECT_EQ(view.LblErro, "Cupons com Erro: " + caso.comErro);
+        }
+    }
+}
 
 TEST_F(Cycle, WithoutIniFilesTheDefaultsAreUsed) {
     std::filesystem::remove(program.Path() / "Veldrix.ini");

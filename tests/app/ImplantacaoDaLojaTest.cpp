@@ -2,9 +2,10 @@
 // technician fills in being the test's): the till's monitor works the live database in
 // production from its first start, and goes on working it while homologation runs beside it on
 // a copy, so that no sale waits and no cancellation is late; homologation never touches the
-// live database and refuses a "copy" that is the live one; the query after it lists what
-// homologation reached, and the restore undoes it in a live database a monitor in
-// homologation once worked.
+// live database and refuses a "copy" that is the live one, as the block that makes its test
+// sales does; the query after it lists what homologation reached, the restore undoes it in a
+// live database a monitor in homologation once worked, and production's CSC is put back where
+// homologation's reached it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -44,6 +45,9 @@ constexpr std::string_view kBlocoDaConsulta = "# what homologation reached in a 
 constexpr std::string_view kBlocoDaRestauracao =
     "# the rows homologation reached in the live database, restored from the backup";
 constexpr std::string_view kBlocoDaLimpeza = "# homologation's copy, folder and backup removed";
+constexpr std::string_view kBlocoDoCscDeProducao =
+    "# the live database's production CSC, where homologation's reached it";
+constexpr std::string_view kBlocoDaTabela = "# a services table in place of the built-in one (as root)";
 
 // Each environment's CSC, as each authority knows it.
 constexpr const char* kCscProducao = "FEDCBA9876543210FEDCBA9876543210";
@@ -77,6 +81,19 @@ private:
     std::string caminho_;
     zori::db::TFDConnection conexao_;
 };
+
+// The CSC of every till's row of a database: "1:000001/0123...", in till order.
+std::string CscsDosCaixas(const std::vector<std::string>& parametros) {
+    TestConnection conexao(parametros);
+    zori::db::TFDQuery consulta(conexao.connection, conexao.read, conexao.read);
+    consulta.SQL =
+        "SELECT CAIXA || ':' || COALESCE(NFCEIDTOKEN, '-') || '/' || COALESCE(NFCETOKEN, '-') FROM MSAUT "
+        "ORDER BY CAIXA";
+    std::string cscs;
+    for (consulta.Open(); !consulta.Eof(); consulta.Next())
+        cscs += (cscs.empty() ? "" : " ") + consulta.Fields(0).AsString();
+    return cscs;
+}
 
 // "STATUSNFE/CANCELADO/CSTAT" of every model-65 row of a database, in key order.
 std::string Situacoes(const std::vector<std::string>& parametros) {
@@ -182,8 +199,12 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     opcoes.ambiente = 1;
     opcoes.argumentos = {"--csc", std::string("1:") + kCscProducao, "--cadastro", "11222333000181"};
     const zori::test::TAutoridadeLocal producao(opcoes);
-    std::ofstream(program.Path() / "ZORiNFeServicos.ini", std::ios::trunc)
-        << TabelaDeDoisAmbientes(producao, *autoridade);
+    // The technician's table, installed beside the program as the README's step says.
+    std::ofstream(trabalho.Path() / "tabela.ini") << TabelaDeDoisAmbientes(producao, *autoridade);
+    const TResultadoPrograma tabela = Bloco(kBlocoDaTabela, {{"TABELA", (trabalho.Path() / "tabela.ini").string()},
+                                                             {"PASTA", program.Path().string()}});
+    ASSERT_EQ(tabela.codigo, 0) << tabela.saida << tabela.erros;
+    EXPECT_EQ(ModeOf((program.Path() / "ZORiNFeServicos.ini").c_str()) & 07777, 0644);
     // The program folder as the package lays it out: the schemas and the headless cycle.
     fs::create_directory_symlink(program.Path() / "Schemas", program.Path() / "XSD404");
     fs::create_symlink(QUIRAVEL_CYCLE_PROGRAM, program.Path() / "quiravel-cycle");
@@ -193,6 +214,9 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     InserirCupomComXml(1, "G", VendaReal(401));
     InserirCupomComXml(2, "C", VendaReal(402));
     InserirCupomComXml(3, "G", VendaReal(403));
+    // Another till of the store, with production's CSC.
+    db.Execute(std::string("INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN) VALUES (2, '000001', '") + kCscProducao +
+               "');\n");
 
     // Steps 2 to 6, as root.
     for (const auto& [bloco, valores] : std::vector<std::pair<std::string_view, std::map<std::string, std::string>>>{
@@ -228,10 +252,15 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     // Meanwhile, at the till: a cancellation of the last sale and a new sale.
     DefinirTexto(3, "STATUSNFE", "*");
     InserirCupomComXml(4, "G", VendaReal(404));
-    const TResultadoPrograma testes =
-        Bloco(kBlocoDosTestes,
-              {{"COPIA", NoServidor(copia.Caminho())}, {"CAIXA", "1"}, {"IDCSC", "000001"}, {"CSC", kCscHomologacao}});
+    const TResultadoPrograma testes = Bloco(kBlocoDosTestes, {{"LOJA", NoServidor(db.Path())},
+                                                              {"COPIA", NoServidor(copia.Caminho())},
+                                                              {"CAIXA", "1"},
+                                                              {"IDCSC", "000001"},
+                                                              {"CSC", kCscHomologacao}});
     ASSERT_EQ(testes.codigo, 0) << testes.saida << testes.erros;
+    // Only the till that homologation works has homologation's CSC.
+    EXPECT_EQ(CscsDosCaixas(copia.Parametros()),
+              std::string("1:000001/") + kCscHomologacao + " 2:000001/" + kCscProducao);
     // The monitor's next cycle, five minutes on, while homologation has only begun.
     std::chrono::seconds depois{0};
     form->Agora = [&depois] { return zori::TDateTime::Now().AddSeconds(depois.count()); };
@@ -271,14 +300,35 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     EXPECT_FALSE(fs::exists(Backup()));
 }
 
-// The homologation block works nothing when its "copy" is the live database, however the
-// technician named it: the server says which file each opens.
+// The blocks of homologation, its test sales and its cycle, change and work nothing when their
+// "copy" is the live database, however the technician named it: the server says which file
+// each opens. The live store's rows and its tills' CSCs stay as they were.
 TEST_F(ImplantacaoDaLoja, HomologationRefusesACopyThatIsTheLiveDatabase) {
     InserirCupomComXml(1, "G", OpcoesDoCupom(501));
+    InserirCupomComXml(2, "E", VendaReal(502));
+    InserirCupomComXml(3, "*", VendaReal(503));
+    db.Execute(
+        "UPDATE NOTASENTRADASESAIDAS SET PROTOCOLO = '135260000000502', CSTAT = 100 WHERE SEQUENCIAL = 2;\n"
+        "UPDATE NOTASENTRADASESAIDAS SET PROTOCOLO = '135260000000503', CSTAT = 100 WHERE SEQUENCIAL = 3;\n");
+    const auto retrato = [this] {
+        std::map<int, std::map<std::string, std::string>> linhas;
+        for (int sequencial = 1; sequencial <= 3; ++sequencial)
+            linhas[sequencial] = ColunasDoMonitor(db.ConnectionParams(), sequencial);
+        return std::make_pair(linhas, CscsDosCaixas(db.ConnectionParams()));
+    };
+    const auto antes = retrato();
     fs::create_symlink(QUIRAVEL_CYCLE_PROGRAM, program.Path() / "quiravel-cycle");
     const fs::path homologacao = trabalho.Path() / "quiravel-homologacao";
     for (const std::string& servidor : {db.Server().host, std::string("localhost")}) {
         SCOPED_TRACE(servidor);
+        const TResultadoPrograma testes = Bloco(kBlocoDosTestes, {{"LOJA", NoServidor(db.Path())},
+                                                                  {"COPIA", servidor + ":" + db.Path()},
+                                                                  {"CAIXA", "1"},
+                                                                  {"IDCSC", "000009"},
+                                                                  {"CSC", kCscHomologacao}});
+        EXPECT_NE(testes.codigo, 0) << testes.saida;
+        EXPECT_NE(testes.erros.find("nada foi alterado"), std::string::npos) << testes.erros;
+        EXPECT_EQ(retrato(), antes);
         const TResultadoPrograma ciclo = Bloco(kBlocoDaHomologacao, {{"LOJA", NoServidor(db.Path())},
                                                                      {"SERVIDOR", servidor},
                                                                      {"CAMINHO", db.Path()},
@@ -289,8 +339,39 @@ TEST_F(ImplantacaoDaLoja, HomologationRefusesACopyThatIsTheLiveDatabase) {
         EXPECT_NE(ciclo.erros.find("nada foi trabalhado"), std::string::npos) << ciclo.erros;
         EXPECT_FALSE(fs::exists(homologacao));
     }
-    EXPECT_EQ(Situacao(1), "G/-/-");
+    EXPECT_EQ(retrato(), antes);
     EXPECT_TRUE(autoridade->Pedidos().empty());
+}
+
+// After homologation's CSC reached the live database: production's is put back in the rows that
+// hold homologation's, and the sales refused for it (464) are worked again; another till's code and
+// other refusals stay.
+TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiveDatabase) {
+    db.Execute(std::string("UPDATE MSAUT SET NFCEIDTOKEN = '000009', NFCETOKEN = '") + kCscHomologacao +
+               "';\n"
+               "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN) VALUES (2, '000009', '" +
+               kCscHomologacao +
+               "');\n"
+               "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN) VALUES (3, '000002', 'OUTRO');\n");
+    InserirCupomComXml(1, "G", VendaReal(601));
+    InserirCupomComXml(2, "C", VendaReal(602));
+    InserirCupomComXml(3, "G", VendaReal(603));
+    InserirCupomComXml(4, "E", VendaReal(604));
+    db.Execute(
+        "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 464, MOTIVO = 'Rejeicao: Codigo de Hash no QR-Code difere' "
+        "WHERE SEQUENCIAL IN (1, 2);\n"
+        "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 539, MOTIVO = 'Rejeicao: Duplicidade' WHERE SEQUENCIAL = 3;\n"
+        "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 100 WHERE SEQUENCIAL = 4;\n");
+
+    const TResultadoPrograma bloco = Bloco(kBlocoDoCscDeProducao, {{"LOJA", NoServidor(db.Path())},
+                                                                   {"CSC_HOMOLOGACAO", kCscHomologacao},
+                                                                   {"IDCSC", "000001"},
+                                                                   {"CSC", kCscProducao}});
+
+    ASSERT_EQ(bloco.codigo, 0) << bloco.saida << bloco.erros;
+    EXPECT_EQ(CscsDosCaixas(db.ConnectionParams()),
+              std::string("1:000001/") + kCscProducao + " 2:000001/" + kCscProducao + " 3:000002/OUTRO");
+    EXPECT_EQ(Situacoes(db.ConnectionParams()), "1:G/-/- 2:C/-/- 3:G/-/539 4:E/-/100");
 }
 
 // The fault the README's rules keep away: a monitor in homologation on the live database,

@@ -30,6 +30,7 @@ TEST_F(PastasDeGravacaoDoMonitor, AFolderItCannotWriteStopsEveryCouponAndTheBann
         form->FormCreate();
         EXPECT_TRUE(view.Panel2Visible);
         EXPECT_EQ(view.Panel2Caption, faixa);
+        EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: ?") << "not counted, not nothing to do";
         ASSERT_TRUE(dm->ImpedimentoDoCiclo().has_value());
 
         Ciclo();

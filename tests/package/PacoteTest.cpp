@@ -92,6 +92,7 @@ TEST(Pacote, ProgramasEEntradasSaoDeRootEAPastaDoProgramaTemStickyBit) {
              {pasta, "drwxrwxr-t"},
              {pasta + "/quiravel", "-rwxr-xr-x"},
              {pasta + "/quiravel-cycle", "-rwxr-xr-x"},
+             {pasta + "/quiravel-session", "-rwxr-xr-x"},
              {pasta + "/Veldrix.ini.exemplo", "-rw-r--r--"},
              {pasta + "/XSD404", "drwxr-xr-x"},
              {pasta + "/XSD404/nfe_v4.00.xsd", "-rw-r--r--"},
@@ -154,7 +155,7 @@ TEST(Pacote, InstalacaoDaAPastaAoGrupoComStickyBitEAutostartAbreOMonitor) {
     TempFolder raiz;
     TPacoteDeb::DaCompilacao().Desempacotar(raiz.Path());
     const zori::TIniFile entrada(raiz.Path() / "usr/share/quiravel/quiravel.desktop");
-    EXPECT_EQ(entrada.ReadString("Desktop Entry", "Exec", ""), "/opt/quiravel/quiravel");
+    EXPECT_EQ(entrada.ReadString("Desktop Entry", "Exec", ""), "/opt/quiravel/quiravel-session");
     EXPECT_EQ(entrada.ReadString("Desktop Entry", "TryExec", ""), "/opt/quiravel/quiravel") << "ignored once removed";
     EXPECT_EQ(entrada.ReadString("Desktop Entry", "Type", ""), "Application");
 }
@@ -203,6 +204,10 @@ TEST(Pacote, UmaAtualizacaoDesatendidaGuardaOAutostartEditadoSemPerguntar) {
             "cp " +
             autostart.substr(0, autostart.size() - 1) +
             ".dpkg-dist\" \"$R/tmp/visto/\" 2>/dev/null || true\n"
+            // The store's settings, as a technician writes them.
+            "echo '[Veldrix]' > \"$R/opt/quiravel/Veldrix.ini\"\n"
+            "chroot \"$R\" dpkg --force-depends --remove quiravel >/dev/null\n"
+            "echo \"== remove\"; ls -A \"$R/opt/quiravel\" \"$R/etc/xdg/autostart\"\n"
             "chroot \"$R\" dpkg --force-depends --purge quiravel >/dev/null\n");
 
         ASSERT_EQ(atualizacao.codigo, 0) << atualizacao.saida << atualizacao.erros;
@@ -230,12 +235,127 @@ TEST(Pacote, UmaAtualizacaoDesatendidaGuardaOAutostartEditadoSemPerguntar) {
             EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(modo)) << caminho;
             EXPECT_EQ(info.st_gid, *grupo) << caminho;
         }
-        // The purge.
+        // The removal takes the programs and leaves the autostart entry, which names a program that
+        // is gone and so starts nothing.
+        const std::string removido = atualizacao.saida.substr(atualizacao.saida.find("== remove"));
+        for (const char* nome : {"quiravel\n", "quiravel-cycle\n", "quiravel-session\n", "XSD404\n"})
+            EXPECT_EQ(removido.find(std::string("\n") + nome), std::string::npos) << nome << removido;
+        EXPECT_NE(removido.find("\nquiravel.desktop\n"), std::string::npos) << removido;
+        // The purge takes what the package put in /etc and /var. Both leave the store's files, the
+        // documents it must keep, the log, and the group.
         EXPECT_FALSE(fs::exists(r / "etc/xdg/autostart/quiravel.desktop"));
         EXPECT_FALSE(fs::exists(r / "etc/xdg/autostart/quiravel.desktop.dpkg-dist"));
         EXPECT_FALSE(fs::exists(r / "var/lib/quiravel"));
         EXPECT_EQ(LerArquivo(r / "opt/quiravel/ZORiNFeServicos.ini"), tabela);
+        for (const char* daLoja : {"Veldrix.ini", "NFCE_XML", "Quiravel_032026.LOG", "ZORiNFeServicos.ini"})
+            EXPECT_NE(removido.find(std::string("\n") + daLoja + "\n"), std::string::npos) << daLoja << removido;
+        EXPECT_TRUE(fs::exists(r / "opt/quiravel/Veldrix.ini"));
     }
+}
+
+// Shell functions for the tests that install further versions in a throwaway root: `versao V
+// [LINE]` makes /tmp/pacote-V.deb from this package, its autostart entry with LINE added, and
+// `atualizar V` installs it unattended, then lists the autostart folder after "== V".
+constexpr const char* kVersoes =
+    "versao() {\n"
+    "  rm -rf \"$R/tmp/v\"\n"
+    "  dpkg-deb -R \"$R/tmp/pacote.deb\" \"$R/tmp/v\"\n"
+    "  sed -i \"s/^Version: .*/Version: $1/\" \"$R/tmp/v/DEBIAN/control\"\n"
+    "  if [ -n \"${2:-}\" ]; then echo \"$2\" >> \"$R/tmp/v/usr/share/quiravel/quiravel.desktop\"; fi\n"
+    "  dpkg-deb --root-owner-group -b \"$R/tmp/v\" \"$R/tmp/pacote-$1.deb\" >/dev/null\n"
+    "}\n"
+    "atualizar() {\n"
+    "  echo \"== $1\"\n"
+    "  chroot \"$R\" env DEBIAN_FRONTEND=noninteractive dpkg --force-depends -i \"/tmp/pacote-$1.deb\" </dev/null\n"
+    "  ls -A \"$R/etc/xdg/autostart\"\n"
+    "}\n";
+
+// What one step of a script that printed "== <name>" before it printed, up to the next step.
+std::string Passo(const std::string& saida, const std::string& nome) {
+    const std::size_t inicio = saida.find("== " + nome + "\n");
+    if (inicio == std::string::npos) return "(no step " + nome + ")";
+    const std::size_t fim = saida.find("\n== ", inicio + 1);
+    return saida.substr(inicio, fim == std::string::npos ? std::string::npos : fim + 1 - inicio);
+}
+
+// An edited autostart entry through upgrades whose own entry did not change, then changed,
+// then stayed: the technician hears of the package's entry, and finds it beside the edited
+// one, only at the upgrade that changed it; one they removed after reading it is not put back.
+TEST(Pacote, OAutostartEditadoSoOuveDoPacoteQuandoOPacoteOMuda) {
+    TempFolder pasta;
+    TRaizDescartavel raiz(pasta.Path() / "raiz", TPacoteDeb::DaCompilacao().Arquivo());
+    if (const std::string motivo = raiz.PorQueNaoPodeRodar(); !motivo.empty()) GTEST_SKIP() << motivo;
+    const std::string linhaNova = "Comment[pt_BR]=Monitor dos cupons NFC-e da loja";
+
+    const TResultadoPrograma atualizacoes =
+        raiz.Executar(std::string(kVersoes) +
+                      "chroot \"$R\" dpkg --force-depends -i /tmp/pacote.deb >/dev/null\n"
+                      "echo Hidden=true >> \"$R/etc/xdg/autostart/quiravel.desktop\"\n"
+                      "versao 1.0.1\n"
+                      "versao 1.0.2 '" +
+                      linhaNova +
+                      "'\n"
+                      "versao 1.0.3 '" +
+                      linhaNova +
+                      "'\n"
+                      "atualizar 1.0.1\n"
+                      "atualizar 1.0.2\n"
+                      "rm -f \"$R/etc/xdg/autostart/quiravel.desktop.dpkg-dist\"\n"
+                      "atualizar 1.0.3\n"
+                      "echo '== fim'\n"
+                      "tail -n 1 \"$R/etc/xdg/autostart/quiravel.desktop\"\n");
+
+    ASSERT_EQ(atualizacoes.codigo, 0) << atualizacoes.saida << atualizacoes.erros;
+    const std::string aviso = "foi editado e foi mantido";
+    for (const auto& [versao, muda] :
+         std::vector<std::pair<std::string, bool>>{{"1.0.1", false}, {"1.0.2", true}, {"1.0.3", false}}) {
+        SCOPED_TRACE(versao);
+        const std::string passo = Passo(atualizacoes.saida, versao);
+        EXPECT_EQ(passo.find(aviso) != std::string::npos, muda) << passo;
+        EXPECT_EQ(passo.find("\nquiravel.desktop.dpkg-dist\n") != std::string::npos, muda) << passo;
+    }
+    EXPECT_EQ(Passo(atualizacoes.saida, "fim"), "== fim\nHidden=true\n") << "the edited entry is kept";
+}
+
+// A login as the autostart entry runs it: an account outside the group starts nothing; an
+// account added to the group that has not logged in again (its session lacks the group) gets
+// the monitor, which says it cannot write the program folder.
+TEST(Pacote, OAutostartNaoAbreOMonitorParaQuemNaoEDoGrupo) {
+    if (!QUIRAVEL_TEM_JANELA) GTEST_SKIP() << "this build has no window, so the package has no autostart entry";
+    TempFolder pasta;
+    TRaizDescartavel raiz(pasta.Path() / "raiz", TPacoteDeb::DaCompilacao().Arquivo());
+    if (const std::string motivo = raiz.PorQueNaoPodeRodar(); !motivo.empty()) GTEST_SKIP() << motivo;
+
+    const TResultadoPrograma logins = raiz.Executar(
+        "chroot \"$R\" dpkg --force-depends -i /tmp/pacote.deb >/dev/null\n"
+        "mount -t proc proc \"$R/proc\"\n"
+        "mkdir -m 1777 \"$R/run/lock\"\n"
+        "echo 'gerente:x:1001:1001::/tmp:/bin/sh' >> \"$R/etc/passwd\"\n"
+        "echo 'caixa:x:1002:1002::/tmp:/bin/sh' >> \"$R/etc/passwd\"\n"
+        "printf 'gerente:x:1001:\\ncaixa:x:1002:\\n' >> \"$R/etc/group\"\n"
+        "sed -i 's/^quiravel:\\(.*\\):$/quiravel:\\1:caixa/' \"$R/etc/group\"\n"
+        "EXEC=$(sed -n 's/^Exec=//p' \"$R/etc/xdg/autostart/quiravel.desktop\")\n"
+        // A login of its own, with a login's environment: whatever it starts ends by the limit.
+        "sessao() {\n"
+        "  chroot \"$R\" setpriv --reuid=\"$1\" --regid=\"$1\" \"$2\" -- \\\n"
+        "    env -i HOME=/tmp PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen $EXEC \\\n"
+        "    > \"$R/tmp/sessao-$1.out\" 2>&1 &\n"
+        "  pid=$!\n"
+        "  i=0\n"
+        "  while kill -0 \"$pid\" 2>/dev/null && ! grep -q 'nenhum cupom foi trabalhado' \"$R/tmp/sessao-$1.out\" \\\n"
+        "        && [ \"$i\" -lt 600 ]; do sleep 0.1; i=$((i + 1)); done\n"
+        "  if kill -0 \"$pid\" 2>/dev/null; then echo \"== $1 iniciou\"; kill \"$pid\" || true; else echo \"== $1 nada\"; fi\n"
+        "  wait \"$pid\" || true\n"
+        "  cat \"$R/tmp/sessao-$1.out\"\n"
+        "}\n"
+        "sessao 1001 --init-groups\n"
+        "sessao 1002 --clear-groups\n");
+
+    ASSERT_EQ(logins.codigo, 0) << logins.saida << logins.erros;
+    EXPECT_EQ(Passo(logins.saida, "1001 nada"), "== 1001 nada\n") << logins.saida;
+    const std::string caixa = Passo(logins.saida, "1002 iniciou");
+    EXPECT_NE(caixa.find("O monitor não pode gravar na pasta /opt/quiravel/NFCE_XML"), std::string::npos)
+        << logins.saida;
 }
 
 // How long the README's step may take here, on a busy machine of two cores: bringing the

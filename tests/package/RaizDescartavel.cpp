@@ -21,8 +21,8 @@ constexpr const char* kMontagens =
 }  // namespace
 
 TRaizDescartavel::TRaizDescartavel(fs::path pasta, const fs::path& pacote) : pasta_(std::move(pasta)) {
-    for (const char* sub : {"dev", "usr", "etc", "run", "tmp", "var/log", "var/lib/dpkg/info", "var/lib/dpkg/updates",
-                            "var/lib/dpkg/triggers"})
+    for (const char* sub : {"dev", "proc", "usr", "etc", "run", "tmp", "var/log", "var/lib/dpkg/info",
+                            "var/lib/dpkg/updates", "var/lib/dpkg/triggers"})
         fs::create_directories(pasta_ / sub);
     for (const char* arquivo : {"dev/null", "var/lib/dpkg/status", "var/lib/dpkg/available"})
         std::ofstream(pasta_ / arquivo);

@@ -77,9 +77,10 @@ TEST_P(EndedBySystem, AfterItsFirstCycleItDisconnectsAndExitsWithZero) {
 
     MonitorProcess monitor(program.Path(), locks.Path());
     // The first cycle connected (the database client is loaded, with its own signal handlers),
-    // read the store's rows and stopped at the missing certificate.
-    ASSERT_TRUE(WaitUntil([this] { return FirstCycleLogged(); }, kFirstCycle)) << monitor.ErrorOutput();
-    EXPECT_NE(Log().find("não especificados"), std::string::npos) << Log();
+    // read the store's rows and stopped at the missing certificate (after the notices of the
+    // till's settings it lacks).
+    ASSERT_TRUE(WaitUntil([this] { return Log().find("não especificados") != std::string::npos; }, kFirstCycle))
+        << monitor.ErrorOutput() << Log();
 
     monitor.Signal(GetParam());
     const std::optional<int> status = monitor.WaitForExit(kEnd);
@@ -189,6 +190,9 @@ TEST_F(UsuarioForaDoGrupo, ItsCopySaysItCannotWorkAndLeavesTheLockToACopyThatCan
     const TResultadoPrograma cicloRecusado = CicloComo(deFora);
     EXPECT_EQ(cicloRecusado.codigo, 4) << cicloRecusado.saida << cicloRecusado.erros;
     EXPECT_NE(cicloRecusado.saida.find("Faixa: " + pasta), std::string::npos) << cicloRecusado.saida;
+    // It could count nothing: the counters do not say there is nothing to do.
+    EXPECT_NE(cicloRecusado.saida.find("Cupons Pendentes: ?\nCupons com Erro: ?\n"), std::string::npos)
+        << cicloRecusado.saida;
     EXPECT_NE(cicloRecusado.erros.find(pasta), std::string::npos) << cicloRecusado.erros;
     EXPECT_EQ(Pedidos("autorizacao"), 0);
     EXPECT_EQ(Situacao(1), "G/-/-");

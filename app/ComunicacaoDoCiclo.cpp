@@ -1,0 +1,51 @@
+#include "app/ComunicacaoDoCiclo.h"
+
+#include <exception>
+
+#include "platform/http/WinNetError.h"
+
+namespace quiravel {
+namespace {
+
+// How a transport failure names the code of the server's certificate refused: the senders
+// report every failure as "Erro Interno: <code>" first.
+const std::string kServidorNaoVerificado =
+    "Erro Interno: " + std::to_string(zori::winnet::ERROR_INTERNET_SECURE_FAILURE) + "\r";
+
+}  // namespace
+
+void TComunicacaoDoCiclo::Falhou(const std::string& Mensagem) {
+    servidorNaoVerificado_ = Mensagem.find(kServidorNaoVerificado) != std::string::npos;
+}
+
+TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial) {
+    TRespostaEnvio resposta = autoridade_.Enviar(Sequencial);
+    if (resposta.Falhou) Falhou(resposta.Mensagem);
+    return resposta;
+}
+
+TRespostaConsulta TComunicacaoDoCiclo::Consultar(const std::string& Chave) {
+    try {
+        return autoridade_.Consultar(Chave);
+    } catch (const std::exception& e) {
+        Falhou(e.what());
+        throw;
+    }
+}
+
+TRespostaEvento TComunicacaoDoCiclo::Cancelar(const TPedidoCancelamento& Pedido) {
+    try {
+        return autoridade_.Cancelar(Pedido);
+    } catch (const std::exception& e) {
+        Falhou(e.what());
+        throw;
+    }
+}
+
+TRespostaInutilizacao TComunicacaoDoCiclo::Inutilizar(const TPedidoInutilizacao& Pedido) {
+    TRespostaInutilizacao resposta = autoridade_.Inutilizar(Pedido);
+    if (!resposta.MensagemErro.empty()) Falhou(resposta.MensagemErro);
+    return resposta;
+}
+
+}  // namespace quiravel
