@@ -4,14 +4,19 @@
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
 #include "tests/authority/server/Codigos.h"
+#include "tests/authority/server/ServicoAutoridade.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/sha.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
 
 namespace zori::test {
 namespace {
@@ -2001,16 +2006,14 @@ TEST_F(RegrasEnviadas, EachRuleOfTheQrCodeAnswersItsCode) {
     };
     const auto sao = [&](int n) { return offline(n, [](const std::string& e) { return QrCodeOffline(e); }); };
     const std::string quarenta(40, 'A'), cinquenta(50, 'A'), cinquentaESeis(56, 'A');
+    const TQrCode versao100 = [&](const std::string& chave, const std::string&) {
+        return std::string(kQrCodeSaoPaulo) + "?chNFe=" + chave +
+               "&amp;nVersao=100&amp;tpAmb=2&amp;dhEmi=" + cinquenta +
+               "&amp;vNF=20.00&amp;vICMS=0.00&amp;digVal=" + cinquentaESeis +
+               "&amp;cIdToken=000001&amp;cHashQRCode=" + quarenta;
+    };
     Conferir({
-        {"ZX02-15", "903", "100",
-         [&](int n) {
-             return ComQrCodeAssinado(Nfce(n), [&](const std::string& chave, const std::string&) {
-                 return std::string(kQrCodeSaoPaulo) + "?chNFe=" + chave +
-                        "&amp;nVersao=100&amp;tpAmb=2&amp;dhEmi=" + cinquenta +
-                        "&amp;vNF=20.00&amp;vICMS=0.00&amp;digVal=" + cinquentaESeis +
-                        "&amp;cIdToken=000001&amp;cHashQRCode=" + quarenta;
-             });
-         },
+        {"ZX02-15", "903", "100", [&](int n) { return ComQrCodeAssinado(Nfce(n), versao100); },
          [&](int n) { return ComQrCodeDaLoja(Nfce(n)); }},
         {"ZX02-236", "398", "100",
          [&](int n) {
@@ -2035,6 +2038,12 @@ TEST_F(RegrasEnviadas, EachRuleOfTheQrCodeAnswersItsCode) {
          },
          sao},
     });
+    // Version 100 was the form of a document issued until 2018-09-30, which is refused for its
+    // date before its QR code is judged.
+    autoridade_->Zerar();
+    TOpcoesNfce em2017 = NfceOfflineDeAgora(3900);
+    em2017.Emissao = "2017-06-01T10:00:00-03:00";
+    EXPECT_EQ(ComQrCodeAssinado(NfceDeTeste(em2017), versao100), "228");
 }
 
 // A CSC the company revoked (at the CSC administration) before it issued the NFC-e: refused;
@@ -2288,6 +2297,47 @@ TEST(Motivos, EveryReasonTextIsOneTheRepliesSchemaTakes) {
             std::all_of(caracteres.begin(), caracteres.end(), [](char32_t p) { return p >= 0x20 && p <= 0xFF; }))
             << c.cStat << ": " << c.xMotivo;
         EXPECT_TRUE(caracteres.front() != ' ' && caracteres.back() != ' ') << c.cStat;
+    }
+}
+
+// The README's table of the manual's rules and the double's code cannot drift apart: every
+// rule id the double's sources name is in the table as checked, optional exactly when the
+// switch takes it, and every rule the table marks checked is named in the sources.
+TEST(TabelaDeRegras, TheReadmeListsEveryRuleTheDoubleChecksAndNoOther) {
+    const std::string padraoDoId = R"((MSG-\d{3}|\d?[A-Z]{1,2}\d{2}[a-z]?-\d{2,3})(?![\w-]))";
+    std::map<std::string, std::string> noReadme;
+    std::ifstream readme(QUIRAVEL_TEST_SOURCE_DIR "/tests/authority/README.md");
+    const std::regex linha("^\\| " + padraoDoId + R"( \| \d{3} \| (?:O|F|UF) \| ([^|]+) \|)");
+    for (std::string texto; std::getline(readme, texto);)
+        if (std::smatch m; std::regex_search(texto, m, linha)) noReadme[m[1]] = m[2];
+    ASSERT_FALSE(noReadme.empty()) << "the README has no table of rules";
+
+    std::set<std::string> noCodigo;
+    const std::regex id("(?:^|[^\\w-])" + padraoDoId);
+    for (const auto& arquivo :
+         std::filesystem::directory_iterator(QUIRAVEL_TEST_SOURCE_DIR "/tests/authority/server")) {
+        std::ifstream fonte(arquivo.path());
+        const std::string texto((std::istreambuf_iterator<char>(fonte)), std::istreambuf_iterator<char>());
+        for (auto m = std::sregex_iterator(texto.begin(), texto.end(), id); m != std::sregex_iterator(); ++m)
+            noCodigo.insert((*m)[1]);
+    }
+    const std::vector<std::string_view> opcionais = autoridade::NomesDasRegrasOpcionais();
+    const auto opcional = [&](const std::string& regra) {
+        return std::find(opcionais.begin(), opcionais.end(), regra) != opcionais.end();
+    };
+    for (const std::string& regra : noCodigo) {
+        ASSERT_TRUE(noReadme.count(regra)) << regra << " is checked and missing from the README";
+        EXPECT_EQ(noReadme[regra], opcional(regra) ? "checked, optional" : "checked") << regra;
+    }
+    for (const auto& [regra, situacao] : noReadme) {
+        if (situacao.starts_with("checked")) {
+            EXPECT_TRUE(noCodigo.count(regra)) << regra << " is named by no source";
+        }
+    }
+    for (const std::string_view nome : opcionais) {
+        if (std::regex_match(std::string(nome), std::regex(padraoDoId))) {
+            EXPECT_TRUE(noCodigo.count(std::string(nome))) << nome;
+        }
     }
 }
 

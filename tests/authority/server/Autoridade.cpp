@@ -287,7 +287,10 @@ std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico 
     // The message's own rules, in the double's order: its transmitter (MSG-282, MSG-284), its
     // size (MSG-214), encoding (MSG-402) and form (MSG-243), its namespaces (MSG-404, MSG-587)
     // and editing characters (MSG-588), its root and version (MSG-516, MSG-517, MSG-238,
-    // MSG-239), then the schema (MSG-225 for a batch, MSG-215 for the others).
+    // MSG-239), then the schema (MSG-225 for a batch, MSG-215 for the others), whose patterns
+    // also hold an NFC-e's QR code of version 2 to its fields, each present and of its form
+    // (ZX02-224, ZX02-232, ZX02-240, ZX02-260, ZX02-272, ZX02-288, ZX02-292, ZX02-300,
+    // ZX02-312, ZX02-316): the authority refuses such a code for its schema too.
     if (pedido.cnpjTransmissor.empty()) return atendente.Recusar(m, 282, {});
     if (revogacoes_.RevogadoDer(pedido.certificadoTransmissor)) return atendente.Recusar(m, 284, {});
     if (tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});

@@ -136,14 +136,15 @@ bool QrCodeDeOutroAmbiente(const TDocumentoParaRegras& d, const TConfiguracao&) 
     return !CamposDoQrCode(d).empty() && CampoDoInicio(d, 2) != DoIde(d, "tpAmb");
 }
 // What the offline form adds: the day of issue, the total and the signature's digest.
+bool OfflineDaVersao2(const TDocumentoParaRegras& d) { return EhOffline(d) && !CampoDaVersao2(d, 0).empty(); }
 bool QrCodeDeOutroDia(const TDocumentoParaRegras& d, const TConfiguracao&) {
-    return EhOffline(d) && CampoDaVersao2(d, 3) != DoIde(d, "dhEmi").substr(8, 2);
+    return OfflineDaVersao2(d) && CampoDaVersao2(d, 3) != DoIde(d, "dhEmi").substr(8, 2);
 }
 bool QrCodeDeOutroTotal(const TDocumentoParaRegras& d, const TConfiguracao&) {
-    return EhOffline(d) && Centavos(CampoDaVersao2(d, 4)) != TotalDe(d, "vNF");
+    return OfflineDaVersao2(d) && Centavos(CampoDaVersao2(d, 4)) != TotalDe(d, "vNF");
 }
 bool QrCodeDeOutraAssinatura(const TDocumentoParaRegras& d, const TConfiguracao&) {
-    return EhOffline(d) && Maiusculas(CampoDaVersao2(d, 5)) != Hexadecimal(d.digestValue);
+    return OfflineDaVersao2(d) && Maiusculas(CampoDaVersao2(d, 5)) != Hexadecimal(d.digestValue);
 }
 
 bool CscNaoCadastrado(const TDocumentoParaRegras& d, const TConfiguracao& c) {
@@ -162,9 +163,10 @@ bool CscRevogado(const TDocumentoParaRegras& d, const TConfiguracao&) {
     });
 }
 
+// A code of version 100 (no "p=") is left to its rule (903) and to the document's dates.
 bool HashNaoConfere(const TDocumentoParaRegras& d, const TConfiguracao& c) {
     const std::vector<std::string> campos = CamposDoQrCode(d);
-    if (campos.size() < 2) return true;
+    if (campos.empty()) return false;
     std::string assinado;
     for (std::size_t i = 0; i + 1 < campos.size(); ++i) assinado += campos[i] + (i + 2 < campos.size() ? "|" : "");
     return Maiusculas(campos.back()) != Sha1Hex(assinado + c.csc);
