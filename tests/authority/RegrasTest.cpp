@@ -121,7 +121,7 @@ protected:
                 return Campo(itens[0], "cStat");
         return Campo(*ret, "cStat");
     }
-    // Switches on the optional rules given ("587", "588", "587,588").
+    // Switches on the optional rules given, by their ids ("H02-10", "H02-10,C02-20").
     void RegrasOpcionais(const std::string& regras) {
         httplib::Client controle("127.0.0.1", autoridade_->PortaControle());
         const httplib::Result r = controle.Post("/ajustes", "regrasopcionais=" + regras, "text/plain");
