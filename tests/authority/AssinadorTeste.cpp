@@ -24,6 +24,22 @@ xmlNode* Procurar(xmlNode* no, std::string_view nome) {
     return nullptr;
 }
 
+// The template's elements, and the certificate the signing adds, are laid out on lines of
+// their own; the authority takes no editing characters between a message's tags, so they go
+// (before the signature is made, for what it covers).
+void SemQuebrasDeLinha(xmlNode* no) {
+    for (xmlNode* filho = no->children; filho != nullptr;) {
+        xmlNode* proximo = filho->next;
+        if (filho->type == XML_TEXT_NODE && xmlIsBlankNode(filho) != 0) {
+            xmlUnlinkNode(filho);
+            xmlFreeNode(filho);
+        } else if (filho->type == XML_ELEMENT_NODE) {
+            SemQuebrasDeLinha(filho);
+        }
+        filho = proximo;
+    }
+}
+
 void Exigir(bool ok, const char* passo) {
     if (!ok) throw std::runtime_error(std::string("assinatura de teste: ") + passo);
 }
@@ -55,6 +71,8 @@ std::string AssinarTeste(const std::string& xml, std::string_view elemento, cons
     xmlNode* info = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
     Exigir(info != nullptr && xmlSecTmplKeyInfoAddX509Data(info) != nullptr, "KeyInfo");
 
+    SemQuebrasDeLinha(assinatura);
+
     TContextoAssinatura contexto(xmlSecDSigCtxCreate(nullptr));
     contexto->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(certificado.chavePem.data()),
                                                      static_cast<xmlSecSize>(certificado.chavePem.size()),
@@ -66,6 +84,8 @@ std::string AssinarTeste(const std::string& xml, std::string_view elemento, cons
                                             xmlSecKeyDataFormatPem) == 0,
            "certificado");
     Exigir(xmlSecDSigCtxSign(contexto.get(), assinatura) == 0, "xmlSecDSigCtxSign");
+    // The certificate the signing wrote into KeyInfo, which the signature does not cover.
+    SemQuebrasDeLinha(assinatura);
     return XmlExterno(xmlDocGetRootElement(doc.get()));
 }
 

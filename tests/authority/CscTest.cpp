@@ -69,7 +69,10 @@ TEST_F(Csc, TheRequestsShapeAndHeaderAreChecked) {
     const std::string cabecalho = "<cUF>35</cUF><versaoDados>1.00</versaoDados>";
     const TCaso casos[] = {
         {"sem cabeçalho", AdmCscNFCe(1), "", "242"},
-        {"cabeçalho sem versão", AdmCscNFCe(1), "<cUF>35</cUF>", "242"},
+        {"cabeçalho sem estado", AdmCscNFCe(1), "<versaoDados>1.00</versaoDados>", "409"},
+        {"cabeçalho de Minas Gerais", AdmCscNFCe(1), "<cUF>31</cUF><versaoDados>1.00</versaoDados>", "410"},
+        {"cabeçalho sem versão", AdmCscNFCe(1), "<cUF>35</cUF>", "411"},
+        {"cabeçalho de outra versão", AdmCscNFCe(1), "<cUF>35</cUF><versaoDados>2.00</versaoDados>", "545"},
         {"dados numa consulta", AdmCscNFCe(1, "11222333", dadosValidos), cabecalho, "215"},
         {"revogação sem dados", AdmCscNFCe(3), cabecalho, "215"},
         {"raiz de 7 dígitos", AdmCscNFCe(1, "1122233"), cabecalho, "215"},

@@ -30,6 +30,15 @@ inline TOpcoesNfce NfceDeAgora(int numero, int codigo = 13572468) {
     return o;
 }
 
+// The same sale issued offline (tpEmis 9), its entry into contingency at its issue: the
+// substitute a cancellation by substitution names.
+inline TOpcoesNfce NfceOfflineDeAgora(int numero, std::chrono::seconds desvio = std::chrono::seconds(0)) {
+    TOpcoesNfce o = NfceDeAgora(numero);
+    o.TipoEmissao = 9;
+    o.Emissao = DataHoraSP(desvio);
+    return o;
+}
+
 inline std::string NfceAssinada(const TOpcoesNfce& o) { return AssinarTeste(NfceDeTeste(o), "infNFe"); }
 
 inline std::string EnviNFe(const std::vector<std::string>& documentos, bool sincrono = true,
@@ -82,6 +91,7 @@ struct TEventoTeste {
     std::string chave;
     int tpEvento = 110111;
     int nSeqEvento = 1;
+    // The author's CNPJ, or (11 digits) CPF.
     std::string cnpj = "11222333000181";
     int tpAmb = 2;
     // The state of the key, or 91 for the national environment's events.
@@ -90,6 +100,7 @@ struct TEventoTeste {
     // The detail's elements after descEvento.
     std::string detalhe;
     std::string descricao = "Cancelamento";
+    std::string verEvento = "1.00";
 };
 
 inline TEventoTeste Cancelamento(const std::string& chave, const std::string& nProt) {
@@ -119,11 +130,13 @@ inline std::string Evento(const TEventoTeste& e, const std::string& id,
                           const TCertificadoTeste& certificado = CertEmpresa()) {
     return AssinarTeste(std::string("<evento xmlns=\"") + kNsNFe + "\" versao=\"1.00\"><infEvento Id=\"" + id +
                             "\"><cOrgao>" + std::to_string(e.cOrgao) + "</cOrgao><tpAmb>" + std::to_string(e.tpAmb) +
-                            "</tpAmb><CNPJ>" + e.cnpj + "</CNPJ><chNFe>" + e.chave + "</chNFe><dhEvento>" + e.dhEvento +
-                            "</dhEvento><tpEvento>" + std::to_string(e.tpEvento) + "</tpEvento><nSeqEvento>" +
-                            std::to_string(e.nSeqEvento) +
-                            "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>" +
-                            e.descricao + "</descEvento>" + e.detalhe + "</detEvento></infEvento></evento>",
+                            "</tpAmb>" +
+                            (e.cnpj.size() == 11 ? "<CPF>" + e.cnpj + "</CPF>" : "<CNPJ>" + e.cnpj + "</CNPJ>") +
+                            "<chNFe>" + e.chave + "</chNFe><dhEvento>" + e.dhEvento + "</dhEvento><tpEvento>" +
+                            std::to_string(e.tpEvento) + "</tpEvento><nSeqEvento>" + std::to_string(e.nSeqEvento) +
+                            "</nSeqEvento><verEvento>" + e.verEvento +
+                            "</verEvento><detEvento versao=\"1.00\"><descEvento>" + e.descricao + "</descEvento>" +
+                            e.detalhe + "</detEvento></infEvento></evento>",
                         "infEvento", certificado);
 }
 

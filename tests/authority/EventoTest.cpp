@@ -73,8 +73,8 @@ TEST_F(Eventos, ACancellationInTimeIsRegisteredRememberedAndSeenByTheQueries) {
                                         "evento " + nota.chave + " 110111 1 " + protocolo + " 135"}));
     // Sent again: the same event is a duplicate; a cancellation by substitution finds it
     // cancelled; a new authorisation of the key finds it cancelled too.
-    const TEventoTeste segundo = Substituicao(nota.chave, nota.nProt, ChaveNfceDeTeste(NfceDeAgora(12)));
-    EXPECT_EQ(Codigos(Enviar({evento, Evento(segundo)})), (std::vector<std::string>{"573", "420"}));
+    const TEventoTeste segundo = Substituicao(nota.chave, nota.nProt, ChaveNfceDeTeste(NfceOfflineDeAgora(12)));
+    EXPECT_EQ(Codigos(Enviar({evento, Evento(segundo)})), (std::vector<std::string>{"573", "580"}));
     const std::string reenvio =
         Resultado(TServico::Autorizacao, EnviNFe({NfceAssinada(NfceDeAgora(11))}), "retEnviNFe_v4.00.xsd");
     EXPECT_EQ(Campo(Elementos(reenvio, "protNFe").at(0), "cStat"), "218");
@@ -110,9 +110,13 @@ TEST_F(Eventos, ACancellationBySubstitutionCancelsARefusedEventDoesNot) {
     EXPECT_EQ(Campo(consultaCorrigida, "cStat"), "100");
     EXPECT_TRUE(Elementos(consultaCorrigida, "procEventoNFe").empty());
 
+    // The substitute: the same sale issued offline, authorised.
     const TAutorizada nota = Autorizar(31);
-    const std::string substituta = ChaveNfceDeTeste(NfceDeAgora(32));
-    EXPECT_EQ(Codigos(Enviar({Evento(Substituicao(nota.chave, nota.nProt, substituta))})),
+    const TOpcoesNfce substituta = NfceOfflineDeAgora(32);
+    const std::string ret =
+        Resultado(TServico::Autorizacao, EnviNFe({NfceAssinada(substituta)}), "retEnviNFe_v4.00.xsd");
+    EXPECT_EQ(Campo(Elementos(ret, "protNFe").at(0), "cStat"), "100");
+    EXPECT_EQ(Codigos(Enviar({Evento(Substituicao(nota.chave, nota.nProt, ChaveNfceDeTeste(substituta)))})),
               std::vector<std::string>{"135"});
     EXPECT_EQ(Campo(Consultar(nota.chave), "cStat"), "101");
 }
@@ -146,7 +150,8 @@ TEST_F(Eventos, EachBrokenRuleAnswersItsCodeForItsEventOnly) {
     const TCaso casos[] = {
         {"chave desconhecida", cancelamento([](TEventoTeste& e) { e.chave = ChaveNfceDeTeste(NfceDeAgora(49)); }), "494"},
         // A cancellation is its type's first event (594 otherwise): this one is of the other type.
-        {"protocolo de outra nota", Evento(Substituicao(nota.chave, outra.nProt, outra.chave)), "222"},
+        {"protocolo de outra nota",
+         Evento(Substituicao(nota.chave, outra.nProt, ChaveNfceDeTeste(NfceOfflineDeAgora(43)))), "222"},
         {"alterado depois de assinado",
          [&] {
              std::string x = cancelamento([](TEventoTeste&) {});

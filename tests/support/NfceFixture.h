@@ -80,8 +80,11 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
          "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111110110</IE>"
          "<CRT>1</CRT></emit>" +
          nl;
+    // A homologation NFC-e names its recipient as the authority requires.
     if (!o.CpfDestinatario.empty())
-        x += "<dest><CPF>" + o.CpfDestinatario + "</CPF><indIEDest>9</indIEDest></dest>" + nl;
+        x += "<dest><CPF>" + o.CpfDestinatario + "</CPF>" +
+             (o.Ambiente == 2 ? "<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>" : "") +
+             "<indIEDest>9</indIEDest></dest>" + nl;
     const std::string preco = Reais(o.CentavosPorItem);
     for (int i = 1; i <= o.Itens; ++i) {
         const std::string n = std::to_string(i);

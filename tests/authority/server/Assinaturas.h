@@ -14,7 +14,8 @@
 namespace zori::autoridade {
 
 struct TResultadoAssinatura {
-    // 0 when everything holds; otherwise the authority's rejection code (290, 291, 292, 293, 294, 297, 298).
+    // 0 when everything holds; otherwise the authority's rejection code: 290 (MSG-290), 291
+    // (MSG-291), 292 (MSG-292), 293 (MSG-293), 294 (MSG-294), 297 (MSG-297), 298 (MSG-298).
     int cStat = 0;
     // Why not, for the log.
     std::string detalhe;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 namespace zori::autoridade {
@@ -122,6 +123,23 @@ bool TemCaracteresDeEdicao(const xmlNode* no, bool comVizinhos) {
     for (const xmlNode* filho : Filhos(no))
         if (TemCaracteresDeEdicao(filho, false)) return true;
     return false;
+}
+
+// The message's root is the element the service's schema opens with (consCad's in any case
+// of its first letter); a service without a published schema checks its message itself.
+bool RaizEsperada(const xmlNode* raiz, const TDescricaoServico& servico) {
+    if (servico.schema.empty()) return true;
+    const std::string_view esperada = servico.schema.substr(0, servico.schema.find("_v"));
+    return Minusculas(reinterpret_cast<const char*>(raiz->name)) == Minusculas(esperada);
+}
+
+bool TemAtributo(const xmlNode* no, const char* nome) {
+    return xmlHasProp(no, reinterpret_cast<const xmlChar*>(nome)) != nullptr;
+}
+
+// A version above the service's: a layout the authority has not put in force.
+bool VersaoSuperior(const std::string& versao, const TDescricaoServico& servico) {
+    return std::strtod(versao.c_str(), nullptr) > std::strtod(std::string(VersaoDoServico(servico)).c_str(), nullptr);
 }
 
 }  // namespace
@@ -266,17 +284,26 @@ std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico 
     if (m.documento) m.raiz = xmlDocGetRootElement(m.documento.get());
 
     if (falha && falha->tipo == TTipoFalha::CStat) return atendente.Recusar(m, falha->cStat, falha->xMotivo);
+    // The message's own rules, in the double's order: its transmitter (MSG-282, MSG-284), its
+    // size (MSG-214), encoding (MSG-402) and form (MSG-243), its namespaces (MSG-404, MSG-587)
+    // and editing characters (MSG-588), its root and version (MSG-516, MSG-517, MSG-238,
+    // MSG-239), then the schema (MSG-225 for a batch, MSG-215 for the others), whose patterns
+    // also hold an NFC-e's QR code of version 2 to its fields, each present and of its form
+    // (ZX02-224, ZX02-232, ZX02-240, ZX02-260, ZX02-272, ZX02-288, ZX02-292, ZX02-300,
+    // ZX02-312, ZX02-316): the authority refuses such a code for its schema too.
     if (pedido.cnpjTransmissor.empty()) return atendente.Recusar(m, 282, {});
     if (revogacoes_.RevogadoDer(pedido.certificadoTransmissor)) return atendente.Recusar(m, 284, {});
     if (tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
     if (outraCodificacao) return atendente.Recusar(m, 402, {});
     if (!m.documento) return atendente.Recusar(m, 243, {});
     if (UsaPrefixo(m.raiz)) return atendente.Recusar(m, 404, {});
-    if (configuracao_.namespaceUnico && UsaOutroNamespace(m.raiz)) return atendente.Recusar(m, 587, {});
-    if (configuracao_.semCaracteresDeEdicao &&
-        (TemCaracteresDeEdicao(m.raiz, false) || (!soap.zipada && TemCaracteresDeEdicao(soap.mensagem, true))))
+    if (UsaOutroNamespace(m.raiz)) return atendente.Recusar(m, 587, {});
+    if (TemCaracteresDeEdicao(m.raiz, false) || (!soap.zipada && TemCaracteresDeEdicao(soap.mensagem, true)))
         return atendente.Recusar(m, 588, {});
-    if (Atributo(m.raiz, "versao") != VersaoDoServico(Descricao(servico))) return atendente.Recusar(m, 239, {});
+    if (!RaizEsperada(m.raiz, Descricao(servico))) return atendente.Recusar(m, 516, {});
+    if (!TemAtributo(m.raiz, "versao")) return atendente.Recusar(m, 517, {});
+    if (const std::string versao = Atributo(m.raiz, "versao"); versao != VersaoDoServico(Descricao(servico)))
+        return atendente.Recusar(m, VersaoSuperior(versao, Descricao(servico)) ? 238 : 239, {});
     const std::string_view schema = atendente.SchemaDaMensagem(m).value_or(Descricao(servico).schema);
     if (!schema.empty()) {
         const std::string erro = schemas_.Validar(m.documento.get(), schema);

@@ -68,6 +68,8 @@ struct TCsc {
     int id = 0;
     std::string codigo;
     bool ativo = true;
+    // When the company revoked it (while not ativo).
+    TInstante revogacao{};
 };
 
 enum class TTipoDistribuido { ResumoNFe, NFe, ResumoEvento, Evento };

@@ -33,13 +33,13 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
   --csc ID:CODIGO          CSC da loja: o QR Code da NFC-e é conferido (464)
   --cadastro CNPJ,...      emitentes cadastrados: os demais são recusados (245)
   --regras-opcionais REGRA,...
-                           liga regras desligadas por padrão: as que o manual deixa a critério
-                           da UF, 587 (namespace diferente do da NF-e), 588 (caracteres de
-                           edição entre as tags) e 560 (lote de mais de um emitente), e as que
-                           não puderam ser confirmadas:
-                           substituicao (a chNFeRef do cancelamento por substituição: 491 fora
-                           da NFC-e, 996 a própria chave, 997 não autorizada ao mesmo emitente)
-                           e inutilizacao900 (inutilização nas séries 900 a 999: 266)
+                           liga regras desligadas por padrão, pelo identificador da regra no
+                           manual (por exemplo H02-10, C02-20): as que o manual deixa a critério
+                           da UF e as facultativas que a autoridade não aplicava; e as que não
+                           puderam ser confirmadas: substituicao (o cancelamento por
+                           substituição de um documento que não é NFC-e: 491) e
+                           inutilizacao900 (inutilização nas séries 900 a 999: 266); a lista
+                           está no README da autoridade
   --tabela-base ARQ        tabela de serviços de origem (resources/ZORiNFeServicos.ini)
   --tabela-saida ARQ       escreve ali a tabela com os serviços apontados para esta autoridade
   --nomes-soap             a tabela escrita traz também o namespace e a ação SOAP de cada serviço

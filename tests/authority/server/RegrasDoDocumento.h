@@ -15,17 +15,27 @@
 
 namespace zori::autoridade {
 
+// A rule of the manual: its id ("W07-10"), the code it answers, the test of whether the
+// document breaks it and, when the rule's text is not its code's own (a code that stands on
+// several rules), that text. An optional rule (a state's choice, or a facultative one the
+// state the double plays did not apply before) is checked only once switched on by its id.
 struct TRegra {
+    std::string_view id;
     int cStat;
     bool (*quebrada)(const TDocumentoParaRegras&, const TConfiguracao&);
+    std::string_view xMotivo = {};
+    bool opcional = false;
 };
+inline constexpr bool kOpcional = true;
 
 // The families of rules, each in the order the authority checks it.
 std::span<const TRegra> RegrasDaIdentificacao();
 std::span<const TRegra> RegrasDosParticipantes();
 std::span<const TRegra> RegrasDosItens();
+std::span<const TRegra> RegrasDosImpostosDosItens();
 std::span<const TRegra> RegrasDosTotais();
 std::span<const TRegra> RegrasDoTransporteEPagamento();
+std::span<const TRegra> RegrasDosGruposFinais();
 std::span<const TRegra> RegrasDoQrCode();
 std::span<const TRegra> RegrasDasDatas();
 
@@ -53,6 +63,21 @@ inline const xmlNode* Total(const TDocumentoParaRegras& d) { return Filho(Filho(
 inline TCentavos TotalDe(const TDocumentoParaRegras& d, std::string_view campo) {
     return Centavos(TextoDoFilho(Total(d), campo));
 }
+// A group the document carries (a child of infNFe) that an NFC-e may not carry.
+inline bool NfceCom(const TDocumentoParaRegras& d, std::string_view grupo) {
+    return EhNfce(d) && Filho(d.infNFe, grupo) != nullptr;
+}
+
+// ---- Numbers a group names: present, and not a valid one (empty, zeros, one digit repeated
+// or a wrong check digit).
+bool CnpjInvalido(const xmlNode* grupo, std::string_view campo = "CNPJ");
+bool CpfInvalido(const xmlNode* grupo, std::string_view campo = "CPF");
+// A place's municipality (cMun) of a state (UF) other than abroad ("EX"): with a wrong check
+// digit, or of another state than the place's.
+bool MunicipioDoLugarInvalido(const xmlNode* lugar);
+bool MunicipioDoLugarDeOutroEstado(const xmlNode* lugar);
+// A place abroad ("EX") whose municipality is not the one of abroad (9999999).
+bool LugarNoExteriorComMunicipio(const xmlNode* lugar);
 
 // ---- The items. An item (det) holds its product (prod) and its taxes (imposto).
 inline std::vector<xmlNode*> Itens(const TDocumentoParaRegras& d) { return Filhos(d.infNFe, "det"); }
@@ -77,11 +102,10 @@ bool AlgumProduto(const TDocumentoParaRegras& d, TTeste quebra) {
     return AlgumItem(d, [&](const xmlNode* det) { return quebra(Produto(det)); });
 }
 
-// The sum over the items (those that make up the total, when soNoTotal) of a field of the
-// item's group: "prod" for the product, "imposto" for the item's taxes, or a tax ("ICMS",
-// "PIS", "COFINS") for whichever group of that tax the item carries. The PIS and the COFINS
-// count only for the items that carry ICMS (not those of a service).
-TCentavos SomaDosItens(const TDocumentoParaRegras& d, std::string_view grupo, std::string_view campo,
-                       bool soNoTotal = false);
+// The sum over the items of a field of the item's group: "prod" for the product, "imposto"
+// for the item's taxes, or a tax ("ICMS", "PIS", "COFINS") for whichever group of that tax
+// the item carries. The PIS and the COFINS count only for the items that carry ICMS (not
+// those of a service).
+TCentavos SomaDosItens(const TDocumentoParaRegras& d, std::string_view grupo, std::string_view campo);
 
 }  // namespace zori::autoridade

@@ -1,17 +1,36 @@
 #include "tests/authority/server/RegrasNFe.h"
 
+#include "tests/authority/server/Chave.h"
+#include "tests/authority/server/Codigos.h"
+#include "tests/authority/server/Estados.h"
+#include "tests/authority/server/Identificadores.h"
 #include "tests/authority/server/RegrasDoDocumento.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
 namespace zori::autoridade {
 namespace {
 
-int PrimeiraQuebrada(std::span<const TRegra> regras, const TDocumentoParaRegras& d, const TConfiguracao& c) {
-    for (const TRegra& regra : regras)
-        if (regra.quebrada(d, c)) return regra.cStat;
-    return 0;
+// The families in the order the authority checks them: the document's state and emitter and
+// its identification, then its groups in the order of the layout (emitter, recipient, items,
+// their taxes, totals, transport, billing, payment, the groups after it, the NFC-e's
+// supplement).
+std::array<std::span<const TRegra>, 8> FamiliasDoConteudo() {
+    return {RegrasDaIdentificacao(),     RegrasDosParticipantes(), RegrasDosItens(),
+            RegrasDosImpostosDosItens(), RegrasDosTotais(),        RegrasDoTransporteEPagamento(),
+            RegrasDosGruposFinais(),     RegrasDoQrCode()};
+}
+
+TRegraQuebrada PrimeiraQuebrada(std::span<const TRegra> regras, const TDocumentoParaRegras& d, const TConfiguracao& c) {
+    for (const TRegra& regra : regras) {
+        if (regra.opcional && !c.Ligada(regra.id)) continue;
+        if (regra.quebrada(d, c))
+            return {regra.id, regra.cStat,
+                    regra.xMotivo.empty() ? std::string(MotivoPadrao(regra.cStat)) : std::string(regra.xMotivo)};
+    }
+    return {};
 }
 
 }  // namespace
@@ -20,12 +39,11 @@ TCentavos Centavos(const std::string& texto) {
     return texto.empty() ? 0 : std::llround(std::strtod(texto.c_str(), nullptr) * 100);
 }
 
-TCentavos SomaDosItens(const TDocumentoParaRegras& d, std::string_view grupo, std::string_view campo, bool soNoTotal) {
+TCentavos SomaDosItens(const TDocumentoParaRegras& d, std::string_view grupo, std::string_view campo) {
     TCentavos soma = 0;
     for (const xmlNode* det : Itens(d)) {
         const xmlNode* prod = Produto(det);
         const xmlNode* imposto = Impostos(det);
-        if (soNoTotal && TextoDoFilho(prod, "indTot") == "0") continue;
         if (grupo == "prod" || grupo == "imposto") {
             soma += Centavos(TextoDoFilho(grupo == "prod" ? prod : imposto, campo));
             continue;
@@ -36,18 +54,54 @@ TCentavos SomaDosItens(const TDocumentoParaRegras& d, std::string_view grupo, st
     return soma;
 }
 
-// The families in the order the authority checks them: the document's state and emitter and
-// its identification, then its groups in the order of the layout (emitter, recipient, items,
-// totals, transport, billing, payment, the NFC-e's supplement).
-int RegraQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
-    for (const std::span<const TRegra> familia : {RegrasDaIdentificacao(), RegrasDosParticipantes(), RegrasDosItens(),
-                                                  RegrasDosTotais(), RegrasDoTransporteEPagamento(), RegrasDoQrCode()})
-        if (const int cStat = PrimeiraQuebrada(familia, documento, configuracao); cStat != 0) return cStat;
-    return 0;
+bool CnpjInvalido(const xmlNode* grupo, std::string_view campo) {
+    return Filho(grupo, campo) != nullptr && !CnpjValido(TextoDoFilho(grupo, campo));
 }
 
-int RegraDeDataQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
+bool CpfInvalido(const xmlNode* grupo, std::string_view campo) {
+    return Filho(grupo, campo) != nullptr && !CpfValido(TextoDoFilho(grupo, campo));
+}
+
+namespace {
+constexpr std::string_view kExterior = "EX";
+constexpr std::string_view kMunicipioDoExterior = "9999999";
+bool NoBrasil(const xmlNode* lugar) { return lugar != nullptr && TextoDoFilho(lugar, "UF") != kExterior; }
+}  // namespace
+
+bool MunicipioDoLugarInvalido(const xmlNode* lugar) {
+    return NoBrasil(lugar) && !MunicipioValido(TextoDoFilho(lugar, "cMun"));
+}
+
+bool MunicipioDoLugarDeOutroEstado(const xmlNode* lugar) {
+    const TEstadoFederado* estado = EstadoDaSigla(TextoDoFilho(lugar, "UF"));
+    return NoBrasil(lugar) && estado != nullptr &&
+           !TextoDoFilho(lugar, "cMun").starts_with(std::to_string(estado->codigo));
+}
+
+bool LugarNoExteriorComMunicipio(const xmlNode* lugar) {
+    return lugar != nullptr && TextoDoFilho(lugar, "UF") == kExterior &&
+           TextoDoFilho(lugar, "cMun") != kMunicipioDoExterior;
+}
+
+TRegraQuebrada RegraQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
+    for (const std::span<const TRegra> familia : FamiliasDoConteudo())
+        if (TRegraQuebrada quebrada = PrimeiraQuebrada(familia, documento, configuracao); quebrada.cStat != 0)
+            return quebrada;
+    return {};
+}
+
+TRegraQuebrada RegraDeDataQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
     return PrimeiraQuebrada(RegrasDasDatas(), documento, configuracao);
+}
+
+std::vector<std::string_view> RegrasOpcionaisDoDocumento() {
+    std::vector<std::string_view> ids;
+    for (const std::span<const TRegra> familia : FamiliasDoConteudo())
+        for (const TRegra& regra : familia)
+            if (regra.opcional) ids.push_back(regra.id);
+    for (const TRegra& regra : RegrasDasDatas())
+        if (regra.opcional) ids.push_back(regra.id);
+    return ids;
 }
 
 }  // namespace zori::autoridade

@@ -1,15 +1,18 @@
 #pragma once
 // The rules the authority checks on the content of one NF-e or NFC-e once its signature and
 // key hold: the emitter, the state and the municipality, the contingency, what an NFC-e may
-// not be, the items, the totals against the items and the payments, and the NFC-e's QR code
-// against the store's CSC. Each rule is one row of a table with the code it answers; the
-// first one broken decides.
+// not be, the items and their taxes, the totals against the items and the payments, the
+// groups after them, and the NFC-e's QR code against the store's CSC. Each rule is one row
+// of a table with the manual's id and the code it answers; the first one broken decides.
+#include "tests/authority/server/Estado.h"
 #include "tests/authority/server/Relogio.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zori::autoridade {
 
@@ -22,16 +25,33 @@ struct TDocumentoParaRegras {
     std::string digestValue;
     // When the authority received it.
     TInstante recebimento;
+    // What the authority holds: the CSCs the taxpayers asked for and revoked.
+    const TEstado* estado = nullptr;
 };
 
-// 0 when the document breaks none of the rules; otherwise the code of the first it breaks.
-int RegraQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
-// The same for the rules of its dates against the reception (703, 704, 228, 558, 569), which
-// the authority checks once the document is known to be no duplicate.
-int RegraDeDataQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
+// The rule a document breaks: the manual's id, the code and the text to answer; cStat 0 when
+// it breaks none.
+struct TRegraQuebrada {
+    std::string_view id;
+    int cStat = 0;
+    std::string xMotivo;
+};
+
+// The first rule of the content the document breaks.
+TRegraQuebrada RegraQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
+// The same for the rules of its dates against the reception (703, 704, 315, 228, 558, 569),
+// which the authority checks once the document is known to be no duplicate.
+TRegraQuebrada RegraDeDataQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
+
+// The ids of the optional rules of a document's content, which the optional-rules switch
+// names.
+std::vector<std::string_view> RegrasOpcionaisDoDocumento();
 
 // The text every homologation NFC-e carries as the description of its first item.
 inline constexpr std::string_view kTextoHomologacao =
     "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+// And as its recipient's name, when it names one.
+inline constexpr std::string_view kDestinatarioHomologacao =
+    "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
 }  // namespace zori::autoridade

@@ -3,6 +3,7 @@
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Estados.h"
+#include "tests/authority/server/RegrasNFe.h"
 #include "tests/authority/server/Xml.h"
 
 #include <algorithm>
@@ -15,19 +16,10 @@ namespace {
 // The layouts' reason texts hold at most 255 characters (not bytes).
 constexpr std::size_t kCaracteresDoMotivo = 255;
 
-// The name an optional rule is switched on by, and its switch in the configuration.
-struct TRegraOpcional {
-    std::string_view nome;
-    bool TConfiguracao::*ligada;
-};
-
-constexpr TRegraOpcional kRegrasOpcionais[] = {
-    {"587", &TConfiguracao::namespaceUnico},
-    {"588", &TConfiguracao::semCaracteresDeEdicao},
-    {"560", &TConfiguracao::loteDeUmEmitente},
-    {"substituicao", &TConfiguracao::substitutaConferida},
-    {"inutilizacao900", &TConfiguracao::inutilizacaoSemSerie900},
-};
+// The optional checks of the services themselves, besides those of a document's content: a
+// batch of one emitter (C02-20), and the checks whose code or condition the manual does not
+// settle.
+constexpr std::string_view kOpcionaisDosServicos[] = {"C02-20", "substituicao", "inutilizacao900"};
 
 }  // namespace
 
@@ -60,19 +52,25 @@ void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista) {
     configuracao.cadastro = std::move(cadastro);
 }
 
+std::vector<std::string_view> NomesDasRegrasOpcionais() {
+    std::vector<std::string_view> nomes = RegrasOpcionaisDoDocumento();
+    nomes.insert(nomes.end(), std::begin(kOpcionaisDosServicos), std::end(kOpcionaisDosServicos));
+    return nomes;
+}
+
 void DefinirRegrasOpcionais(TConfiguracao& configuracao, const std::string& lista) {
-    TConfiguracao ligadas;
+    const std::vector<std::string_view> conhecidas = NomesDasRegrasOpcionais();
+    std::set<std::string, std::less<>> ligadas;
     for (std::size_t inicio = 0; inicio < lista.size();) {
         std::size_t fim = lista.find(',', inicio);
         if (fim == std::string::npos) fim = lista.size();
         const std::string nome = lista.substr(inicio, fim - inicio);
-        const auto regra = std::find_if(std::begin(kRegrasOpcionais), std::end(kRegrasOpcionais),
-                                        [&](const TRegraOpcional& r) { return r.nome == nome; });
-        if (regra == std::end(kRegrasOpcionais)) throw std::invalid_argument("regra opcional desconhecida: " + nome);
-        ligadas.*(regra->ligada) = true;
+        if (std::find(conhecidas.begin(), conhecidas.end(), nome) == conhecidas.end())
+            throw std::invalid_argument("regra opcional desconhecida: " + nome);
+        ligadas.insert(nome);
         inicio = fim + 1;
     }
-    for (const TRegraOpcional& regra : kRegrasOpcionais) configuracao.*(regra.ligada) = ligadas.*(regra.ligada);
+    configuracao.regrasLigadas = std::move(ligadas);
 }
 
 std::string Motivo(int cStat, const std::string& xMotivo) {

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zori::autoridade {
@@ -46,17 +48,12 @@ struct TConfiguracao {
     std::string csc;
     // The emitters (CNPJ or CPF) the state's registry holds; empty: every emitter (245 never).
     std::vector<std::string> cadastro;
-    // The optional rules, switched on; off unless asked. 587 (a namespace other than the
-    // NF-e's, the signature's aside) and 588 (editing characters between the tags or around
-    // the message) are the ones the manual lets a state leave off; the others are rules whose
-    // condition or code the double could not confirm: the substitute a cancellation by
-    // substitution names (chNFeRef), and the voiding of the series 900 to 999. 560 (a batch
-    // of one emitter's documents) is a state's too.
-    bool namespaceUnico = false;
-    bool semCaracteresDeEdicao = false;
-    bool loteDeUmEmitente = false;
-    bool substitutaConferida = false;
-    bool inutilizacaoSemSerie900 = false;
+    // The optional rules switched on, by the manual's id of each ("H02-10"): the state's
+    // choices and the facultative rules the double did not apply before; and, by name, the
+    // checks whose code or condition the manual does not settle ("substituicao",
+    // "inutilizacao900"). Off unless named.
+    std::set<std::string, std::less<>> regrasLigadas;
+    bool Ligada(std::string_view regra) const { return regrasLigadas.contains(regra); }
 };
 
 struct TRecursos {
@@ -119,10 +116,13 @@ void DefinirCsc(TConfiguracao& configuracao, const std::string& idECodigo);
 // CNPJs or CPFs separated by commas into the configuration's registry (empty: none); throws
 // std::invalid_argument for a number of the wrong size.
 void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista);
-// The names of the optional rules to switch on, separated by commas ("587", "588",
-// "substituicao", "inutilizacao900"), or empty (none), into the configuration; the ones not
-// named are switched off. Throws std::invalid_argument for an unknown name.
+// The names of the optional rules to switch on, separated by commas (a rule's id, or one of
+// the names of the checks the manual does not settle), or empty (none), into the
+// configuration; the ones not named are switched off. Throws std::invalid_argument for an
+// unknown name.
 void DefinirRegrasOpcionais(TConfiguracao& configuracao, const std::string& lista);
+// Every name the switch takes, in the order of the checks.
+std::vector<std::string_view> NomesDasRegrasOpcionais();
 
 // The reason to answer: the one given, else the authority's text for the code; cut to the
 // 255 characters the layouts allow.

@@ -1,10 +1,11 @@
-// The authorisation batch (enviNFe): a batch holds NF-e or NFC-e, not both (765), and when
-// asked those of one emitter (560); each
-// document is checked (environment, signature, certificate owner, key composition, the
-// content rules of RegrasNFe.h, duplicates, voided numbers, emission time) and authorised
-// once. A synchronous batch answers 104 with the document's protocol; an
-// asynchronous one answers 103 with a receipt whose protocols the receipt query gives, and
-// so does a synchronous one while the authority is busy (the "ocupado" fault).
+// The authorisation batch (enviNFe): a batch holds NF-e or NFC-e, not both (B06-20), and when
+// asked those of one emitter (C02-20); each document is checked (environment B24-10, the
+// signature and its certificate's CNPJ base MSG-213, the key's composition A03-10 and check
+// digit B23-10, the content rules of RegrasNFe.h, voided numbers 3B08-100, duplicates
+// 2B08-10, 2B08-20 and 2B08-30, the dates) and authorised once. A synchronous batch answers 104 with the
+// document's protocol; an asynchronous one answers 103 with a receipt whose protocols the
+// receipt query gives, and so does a synchronous one while the authority is busy (the
+// "ocupado" fault).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Protocolos.h"
@@ -116,24 +117,19 @@ private:
         const std::string composta = ChaveComposta(d);
         if (d.chave.substr(0, 43) != composta) return recusa(502);
         if (std::to_string(DigitoDaChave(composta)) != d.digito || d.chave.substr(43) != d.digito) return recusa(253);
-        if (r_.configuracao.loteDeUmEmitente && d.cnpj.substr(0, 8) != raizDoPrimeiro) return recusa(560);
-        const TDocumentoParaRegras paraRegras{Filho(nfe, "infNFe"), Filho(nfe, "infNFeSupl"), d.chave,
-                                              assinatura.digestValue, m.agora};
-        if (const int regra = RegraQuebrada(paraRegras, r_.configuracao); regra != 0) return recusa(regra);
+        if (r_.configuracao.Ligada("C02-20") && d.cnpj.substr(0, 8) != raizDoPrimeiro) return recusa(560);
+        const TDocumentoParaRegras paraRegras{
+            Filho(nfe, "infNFe"), Filho(nfe, "infNFeSupl"), d.chave, assinatura.digestValue, m.agora, &r_.estado};
+        if (const TRegraQuebrada regra = RegraQuebrada(paraRegras, r_.configuracao); regra.cStat != 0)
+            return recusa(regra.cStat, regra.xMotivo);
 
         const int serie = std::stoi(d.serie);
         const int numero = std::stoi(d.numero);
         if (r_.estado.InutilizacaoDoNumero(d.cnpj, std::stoi(d.modelo), serie, numero) != nullptr) return recusa(206);
-        if (const auto it = r_.estado.notas.find(d.chave); it != r_.estado.notas.end()) {
-            const TNotaAutorizada& nota = it->second;
-            const std::string detalhe =
-                " [nProt:" + nota.nProt + "][dhAut:" + DataHoraDoEstado(nota.recebimento, nota.cUF) + "]";
-            return nota.cancelada ? recusa(218, Motivo(218) + detalhe) : recusa(204, Motivo(204) + detalhe);
-        }
-        if (const TNotaAutorizada* outra = r_.estado.NotaDoNumero(d.cnpj, d.modelo, serie, numero))
-            return recusa(539, Motivo(539) + " [chNFe:" + outra->chave + "][nProt:" + outra->nProt + "]");
+        if (const std::string duplicidade = Duplicidade(d, serie, numero, m); !duplicidade.empty()) return duplicidade;
 
-        if (const int regra = RegraDeDataQuebrada(paraRegras, r_.configuracao); regra != 0) return recusa(regra);
+        if (const TRegraQuebrada regra = RegraDeDataQuebrada(paraRegras, r_.configuracao); regra.cStat != 0)
+            return recusa(regra.cStat, regra.xMotivo);
 
         int cStat = 100;
         std::string xMotivo = Motivo(100);
@@ -143,6 +139,26 @@ private:
             if (cStat != 100 && cStat != 150) return recusa(cStat, xMotivo);
         }
         return Autorizar(m, nfe, d, assinatura.digestValue, cStat, xMotivo);
+    }
+
+    // The refusal of a number already registered (empty when it is not): under another key,
+    // 539 (2B08-10), an NFC-e's only when that key is of the same type of emission; otherwise
+    // 204 (2B08-20) or, when that document was cancelled, 218 (2B08-30), with its protocol.
+    std::string Duplicidade(const TDadosNFe& d, int serie, int numero, const TMensagem& m) {
+        const auto recusa = [&](int cStat, const std::string& xMotivo) {
+            return ProtNFeRecusado(d.chave, r_.configuracao.ambiente, d.cUF, m.agora, cStat, xMotivo);
+        };
+        const TNotaAutorizada* registrada = nullptr;
+        if (const auto it = r_.estado.notas.find(d.chave); it != r_.estado.notas.end()) registrada = &it->second;
+        if (registrada == nullptr) {
+            registrada = r_.estado.NotaDoNumero(d.cnpj, d.modelo, serie, numero);
+            if (registrada == nullptr) return {};
+            if (d.modelo != "65" || PartesDaChave(registrada->chave).tipoEmissao == d.tipoEmissao)
+                return recusa(539, Motivo(539) + " [chNFe:" + registrada->chave + "][nProt:" + registrada->nProt + "]");
+        }
+        const std::string detalhe = " [nProt:" + registrada->nProt +
+                                    "][dhAut:" + DataHoraDoEstado(registrada->recebimento, registrada->cUF) + "]";
+        return registrada->cancelada ? recusa(218, Motivo(218) + detalhe) : recusa(204, Motivo(204) + detalhe);
     }
 
     std::string Autorizar(const TMensagem& m, const xmlNode* nfe, const TDadosNFe& d, const std::string& digVal,

@@ -2,7 +2,8 @@
 // new one (151; 153 when two were active and the older was revoked to make room), revoke one
 // (152). No schema of this message is published: its shape is checked here, element by
 // element, and the SOAP header it always carries (nfeCabecMsg with cUF and versaoDados)
-// must be there (242 otherwise).
+// must be there (242), name the state (409) the double serves (410) and the message's
+// version (411, 545).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/ServicoAutoridade.h"
@@ -25,12 +26,11 @@ constexpr int kCscNaoLocalizado = 998;
 // At most this many codes of a taxpayer are active at once.
 constexpr std::size_t kAtivos = 2;
 
-constexpr std::array<TCodigo, 6> kMotivosCsc{{
+constexpr std::array<TCodigo, 5> kMotivosCsc{{
     {150, "Consulta de CSC realizada com sucesso"},
     {151, "Novo CSC gerado com sucesso"},
     {152, "CSC revogado com sucesso"},
     {153, "Novo CSC gerado; o mais antigo dos dois ativos foi revogado"},
-    {242, "Rejeição: Cabeçalho - Falha no Schema XML"},
     {kCscNaoLocalizado, "Rejeição: CSC a revogar não localizado entre os ativos"},
 }};
 
@@ -77,9 +77,15 @@ std::string ConferirForma(const xmlNode* raiz) {
     return {};
 }
 
-bool CabecalhoValido(const xmlNode* cabecalho) {
-    return cabecalho != nullptr && SoDigitos(TextoDoFilho(cabecalho, "cUF"), 2) &&
-           TextoDoFilho(cabecalho, "versaoDados") == "1.00";
+// The code the SOAP header refuses the message with (MSG-242, MSG-409, MSG-410, MSG-411,
+// MSG-545); 0 when it holds.
+int CodigoDoCabecalho(const xmlNode* cabecalho, const xmlNode* raiz, int cUF) {
+    if (cabecalho == nullptr) return 242;
+    if (Filho(cabecalho, "cUF") == nullptr) return 409;
+    if (TextoDoFilho(cabecalho, "cUF") != std::to_string(cUF)) return 410;
+    if (Filho(cabecalho, "versaoDados") == nullptr) return 411;
+    if (TextoDoFilho(cabecalho, "versaoDados") != Atributo(raiz, "versao")) return 545;
+    return 0;
 }
 
 std::string NovoCodigo() {
@@ -105,7 +111,8 @@ public:
     using TServicoAutoridade::TServicoAutoridade;
 
     std::string Processar(TMensagem& m) override {
-        if (!CabecalhoValido(m.soap->cabecalho)) return Recusar(m, 242, {});
+        if (const int cabecalho = CodigoDoCabecalho(m.soap->cabecalho, m.raiz, r_.configuracao.cUF); cabecalho != 0)
+            return Recusar(m, cabecalho, {});
         if (const std::string forma = ConferirForma(m.raiz); !forma.empty())
             return Recusar(m, 215, Motivo(215) + " [" + forma + "]");
         if (TextoDoFilho(m.raiz, "tpAmb") != std::to_string(r_.configuracao.ambiente)) return Recusar(m, 252, {});
@@ -123,9 +130,12 @@ public:
         if (indOp == "2") {
             const auto ativos = std::count_if(codigos.begin(), codigos.end(), [](const TCsc& c) { return c.ativo; });
             const bool semVaga = static_cast<std::size_t>(ativos) >= kAtivos;
-            if (semVaga)
-                std::find_if(codigos.begin(), codigos.end(), [](const TCsc& c) { return c.ativo; })->ativo = false;
-            codigos.push_back({static_cast<int>(codigos.size()) + 1, NovoCodigo(), true});
+            if (semVaga) {
+                TCsc& maisAntigo = *std::find_if(codigos.begin(), codigos.end(), [](const TCsc& c) { return c.ativo; });
+                maisAntigo.ativo = false;
+                maisAntigo.revogacao = m.agora;
+            }
+            codigos.push_back({static_cast<int>(codigos.size()) + 1, NovoCodigo(), true, {}});
             const int cStat = semVaga ? 153 : 151;
             return Resposta(m, cStat, MotivoCsc(cStat), DadosCsc(codigos.back()));
         }
@@ -135,6 +145,7 @@ public:
         for (TCsc& c : codigos)
             if (c.ativo && c.id == id && c.codigo == codigo) {
                 c.ativo = false;
+                c.revogacao = m.agora;
                 return Resposta(m, 152, MotivoCsc(152), DadosCsc(c));
             }
         return Recusar(m, kCscNaoLocalizado, {});

@@ -1,16 +1,22 @@
 // The event service (envEvento): each event of the batch is checked on its own (environment,
-// its detail's schema, signature, Id, key, author, dates) and registered once with a
-// protocol; a cancellation (110111) or a cancellation by substitution (110112) of a document
-// the double authorised cancels it: in time 135, late 155, too late 501 (a cancellation by
-// substitution has a week); once cancelled, another cancellation answers 420. The recipient's events go to the national environment (575 at a
-// state's address) with its code as cOrgao, every other event with the key's state (657).
-// An event may not be dated more than 5 minutes before the authorisation of a document issued
-// normally (579).
-// When asked, the substitute a cancellation by substitution names is checked (491, 996, 997).
+// its detail's schema and version, signature, Id, key, author, dates) and registered once
+// with a protocol; a cancellation (110111) or a cancellation by substitution (110112) of a
+// document the double authorised cancels it: in time 135, late 155, too late 501 (a
+// cancellation by substitution has a week); once cancelled, another cancellation answers 580.
+// The recipient's events go to the national environment (575 at a state's address) with its
+// code as cOrgao, every other event with the key's state (657; 250 for a cancellation). An
+// event may not be dated more than 5 minutes before the authorisation of a document issued
+// normally (579). A cancellation's key and a cancellation by substitution's substitute have
+// rules of their own (RegrasDoCancelamento.h); when asked, a cancellation by substitution is
+// the NFC-e's alone (491).
 #include "tests/authority/server/Chave.h"
+#include "tests/authority/server/Estados.h"
+#include "tests/authority/server/Identificadores.h"
+#include "tests/authority/server/RegrasDoCancelamento.h"
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -57,8 +63,10 @@ bool EhDoDestinatario(int tpEvento) {
 }
 
 struct TDadosEvento {
-    std::string id, chave, autor, dhEvento, versaoDetalhe, descricao, chNFeRef;
+    std::string id, chave, autor, dhEvento, verEvento, descricao, chNFeRef, cOrgaoAutor;
     int tpEvento = 0, nSeqEvento = 0, cOrgao = 0, tpAmb = 0;
+    // The author is named by a CPF rather than a CNPJ.
+    bool autorPessoaFisica = false;
     std::string nProt;
 };
 
@@ -69,7 +77,9 @@ TDadosEvento LerEvento(const xmlNode* evento) {
     e.id = Atributo(inf, "Id");
     e.chave = TextoDoFilho(inf, "chNFe");
     e.autor = TextoDoFilho(inf, "CNPJ");
-    if (e.autor.empty()) e.autor = TextoDoFilho(inf, "CPF");
+    e.autorPessoaFisica = Filho(inf, "CPF") != nullptr;
+    if (e.autorPessoaFisica) e.autor = TextoDoFilho(inf, "CPF");
+    e.verEvento = TextoDoFilho(inf, "verEvento");
     e.dhEvento = TextoDoFilho(inf, "dhEvento");
     e.tpEvento = std::stoi(TextoDoFilho(inf, "tpEvento"));
     e.nSeqEvento = std::stoi(TextoDoFilho(inf, "nSeqEvento"));
@@ -78,30 +88,23 @@ TDadosEvento LerEvento(const xmlNode* evento) {
     e.descricao = TextoDoFilho(detalhe, "descEvento");
     e.nProt = TextoDoFilho(detalhe, "nProt");
     e.chNFeRef = TextoDoFilho(detalhe, "chNFeRef");
+    e.cOrgaoAutor = TextoDoFilho(detalhe, "cOrgaoAutor");
     return e;
 }
 
-// The checks of the substitute a cancellation by substitution names (chNFeRef), in order, of
-// an event on a document the double authorised. Optional: neither their codes nor all their
-// conditions could be confirmed in the manual.
-struct TRegraDaSubstituta {
-    int cStat;
-    bool (*quebra)(const TEstado& estado, const TNotaAutorizada& cancelada, const TDadosEvento& e);
+// What an event is answered with: the code, and the text when it is not the code's own.
+struct TDecisao {
+    int cStat = 0;
+    std::string xMotivo;
+    TDecisao(int codigo) : cStat(codigo) {}  // NOLINT: a code alone is a decision
+    TDecisao(const TRegraQuebrada& regra) : cStat(regra.cStat), xMotivo(regra.xMotivo) {}  // NOLINT
 };
 
-constexpr TRegraDaSubstituta kRegrasDaSubstituta[] = {
-    // The event is the NFC-e's: both documents are NFC-e.
-    {491, [](const TEstado&, const TNotaAutorizada& cancelada,
-             const TDadosEvento& e) { return cancelada.modelo != "65" || PartesDaChave(e.chNFeRef).modelo != "65"; }},
-    {996, [](const TEstado&, const TNotaAutorizada&, const TDadosEvento& e) { return e.chNFeRef == e.chave; }},
-    // Authorised (100 or 150) to the emitter of the document it replaces.
-    {997,
-     [](const TEstado& estado, const TNotaAutorizada& cancelada, const TDadosEvento& e) {
-         const auto substituta = estado.notas.find(e.chNFeRef);
-         return substituta == estado.notas.end() || substituta->second.cnpj != cancelada.cnpj ||
-                (substituta->second.cStat != 100 && substituta->second.cStat != 150);
-     }},
-};
+// The issuer the key names: its CNPJ (series up to 909) or, above, its CPF.
+std::string EmissorDaChave(const std::string& chave) {
+    const TPartesChave partes = PartesDaChave(chave);
+    return std::stoi(partes.serie) <= 909 ? partes.cnpj : partes.cnpj.substr(3);
+}
 
 class TServicoEvento : public TServicoAutoridade {
 public:
@@ -145,55 +148,83 @@ private:
     }
 
     // The code the event is answered with: 135 or 155 registers it, any other refuses it.
-    int Regra(const TMensagem& m, xmlNode* evento, const TDadosEvento& e) {
-        if (e.tpAmb != r_.configuracao.ambiente) return 252;
+    TDecisao Regra(const TMensagem& m, xmlNode* evento, const TDadosEvento& e) {
+        const bool cancelamento = EhCancelamento(e.tpEvento);
+        if (e.tpAmb != r_.configuracao.ambiente) return 252;  // P09-10
         const std::filesystem::path schema = "e" + std::to_string(e.tpEvento) + "_v1.00.xsd";
-        if (!std::filesystem::exists(r_.configuracao.pastaSchemas / schema)) return 491;
+        if (!std::filesystem::exists(r_.configuracao.pastaSchemas / schema)) return 491;  // MSG-491
+        if (e.verEvento != "1.00") return 492;                                            // MSG-492
         const TDocumento detalhe = CopiarParaDocumento(Filho(Filho(evento, "infEvento"), "detEvento"));
-        if (!r_.schemas.Validar(detalhe.get(), schema.string()).empty()) return 493;
+        if (!r_.schemas.Validar(detalhe.get(), schema.string()).empty()) return 493;  // MSG-493
         const TResultadoAssinatura assinatura =
             r_.assinaturas.Verificar(m.documento.get(), evento, "infEvento", m.agora);
         if (assinatura.cStat != 0) return assinatura.cStat;
         char id[64];
         std::snprintf(id, sizeof id, "ID%06d%s%02d", e.tpEvento, e.chave.c_str(), e.nSeqEvento);
-        if (e.id != id) return 572;
-        if (!ChaveValida(e.chave)) return 236;
-        if (EhCancelamento(e.tpEvento) && !m.nacional && std::stoi(e.chave.substr(0, 2)) != r_.configuracao.cUF)
-            return 249;
+        if (e.id != id) return 572;             // P07-10
+        if (!ChaveValida(e.chave)) return 236;  // P12-10
+        TCancelamentoParaRegras paraRegras{
+            e.chave,    e.chNFeRef, e.cOrgaoAutor, std::stoi(DataDoEstado(m.agora, r_.configuracao.cUF).substr(2, 2)),
+            &r_.estado, nullptr};
+        if (cancelamento)
+            if (const TRegraQuebrada regra = RegraDaChaveCancelada(paraRegras); regra.cStat != 0) return regra;
+        if (cancelamento && !m.nacional && std::stoi(e.chave.substr(0, 2)) != r_.configuracao.cUF)
+            return 249;  // P12-40
         if (EhDoDestinatario(e.tpEvento) && !m.nacional) return 575;
-        if (e.cOrgao != (EhDoDestinatario(e.tpEvento) ? kOrgaoNacional : std::stoi(e.chave.substr(0, 2)))) return 657;
-        if (e.autor.size() == 14 && !CnpjValido(e.autor)) return 489;
+        if (e.cOrgao != (EhDoDestinatario(e.tpEvento) ? kOrgaoNacional : std::stoi(e.chave.substr(0, 2))))
+            return cancelamento ? 250 : 657;                                                           // P08-10
+        if (!e.autorPessoaFisica && !CnpjValido(e.autor)) return 489;                                  // P10-10
+        if (e.autorPessoaFisica && !CpfValido(e.autor)) return 490;                                    // P11-10
+        if (cancelamento && e.autorPessoaFisica && PartesDaChave(e.chave).modelo == "65") return 408;  // P11-20
         if (assinatura.cnpjCertificado.substr(0, 8) != e.autor.substr(0, 8)) return 213;
-        if (EhCancelamento(e.tpEvento) && e.autor != PartesDaChave(e.chave).cnpj) return 574;
+        if (cancelamento && e.autor != EmissorDaChave(e.chave)) return 574;  // P12-44
+        if (e.tpEvento == kSubstituicao)
+            if (const TRegraQuebrada regra = RegraDoPedidoDeSubstituicao(paraRegras); regra.cStat != 0) return regra;
+        // 1P10-10: an author the state's registry does not hold issues nothing to cancel.
+        if (cancelamento && !r_.configuracao.cadastro.empty() &&
+            std::find(r_.configuracao.cadastro.begin(), r_.configuracao.cadastro.end(), e.autor) ==
+                r_.configuracao.cadastro.end())
+            return 203;
         if (e.tpEvento == kCartaCorrecao && PartesDaChave(e.chave).modelo == "65") return 784;
         const auto nota = r_.estado.notas.find(e.chave);
-        if (nota == r_.estado.notas.end()) return 494;
+        if (nota == r_.estado.notas.end()) return 494;  // 2P12-10
+        paraRegras.cancelada = &nota->second;
         if (e.tpEvento == kCartaCorrecao && nota->second.cancelada) return 580;
-        if (e.tpEvento == kSubstituicao && r_.configuracao.substitutaConferida)
-            for (const TRegraDaSubstituta& regra : kRegrasDaSubstituta)
-                if (regra.quebra(r_.estado, nota->second, e)) return regra.cStat;
+        // When asked, a cancellation by substitution is the NFC-e's: both documents are NFC-e.
+        if (e.tpEvento == kSubstituicao && r_.configuracao.Ligada("substituicao") &&
+            (nota->second.modelo != "65" || PartesDaChave(e.chNFeRef).modelo != "65"))
+            return 491;
         const std::optional<TInstante> quando = LerDataHora(e.dhEvento);
-        if (!quando || *quando > m.agora + kToleranciaFutura) return 578;
+        if (!quando || *quando > m.agora + kToleranciaFutura) return 578;  // P13-10
         const std::optional<TInstante> emissao = LerDataHora(nota->second.dhEmi);
-        if (emissao && *quando < *emissao) return 577;
+        if (emissao && *quando < *emissao) return 577;  // 2P13-10
         if (PartesDaChave(e.chave).tipoEmissao == "1" &&
             *quando <
                 std::chrono::floor<std::chrono::seconds>(nota->second.recebimento) - kToleranciaAntesDaAutorizacao)
-            return 579;
+            return 579;  // 2P13-14
         for (const TEventoRegistrado& registrado : r_.estado.eventos)
             if (registrado.chave == e.chave && registrado.tpEvento == e.tpEvento &&
                 registrado.nSeqEvento == e.nSeqEvento)
-                return 573;
-        if (!EhCancelamento(e.tpEvento)) return 135;
+                return 573;  // 3P15-10
+        if (!cancelamento) return 135;
         // A document is cancelled once: a cancellation is the first event of its type.
-        if (e.nSeqEvento != 1) return 594;
-        if (nota->second.cancelada) return 420;
-        if (e.nProt != nota->second.nProt) return 222;
+        if (e.nSeqEvento != 1) return 594;                    // P15-10
+        if (nota->second.cancelada) return 580;               // 2P12-22
+        if (e.nProt != nota->second.nProt) return 222;        // 2P23-10
+        const int noPrazo = Prazo(e, nota->second, m.agora);  // 2P12-14, 2P12-18
+        if (noPrazo != 135 && noPrazo != 155) return noPrazo;
+        if (e.tpEvento == kSubstituicao)
+            if (const TRegraQuebrada regra = RegraDaSubstituta(paraRegras); regra.cStat != 0) return regra;
+        return noPrazo;
+    }
+
+    // In time (135), late (155), or too late: the table of deadlines.
+    static int Prazo(const TDadosEvento& e, const TNotaAutorizada& nota, TInstante agora) {
         for (const TPrazoCancelamento& prazo : kPrazos) {
-            if (prazo.tpEvento != e.tpEvento || (!prazo.modelo.empty() && prazo.modelo != nota->second.modelo) ||
-                (prazo.cUF != 0 && prazo.cUF != nota->second.cUF))
+            if (prazo.tpEvento != e.tpEvento || (!prazo.modelo.empty() && prazo.modelo != nota.modelo) ||
+                (prazo.cUF != 0 && prazo.cUF != nota.cUF))
                 continue;
-            const auto decorrido = m.agora - nota->second.recebimento;
+            const auto decorrido = agora - nota.recebimento;
             if (decorrido <= prazo.noPrazo) return 135;
             return decorrido <= prazo.foraDePrazo ? 155 : prazo.tarde;
         }
@@ -202,8 +233,9 @@ private:
 
     std::string Decidir(const TMensagem& m, xmlNode* evento) {
         const TDadosEvento e = LerEvento(evento);
-        int cStat = Regra(m, evento, e);
-        std::string xMotivo = Motivo(cStat);
+        const TDecisao decisao = Regra(m, evento, e);
+        int cStat = decisao.cStat;
+        std::string xMotivo = Motivo(cStat, decisao.xMotivo);
         if (m.falha && m.falha->tipo == TTipoFalha::CStatItem) {
             cStat = m.falha->cStat;
             xMotivo = Motivo(cStat, m.falha->xMotivo);

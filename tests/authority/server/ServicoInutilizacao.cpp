@@ -67,7 +67,7 @@ public:
             return Recusar(m, 213, {});
         if (f.id != IdDaFaixa(f)) return Recusar(m, 502, {});
         // Optional: the rule could not be confirmed.
-        if (r_.configuracao.inutilizacaoSemSerie900 && !f.cnpj.empty() && SerieReservada(f.serie))
+        if (r_.configuracao.Ligada("inutilizacao900") && !f.cnpj.empty() && SerieReservada(f.serie))
             return Recusar(m, 266, {});
         if (f.ano < kPrimeiroAno) return Recusar(m, 454, {});
         if (f.ano > DataDoEstado(m.agora, f.cUF).substr(2, 2)) return Recusar(m, 453, {});

@@ -1,4 +1,4 @@
-// The status service (consStatServ): 107 while the double runs; 410 for another state; a
+// The status service (consStatServ): 107 while the double runs; 410 for another state (MSG-410); a
 // test makes it answer 108 or 109 with the "cstat" fault.
 #include "tests/authority/server/ServicoAutoridade.h"
 #include "tests/authority/server/Xml.h"
