@@ -9,6 +9,7 @@
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
 #include "app/UDM.h"
+#include "app/cupom/AmbienteDoDocumento.h"
 #include "app/cupom/AutoridadeComponente.h"
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
@@ -158,9 +159,19 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     if (StatusDeTransmissao(status)) {
         TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
-        ConsultarCupom();
+        // A send of a document of the other environment is refused by the component itself.
+        if (DoAmbienteDoMonitor()) ConsultarCupom();
     }
     // Any other status is final ("E", "I") or the till's own: the row is left untouched.
+}
+
+bool TFrmQuiravel::DoAmbienteDoMonitor() {
+    const std::optional<zori::TpcnTipoAmbiente> documento =
+        AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
+    const zori::TpcnTipoAmbiente monitor = dm_.NFCE.Configuracoes().WebServices().Ambiente;
+    if (!documento || *documento == monitor) return true;
+    DoSaveLog(TextoDeOutroAmbiente(*documento, monitor));
+    return false;
 }
 
 void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
