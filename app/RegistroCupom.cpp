@@ -9,6 +9,7 @@
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/PontosDoTrabalho.h"
+#include "platform/StrUtils.h"
 #include "platform/xml/SecaoCDATA.h"
 
 namespace quiravel {
@@ -409,6 +410,41 @@ TRegistroGravado GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, con
 
 TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
     return GravarComRegistro(DM, Lido, MarcarInutilizado, [&] { return RegistrarInutilizacaoUmaVez(DM, Registro); });
+}
+
+bool TFaixaRegistrada::Cobre(int OutroModelo, int OutraSerie, int Numero) const {
+    return Modelo == OutroModelo && Serie == OutraSerie && NumeroInicial <= Numero && Numero <= NumeroFinal;
+}
+
+std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+    consulta.SQL = "SELECT MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL FROM XML_INUTILIZACAO";
+    std::vector<TFaixaRegistrada> faixas;
+    for (consulta.Open(); !consulta.Eof(); consulta.Next())
+        faixas.push_back({.Modelo = zori::StrToIntDef(consulta.FieldByName("MODELO").AsString(), 0),
+                          .Serie = zori::StrToIntDef(consulta.FieldByName("SERIE").AsString(), 0),
+                          .NumeroInicial = consulta.FieldByName("NUMEROINICIAL").AsInteger(),
+                          .NumeroFinal = consulta.FieldByName("NUMEROFINAL").AsInteger()});
+    return faixas;
+}
+
+bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro) {
+    return EmUmaTransacao(DM, [&] {
+        zori::db::TFDQuery& trava = DM.QGravacaoCupom;
+        trava.Close();
+        trava.SQL =
+            "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
+            "WHERE MODELONOTAFISCAL = :MODELO AND SERIENOTAFISCAL = :SERIE AND NUMERONOTAFISCAL = :NUMERO\n"
+            "WITH LOCK";
+        trava.ParamByName("MODELO").SetString(Registro.Modelo);
+        trava.ParamByName("SERIE").SetString(Registro.Serie);
+        trava.ParamByName("NUMERO").SetInteger(Registro.Numero);
+        // Each row is locked as it is fetched.
+        for (trava.Open(); !trava.Eof(); trava.Next()) {
+        }
+        trava.Close();
+        return RegistrarInutilizacaoUmaVez(DM, Registro);
+    });
 }
 
 bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave) {

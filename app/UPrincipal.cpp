@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ConfiguraNFCE.h"
+#include "app/InutilizacoesSemRegistro.h"
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
 #include "app/UDM.h"
@@ -200,6 +201,7 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
 }
 
 void TFrmQuiravel::EnviaNotasPendentes() {
+    RegistrarInutilizacoesSemRegistro(dm_, *this);
     PreencherCDSNotasPendentes();
     if (dm_.CDSNotasPendentes.empty()) return;
     view_.SetGaugeProgress(0);

@@ -120,9 +120,11 @@ protected:
         Ciclo();
         ASSERT_EQ(NotasNaAutoridade().size(), 2u) << LogDoMes();
     }
-    // The promise, with the sales the till stored; the log when it is broken.
+    // The promise, with the sales the till stored and the voidings this monitor saved; the log
+    // when it is broken.
     void ConferirLoja() {
         ConferirPromessa(db, *autoridade, vendas);
+        ConferirInutilizacoesGuardadas(db, {program.Path()});
         if (HasFailure()) ADD_FAILURE() << LogDoMes();
     }
     // Till 2 in the store, with the settings of till 1.
@@ -738,6 +740,46 @@ TEST_F(OutroMonitor, TheVoidingThisMonitorGotAcceptedIsRecordedAfterTheOtherMark
     form->Autoridade = std::move(real);
     // One record, holding the acceptance and its protocol.
     ConferirLoja();
+}
+
+// The point this monitor's process ends at once a voiding was answered, in a child process.
+bool gInutilizacaoRespondida = false;
+
+void CairAntesDoCommitDaInutilizacao(std::string_view Ponto) {
+    if (gInutilizacaoRespondida && Ponto == kPontoRegistroAntesDoCommit) raise(SIGKILL);
+}
+
+TEST_F(OutroMonitor, AVoidingAcceptedBeforeAKillWhileTheOtherMarksTheNumberOn563IsRecordedByTheNextCycle) {
+    InserirCupomComXml(1, "?", Venda(75, 1));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET DATAEMISSAO = CURRENT_DATE - 6;\n");
+    // This monitor's voiding is accepted and saved, and the process ends before its commit.
+    std::fflush(nullptr);
+    const pid_t filho = fork();
+    if (filho == 0) {
+        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+        auto comEfeito = std::make_unique<TAutoridadeComEfeito>(*real, nullptr);
+        comEfeito->DepoisDaInutilizacao = [](const TRespostaInutilizacao&) { gInutilizacaoRespondida = true; };
+        form->Autoridade = std::move(comEfeito);
+        GanchoDoTrabalho = &CairAntesDoCommitDaInutilizacao;
+        Ciclo();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+    ASSERT_EQ(Situacao(1), "?/-/-");
+    // The other monitor voids the number, is answered 563 and marks the row without a record.
+    EXPECT_EQ(outro.Ciclo(), 0) << LogDoOutro();
+    ASSERT_EQ(Situacao(1), "I/Y/-") << LogDoOutro();
+    ASSERT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "0");
+
+    // This monitor's next cycle, the row finished.
+    Ciclo();
+
+    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "1") << LogDoMes();
+    ConferirLoja();
+    ConferirInutilizacoesGuardadas(db, {programaDoOutro.Path()});
 }
 
 TEST_F(DoisAtores, AnAcceptedVoidingReplacesTheRefusalAnEarlierMonitorKeptAsTheRecord) {
