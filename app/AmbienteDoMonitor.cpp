@@ -132,4 +132,10 @@ std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string
     return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID);
 }
 
+std::string TAmbienteDoMonitor::InutilizacaoGuardadaDoNumero(const TNumeroInutilizado& Numero) {
+    return quiravel::InutilizacaoGuardadaDoNumero(dm_.NFCE, Numero);
+}
+
+zori::TpcnTipoAmbiente TAmbienteDoMonitor::TipoAmbiente() { return dm_.NFCE.Configuracoes().WebServices().Ambiente; }
+
 }  // namespace quiravel

@@ -48,6 +48,8 @@ public:
     std::vector<zori::TChaveAcesso> ChavesEnviadas() override;
 
     std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;
+    std::string InutilizacaoGuardadaDoNumero(const TNumeroInutilizado& Numero) override;
+    zori::TpcnTipoAmbiente TipoAmbiente() override;
 
 private:
     // After a write of the work: the row as it now stands is what the next write requires.

@@ -9,6 +9,7 @@
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/PontosDoTrabalho.h"
+#include "platform/StrUtils.h"
 #include "platform/xml/SecaoCDATA.h"
 
 namespace quiravel {
@@ -82,16 +83,36 @@ std::string CupomComoEsta(TDM& DM, const TCupomLido& Lido) {
     throw ECupomAlterado(CupomComoEsta(DM, Lido) + "; nada foi gravado.");
 }
 
-// Inside the write transaction: locks the coupon row when it is still as Lido, so that
-// nobody changes it until the transaction ends, and says whether it was. A row another
-// connection holds is waited for as every write of the transaction waits.
-bool TravarCupomLido(TDM& DM, const TCupomLido& Lido) {
+// Inside the write transaction: locks the coupon row by its key alone, whatever it holds, so
+// that nobody changes it until the transaction ends; false when the row is gone. A row another
+// connection holds is waited for (as every write of the transaction waits) and then taken as
+// that connection committed it. The lock asks nothing of the row's columns: a condition read
+// before the wait would be decided on the row as it was, and a writer that finds the row
+// changed must still wait for the one that changed it, so that what it counts afterwards
+// (the records of the same act) includes what that one committed.
+bool TravarCupom(TDM& DM, int Sequencial) {
     zori::db::TFDQuery& trava = DM.QGravacaoCupom;
     trava.Close();
-    trava.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n" + CondicaoDoCupomLido() + "\nWITH LOCK";
-    DefinirCondicao(trava, Lido);
+    trava.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = :SEQUENCIAL WITH LOCK";
+    trava.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
     trava.Open();
     return !trava.Eof();
+}
+
+// Whether the coupon row is as Lido, read in the write transaction.
+bool CupomComoLido(TDM& DM, const TCupomLido& Lido) {
+    zori::db::TFDQuery& consulta = DM.QGravacaoCupom;
+    consulta.Close();
+    consulta.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n" + CondicaoDoCupomLido();
+    DefinirCondicao(consulta, Lido);
+    consulta.Open();
+    return !consulta.Eof();
+}
+
+// Inside the write transaction: locks the coupon row (TravarCupom), then says whether it is
+// still as Lido, decided under the lock.
+bool TravarCupomLido(TDM& DM, const TCupomLido& Lido) {
+    return TravarCupom(DM, Lido.Sequencial) && CupomComoLido(DM, Lido);
 }
 
 // TravarCupomLido, raising ECupomAlterado when the row is not as Lido.
@@ -226,10 +247,11 @@ bool RegistrarInutilizacaoUmaVez(TDM& DM, const TRegistroInutilizacao& Registro)
 }
 
 // The record of an accepted event with the row's change, as one transaction: the row is
-// locked and marked by Marcar when it is as Lido (a till or a second monitor writing the same
-// row waits until the commit, and then sees this record; one that held the row and finished
-// it meanwhile leaves it no longer as Lido), and Registrar writes the record whatever became
-// of the row.
+// locked whatever it holds, and marked by Marcar when it is as Lido; Registrar writes the
+// record whatever became of the row. Every writer of a record of the row's act takes the row's
+// lock before it counts the records, so two of them are one after the other: the second
+// waits for the first's commit, and then sees its record (a till or a monitor that changed the
+// row meanwhile only leaves it no longer as Lido).
 template <typename FMarcar, typename FRegistrar>
 TRegistroGravado GravarComRegistro(TDM& DM, const TCupomLido& Lido, FMarcar Marcar, FRegistrar Registrar) {
     return EmUmaTransacao(DM, [&] {
@@ -388,6 +410,41 @@ TRegistroGravado GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, con
 
 TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
     return GravarComRegistro(DM, Lido, MarcarInutilizado, [&] { return RegistrarInutilizacaoUmaVez(DM, Registro); });
+}
+
+bool TFaixaRegistrada::Cobre(int OutroModelo, int OutraSerie, int Numero) const {
+    return Modelo == OutroModelo && Serie == OutraSerie && NumeroInicial <= Numero && Numero <= NumeroFinal;
+}
+
+std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+    consulta.SQL = "SELECT MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL FROM XML_INUTILIZACAO";
+    std::vector<TFaixaRegistrada> faixas;
+    for (consulta.Open(); !consulta.Eof(); consulta.Next())
+        faixas.push_back({.Modelo = zori::StrToIntDef(consulta.FieldByName("MODELO").AsString(), 0),
+                          .Serie = zori::StrToIntDef(consulta.FieldByName("SERIE").AsString(), 0),
+                          .NumeroInicial = consulta.FieldByName("NUMEROINICIAL").AsInteger(),
+                          .NumeroFinal = consulta.FieldByName("NUMEROFINAL").AsInteger()});
+    return faixas;
+}
+
+bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro) {
+    return EmUmaTransacao(DM, [&] {
+        zori::db::TFDQuery& trava = DM.QGravacaoCupom;
+        trava.Close();
+        trava.SQL =
+            "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
+            "WHERE MODELONOTAFISCAL = :MODELO AND SERIENOTAFISCAL = :SERIE AND NUMERONOTAFISCAL = :NUMERO\n"
+            "WITH LOCK";
+        trava.ParamByName("MODELO").SetString(Registro.Modelo);
+        trava.ParamByName("SERIE").SetString(Registro.Serie);
+        trava.ParamByName("NUMERO").SetInteger(Registro.Numero);
+        // Each row is locked as it is fetched.
+        for (trava.Open(); !trava.Eof(); trava.Next()) {
+        }
+        trava.Close();
+        return RegistrarInutilizacaoUmaVez(DM, Registro);
+    });
 }
 
 bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave) {

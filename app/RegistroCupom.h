@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/cupom/GravacoesDoCupom.h"
 
@@ -68,6 +69,24 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
 // and series is already there, then the commit. A record of this number alone that holds no
 // accepted voiding (102) is replaced by one that does.
 TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro);
+// A voiding record's range, as the store keeps it (model and series read as numbers).
+struct TFaixaRegistrada {
+    int Modelo = 0;
+    int Serie = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+
+    bool Cobre(int Modelo, int Serie, int Numero) const;
+};
+// The ranges of every voiding record of the store.
+std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM);
+// The record of an accepted voiding that no row's work wrote (the monitor that got the
+// acceptance stopped before the record, and the row was finished meanwhile), in one
+// transaction: the rows holding the number are locked first, as the writers of a
+// row's record lock the row, then the record is written unless the number has one (see
+// GravarInutilizadoComRegistro). No row is changed. Whether the record was written; raises only
+// the data layer's exception, and then writes nothing.
+bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro);
 // Whether the store keeps a cancellation record of the key.
 bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave);
 // Whether a model-65 row other than Sequencial holds the key in CHAVENFE, in either form the

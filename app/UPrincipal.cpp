@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/ConfiguraNFCE.h"
+#include "app/InutilizacoesSemRegistro.h"
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
 #include "app/UDM.h"
+#include "app/cupom/AmbienteDoDocumento.h"
 #include "app/cupom/AutoridadeComponente.h"
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
@@ -165,9 +167,19 @@ void TFrmQuiravel::TrabalharCupomAtual() {
         // Without the till's CSC no document can be sent; the cycle has said so once.
         if (!dm_.SemCsc()) TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
-        ConsultarCupom();
+        // A send of a document of the other environment is refused by the component itself.
+        if (DoAmbienteDoMonitor()) ConsultarCupom();
     }
     // Any other status is final ("E", "I") or the till's own: the row is left untouched.
+}
+
+bool TFrmQuiravel::DoAmbienteDoMonitor() {
+    const std::optional<zori::TpcnTipoAmbiente> documento =
+        AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
+    const zori::TpcnTipoAmbiente monitor = dm_.NFCE.Configuracoes().WebServices().Ambiente;
+    if (!documento || *documento == monitor) return true;
+    DoSaveLog(TextoDeOutroAmbiente(*documento, monitor));
+    return false;
 }
 
 void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
@@ -196,6 +208,7 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
 }
 
 void TFrmQuiravel::EnviaNotasPendentes() {
+    RegistrarInutilizacoesSemRegistro(dm_, *this);
     PreencherCDSNotasPendentes();
     if (dm_.CDSNotasPendentes.empty()) return;
     view_.SetGaugeProgress(0);

@@ -112,6 +112,9 @@ public:
 private:
     void VerificarPermissoes();
     void TrabalharCupomAtual();
+    // Whether the document of the row DM.TBNotasPendentes holds is of the environment this
+    // monitor works in (or names none); one log line names a coupon of the other.
+    bool DoAmbienteDoMonitor();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;
     // Works the row DM.TBNotasPendentes holds, with every log entry naming it; a failure that

@@ -11,6 +11,7 @@
 
 #include "app/cupom/DadosLoja.h"
 #include "app/cupom/GravacoesDoCupom.h"
+#include "app/cupom/InutilizacaoDoNumero.h"
 #include "app/cupom/ReparoItens.h"
 #include "model/ChaveAcesso.h"
 #include "platform/Currency.h"
@@ -100,6 +101,11 @@ public:
     // The processed voiding of the voiding ID that the authority accepted (102), as this
     // monitor saved it beside the program when its answer came, or empty.
     virtual std::string InutilizacaoHomologadaGuardada(const std::string& ID) = 0;
+    // The processed voiding of the number that the authority accepted (102), whatever its ID,
+    // as this monitor saved it, or empty.
+    virtual std::string InutilizacaoGuardadaDoNumero(const TNumeroInutilizado& Numero) = 0;
+    // The environment (production or homologation) this monitor works in.
+    virtual zori::TpcnTipoAmbiente TipoAmbiente() = 0;
 };
 
 }  // namespace quiravel

@@ -103,6 +103,7 @@ void TConsultaCupom::LogSemResposta(const std::string& Chave, const TRespostaCon
 }
 
 void TConsultaCupom::Inutilizar() {
+    if (AssentarPelaInutilizacaoGuardada()) return;
     TPedidoInutilizacao pedido;
     pedido.CNPJ = C.Loja.CNPJ;
     pedido.Justificativa = kJustificativaContingencia;
@@ -140,6 +141,25 @@ void TConsultaCupom::Inutilizar() {
                                      : resposta.MensagemErro);
             break;
     }
+}
+
+bool TConsultaCupom::AssentarPelaInutilizacaoGuardada() {
+    TPedidoInutilizacao pedido;
+    pedido.Modelo = zori::StrToIntDef(C.Coluna("MODELONOTAFISCAL"), 0);
+    pedido.Serie = zori::StrToIntDef(C.Coluna("SERIENOTAFISCAL"), 0);
+    pedido.Numero = C.ColunaInteira("NUMERONOTAFISCAL");
+    const std::string guardada = C.Ambiente.InutilizacaoGuardadaDoNumero({.CNPJ = C.Loja.CNPJ,
+                                                                          .Modelo = pedido.Modelo,
+                                                                          .Serie = pedido.Serie,
+                                                                          .Numero = pedido.Numero,
+                                                                          .Ambiente = C.Ambiente.TipoAmbiente()});
+    if (guardada.empty()) return false;
+    const TInutilizacaoProcessada lida = LerInutilizacaoProcessada(guardada);
+    C.Ambiente.DoSaveLog("A inutilização do número " + C.Coluna("SERIENOTAFISCAL") + "/" +
+                         std::to_string(pedido.Numero) + " já foi aceita pela autoridade (" + lida.ID + ", protocolo " +
+                         lida.Protocolo + ") e está guardada por este monitor: é registrada sem novo pedido.");
+    RegistrarInutilizacao(pedido, lida.ID, guardada, lida.Protocolo);
+    return true;
 }
 
 void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID,

@@ -6,7 +6,9 @@
 // without consulting it. Accepted cancellations and voidings are kept in their record tables;
 // a voiding's record is the authority's acceptance (102) and its protocol, never a refusal: a
 // repeat answered 563 is recorded with the acceptance this monitor saved when its answer
-// came, and otherwise marks the number voided without a record (the log says so).
+// came, and otherwise marks the number voided without a record (the log says so). A number
+// whose acceptance this monitor saved (matched by the number, not the voiding's ID) is never
+// sent again: the saved acceptance is recorded.
 //
 // No number is voided while this sale may be authorised under a key the row does not hold:
 // the keys the coupon's own kept sends went under (the monitor's own emission type and
@@ -41,6 +43,10 @@ private:
     void PedirCancelamento(const TRespostaConsulta& Consulta);
     void LogSemResposta(const std::string& Chave, const TRespostaConsulta& Consulta);
     void Inutilizar();
+    // A number whose voiding this monitor saved accepted (the answer came, the record was not
+    // written) is voided already: the row is settled with that acceptance, and true is
+    // returned; false when none is saved.
+    bool AssentarPelaInutilizacaoGuardada();
     void RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID, const std::string& XML,
                                const std::string& Protocolo);
 

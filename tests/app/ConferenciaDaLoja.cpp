@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "platform/database/Database.h"
 #include "tests/support/ConferenciaXml.h"
@@ -233,6 +235,22 @@ void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNot
     EXPECT_EQ(digest, Entre(protocolo, "<digVal>", "</digVal>")) << "the protocol is not this document's";
 }
 
+// No act has two records: a cancelled key one cancellation record, a voided number one voiding
+// record (a range the till voided counts for each of its numbers).
+void ConferirUmRegistroPorAto(TLeitura& leitura) {
+    for (const TRegistro& r :
+         leitura.Registros("SELECT CHAVE_CANC, COUNT(*) FROM XML_CANCELAMENTO GROUP BY CHAVE_CANC HAVING COUNT(*) > 1"))
+        ADD_FAILURE() << "two records of one act: the cancellation of " << r.chave << " has " << r.xml << " records";
+    for (const TRegistro& r :
+         leitura.Registros("SELECT A.SERIE || '/' || A.NUMEROINICIAL || '-' || A.NUMEROFINAL, "
+                           "B.SERIE || '/' || B.NUMEROINICIAL || '-' || B.NUMEROFINAL "
+                           "FROM XML_INUTILIZACAO A JOIN XML_INUTILIZACAO B ON A.SEQUENCIAL < B.SEQUENCIAL "
+                           "AND A.MODELO = B.MODELO AND A.SERIE = B.SERIE "
+                           "AND A.NUMEROINICIAL <= B.NUMEROFINAL AND B.NUMEROINICIAL <= A.NUMEROFINAL"))
+        ADD_FAILURE() << "two records of one act: the voiding records " << r.chave << " and " << r.xml
+                      << " cover one number";
+}
+
 }  // namespace
 
 void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal& autoridade,
@@ -328,6 +346,32 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
     EXPECT_EQ(inutilizacoes.size(), registrosEsperados) << "voiding records";
     EXPECT_EQ(leitura.Registros("SELECT COUNT(*), 0 FROM XML_INUTILIZACAO")[0].chave,
               std::to_string(inutilizacoes.size()));
+    ConferirUmRegistroPorAto(leitura);
+}
+
+void ConferirInutilizacoesGuardadas(const TestDatabase& db, const std::vector<std::filesystem::path>& programas) {
+    TLeitura leitura(db);
+    const std::vector<TRegistro> registros = leitura.Registros(
+        "SELECT SERIE || '/' || NUMEROINICIAL, XML FROM XML_INUTILIZACAO WHERE NUMEROINICIAL = NUMEROFINAL");
+    for (const std::filesystem::path& programa : programas) {
+        const std::filesystem::path pasta = programa / "NFCE_INUT";
+        if (!std::filesystem::exists(pasta)) continue;
+        for (const auto& arquivo : std::filesystem::recursive_directory_iterator(pasta)) {
+            if (!arquivo.path().filename().string().ends_with("-procInutNFe.xml")) continue;
+            const std::string xml = zori::ReadFileBytes(arquivo.path());
+            const std::string resposta = Entre(xml, "<retInutNFe", "</retInutNFe>");
+            if (Entre(resposta, "<cStat>", "</cStat>") != "102") continue;
+            const std::string protocolo = Entre(resposta, "<nProt>", "</nProt>");
+            const std::string pedido = Entre(xml, "<inutNFe", "</inutNFe>");
+            const std::string numero =
+                Entre(pedido, "<serie>", "</serie>") + "/" + Entre(pedido, "<nNFIni>", "</nNFIni>");
+            const bool registrada = std::any_of(registros.begin(), registros.end(), [&](const TRegistro& r) {
+                return r.chave == numero && r.xml.find("<nProt>" + protocolo + "</nProt>") != std::string::npos;
+            });
+            EXPECT_TRUE(registrada) << "a voiding acceptance saved in " << arquivo.path() << " (number " << numero
+                                    << ", protocol " << protocolo << ") has no record";
+        }
+    }
 }
 
 }  // namespace quiravel::test

@@ -14,9 +14,11 @@
 // sale's document cannot pass; that no row the authority holds authorised carries a
 // rejection; and it lets a key of a sale whose row the till deleted be in no row (its records
 // are checked all the same).
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/AutoridadeLocal.h"
 #include "tests/support/TestDatabase.h"
@@ -30,8 +32,14 @@ using TVendasDaLoja = std::map<int, std::string>;
 // them (and never one that passes a refusal off as the voiding).
 using TInutilizacoesSemResposta = std::set<std::string>;
 
-// Adds a test failure for every breach, naming the key or number.
+// Adds a test failure for every breach, naming the key or number. One breach stands on the
+// store alone: two records of one act (two cancellation records of a key, two voiding records
+// covering a number).
 void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal& autoridade,
                       const TVendasDaLoja& vendas = {}, const TInutilizacoesSemResposta& semResposta = {});
+
+// Each voiding acceptance (102) that the monitors of the program folders saved has its record in
+// the store, holding its protocol. Adds a test failure naming each saved one that has none.
+void ConferirInutilizacoesGuardadas(const TestDatabase& db, const std::vector<std::filesystem::path>& programas);
 
 }  // namespace quiravel::test

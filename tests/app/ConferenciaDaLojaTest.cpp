@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/database/Database.h"
@@ -17,13 +18,17 @@ using zori::test::TTipoFalha;
 
 class ConferenciaDaLoja : public LojaFixture {
 protected:
-    // The failures the checker reports on the store as it stands.
-    std::string Quebras() {
+    // The failures Conferir (by default the checker of the promise) reports on the store as it
+    // stands.
+    std::string Quebras(const std::function<void()>& Conferir = {}) {
         ::testing::TestPartResultArray falhas;
         {
             ::testing::ScopedFakeTestPartResultReporter interceptar(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &falhas);
-            ConferirPromessa(db, *autoridade, vendas);
+            if (Conferir)
+                Conferir();
+            else
+                ConferirPromessa(db, *autoridade, vendas);
         }
         std::string texto;
         for (int i = 0; i < falhas.size(); ++i) texto += std::string(falhas.GetTestPartResult(i).message()) + "\n";
@@ -73,6 +78,46 @@ TEST_F(ConferenciaDaLoja, ACancellationWithoutItsRecordIsABreachAlsoWhenTheTillD
 
     db.Execute("DELETE FROM XML_CANCELAMENTO;\n");
     EXPECT_NE(Quebras().find("cancellation records of"), std::string::npos) << Quebras();
+}
+
+TEST_F(ConferenciaDaLoja, TwoRecordsOfOneActAreABreach) {
+    InserirCupomComXml(1, 20, "C");
+    InserirCupomComXml(2, 21, "?");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    ASSERT_EQ(Situacao(2), "I/Y/-") << LogDoMes();
+    ASSERT_EQ(Quebras(), "");
+    const struct {
+        const char* nome;
+        std::string segundo;
+        std::string quebra;
+    } casos[] = {
+        {"the same cancellation again",
+         "INSERT INTO XML_CANCELAMENTO (SEQUENCIAL, MODELO, SERIE, NUMERO, CHAVE, CHAVE_CANC, VALOR, XML) "
+         "SELECT GEN_ID(GEN_XML_CANCELAMENTO_ID, 1), MODELO, SERIE, NUMERO, CHAVE, CHAVE_CANC, VALOR, XML "
+         "FROM XML_CANCELAMENTO;\n",
+         "two records of one act: the cancellation of"},
+        {"a range of the till over the voided number",
+         "INSERT INTO XML_INUTILIZACAO (SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL, CHAVE, XML) "
+         "VALUES (GEN_ID(GEN_XML_INUTILIZACAO_ID, 1), '65', '1', 15, 25, '1', 'faixa do caixa');\n",
+         "two records of one act: the voiding records 1/21-21 and 1/15-25"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.Execute(caso.segundo);
+        EXPECT_NE(Quebras().find(caso.quebra), std::string::npos) << Quebras();
+    }
+}
+
+TEST_F(ConferenciaDaLoja, AVoidingAcceptanceTheMonitorSavedWithoutItsRecordIsABreach) {
+    InserirCupomComXml(1, 20, "?");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    const auto guardadas = [this] { ConferirInutilizacoesGuardadas(db, {program.Path()}); };
+    ASSERT_EQ(Quebras(guardadas), "");
+
+    db.Execute("DELETE FROM XML_INUTILIZACAO;\n");
+    EXPECT_NE(Quebras(guardadas).find("(number 1/20, protocol"), std::string::npos) << Quebras(guardadas);
 }
 
 }  // namespace

@@ -462,7 +462,9 @@ TEST_P(InutilizacaoRepetida, TheRecordIsTheMonitorsOwnAcceptanceWhenSavedAndNeve
 
     Ciclo();
 
-    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    // With the accepted voiding saved no request is sent again; without it, the repetition
+    // is answered 563.
+    EXPECT_EQ(Pedidos("inutilizacao"), aceitaGuardada ? 1 : 2);
     EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
     if (aceitaGuardada) {
         const std::string registro = Coluna("SELECT LIST(XML) FROM XML_INUTILIZACAO");

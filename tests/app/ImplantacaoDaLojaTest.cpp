@@ -377,7 +377,7 @@ TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiv
 // The fault the README's rules keep away: a monitor in homologation on the live database,
 // beside a till that was set for homologation too. The query lists every row and record it
 // reached, and neither a sale production authorised (today or before), nor a real sale it
-// could not send, nor another till's sale it left alone; the restore puts every column the
+// could not send or settle, nor another till's sale it left alone; the restore puts every column the
 // monitor writes back as the backup holds it, deletes the records, and names a row the backup
 // does not hold.
 TEST_F(ImplantacaoDaLoja, TheQueryListsWhatHomologationReachedInTheLiveDatabaseAndTheRestoreUndoesIt) {
@@ -390,8 +390,8 @@ TEST_F(ImplantacaoDaLoja, TheQueryListsWhatHomologationReachedInTheLiveDatabaseA
         "WHERE SEQUENCIAL = 4;\n");
     InserirCupomComXml(5, "G", VendaReal(315));     // a real sale: not sent in homologation
     InserirCupomComXml(6, "G", VendaReal(400, 2));  // another till's, of today
-    // A real sale whose key never left the till: its number is voided in homologation while
-    // its document stays the till's.
+    // A real sale whose key never left the till, to settle: its document is of production, so
+    // the monitor in homologation leaves it alone, its number unvoided.
     InserirCupomComXml(7, "X", VendaReal(317));
     DefinirTexto(7, "CHAVENFE", "NFe" + std::string(44, '0'));
     InserirCupomComXml(8, "E", VendaReal(318));  // authorised in production today
@@ -407,7 +407,7 @@ TEST_F(ImplantacaoDaLoja, TheQueryListsWhatHomologationReachedInTheLiveDatabaseA
     Ciclo();
 
     ASSERT_EQ(Situacoes(db.ConnectionParams()),
-              "1:E/-/- 2:E/Y/- 3:I/Y/- 4:E/-/- 5:G/-/- 6:G/-/- 7:I/Y/- 8:E/-/100 9:E/-/-")
+              "1:E/-/- 2:E/Y/- 3:I/Y/- 4:E/-/- 5:G/-/- 6:G/-/- 7:X/-/- 8:E/-/100 9:E/-/-")
         << LogDoMes();
     std::set<std::string> registros;
     for (const char* tabela : {"XML_CANCELAMENTO", "XML_INUTILIZACAO"}) {
@@ -419,8 +419,8 @@ TEST_F(ImplantacaoDaLoja, TheQueryListsWhatHomologationReachedInTheLiveDatabaseA
                 std::string(tabela == std::string("XML_CANCELAMENTO") ? "CANCELAMENTO " : "INUTILIZACAO ") +
                 consulta.Fields(0).AsString());
     }
-    ASSERT_EQ(registros.size(), 3u);
-    std::set<std::string> esperado{"NOTA 1", "NOTA 2", "NOTA 3", "NOTA 7", "NOTA 9"};
+    ASSERT_EQ(registros.size(), 2u);
+    std::set<std::string> esperado{"NOTA 1", "NOTA 2", "NOTA 3", "NOTA 9"};
     esperado.insert(registros.begin(), registros.end());
     EXPECT_EQ(OQueAHomologacaoAlcancou(db.Path()), esperado);
 

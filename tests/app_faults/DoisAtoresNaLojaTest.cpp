@@ -120,9 +120,11 @@ protected:
         Ciclo();
         ASSERT_EQ(NotasNaAutoridade().size(), 2u) << LogDoMes();
     }
-    // The promise, with the sales the till stored; the log when it is broken.
+    // The promise, with the sales the till stored and the voidings this monitor saved; the log
+    // when it is broken.
     void ConferirLoja() {
         ConferirPromessa(db, *autoridade, vendas);
+        ConferirInutilizacoesGuardadas(db, {program.Path()});
         if (HasFailure()) ADD_FAILURE() << LogDoMes();
     }
     // Till 2 in the store, with the settings of till 1.
@@ -412,6 +414,7 @@ public:
     }
 
     void Iniciar() {
+        codigo_ = -1;
         std::vector<std::string> ambiente;
         for (char** v = environ; *v != nullptr; ++v)
             if (std::string_view(*v).rfind("QUIRAVEL_LOCK_FOLDER=", 0) != 0) ambiente.emplace_back(*v);
@@ -435,10 +438,23 @@ public:
     // The exit code, or -1 when it ended by a signal.
     int Esperar() {
         int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+        if (pid_ <= 0) return codigo_;
+        if (::waitpid(pid_, &status, 0) != pid_) return -1;
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        codigo_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return codigo_;
     }
+    // Whether the run has ended, without waiting for it; Esperar then gives its exit code.
+    bool Terminou() {
+        int status = 0;
+        if (pid_ <= 0) return true;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        codigo_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+    // The running process, as the database server knows its connection (MON$REMOTE_PID).
+    pid_t Pid() const { return pid_; }
     void Matar() {
         if (pid_ > 0) ::kill(pid_, SIGKILL);
         Esperar();
@@ -451,6 +467,7 @@ public:
 private:
     std::filesystem::path programa_, raiz_, travas_;
     pid_t pid_ = -1;
+    int codigo_ = -1;
 };
 
 struct CasoDoisMonitores {
@@ -725,6 +742,46 @@ TEST_F(OutroMonitor, TheVoidingThisMonitorGotAcceptedIsRecordedAfterTheOtherMark
     ConferirLoja();
 }
 
+// The point this monitor's process ends at once a voiding was answered, in a child process.
+bool gInutilizacaoRespondida = false;
+
+void CairAntesDoCommitDaInutilizacao(std::string_view Ponto) {
+    if (gInutilizacaoRespondida && Ponto == kPontoRegistroAntesDoCommit) raise(SIGKILL);
+}
+
+TEST_F(OutroMonitor, AVoidingAcceptedBeforeAKillWhileTheOtherMarksTheNumberOn563IsRecordedByTheNextCycle) {
+    InserirCupomComXml(1, "?", Venda(75, 1));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET DATAEMISSAO = CURRENT_DATE - 6;\n");
+    // This monitor's voiding is accepted and saved, and the process ends before its commit.
+    std::fflush(nullptr);
+    const pid_t filho = fork();
+    if (filho == 0) {
+        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+        auto comEfeito = std::make_unique<TAutoridadeComEfeito>(*real, nullptr);
+        comEfeito->DepoisDaInutilizacao = [](const TRespostaInutilizacao&) { gInutilizacaoRespondida = true; };
+        form->Autoridade = std::move(comEfeito);
+        GanchoDoTrabalho = &CairAntesDoCommitDaInutilizacao;
+        Ciclo();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+    ASSERT_EQ(Situacao(1), "?/-/-");
+    // The other monitor voids the number, is answered 563 and marks the row without a record.
+    EXPECT_EQ(outro.Ciclo(), 0) << LogDoOutro();
+    ASSERT_EQ(Situacao(1), "I/Y/-") << LogDoOutro();
+    ASSERT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "0");
+
+    // This monitor's next cycle, the row finished.
+    Ciclo();
+
+    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "1") << LogDoMes();
+    ConferirLoja();
+    ConferirInutilizacoesGuardadas(db, {programaDoOutro.Path()});
+}
+
 TEST_F(DoisAtores, AnAcceptedVoidingReplacesTheRefusalAnEarlierMonitorKeptAsTheRecord) {
     InserirCupomComXml(1, "?", Venda(80, 1));
     std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
@@ -752,6 +809,74 @@ TEST_F(DoisAtores, AnAcceptedVoidingReplacesTheRefusalAnEarlierMonitorKeptAsTheR
     EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO"), "1");
     form->Autoridade = std::move(real);
+    ConferirLoja();
+}
+
+// ---- Three actors on one cancellation record.
+
+// What runs inside this monitor's next record transaction, before its commit, once.
+std::function<void()> gAntesDoCommitDoRegistro;
+
+void AntesDoCommitDoRegistro(std::string_view Ponto) {
+    if (Ponto == kPontoRegistroAntesDoCommit && gAntesDoCommitDoRegistro)
+        std::exchange(gAntesDoCommitDoRegistro, nullptr)();
+}
+
+class TresAtores : public OutroMonitor {
+protected:
+    ~TresAtores() override {
+        GanchoDoTrabalho = nullptr;
+        gAntesDoCommitDoRegistro = nullptr;
+    }
+    // Starts the other monitor's cycle and returns once it has ended or waits for a row
+    // another connection holds (a locking statement of its connection still running).
+    void OutroAteTerminarOuEsperar() {
+        outro.Iniciar();
+        const std::string esperando =
+            "SELECT COUNT(*) FROM MON$STATEMENTS s JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = "
+            "s.MON$ATTACHMENT_ID WHERE a.MON$REMOTE_PID = " +
+            std::to_string(outro.Pid()) + " AND s.MON$STATE = 1 AND s.MON$SQL_TEXT CONTAINING 'WITH LOCK'";
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!outro.Terminou() && Coluna(esperando) == "0") {
+            if (std::chrono::steady_clock::now() > limite) {
+                ADD_FAILURE() << "the other monitor neither ended nor waited\n" << LogDoOutro();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
+TEST_F(TresAtores, ACancellationAcceptedWhileTheTillAndAnotherMonitorChangeTheRowKeepsOneRecord) {
+    // An authorised sale whose cancellation the till asks days later: old enough for both tills.
+    InserirCupomComXml(1, "G", Venda(90, 1));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    db.Execute(
+        "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', DATAEMISSAO = CURRENT_DATE - 6 WHERE SEQUENCIAL = 1;\n");
+    std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+    auto comEfeito = std::make_unique<TAutoridadeComEfeito>(*real, nullptr);
+    comEfeito->DepoisDoEvento = [&](const TRespostaEvento& r) {
+        if (r.cStat != 135) return;
+        // This monitor holds the accepted event; the till asks for the cancellation again,
+        // from another screen. While this monitor's record is written and not committed, the
+        // other monitor works the row: the authority holds the sale cancelled, and it settles
+        // the row with the authority's event.
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X' WHERE SEQUENCIAL = 1;\n");
+        gAntesDoCommitDoRegistro = [this] { OutroAteTerminarOuEsperar(); };
+    };
+    form->Autoridade = std::move(comEfeito);
+    GanchoDoTrabalho = &AntesDoCommitDoRegistro;
+
+    Ciclo();
+
+    GanchoDoTrabalho = nullptr;
+    ASSERT_EQ(gAntesDoCommitDoRegistro, nullptr) << "no cancellation was accepted\n" << LogDoMes();
+    EXPECT_EQ(outro.Esperar(), 0) << LogDoOutro();
+    form->Autoridade = std::move(real);
+    CiclosAteOSilencio();
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes() << LogDoOutro();
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_CANCELAMENTO"), "1") << LogDoMes() << LogDoOutro();
     ConferirLoja();
 }
 

@@ -110,7 +110,8 @@ protected:
         EXPECT_EQ(lidas, linhas);
     }
 
-    // The work is finished: each coupon in its final state, each sale authorised once.
+    // The work is finished: each coupon in its final state, each sale authorised once, each
+    // voiding this monitor saved recorded.
     void ConferirTrabalhoTerminado(const TInutilizacoesSemResposta& semResposta = {}) {
         EXPECT_EQ(Coluna("SELECT LIST(STATUSNFE || '/' || COALESCE(CANCELADO, '-') || '/' || "
                          "COALESCE(CAST(CSTAT AS VARCHAR(10)), '-'), ' ') FROM "
@@ -119,6 +120,7 @@ protected:
         EXPECT_EQ(NotasAutorizadas().size(), 3u);
         ConferirLinhas(5);
         ConferirPromessa(db, *autoridade, vendas, semResposta);
+        ConferirInutilizacoesGuardadas(db, {program.Path()});
     }
     // The numbers the double holds voided.
     TInutilizacoesSemResposta NumerosInutilizados() {
@@ -496,11 +498,11 @@ TEST_F(CicloComFalhas, AVoidingAcceptedRightBeforeAKillIsRecordedWithItsAcceptan
         if (linha.starts_with("inutilizacao ")) protocolo = linha.substr(linha.rfind(' ') + 1);
     ASSERT_FALSE(protocolo.empty());
 
-    // The next cycle's request is answered 563.
+    // The next cycle sends no request again: the saved acceptance is the number's voiding.
     Ciclo();
 
     EXPECT_EQ(Situacao(4), "I/Y/-") << LogDoMes();
-    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    EXPECT_EQ(Pedidos("inutilizacao"), 1);
     const std::string registro = Coluna("SELECT LIST(XML) FROM XML_INUTILIZACAO");
     EXPECT_NE(registro.find("<cStat>102</cStat>"), std::string::npos) << registro;
     EXPECT_NE(registro.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << registro;
@@ -642,6 +644,34 @@ TEST_F(DuplicidadeNoFuso, AnAnswerLostAcrossAMonthBoundaryInSPEndsWithOneAuthori
     // The key of December, the one the authority authorised.
     EXPECT_NE(ColunaDoCupom(1, "CHAVENFE").find("NFe352612"), std::string::npos) << ColunaDoCupom(1, "CHAVENFE");
     ConferirPromessa(db, *autoridade, vendas);
+}
+
+TEST_F(DuplicidadeNoFuso, AVoidingAcceptedOn31DecemberWhoseRecordWasLostIsRecordedInJanuaryWithoutAnotherRequest) {
+    const zori::TDateTime antes = zori::TDateTime::Encode(2026, 12, 31, 23, 59);
+    const zori::TDateTime depois = zori::TDateTime::Encode(2027, 1, 1, 0, 1);
+    autoridade->FixarRelogio("2026-12-31T23:59:00-03:00");
+    form->Agora = [antes] { return antes; };
+    InserirCupomComXml(4, 24, "?");
+    // The voiding is accepted, and the process ends before its record.
+    static const CasoQueda queda{"AposARespostaDaInutilizacao", TServico::Inutilizacao, TMomento::AposAResposta};
+    const int status = EmProcessoFilho([&] {
+        gQueda = &queda;
+        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
+        form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
+        Ciclo();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+    ASSERT_EQ(NumerosInutilizados(), TInutilizacoesSemResposta{"1/24"});
+
+    // The new year: a request now would carry 2027 in its ID.
+    autoridade->FixarRelogio("2027-01-01T00:01:00-03:00");
+    form->Agora = [depois] { return depois; };
+    Ciclo();
+
+    EXPECT_EQ(Situacao(4), "I/Y/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 1) << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+    ConferirInutilizacoesGuardadas(db, {program.Path()});
 }
 
 }  // namespace

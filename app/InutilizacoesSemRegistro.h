@@ -1,0 +1,16 @@
+#pragma once
+// The accepted voidings this monitor saved and the store has no record of. A monitor stopped
+// between a voiding's acceptance and its record leaves the acceptance in its voiding folder
+// alone; when another monitor then marks the row voided on the authority's 563, no later work
+// of the row writes the record. At each cycle's start the folder is searched, and each such
+// voiding of the store, in this monitor's environment, is recorded.
+namespace quiravel {
+
+class TDM;
+class TFrmQuiravel;
+
+// Records them (RegistrarInutilizacaoSemCupom), one log line each. A failure is logged and
+// ends only this search: the cycle goes on, and the next cycle searches again.
+void RegistrarInutilizacoesSemRegistro(TDM& DM, TFrmQuiravel& Frm);
+
+}  // namespace quiravel

@@ -1,0 +1,92 @@
+// A monitor works only the coupons whose document is of its own environment: the environment
+// read from the document, and a monitor in homologation pointed at the live store, which
+// leaves the real sales the till asked to settle or cancel as they are.
+#include "app/cupom/AmbienteDoDocumento.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/app/LojaFixture.h"
+#include "tests/support/NfceFixture.h"
+
+namespace quiravel::test {
+namespace {
+
+using zori::TpcnTipoAmbiente;
+
+std::string Documento(int Ambiente) {
+    zori::test::TOpcoesNfce opcoes;
+    opcoes.Ambiente = Ambiente;
+    return zori::test::NfceDeTeste(opcoes);
+}
+
+TEST(AmbienteDoDocumento, IsTheTpAmbOfTheDocumentsIdentificationAndNothingWhenItNamesNone) {
+    // A processed document whose protocol names the other environment: the document decides.
+    std::string processado = "<nfeProc versao=\"4.00\">" + Documento(1) +
+                             "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb></infProt></protNFe></nfeProc>";
+    const std::string semIde = "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\"><tpAmb>1</tpAmb></infNFe></NFe>";
+    std::string codigoDesconhecido = Documento(2);
+    codigoDesconhecido.replace(codigoDesconhecido.find("<tpAmb>2</tpAmb>"), 16, "<tpAmb>3</tpAmb>");
+    std::string semCodigo = Documento(2);
+    semCodigo.erase(semCodigo.find("<tpAmb>2</tpAmb>"), 16);
+    const struct {
+        const char* nome;
+        std::string xml;
+        std::optional<TpcnTipoAmbiente> ambiente;
+    } casos[] = {
+        {"production", Documento(1), TpcnTipoAmbiente::taProducao},
+        {"homologation", Documento(2), TpcnTipoAmbiente::taHomologacao},
+        {"processed", processado, TpcnTipoAmbiente::taProducao},
+        {"tpAmb outside ide", semIde, std::nullopt},
+        {"unknown code", codigoDesconhecido, std::nullopt},
+        {"no tpAmb", semCodigo, std::nullopt},
+        {"no document", "isto não é um documento", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& caso : casos) EXPECT_EQ(AmbienteDoDocumento(caso.xml), caso.ambiente) << caso.nome;
+}
+
+// The fixture's monitor works in homologation.
+class MonitorDeHomologacao : public LojaFixture {
+protected:
+    // A real sale of the store: its document of production.
+    zori::test::TOpcoesNfce VendaReal(int numero) const {
+        zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(numero);
+        opcoes.Ambiente = 1;
+        return opcoes;
+    }
+};
+
+TEST_F(MonitorDeHomologacao, LeavesTheRealSalesTheTillAskedToSettleOrCancelAsTheyAreWithOneLogLineEach) {
+    InserirCupomComXml(1, "X", VendaReal(501));
+    InserirCupomComXml(2, "*", VendaReal(502));
+    DefinirTexto(2, "PROTOCOLO", "135260000000502");
+    // A test sale beside them is worked as ever.
+    InserirCupomComXml(3, "?", OpcoesDoCupom(503));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "X/-/-") << LogDoMes();
+    EXPECT_EQ(Situacao(2), "*/-/-") << LogDoMes();
+    EXPECT_EQ(Situacao(3), "I/Y/-") << LogDoMes();
+    // Only the test sale reached the authority: its consultation and its voiding.
+    EXPECT_EQ(Pedidos("consulta") + Pedidos("evento") + Pedidos("inutilizacao"), 2) << LogDoMes();
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_CANCELAMENTO"), "0");
+    EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO WHERE NUMEROINICIAL <> 503"), "0");
+    const std::string log = LogDoMes();
+    for (const char* cupom : {"Cupom 1/501", "Cupom 1/502"}) {
+        const std::size_t linha = log.find(cupom);
+        ASSERT_NE(linha, std::string::npos) << cupom << "\n" << log;
+        const std::string texto = log.substr(linha, log.find('\n', linha) - linha);
+        EXPECT_NE(texto.find("é do ambiente de produção (tpAmb 1) e este monitor trabalha em homologação (tpAmb 2)"),
+                  std::string::npos)
+            << texto;
+        EXPECT_EQ(log.find(cupom, linha + 1), std::string::npos) << "more than one line for " << cupom << "\n" << log;
+    }
+}
+
+}  // namespace
+}  // namespace quiravel::test
