@@ -188,6 +188,46 @@ TEST_F(BlobsWithRowTest, AStatementThatDrawsFromASequenceRunsOncePerOpen) {
     }
 }
 
+// The statement's text is read as the server reads it: a "--" comment that a carriage return
+// ends, or quoted text in the alternative form with quotes inside, hides neither the draw from
+// the sequence nor a parameter after it. Each statement runs once per open although its BLOB
+// does not come whole with the row, and gives the literal as the server read it.
+TEST_F(BlobsWithRowTest, AStatementThatDrawsFromASequenceAfterACommentOrQuotedTextRunsOncePerOpen) {
+    const std::string columns = " AS LITERAL, GEN_ID(EXECUCOES, 1) AS EXECUCAO, ";
+    const std::string from = "BYTES FROM AMOSTRA WHERE ID = :ID";
+    // Quoted text in the alternative form holding one quote, twice around the draw.
+    const auto around = [&](const std::string& quoted) { return "SELECT " + quoted + columns + quoted + ", " + from; };
+    const struct {
+        std::string sql;
+        std::string literal;
+    } kStatements[] = {
+        {"SELECT 'a' AS LITERAL -- note\r, GEN_ID(EXECUCOES, 1) AS EXECUCAO\n, " + from, "a"},
+        {"SELECT GEN_ID(EXECUCOES, 1) AS EXECUCAO, 'a' AS LITERAL, BYTES FROM AMOSTRA -- note\rWHERE ID = :ID", "a"},
+        {around("q'{it's}'"), "it's"},
+        {around("Q'<it's>'"), "it's"},
+        {around("q'(it's)'"), "it's"},
+        {around("q'[it's]'"), "it's"},
+        {around("q'!it's!'"), "it's"},
+        {around("q'}it's}'"), "it's"},
+        {around("q'éit'sé'"), "it's"},  // one character, one byte on the connection
+    };
+    TSampleConnection on(database, "ISO8859_1");
+    const std::string value(20000, 'x');  // past the row's first length
+    Store(on, 1, "BYTES", true, value);
+    for (const auto& statement : kStatements) {
+        auto counted = on.Query(statement.sql);
+        counted->ParamByName("ID").SetInteger(1);
+        for (int time = 0; time < 2; ++time) {
+            const long before = Executions();
+            counted->Open();
+            EXPECT_EQ(counted->FieldByName("LITERAL").AsString(), statement.literal) << statement.sql;
+            EXPECT_EQ(counted->FieldByName("BYTES").AsBytes(), value) << statement.sql;
+            EXPECT_EQ(counted->FieldByName("EXECUCAO").AsLargeInt(), before + 1) << statement.sql;
+            EXPECT_EQ(Executions(), before + 1) << statement.sql;
+        }
+    }
+}
+
 // A statement whose BLOB is past the longest text the row may give it reads it by id from then
 // on: after the open that found it so, each open runs the statement once.
 TEST_F(BlobsWithRowTest, AStatementWhoseBlobIsPastTheLongestTextRunsOncePerOpen) {
