@@ -5,13 +5,16 @@
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/TextosCupom.h"
+#include "model/VerificacaoChave.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
 namespace {
 
 // The till gives a coupon it issued without a key one of zeros: its state code is "00".
-bool SemChave(std::string_view Digitos) { return zori::TChaveAcesso::Trecho(Digitos, zori::TChaveAcesso::kUF) == "00"; }
+bool SemChave(std::string_view Digitos) {
+    return zori::auxiliar::TrechoDaChave(Digitos, zori::TChaveAcesso::kUF) == "00";
+}
 
 }  // namespace
 
