@@ -60,8 +60,4 @@ bool TChaveAcesso::Valida() const {
 
 int TChaveAcesso::DigitoVerificador(std::string_view Corpo) { return DigitoModulo11(Corpo); }
 
-std::string_view TChaveAcesso::Trecho(std::string_view Texto, TCampoChave Campo) {
-    return auxiliar::TrechoDaChave(Texto, Campo);
-}
-
 }  // namespace zori

@@ -110,9 +110,6 @@ public:
     // from the right, 0 for a remainder of 0 or 1.
     static int DigitoVerificador(std::string_view Corpo);
 
-    // auxiliar::TrechoDaChave (model/VerificacaoChave.h), for the callers not moved yet.
-    static std::string_view Trecho(std::string_view Texto, TCampoChave Campo);
-
 private:
     // Digitos: 44 digits whose check digit was verified.
     struct TDigitosLidos {
