@@ -21,14 +21,14 @@ bool SemChave(std::string_view Digitos) {
 void TConsultaCupom::Executar() {
     // What the row holds may be no key (the till's zeros, or no valid key at all): its digits
     // are what the number's fate is decided by, and what the authority is asked about.
-    const std::string daLinha = zori::OnlyNumber(C.Coluna("CHAVENFE"));
+    const std::string daLinha = ExtraiNumero(C.Coluna("CHAVENFE"));
     if (SemChave(daLinha)) {
         if (!AssentarPelosEnvios(daLinha)) Inutilizar();
         return;
     }
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
     zori::TNFe& nfe = C.Documento().NFe();
-    if (SemChave(zori::OnlyNumber(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
+    if (SemChave(ExtraiNumero(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
 
     const TRespostaConsulta consulta = C.Autoridade.Consultar(daLinha);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
@@ -150,7 +150,7 @@ void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, co
     const TRegistroGravado gravado = C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
                                                                               .Serie = C.Coluna("SERIENOTAFISCAL"),
                                                                               .Numero = Pedido.Numero,
-                                                                              .Chave = zori::OnlyNumber(ID),
+                                                                              .Chave = ExtraiNumero(ID),
                                                                               .XML = XML});
     if (gravado.CupomNaoMarcado.empty()) return;
     C.Ambiente.DoSaveLog("Inutilização do número " + std::to_string(Pedido.Serie) + "/" +
