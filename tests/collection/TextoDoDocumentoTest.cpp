@@ -134,13 +134,12 @@ struct TRegistrosForaDoTexto {
 };
 
 const TRegistrosForaDoTexto kForaDoTexto[] = {
-    {"BA", {"NFref"}},        {"BA03", {"refNF"}},   {"BA10", {"refNFP"}},    {"BA13", {"refNFP"}},
-    {"BA14", {"refNFP"}},     {"BA20", {"refECF"}},  {"I05A", {"prod"}},      {"I05C", {"prod"}},
-    {"J", {"veicProd"}},      {"LA", {"comb"}},      {"LA07", {"CIDE"}},      {"LB", {"prod"}},
-    {"NA", {"ICMSUFDest"}},   {"W04C", {"ICMSTot"}}, {"W04E", {"ICMSTot"}},   {"W04G", {"ICMSTot"}},
-    {"X25A", {"transp"}},     {"X25B", {"transp"}},  {"YA", {"pag", "card"}}, {"YA09", {"pag"}},
-    {"ZA", {"exporta"}},      {"ZB", {"compra"}},    {"ZC", {"cana"}},        {"ZD01", {"infRespTec"}},
-    {"ZD07", {"infRespTec"}},
+    {"BA", {"NFref"}},     {"BA03", {"refNF"}},     {"BA10", {"refNFP"}},     {"BA13", {"refNFP"}},
+    {"BA14", {"refNFP"}},  {"BA20", {"refECF"}},    {"I05A", {"prod"}},       {"I05C", {"prod"}},
+    {"LA", {"comb"}},      {"LA07", {"CIDE"}},      {"LB", {"prod"}},         {"NA", {"ICMSUFDest"}},
+    {"W04C", {"ICMSTot"}}, {"W04E", {"ICMSTot"}},   {"W04G", {"ICMSTot"}},    {"X25A", {"transp"}},
+    {"X25B", {"transp"}},  {"YA", {"pag", "card"}}, {"YA09", {"pag"}},        {"ZA", {"exporta"}},
+    {"ZB", {"compra"}},    {"ZC", {"cana"}},        {"ZD01", {"infRespTec"}}, {"ZD07", {"infRespTec"}},
 };
 
 const TForaDoGrupo* ForaDoGrupo(std::string_view versao, std::string_view id) {
@@ -592,6 +591,14 @@ TEST_F(TextoDoDocumento, ADocumentsExportSavesItsTextAloneAtEveryVersion) {
         }
         EXPECT_EQ(linhas[comCabecalho ? 1 : 0], "A|" + nome + "|" + nfe.infNFe.ID) << nome;
         EXPECT_FALSE(Contem(salvo, "<?xml")) << nome;
+        // The new vehicle reaches the text: its record takes the ID its group is opened under.
+        const auto veiculo = std::find_if(nfe.Det.begin(), nfe.Det.end(),
+                                          [](const auto& item) { return !item.Prod.veicProd.chassi.empty(); });
+        ASSERT_NE(veiculo, nfe.Det.end());
+        const std::string registro = versao < 3.0 ? "J|" : "JA|";
+        EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) {
+            return l.starts_with(registro) && Contem(l, "|" + veiculo->Prod.veicProd.chassi + "|");
+        })) << nome;
         EXPECT_EQ(std::count(salvo.begin(), salvo.end(), '\n'), static_cast<long>(linhas.size())) << nome;
 
         const std::string daColecao = (pasta.Path() / (arquivo + ".TXT")).string();
