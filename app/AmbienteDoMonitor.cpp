@@ -6,6 +6,7 @@
 #include "app/UPrincipal.h"
 #include "app/cupom/CopiasDoCupom.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
+#include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
@@ -88,7 +89,7 @@ TDadosLoja TAmbienteDoMonitor::LerDadosLoja() {
     zori::db::TFDQuery& padrao = dm_.TBPadrao;
     TDadosLoja loja;
     loja.Estado = zori::UpperCase(zori::Trim(padrao.FieldByName("ESTADO").AsString()));
-    loja.CNPJ = zori::OnlyNumber(padrao.FieldByName("CGC").AsString());
+    loja.CNPJ = ExtraiNumero(padrao.FieldByName("CGC").AsString());
     loja.InformarRespTec = padrao.FieldByName("INFORMARRESPTECNICA").AsString() == "Y";
     return loja;
 }

@@ -43,7 +43,7 @@ std::string PastaRelativa(std::string_view Nome) {
 // the cycle's own check (VerificarPastasDeGravacao) has already said so.
 void CriarPastasDeGravacao(const TPastasDeGravacao& Pastas, const fs::path& Programa, TFrmQuiravel& Frm) {
     for (const fs::path& pasta : Pastas.Todas()) {
-        FalhaDaPastaDeGravacao(Programa, pasta);
+        CriarPastaDeGravacao(Programa, pasta);
         Frm.View().ProcessMessages();
     }
 }

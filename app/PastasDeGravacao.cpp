@@ -32,10 +32,15 @@ bool CriarPasta(const fs::path& Programa, const fs::path& Pasta, std::error_code
 
 }  // namespace
 
-std::optional<std::string> FalhaDaPastaDeGravacao(const fs::path& Programa, const fs::path& Pasta) {
+std::optional<std::string> CriarPastaDeGravacao(const fs::path& Programa, const fs::path& Pasta) {
     std::error_code erro;
     if (!fs::is_directory(Programa, erro)) return std::strerror(ENOENT);
     if (!fs::exists(Pasta, erro) && !CriarPasta(Programa, Pasta, erro)) return erro.message();
+    return std::nullopt;
+}
+
+std::optional<std::string> FalhaDaPastaDeGravacao(const fs::path& Pasta) {
+    std::error_code erro;
     if (!fs::is_directory(Pasta, erro)) return std::strerror(ENOTDIR);
     if (::faccessat(AT_FDCWD, Pasta.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
     return std::nullopt;
@@ -43,7 +48,8 @@ std::optional<std::string> FalhaDaPastaDeGravacao(const fs::path& Programa, cons
 
 void VerificarPastasDeGravacao(const fs::path& Programa) {
     for (const fs::path& pasta : TPastasDeGravacao(Programa).Todas()) {
-        const std::optional<std::string> falha = FalhaDaPastaDeGravacao(Programa, pasta);
+        std::optional<std::string> falha = CriarPastaDeGravacao(Programa, pasta);
+        if (!falha) falha = FalhaDaPastaDeGravacao(pasta);
         if (!falha) continue;
         const std::string faixa = "O monitor não pode gravar na pasta " + pasta.string();
         throw EImpedimento(faixa + " (" + *falha + ")", faixa);

@@ -25,16 +25,20 @@ struct TPastasDeGravacao {
 };
 
 // Makes `Pasta`, one of the save folders of `Programa`, when it is missing (only the folder
-// itself: a program folder that is gone is not made again), then checks that this process
-// may write into it, as its own user and groups whatever the real ones. In a program folder of
-// a group (GrupoDaPastaDoPrograma) it is made a folder of that group (zori::CreateGroupFolder):
-// whoever runs first, root or any member, every member can work in it and below it. The reason when it
-// cannot ("Not a directory", "Permission denied"); nothing when it can.
-std::optional<std::string> FalhaDaPastaDeGravacao(const std::filesystem::path& Programa,
-                                                  const std::filesystem::path& Pasta);
+// itself: a program folder that is gone is not made again). In a program folder of a group
+// (GrupoDaPastaDoPrograma) it is made a folder of that group (zori::CreateGroupFolder):
+// whoever runs first, root or any member, every member can work in it and below it. The
+// reason when it cannot be made ("No such file or directory"); nothing when it is there.
+std::optional<std::string> CriarPastaDeGravacao(const std::filesystem::path& Programa,
+                                                const std::filesystem::path& Pasta);
 
-// FalhaDaPastaDeGravacao over every save folder of `Programa`. Throws EImpedimento naming the
-// first that cannot be made or written: "O monitor não pode gravar na pasta <folder>
+// Checks that `Pasta` is a folder this process may write into, as its own user and groups
+// whatever the real ones. The reason when it is not ("Not a directory", "Permission
+// denied"); nothing when it is.
+std::optional<std::string> FalhaDaPastaDeGravacao(const std::filesystem::path& Pasta);
+
+// CriarPastaDeGravacao, then FalhaDaPastaDeGravacao, over every save folder of `Programa`.
+// Throws EImpedimento naming the first that cannot be made or written: "O monitor não pode gravar na pasta <folder>
 // (<reason>)", banner "O monitor não pode gravar na pasta <folder>".
 void VerificarPastasDeGravacao(const std::filesystem::path& Programa);
 

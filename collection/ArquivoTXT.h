@@ -1,7 +1,6 @@
 #pragma once
-// ArquivoTXT: the bytes of a text-layout file, as both text exports save them (the
-// collection's, of all its documents, and a document's own), so that one document gives the
-// same file whichever saved it.
+// ArquivoTXT: the bytes of the collection's text-layout file, of all its documents. A
+// document's own export saves its text form alone (NotaFiscal::GravarTXT).
 #include <cstddef>
 #include <string>
 #include <vector>

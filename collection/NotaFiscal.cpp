@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "collection/ArquivoTXT.h"
 #include "collection/NotasFiscais.h"
 #include "component/ZORiNFe.h"
 #include "component/utilitarios/NFeWUtilitariosDFe.h"
@@ -286,8 +285,7 @@ bool NotaFiscal::GravarXML(std::string_view NomeArquivo, std::string_view PathAr
 
 bool NotaFiscal::GravarTXT(std::string_view NomeArquivo, std::string_view PathArquivo) {
     NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-    const std::string arquivo = ArquivoTXT(1, {GerarTXT()});
-    return Componente().GravarTexto(std::filesystem::path(NomeArq).replace_extension(".txt").string(), arquivo);
+    return Componente().GravarTexto(std::filesystem::path(NomeArq).replace_extension(".txt").string(), GerarTXT());
 }
 
 bool NotaFiscal::GravarStream(std::stringstream& AStream) {

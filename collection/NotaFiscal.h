@@ -112,9 +112,9 @@ public:
     // Saves XMLOriginal (generated first when empty) as NomeArquivo in PathArquivo (both
     // optional: the key's name, the configured dated folder) and keeps the name in NomeArq.
     bool GravarXML(std::string_view NomeArquivo = {}, std::string_view PathArquivo = {});
-    // Saves the text layout file of this document alone (collection/ArquivoTXT.h: the same
-    // bytes as the collection's GravarTXT of this one document) under the name GravarXML would
-    // use, with the extension ".txt"; NomeArq keeps the XML's name.
+    // Saves this document's text form (GerarTXT) as it is, without an XML declaration and
+    // without the collection's header record, under the name GravarXML would use with the
+    // extension ".txt"; NomeArq keeps the XML's name.
     bool GravarTXT(std::string_view NomeArquivo = {}, std::string_view PathArquivo = {});
     // Replaces the stream's content with XMLOriginal (generated first when empty).
     bool GravarStream(std::stringstream& AStream);

@@ -2,7 +2,8 @@
 // The 44-digit access key of an electronic fiscal document as a value: read once from the
 // text it arrives in, refused there when it is no key, and taken apart by the one table of
 // where each part lies. The fiscal utilities' extractors, which also read texts that are no
-// whole key (short, with a prefix or with separators), read through the same table.
+// whole key (short, with a prefix or with separators), read through the same table
+// (model/VerificacaoChave.h).
 //
 //   positions  1-2 state code   3-6 YYMM     7-20 issuer CNPJ (or CPF, zero-filled)
 //             21-22 model      23-25 series 26-34 number   35 emission type
@@ -37,7 +38,7 @@ struct TPartesChave {
     int cUF = 0;
     int Ano = 0;  // two digits
     int Mes = 0;
-    std::string CNPJCPF;  // the issuer: 14-digit CNPJ or 11-digit CPF (see TChaveAcesso::Emitente)
+    std::string CNPJCPF;  // the issuer: 14-digit CNPJ or 11-digit CPF (see auxiliar::EmitenteDaChave)
     int Modelo = 0;
     int Serie = 0;
     int Numero = 0;
@@ -108,20 +109,6 @@ public:
     // The check digit of the key's first 43 digits: modulus 11 with the weights 2 to 9
     // from the right, 0 for a remainder of 0 or 1.
     static int DigitoVerificador(std::string_view Corpo);
-
-    // Reading a text that may be no whole key, as the fiscal utilities' extractors read it.
-    // None of these raises.
-    //
-    // The characters at a part's place in Texto as given; shorter or empty past its end.
-    static std::string_view Trecho(std::string_view Texto, TCampoChave Campo);
-    // The parts held by a text of digits however short; the check digit is its last digit.
-    static TPartesChave PartesDe(std::string_view Digitos);
-    // The issuer's CNPJ (positions 7-20) or CPF (10-20), read from Texto as given, without
-    // dropping a prefix or separators; the model, the emission type, the series and the NFF
-    // indicator decide which: models 55 and 65 of emission type 3 have a CPF when the
-    // indicator is 2, otherwise when the series is 910-969; model 57 of emission type 3 and
-    // model 58 of series 920-969 have a CPF; another model has the CNPJ of its digits.
-    static std::string Emitente(std::string_view Texto);
 
 private:
     // Digitos: 44 digits whose check digit was verified.

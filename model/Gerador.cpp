@@ -128,6 +128,52 @@ void SubstituirPrimeiro(std::string& texto, std::string_view de, std::string_vie
 
 constexpr std::string_view cFimDeMarcador = "\xC2\xA8";  // "¨" ends a placeholder
 constexpr std::string_view cFimDeLinhaTXT = "\r\n";
+constexpr std::string_view cMarcaDoId = "^ID^";
+
+// While a document is written, a value in the text form holds none of the characters by which
+// the template's placeholders are found ("¨", and "^" of "^ID^"): each, and the guard character
+// itself, stands as the guard and a digit, put back by gtAjustarRegistros once every placeholder
+// the template left unfilled is emptied. So a value that spells a placeholder ("XPROD¨") is
+// never filled nor emptied as one.
+constexpr char cGuarda = '\x01';
+struct TGuardado {
+    std::string_view texto;
+    char digito;
+};
+constexpr TGuardado cGuardados[] = {{std::string_view(&cGuarda, 1), '0'}, {cFimDeMarcador, '1'}, {"^", '2'}};
+
+std::string ValorGuardado(std::string_view valor) {
+    std::string guardado = "|";
+    if (valor.find_first_of("\x01\xC2^") == std::string_view::npos) return guardado.append(valor);
+    for (std::size_t i = 0; i < valor.size();) {
+        const auto g = std::find_if(std::begin(cGuardados), std::end(cGuardados),
+                                    [&](const TGuardado& c) { return valor.substr(i).starts_with(c.texto); });
+        if (g == std::end(cGuardados)) {
+            guardado.push_back(valor[i++]);
+            continue;
+        }
+        guardado.push_back(cGuarda);
+        guardado.push_back(g->digito);
+        i += g->texto.size();
+    }
+    return guardado;
+}
+
+void RestaurarValores(std::string& linha) {
+    auto guarda = linha.find(cGuarda);
+    if (guarda == std::string::npos) return;
+    std::string restaurada(linha, 0, guarda);
+    for (; guarda < linha.size(); ++guarda) {
+        if (linha[guarda] != cGuarda || guarda + 1 == linha.size()) {
+            restaurada.push_back(linha[guarda]);
+            continue;
+        }
+        const char digito = linha[++guarda];
+        for (const TGuardado& g : cGuardados)
+            if (g.digito == digito) restaurada.append(g.texto);
+    }
+    linha = std::move(restaurada);
+}
 
 // Every placeholder of the template still in the line becomes an empty field: each "|" that
 // opens a text ending in "¨" which is one of the template's placeholders.
@@ -387,7 +433,7 @@ void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado
     if (grupo == FInicioDoGrupoNoTXT.end()) return;
     const std::string marcadorGrupo = "<" + IDNivel + ">";
     const std::string marcador = "|" + UpperCase(Trim(Tag)) + std::string(cFimDeMarcador);
-    const std::string campo = "|" + std::string(ConteudoProcessado);
+    const std::string campo = ValorGuardado(ConteudoProcessado);
     std::size_t inicio = grupo->second;
     while (inicio < ArquivoFormatoTXT.size()) {
         std::size_t fim = std::min(ArquivoFormatoTXT.find(cFimDeLinhaTXT, inicio), ArquivoFormatoTXT.size());
@@ -420,8 +466,8 @@ void TGerador::gtAjustarRegistros(std::string_view ID) {
     for (auto& linha : Linhas(ArquivoFormatoTXT)) {
         const bool semCampo = linha.find(cFimDeMarcador) != std::string::npos && modelos.contains(linha);
         if (semCampo) continue;
-        const auto posicaoId = linha.find("^ID^");
-        if (posicaoId != std::string::npos && posicaoId >= 1) linha.replace(posicaoId, 4, ID);
+        const auto posicaoId = linha.find(cMarcaDoId);
+        if (posicaoId != std::string::npos && posicaoId >= 1) linha.replace(posicaoId, cMarcaDoId.size(), ID);
         EsvaziarMarcadores(linha, marcadores);
         const auto fimGrupo = linha.find('>');
         if (fimGrupo != std::string::npos) {
@@ -434,6 +480,7 @@ void TGerador::gtAjustarRegistros(std::string_view ID) {
             if (CodePointCount(nome) > 2 && !SameText(nome, "NOTA FISCAL") && !(ultimo >= '0' && ultimo <= '9'))
                 linha[tamanhoNome - 1] = LowerCase(std::string_view(&ultimo, 1)).front();
         }
+        RestaurarValores(linha);
         texto.append(linha).append(cFimDeLinhaTXT);
     }
     ArquivoFormatoTXT = std::move(texto);

@@ -96,10 +96,13 @@ public:
 
     // Text-layout operations; without a template only gtNivel's IDNivel takes effect.
     // gtNivel copies the template's lines of the group; gtCampo fills the field's
-    // placeholder in the lines that the last opening of the group IDNivel names copied.
+    // placeholder in the lines that the last opening of the group IDNivel names copied. A
+    // value is never read as a placeholder, whatever it spells ("XPROD¨", "^ID^"): until
+    // gtAjustarRegistros, ArquivoFormatoTXT holds such values in a guarded form.
     void gtNivel(std::string_view ID);
     void gtCampo(std::string_view Tag, std::string_view ConteudoProcessado);
-    // Called once by the owner after the last group of a document.
+    // Called once by the owner after the last group of a document: empties the placeholders
+    // the template left unfilled and puts every value back as it was given.
     void gtAjustarRegistros(std::string_view ID);
 
     // A point of the document a writer can come back to: how much text and how many alerts

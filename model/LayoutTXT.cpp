@@ -281,8 +281,9 @@ constexpr std::array kAusentesEm110{"B20a"sv, "B20d"sv, "B20e"sv, "B20i"sv, "B20
 // ICMS groups, the tax on services with its situation code, the older totals and export
 // fields), placed by the rules of 4.00. The referenced documents take their group's ID as the
 // writer opens it, the NF-e and CT-e keys that of NFref; the firearm keeps L and the fuel
-// moves to L01 with its CIDE; the vehicle's J, and ZA and ZB, list their group's fields and
-// never reach the text, as the writer opens those groups under J01, ZA01 and ZB01. The fuel's
+// moves to L01 with its CIDE; the vehicle's J takes the ID J01 its group is opened under, as
+// 4.00's JA does; ZA and ZB list their group's fields and never reach the text, as the writer
+// opens those groups under ZA01 and ZB01. The fuel's
 // ICMS groups L109, L114 and L117 are written only below 2.00 and have no field here.
 // clang-format off
 constexpr TLinhaLayout kDiferentesEm200[] = {
@@ -297,7 +298,7 @@ constexpr TLinhaLayout kDiferentesEm200[] = {
     {.grupo = "B20j", .registro = "B20j", .campos = "mod nECF nCOO"},
     {.grupo = "E01", .registro = "E", .campos = "xNome IE ISUF IM email"},
     {.grupo = "I18", .registro = "I18", .campos = "nDI dDI xLocDesemb UFDesemb dDesemb cExportador"},
-    {.grupo = "J", .registro = "J", .campos = "tpOp chassi cCor xCor pot cilin pesoL pesoB nSerie tpComb nMotor CMT dist anoMod anoFab tpPint tpVeic espVeic VIN condVeic cMod cCorDENATRAN lota tpRest"},
+    {.grupo = "J01", .registro = "J", .campos = "tpOp chassi cCor xCor pot cilin pesoL pesoB nSerie tpComb nMotor CMT dist anoMod anoFab tpPint tpVeic espVeic VIN condVeic cMod cCorDENATRAN lota tpRest"},
     {.grupo = "L01", .registro = "L", .campos = "tpArma nSerie nCano descr"},
     {.grupo = "L01", .registro = "L01", .campos = "cProdANP pMixGN CODIF qTemp UFCons pBio"},
     {.grupo = "L105", .registro = "L105", .campos = "qBCProd vAliqProd vCIDE"},
@@ -325,7 +326,7 @@ constexpr TLinhaLayout kDiferentesEm110[] = {
     {.grupo = "F01", .registro = "F", .campos = "CNPJ CPF xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
     {.grupo = "G01", .registro = "G", .campos = "CNPJ CPF xNome xLgr nro xCpl xBairro cMun xMun UF CEP cPais xPais fone email IE"},
     {.grupo = "I01", .registro = "I", .campos = "cProd cEAN cBarra xProd NCM CEST EXTIPI CFOP uCom qCom vUnCom vProd cEANTrib cBarraTrib uTrib qTrib vUnTrib vFrete vSeg vDesc vOutro xPed nItemPed nFCI"},
-    {.grupo = "J", .registro = "J", .campos = "tpOp chassi cCor xCor pot CM3 pesoL pesoB nSerie tpComb nMotor CMKG dist anoMod anoFab tpPint tpVeic espVeic VIN condVeic cMod"},
+    {.grupo = "J01", .registro = "J", .campos = "tpOp chassi cCor xCor pot CM3 pesoL pesoB nSerie tpComb nMotor CMKG dist anoMod anoFab tpPint tpVeic espVeic VIN condVeic cMod"},
     {.grupo = "L109", .registro = "L109", .campos = "vBCICMS vICMS vBCICMSST vICMSST"},
     {.grupo = "L114", .registro = "L114", .campos = "vBCICMSSTDest vICMSSTDest"},
     {.grupo = "L117", .registro = "L117", .campos = "vBCICMSSTCons vICMSSTCons UFCons"},

@@ -1,11 +1,15 @@
 #pragma once
 // Reading and checking a 44-digit access key given as text: its check digit, its full
-// validity and the fields a reader takes out of it. Each is a call on TChaveAcesso
-// (model/ChaveAcesso.h), which code that holds a key should keep instead of its text.
-// Building a key (with its drawn numeric code) belongs to the fiscal utilities of the
-// component, which use these same functions.
+// validity and the fields a reader takes out of it, from a text that may be no whole key
+// (short, with a prefix or with separators). Code that holds a key keeps a TChaveAcesso
+// (model/ChaveAcesso.h) instead of its text and asks the value; these readings are for the
+// texts that may be no key, and read through the value's table of positions. Building a key
+// (with its drawn numeric code) belongs to the fiscal utilities of the component, which use
+// these same functions. None of these raises.
 #include <string>
 #include <string_view>
+
+#include "model/ChaveAcesso.h"
 
 namespace zori::auxiliar {
 
@@ -28,5 +32,16 @@ int ExtrairTipoEmissaoChaveAcesso(std::string_view chave);
 // type, series and the NFF indicator say the issuer is a person, otherwise the 14-digit
 // CNPJ (positions 7-20).
 std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave);
+
+// The characters at a part's place in `texto` as given; shorter or empty past its end.
+std::string_view TrechoDaChave(std::string_view texto, TCampoChave campo);
+// The parts held by a text of digits however short; the check digit is its last digit.
+TPartesChave PartesDaChave(std::string_view digitos);
+// The issuer's CNPJ (positions 7-20) or CPF (10-20), read from `texto` as given, without
+// dropping a prefix or separators; the model, the emission type, the series and the NFF
+// indicator decide which: models 55 and 65 of emission type 3 have a CPF when the
+// indicator is 2, otherwise when the series is 910-969; model 57 of emission type 3 and
+// model 58 of series 920-969 have a CPF; another model has the CNPJ of its digits.
+std::string EmitenteDaChave(std::string_view texto);
 
 }  // namespace zori::auxiliar

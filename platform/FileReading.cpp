@@ -54,12 +54,16 @@ std::optional<std::string> ReadFileIfPresent(const std::filesystem::path& fileNa
     }
 }
 
-std::string ReadFileBytes(const std::filesystem::path& fileName) {
+std::optional<std::string> ReadFileIfReadable(const std::filesystem::path& fileName) {
     try {
-        return ReadFileIfPresent(fileName).value_or(std::string());
+        return ReadFileIfPresent(fileName);
     } catch (const EFileReadError&) {
-        return {};
+        return std::nullopt;
     }
+}
+
+std::string ReadFileBytes(const std::filesystem::path& fileName) {
+    return ReadFileIfReadable(fileName).value_or(std::string());
 }
 
 }  // namespace zori

@@ -25,11 +25,7 @@ int DiasEntre(TDateTime de, TDateTime ate) {
 // without read permission, a read that fails) is the component's error naming the path,
 // never a library exception the caller does not expect.
 std::string LerArquivo(const std::string& caminho) {
-    try {
-        if (std::optional<std::string> bytes = ReadFileIfPresent(caminho)) return std::move(*bytes);
-    } catch (const EFileReadError&) {
-        // There but unreadable (a folder, no permission, a failed read): the same error.
-    }
+    if (std::optional<std::string> bytes = ReadFileIfReadable(caminho)) return std::move(*bytes);
     throw EZORiDFeException("Arquivo: " + caminho + " não pode ser lido");
 }
 

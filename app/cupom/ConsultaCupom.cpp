@@ -5,27 +5,30 @@
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/TextosCupom.h"
+#include "model/VerificacaoChave.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
 namespace {
 
 // The till gives a coupon it issued without a key one of zeros: its state code is "00".
-bool SemChave(std::string_view Digitos) { return zori::TChaveAcesso::Trecho(Digitos, zori::TChaveAcesso::kUF) == "00"; }
+bool SemChave(std::string_view Digitos) {
+    return zori::auxiliar::TrechoDaChave(Digitos, zori::TChaveAcesso::kUF) == "00";
+}
 
 }  // namespace
 
 void TConsultaCupom::Executar() {
     // What the row holds may be no key (the till's zeros, or no valid key at all): its digits
     // are what the number's fate is decided by, and what the authority is asked about.
-    const std::string daLinha = zori::OnlyNumber(C.Coluna("CHAVENFE"));
+    const std::string daLinha = ExtraiNumero(C.Coluna("CHAVENFE"));
     if (SemChave(daLinha)) {
         if (!AssentarPelosEnvios(daLinha)) Inutilizar();
         return;
     }
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
     zori::TNFe& nfe = C.Documento().NFe();
-    if (SemChave(zori::OnlyNumber(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
+    if (SemChave(ExtraiNumero(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
 
     const TRespostaConsulta consulta = C.Autoridade.Consultar(daLinha);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
@@ -167,7 +170,7 @@ void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, co
     const TRegistroGravado gravado = C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
                                                                               .Serie = C.Coluna("SERIENOTAFISCAL"),
                                                                               .Numero = Pedido.Numero,
-                                                                              .Chave = zori::OnlyNumber(ID),
+                                                                              .Chave = ExtraiNumero(ID),
                                                                               .XML = XML});
     if (gravado.CupomNaoMarcado.empty()) return;
     C.Ambiente.DoSaveLog("Inutilização do número " + std::to_string(Pedido.Serie) + "/" +

@@ -1,6 +1,6 @@
 #include "app/cupom/ContextoCupom.h"
 
-#include "platform/StrUtils.h"
+#include "app/cupom/TextosCupom.h"
 
 namespace quiravel {
 
@@ -33,7 +33,7 @@ void TContextoCupom::RegistrarCancelamento(const TCupomACancelar& Cupom, const T
         Ambiente.GravarCanceladoComRegistro({.Modelo = Modelo,
                                              .Serie = Cupom.Serie,
                                              .Numero = Cupom.Numero,
-                                             .Chave = zori::OnlyNumber(Resposta.Id),
+                                             .Chave = ExtraiNumero(Resposta.Id),
                                              .ChaveCanc = cancelada,
                                              .Valor = Ambiente.ColunaValor("TOTALGERALNOTA"),
                                              .XML = Resposta.XML});

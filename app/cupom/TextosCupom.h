@@ -2,7 +2,10 @@
 // The fixed texts of the coupon work, in the form the authority, the store's tables and the
 // till's sales program expect them.
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "platform/StrUtils.h"
 
 namespace quiravel {
 
@@ -29,5 +32,8 @@ inline constexpr std::array<std::string_view, 7> kTextosFalhaTransporte{"12002 -
 
 // The event batch number of a coupon's cancellation: its number plus 1974.
 inline constexpr int kDeslocamentoLote = 1974;
+
+// The decimal digits of a text, in order; every other character is dropped.
+inline std::string ExtraiNumero(std::string_view texto) { return zori::OnlyNumber(texto); }
 
 }  // namespace quiravel

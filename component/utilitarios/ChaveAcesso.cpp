@@ -63,10 +63,10 @@ std::string GerarChaveAcesso(int aUF, TDateTime aDataEmissao, std::string_view a
     return chave + std::to_string(TChaveAcesso::DigitoVerificador(chave));
 }
 
-int ExtrairUFChaveAcesso(std::string_view aChave) { return TChaveAcesso::PartesDe(OnlyNumber(aChave)).cUF; }
+int ExtrairUFChaveAcesso(std::string_view aChave) { return auxiliar::PartesDaChave(OnlyNumber(aChave)).cUF; }
 
-int ExtrairCodigoChaveAcesso(std::string_view aChave) { return TChaveAcesso::PartesDe(OnlyNumber(aChave)).Codigo; }
+int ExtrairCodigoChaveAcesso(std::string_view aChave) { return auxiliar::PartesDaChave(OnlyNumber(aChave)).Codigo; }
 
-int ExtrairDigitoChaveAcesso(std::string_view aChave) { return TChaveAcesso::PartesDe(OnlyNumber(aChave)).Digito; }
+int ExtrairDigitoChaveAcesso(std::string_view aChave) { return auxiliar::PartesDaChave(OnlyNumber(aChave)).Digito; }
 
 }  // namespace zori::dfeutil

@@ -78,10 +78,11 @@ bool TBlobsWithRow::DidNotFit(const TStatusVector& status) {
         return cut;
     }
     if (!StatusError(status, isc_string_truncation)) return false;
-    // The server names the length it was given and the value's (at least that, in the text's
-    // characters): the column whose text holds the first is the BLOB that did not fit. A
-    // truncation of any other column is the statement's own error. Without the lengths, every
-    // column's text doubles.
+    // The server names the length it was given and the value's (at least that): the column
+    // whose text has the first is the BLOB that did not fit. It counts in the text's characters,
+    // or in bytes when the value's bytes ran out first (a text of four-byte characters in
+    // UTF-8). A truncation of any other column is the statement's own error. Without the
+    // lengths, every column's text doubles.
     const auto lengths = StatusError(status, isc_trunc_limits);
     if (!lengths || lengths->size() != 2) {
         for (const TColumn& column : columns_) MakeRoomFor(column, Holds(column, describedBytes_));
@@ -89,11 +90,19 @@ bool TBlobsWithRow::DidNotFit(const TStatusVector& status) {
     }
     const auto given = static_cast<std::size_t>((*lengths)[0]);
     const auto actual = static_cast<std::size_t>((*lengths)[1]);
-    const auto column = std::find_if(columns_.begin(), columns_.end(),
-                                     [&](const TColumn& c) { return Holds(c, describedBytes_) == given; });
-    if (column == columns_.end()) return false;
-    MakeRoomFor(*column, actual);
-    return true;
+    bool found = false;
+    for (const TColumn& column : columns_) {
+        const std::size_t holds = Holds(column, describedBytes_);
+        if (holds == given) {
+            MakeRoomFor(column, actual);
+        } else if (describedBytes_ == given) {
+            MakeRoomFor(column, std::max(holds, Holds(column, actual)));
+        } else {
+            continue;
+        }
+        found = true;
+    }
+    return found;
 }
 
 bool TBlobsWithRow::CameWhole(const TSqlDescriptor& output) {

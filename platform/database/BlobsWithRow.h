@@ -43,9 +43,9 @@ public:
     // longest text cannot hold it, the BLOBs by id for good.
     //
     // The fetch failed: true when `status` says a BLOB was longer than the text (a string
-    // truncation at the text's length, a text of several bytes a character cut inside a
-    // character, or a BLOB longer than any text), and the statement then runs again by id;
-    // false for any other failure, which stands.
+    // truncation at the text's length in characters or in bytes, a text of several bytes a
+    // character cut inside a character, or a BLOB longer than any text), and the statement
+    // then runs again by id; false for any other failure, which stands.
     bool DidNotFit(const TStatusVector& status);
     // The fetch gave the row in `output`: whether every BLOB of it is known whole.
     bool CameWhole(const TSqlDescriptor& output);

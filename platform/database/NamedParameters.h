@@ -1,7 +1,7 @@
 #pragma once
 // Named parameters in SQL text: ":NAME" becomes the positional "?" that Firebird prepares.
-// Text inside quotes ('...', "..."), comments (-- and /* */) and "::" are left alone, so a
-// literal such as '10:30' is never taken for a parameter.
+// Quoted text, quoted identifiers and comments, read as the server reads them (SqlText.h),
+// and "::" are left alone, so a literal such as '10:30' is never taken for a parameter.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -45,10 +45,8 @@ std::size_t NextSignificant(std::string_view sql, std::size_t pos) {
             continue;
         }
         // Quoted text is significant; only a comment is passed over.
-        const bool quoted = sql[pos] == '\'' || sql[pos] == '"';
-        const std::size_t past = quoted ? pos : SkipQuotedOrComment(sql, pos);
-        if (past == pos) break;
-        pos = past;
+        if (QuotedKindAt(sql, pos) != TQuotedKind::Comment) break;
+        pos = SkipQuotedOrComment(sql, pos);
     }
     return pos;
 }
@@ -66,7 +64,7 @@ bool RunsWithoutEffects(std::string_view sql) {
     while (pos < sql.size()) {
         const char c = sql[pos];
         std::size_t end = pos;
-        if (IsNameStart(c)) {
+        if (IsNameStart(c) && QuotedKindAt(sql, pos) == TQuotedKind::None) {
             while (end < sql.size() && IsNamePart(sql[end])) ++end;
             std::string name = UpperCase(sql.substr(pos, end - pos));
             if (name == "EXECUTE" || (previous == "NEXT" && name == "VALUE")) return false;

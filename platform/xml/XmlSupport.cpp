@@ -275,12 +275,8 @@ TXmlDoc ParseExterno(std::string_view Bytes, TXmlErro& Erro) {
 }
 
 TXmlDoc ParseArquivoSeguro(const std::string& Caminho, TXmlErro& Erro) {
-    std::optional<std::string> bytes;
-    try {
-        bytes = ReadFileIfPresent(Caminho);
-    } catch (const EFileReadError&) {
-        // There but unreadable fails as a missing file does.
-    }
+    // There but unreadable fails as a missing file does.
+    const std::optional<std::string> bytes = ReadFileIfReadable(Caminho);
     if (!bytes) {
         Erro = {XML_IO_ENOENT, "Falha ao ler o arquivo " + Caminho};
         return nullptr;

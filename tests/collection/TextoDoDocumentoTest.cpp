@@ -134,13 +134,12 @@ struct TRegistrosForaDoTexto {
 };
 
 const TRegistrosForaDoTexto kForaDoTexto[] = {
-    {"BA", {"NFref"}},        {"BA03", {"refNF"}},   {"BA10", {"refNFP"}},    {"BA13", {"refNFP"}},
-    {"BA14", {"refNFP"}},     {"BA20", {"refECF"}},  {"I05A", {"prod"}},      {"I05C", {"prod"}},
-    {"J", {"veicProd"}},      {"LA", {"comb"}},      {"LA07", {"CIDE"}},      {"LB", {"prod"}},
-    {"NA", {"ICMSUFDest"}},   {"W04C", {"ICMSTot"}}, {"W04E", {"ICMSTot"}},   {"W04G", {"ICMSTot"}},
-    {"X25A", {"transp"}},     {"X25B", {"transp"}},  {"YA", {"pag", "card"}}, {"YA09", {"pag"}},
-    {"ZA", {"exporta"}},      {"ZB", {"compra"}},    {"ZC", {"cana"}},        {"ZD01", {"infRespTec"}},
-    {"ZD07", {"infRespTec"}},
+    {"BA", {"NFref"}},     {"BA03", {"refNF"}},     {"BA10", {"refNFP"}},     {"BA13", {"refNFP"}},
+    {"BA14", {"refNFP"}},  {"BA20", {"refECF"}},    {"I05A", {"prod"}},       {"I05C", {"prod"}},
+    {"LA", {"comb"}},      {"LA07", {"CIDE"}},      {"LB", {"prod"}},         {"NA", {"ICMSUFDest"}},
+    {"W04C", {"ICMSTot"}}, {"W04E", {"ICMSTot"}},   {"W04G", {"ICMSTot"}},    {"X25A", {"transp"}},
+    {"X25B", {"transp"}},  {"YA", {"pag", "card"}}, {"YA09", {"pag"}},        {"ZA", {"exporta"}},
+    {"ZB", {"compra"}},    {"ZC", {"cana"}},        {"ZD01", {"infRespTec"}}, {"ZD07", {"infRespTec"}},
 };
 
 const TForaDoGrupo* ForaDoGrupo(std::string_view versao, std::string_view id) {
@@ -564,24 +563,48 @@ TEST_F(TextoDoDocumento, TheTextExportWritesWithTheConfiguredOptions) {
     }
 }
 
-// The document's own export and the collection's, of the same one document, save one file:
-// the header record first (no XML declaration), then the document's text form.
-TEST_F(TextoDoDocumento, BothExportsOfOneDocumentSaveTheSameFileHeaderRecordFirst) {
-    TNotasFiscais colecao(componente);
-    ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
-    const std::string daColecao = (pasta.Path() / "colecao.TXT").string();
-    ASSERT_TRUE(colecao.GravarTXT(daColecao));
-    ASSERT_TRUE(colecao[0].GravarTXT("documento.xml", pasta.Path().string()));
+// A document's own export saves its text form alone, at every version: no XML declaration and
+// no header of the collection, so 4.00 and 3.10 (whose header record no group opens) carry
+// none, while 2.00 and 1.10 open with the one their identification writes. The collection's
+// export of that one document is its header, then the same text.
+TEST_F(TextoDoDocumento, ADocumentsExportSavesItsTextAloneAtEveryVersion) {
+    const std::pair<double, std::string> versoes[] = {{4.0, "4.00"}, {3.1, "3.10"}, {2.0, "2.00"}, {1.1, "1.10"}};
+    for (const auto& [versao, nome] : versoes) {
+        TNotasFiscais colecao(componente);
+        ASSERT_TRUE(colecao.LoadFromString(teste::Fixture("nfe-todos-os-campos.xml")));
+        TNFe& nfe = colecao[0].NFe();
+        nfe.infNFe.Versao = versao;
+        PreencherItens(nfe);
+        CamposAntigos(nfe);
+        colecao[0].GerarXML();
+        const std::string arquivo = "v" + std::string(1, nome[0]) + nome.substr(2);
+        ASSERT_TRUE(colecao[0].GravarTXT(arquivo + ".xml", pasta.Path().string()));
+        const std::string salvo = teste::LerArquivoTexto((pasta.Path() / (arquivo + ".txt")).string());
+        EXPECT_EQ(salvo, colecao[0].GerarTXT()) << nome;
 
-    const std::string arquivo = teste::LerArquivoTexto((pasta.Path() / "documento.txt").string());
-    EXPECT_EQ(arquivo, teste::LerArquivoTexto(daColecao));
-    const std::vector<std::string> linhas = LinhasDeTexto(arquivo);
-    ASSERT_GT(linhas.size(), 2u);
-    EXPECT_EQ(linhas[0], "NOTA FISCAL|1");
-    EXPECT_EQ(linhas[1], "A|4.00|" + colecao[0].NFe().infNFe.ID);
-    EXPECT_EQ(linhas.back(), "ZC10|Taxa|1.00");  // the sugar cane's deduction closes the fixture
-    EXPECT_EQ(arquivo.substr(arquivo.size() - 2), "\r\n");
-    EXPECT_EQ(std::count(arquivo.begin(), arquivo.end(), '\n'), static_cast<long>(linhas.size()));
+        const std::vector<std::string> linhas = LinhasDeTexto(salvo);
+        const bool comCabecalho = versao < 3.0;
+        ASSERT_GT(linhas.size(), 2u) << nome;
+        EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "NOTA FISCAL|1"), comCabecalho ? 1 : 0) << nome;
+        if (comCabecalho) {
+            EXPECT_EQ(linhas[0], "NOTA FISCAL|1") << nome;
+        }
+        EXPECT_EQ(linhas[comCabecalho ? 1 : 0], "A|" + nome + "|" + nfe.infNFe.ID) << nome;
+        EXPECT_FALSE(Contem(salvo, "<?xml")) << nome;
+        // The new vehicle reaches the text: its record takes the ID its group is opened under.
+        const auto veiculo = std::find_if(nfe.Det.begin(), nfe.Det.end(),
+                                          [](const auto& item) { return !item.Prod.veicProd.chassi.empty(); });
+        ASSERT_NE(veiculo, nfe.Det.end());
+        const std::string registro = versao < 3.0 ? "J|" : "JA|";
+        EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) {
+            return l.starts_with(registro) && Contem(l, "|" + veiculo->Prod.veicProd.chassi + "|");
+        })) << nome;
+        EXPECT_EQ(std::count(salvo.begin(), salvo.end(), '\n'), static_cast<long>(linhas.size())) << nome;
+
+        const std::string daColecao = (pasta.Path() / (arquivo + ".TXT")).string();
+        ASSERT_TRUE(colecao.GravarTXT(daColecao));
+        EXPECT_EQ(teste::LerArquivoTexto(daColecao), "NOTA FISCAL|1\r\n" + salvo) << nome;
+    }
 }
 
 // Two documents: the header counts them, each text follows as it is, no line between them;

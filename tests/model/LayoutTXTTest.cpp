@@ -114,5 +114,48 @@ TEST(LayoutTXT, TheWriterFillsTheTemplateOfItsVersion) {
     EXPECT_EQ(doc.escritor.Gerador.ArquivoFormatoTXT, "");
 }
 
+// A value that spells a placeholder of the template ("XPROD¨"), the document's Id mark or the
+// character that guards them while the document is written goes into the text as it is: only
+// the placeholders the template left unfilled are emptied.
+TEST(LayoutTXT, AValueThatSpellsAPlaceholderIsWrittenAsItIs) {
+    struct Caso {
+        std::string valor;
+        void (*atribuir)(TNFe&, const std::string&);
+        std::string registro;
+        std::size_t campo;  // after the record name, from 0
+    };
+    const auto xProd = [](TNFe& nfe, const std::string& v) { nfe.Det[0].Prod.xProd = v; };
+    const auto cProd = [](TNFe& nfe, const std::string& v) { nfe.Det[0].Prod.cProd = v; };
+    const auto infCpl = [](TNFe& nfe, const std::string& v) { nfe.InfAdic.infCpl = v; };
+    const Caso casos[] = {
+        {"XPROD¨", xProd, "I", 2},
+        {"CPROD¨ x", infCpl, "Z", 1},
+        {"CPROD¨", cProd, "I", 0},
+        {"^ID^", cProd, "I", 0},
+        {"a\x01"
+         "1b¨",
+         xProd, "I", 2},
+        {"CPF¨", infCpl, "Z", 1},
+    };
+    for (const Caso& c : casos) {
+        teste::TDocumento doc;
+        teste::PreencherNFCe(doc.nfe, {.tpAmb = TpcnTipoAmbiente::taProducao});
+        c.atribuir(doc.nfe, c.valor);
+        doc.escritor.Opcoes.GerarTXTSimultaneamente = true;
+        doc.Gerar();
+        const auto linhas = LinhasDeTexto(doc.escritor.Gerador.ArquivoFormatoTXT);
+        const auto linha = std::find_if(linhas.begin(), linhas.end(),
+                                        [&](const std::string& l) { return l.starts_with(c.registro + "|"); });
+        ASSERT_NE(linha, linhas.end()) << c.valor;
+        const std::vector<std::string> campos = Split(linha->substr(c.registro.size() + 1), '|');
+        ASSERT_GT(campos.size(), c.campo) << *linha;
+        EXPECT_EQ(campos[c.campo], c.valor) << *linha;
+        // The other fields of the item are there too.
+        if (c.registro == "I") {
+            EXPECT_EQ(campos[3], doc.nfe.Det[0].Prod.NCM) << *linha;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zori

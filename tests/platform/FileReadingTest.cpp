@@ -25,10 +25,13 @@ TEST(FileReading, AFileIsReadWholeAndAMissingOneIsNothing) {
     EXPECT_EQ(zori::ReadFileIfPresent(folder.Path() / "Veldrix.ini" / "x.ini"), std::nullopt);
     std::ofstream(folder.Path() / "vazio.ini");
     EXPECT_EQ(zori::ReadFileIfPresent(folder.Path() / "vazio.ini"), std::string());
+    EXPECT_EQ(zori::ReadFileIfReadable(folder.Path() / "vazio.ini"), std::string());
+    EXPECT_EQ(zori::ReadFileIfReadable(folder.Path() / "missing.ini"), std::nullopt);
 }
 
 // Something there that cannot be read raises with the file's name and the reason, at once
-// (a pipe is never waited on); ReadFileBytes takes each for an empty file.
+// (a pipe is never waited on); ReadFileIfReadable takes each for no file, ReadFileBytes for an
+// empty one.
 TEST(FileReading, SomethingThereThatCannotBeReadIsAnErrorNamingIt) {
     TempFolder folder;
     fs::create_directory(folder.Path() / "pasta.ini");
@@ -46,6 +49,7 @@ TEST(FileReading, SomethingThereThatCannotBeReadIsAnErrorNamingIt) {
         } catch (const zori::EFileReadError& e) {
             EXPECT_EQ(std::string(e.what()), "Não foi possível ler o arquivo " + c.file.string() + ": " + c.reason);
         }
+        EXPECT_EQ(zori::ReadFileIfReadable(c.file), std::nullopt);
         EXPECT_EQ(zori::ReadFileBytes(c.file), "");
     }
 }

@@ -102,6 +102,53 @@ TEST(EventoNFe, TheIdentifierIsMadeOfDigitsAndAShortOneIsAnAlert) {
     }
 }
 
+// The key is read once, in any of its written forms: its digits, "NFe" and its digits, or its
+// digits with separators give the same authority, author and alerts about the key (the
+// element chNFe carries the text as the event holds it, so a longer text is an alert of its
+// length). A text that is no key is read as it stands: the authority its first two
+// characters, no author.
+TEST(EventoNFe, TheKeyInAnyOfItsFormsGivesTheSameAuthorityAuthorAndAlerts) {
+    // A document the tax office issued (emission type 3) for a person: the key carries the CPF,
+    // and the number's fifth digit (the key's 30th) is 2.
+    const std::string chaveNFF = test::ChaveComDigito(std::string("352612000") + kCPF + "65001000020001312345678");
+    const std::pair<std::string, std::string> chaves[] = {
+        {kChave, "<CNPJ>11222333000181</CNPJ>"},
+        {chaveNFF, std::string("<CPF>") + kCPF + "</CPF>"},
+    };
+    const auto tamanho = [](const std::string& texto) {
+        return "TAG:%TAGNIVEL% ID:HP12/chNFe(Chave do DFe) - Tamanho maior que o máximo permitido [" + texto + "].";
+    };
+    struct Caso {
+        std::string chave, autor;
+        std::vector<std::string> alertas;
+    };
+    std::vector<Caso> casos;
+    for (const auto& [k, autor] : chaves) {
+        const std::string comSeparadores =
+            k.substr(0, 2) + "-" + k.substr(2, 4) + "." + k.substr(6, 14) + "/" + k.substr(20, 24);
+        casos.push_back({k, autor, {}});
+        casos.push_back({"NFe" + k, autor, {tamanho("NFe" + k)}});
+        casos.push_back({comSeparadores, autor, {tamanho(comSeparadores)}});
+    }
+    casos.push_back({"3526",
+                     "<CPF></CPF>",
+                     {"TAG:%TAGNIVEL% ID:HP07/ID() - ID de Evento inválido.",
+                      "TAG:%TAGNIVEL% ID:HP11/CPF(CPF) - Nenhum valor informado.",
+                      "TAG:%TAGNIVEL% ID:HP11/CPF(CPF) - Conteúdo inválido.",
+                      "TAG:%TAGNIVEL% ID:HP12/chNFe(Chave do DFe) - Tamanho menor que o mínimo permitido [3526].",
+                      "TAG:%TAGNIVEL% ID:HP12/chNFe() - Chave de NFe inválida."}});
+    for (const Caso& c : casos) {
+        TFusoPorUF fuso;
+        TEventoNFe lote;
+        Cancelamento(lote, c.chave).CNPJ.clear();
+        const std::string xml = Gerar(lote);
+        EXPECT_TRUE(Contem(xml, "<cOrgao>35</cOrgao>")) << c.chave << "\n" << xml;
+        EXPECT_TRUE(Contem(xml, "<dhEvento>2026-12-12T10:30:00-03:00</dhEvento>")) << c.chave << "\n" << xml;
+        EXPECT_TRUE(Contem(xml, c.autor)) << c.chave << "\n" << xml;
+        EXPECT_EQ(lote.ListaDeAlertas(), c.alertas) << c.chave;
+    }
+}
+
 TEST(EventoNFe, TheAuthorIsTheCNPJOrTheKeysIssuerAndAPersonsSeriesFilesAsCPF) {
     struct Caso {
         std::string nome, chave, cnpj;

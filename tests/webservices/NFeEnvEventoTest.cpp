@@ -348,6 +348,13 @@ TEST(NFeEnvEvento, TheBatchIsRoutedByTheTypeOfItsFirstEvent) {
          "https://svrs.invalid/evento"},
         {teEPECNFe, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, test::kChaveNfceTeste, "https://sp.invalid/epec"},
         {teEPECNFe, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFe, test::kChaveNfceTeste, "https://an.invalid/evento"},
+        // The key's state and model in any of its written forms, whatever model is configured.
+        {teCancelamento, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFe, std::string("NFe") + test::kChaveNfceTeste,
+         "https://sp.invalid/evento"},
+        {teCancelamento, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFe,
+         std::string(test::kChaveNfceTeste).insert(2, "-"), "https://sp.invalid/evento"},
+        {teManifDestCiencia, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, "NFe" + chaveNFe,
+         "https://an.invalid/evento-nfe"},
     };
     for (const Caso& caso : casos) {
         c.nfe.Configuracoes().Geral().FormaEmissao = caso.forma;

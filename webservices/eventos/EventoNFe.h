@@ -10,6 +10,7 @@
 // fill a batch from a stored event or an INI text.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,7 +86,7 @@ public:
 private:
     void GerarEvento(TZORiXmlNode& Raiz, TInfEventoCollectionItem& Item);
     std::unique_ptr<TZORiXmlNode> GerarInfEvento(const TInfEvento& Evento);
-    void GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento);
+    void GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento, const std::optional<TChaveAcesso>& Chave);
 
     std::string FXmlEnvio;
 };

@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "model/ChaveAcesso.h"
-
 namespace zori {
 namespace {
 
@@ -81,8 +79,9 @@ void TDetEvento::setxCondUso(std::string_view Value) { FCondUso = Value.empty() 
 
 int TInfEvento::cOrgao() const {
     if (FcOrgao != 0) return FcOrgao;
+    if (const std::optional<TChaveAcesso> chave = Chave()) return chave->Partes().cUF;
     int codigo = 0;
-    const std::string_view uf = TChaveAcesso::Trecho(chNFe, TChaveAcesso::kUF);
+    const std::string_view uf = std::string_view(chNFe).substr(0, TChaveAcesso::kUF.Tamanho);
     const auto [fim, erro] = std::from_chars(uf.data(), uf.data() + uf.size(), codigo);
     return uf.size() == TChaveAcesso::kUF.Tamanho && erro == std::errc() && fim == uf.data() + uf.size() ? codigo : 0;
 }

@@ -8,9 +8,11 @@
 // Like the document model, these are plain values: a parent holds its lists and groups by
 // value, copying copies everything, and nothing here validates or raises. Dates are local
 // date-times (0 = none); money is Currency.
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/ChaveAcesso.h"
 #include "model/ConversaoEventos.h"
 #include "model/ConversaoGeral.h"
 #include "model/ConversaoTransportePagamento.h"
@@ -132,8 +134,14 @@ public:
     std::string versaoEvento;
     TDetEvento detEvento;
 
+    // The key chNFe holds, read as TChaveAcesso reads a key (its 44 digits, "NFe" before them
+    // or separators between them allowed); nothing for a text that is no key. Whoever needs
+    // the key's parts reads it once and asks the value; a text that is no key is read as it
+    // stands, as it always was.
+    std::optional<TChaveAcesso> Chave() const { return TChaveAcesso::Ler(chNFe); }
     // The authority the event is addressed to: the stored code when not 0, otherwise the
-    // state code in the key's first two digits (0 when they are no number).
+    // key's state; for a text that is no key, its first two characters as a number (0 when
+    // they are none).
     int cOrgao() const;
     void SetcOrgao(int Value) { FcOrgao = Value; }
     // The request's text of the type ("Cancelamento"); empty for a type without one.

@@ -156,8 +156,11 @@ void TNFeEnvEvento::DefinirURL() {
     FTpAmb = primeiro.tpAmb;
     FIE = primeiro.detEvento.IE;
 
+    // The state and the model come from the key, read once; a text that is no key is read as
+    // it stands.
+    const std::optional<TChaveAcesso> chave = primeiro.Chave();
     const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
-    std::string uf = CUFtoUF(dfeutil::ExtrairUFChaveAcesso(primeiro.chNFe));
+    std::string uf = CUFtoUF(chave ? chave->Partes().cUF : dfeutil::ExtrairUFChaveAcesso(primeiro.chNFe));
     if (geral.FormaEmissao == TpcnTipoEmissao::teSVCAN) uf = "SVC-AN";
     if (geral.FormaEmissao == TpcnTipoEmissao::teSVCRS) uf = "SVC-RS";
     const TRota rota = RotaDoTipo(primeiro.tpEvento, FPConfiguracoesNFe);
@@ -168,8 +171,9 @@ void TNFeEnvEvento::DefinirURL() {
     FPURL.clear();
     FPServico.clear();
     FPSoapAction.clear();
-    FPNFeOwner.LerServicoDeParams(ModeloDFToPrefixo(ModeloDFe(primeiro.chNFe)), uf, FTpAmb, LayOutToServico(FPLayout),
-                                  versao, FPURL, FPServico, FPSoapAction);
+    const TpcnModeloDF modelo = ModeloDFe(chave ? std::string_view(chave->Digitos()) : primeiro.chNFe);
+    FPNFeOwner.LerServicoDeParams(ModeloDFToPrefixo(modelo), uf, FTpAmb, LayOutToServico(FPLayout), versao, FPURL,
+                                  FPServico, FPSoapAction);
     FPVersaoServico = VersaoComDuasCasas(versao);
 }
 

@@ -169,6 +169,44 @@ TEST_F(BlobsWithRowTest, ABlobIsTheStoredBytesWhateverItEndsWith) {
     }
 }
 
+// Over a UTF-8 connection, a text that opens with as many four-byte characters as the row's
+// first length holds and goes on past it, whether the server finds the bytes or the characters
+// run out first, is read whole with its row and by id.
+TEST_F(BlobsWithRowTest, AUtf8TextOfFourByteCharactersIsReadWholeWithItsRowAndById) {
+    const std::string fourBytes = "\xF0\x9F\x98\x80";  // U+1F600
+    const std::string opening = [&] {
+        std::string text;
+        for (int i = 0; i < 2048; ++i) text += fourBytes;
+        return text;
+    }();
+    const struct {
+        std::size_t bytes;  // the whole text
+        bool fourByteTail;  // goes on in four-byte characters (else in letters)
+    } kTexts[] = {
+        {8196, false}, {8196, true},   {8197, false}, {12000, false}, {16384, false}, {16388, true},
+        {24000, true}, {32765, false}, {32768, true}, {40000, false}, {49152, true},  {65535, false},
+    };
+    TSampleConnection on(database, "UTF8");
+    auto bothRows = on.Query("SELECT TEXTO FROM AMOSTRA ORDER BY ID");
+    for (const auto& t : kTexts) {
+        std::string value = opening;
+        while (value.size() < t.bytes) value += t.fourByteTail && t.bytes - value.size() >= 4 ? fourBytes : "a";
+        const std::string describe =
+            std::to_string(t.bytes) + " bytes, going on in " + (t.fourByteTail ? "four-byte characters" : "letters");
+        Store(on, 1, "TEXTO", false, value);
+        // A statement of its own starts at the row's first length; its second open reads at the
+        // length the first one found.
+        auto oneRow = on.Query("SELECT TEXTO FROM AMOSTRA WHERE ID = :ID");
+        oneRow->ParamByName("ID").SetInteger(1);
+        for (const char* open : {"first", "second"}) {
+            oneRow->Open();
+            EXPECT_TRUE(oneRow->FieldByName("TEXTO").AsString() == value) << describe << ", " << open << " open";
+        }
+        bothRows->Open();
+        EXPECT_TRUE(bothRows->FieldByName("TEXTO").AsString() == value) << describe << " by id";
+    }
+}
+
 // A statement that draws from a sequence is not run again when its BLOB does not come whole
 // with the row: the sequence moves once per open, whatever the BLOB's length.
 TEST_F(BlobsWithRowTest, AStatementThatDrawsFromASequenceRunsOncePerOpen) {
@@ -185,6 +223,46 @@ TEST_F(BlobsWithRowTest, AStatementThatDrawsFromASequenceRunsOncePerOpen) {
         ++executions;
         EXPECT_EQ(counted->FieldByName("EXECUCAO").AsLargeInt(), executions) << length;
         EXPECT_EQ(Executions(), executions) << length;
+    }
+}
+
+// The statement's text is read as the server reads it: a "--" comment that a carriage return
+// ends, or quoted text in the alternative form with quotes inside, hides neither the draw from
+// the sequence nor a parameter after it. Each statement runs once per open although its BLOB
+// does not come whole with the row, and gives the literal as the server read it.
+TEST_F(BlobsWithRowTest, AStatementThatDrawsFromASequenceAfterACommentOrQuotedTextRunsOncePerOpen) {
+    const std::string columns = " AS LITERAL, GEN_ID(EXECUCOES, 1) AS EXECUCAO, ";
+    const std::string from = "BYTES FROM AMOSTRA WHERE ID = :ID";
+    // Quoted text in the alternative form holding one quote, twice around the draw.
+    const auto around = [&](const std::string& quoted) { return "SELECT " + quoted + columns + quoted + ", " + from; };
+    const struct {
+        std::string sql;
+        std::string literal;
+    } kStatements[] = {
+        {"SELECT 'a' AS LITERAL -- note\r, GEN_ID(EXECUCOES, 1) AS EXECUCAO\n, " + from, "a"},
+        {"SELECT GEN_ID(EXECUCOES, 1) AS EXECUCAO, 'a' AS LITERAL, BYTES FROM AMOSTRA -- note\rWHERE ID = :ID", "a"},
+        {around("q'{it's}'"), "it's"},
+        {around("Q'<it's>'"), "it's"},
+        {around("q'(it's)'"), "it's"},
+        {around("q'[it's]'"), "it's"},
+        {around("q'!it's!'"), "it's"},
+        {around("q'}it's}'"), "it's"},
+        {around("q'éit'sé'"), "it's"},  // one character, one byte on the connection
+    };
+    TSampleConnection on(database, "ISO8859_1");
+    const std::string value(20000, 'x');  // past the row's first length
+    Store(on, 1, "BYTES", true, value);
+    for (const auto& statement : kStatements) {
+        auto counted = on.Query(statement.sql);
+        counted->ParamByName("ID").SetInteger(1);
+        for (int time = 0; time < 2; ++time) {
+            const long before = Executions();
+            counted->Open();
+            EXPECT_EQ(counted->FieldByName("LITERAL").AsString(), statement.literal) << statement.sql;
+            EXPECT_EQ(counted->FieldByName("BYTES").AsBytes(), value) << statement.sql;
+            EXPECT_EQ(counted->FieldByName("EXECUCAO").AsLargeInt(), before + 1) << statement.sql;
+            EXPECT_EQ(Executions(), before + 1) << statement.sql;
+        }
     }
 }
 

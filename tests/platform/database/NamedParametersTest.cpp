@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParameterCase{"QuotedText", "SELECT '10:30', 'it''s :X' FROM T WHERE A = :A", "SELECT '10:30', 'it''s :X' FROM T WHERE A = ?", {"A"}},
         ParameterCase{"QuotedIdentifier", "SELECT \"COL:X\" FROM T", "SELECT \"COL:X\" FROM T", {}},
         ParameterCase{"Comments", "SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = :B_2", "SELECT 1 -- :NOTE\nFROM T /* :OTHER */ WHERE B = ?", {"B_2"}},
+        ParameterCase{"CarriageReturnEndsAComment", "SELECT 1 -- :NOTE\rFROM T WHERE B = :B", "SELECT 1 -- :NOTE\rFROM T WHERE B = ?", {"B"}},
+        ParameterCase{"AlternativeQuotedText", "SELECT q'{it's :X}', Q'<:Y'>' FROM T WHERE B = :B", "SELECT q'{it's :X}', Q'<:Y'>' FROM T WHERE B = ?", {"B"}},
         ParameterCase{"CastAndNumber", "SELECT A::INTEGER, :1 FROM T", "SELECT A::INTEGER, :1 FROM T", {}},
         // An unterminated quote keeps the rest as text.
         ParameterCase{"UnterminatedQuote", "SELECT 'open :X", "SELECT 'open :X", {}}),

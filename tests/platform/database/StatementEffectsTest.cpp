@@ -32,6 +32,13 @@ constexpr TEffectsCase kCases[] = {
     {"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END", false},
     {"SELECT 'GEN_ID(G, 1)', \"NEXT\" FROM T -- GEN_ID(G, 1)\n WHERE X = 1E5 /* F(1) */", true},
     {"SELECT X FROM T WHERE Y = 'it''s F(1)'", true},
+    // A carriage return ends a "--" comment as a line feed does; an alternative quoted text
+    // ends at its delimiter and a quote, whatever quotes stand inside it.
+    {"SELECT 1 -- note\r, GEN_ID(G, 1) FROM T", false},
+    {"SELECT q'{it's}', GEN_ID(G, 1), Q'<it's>' FROM T", false},
+    {"SELECT Q'<a'>' FROM T WHERE X = 'F(1)'", true},
+    {"SELECT q'!F(1)'!', Q'[F(1)]' FROM T", true},
+    {"SELECT SEQ'{', F(1), '}' FROM T", false},  // no alternative quoted text opens inside a name
 };
 
 TEST(StatementEffectsTest, ReadsAloneRunWithoutEffects) {
