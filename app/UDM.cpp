@@ -11,6 +11,7 @@
 #include "app/Impedimento.h"
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
+#include "app/PrimeiraLinha.h"
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
 #include "platform/FileReading.h"
@@ -46,13 +47,6 @@ constexpr TFalhaDoCertificado kFalhasDoCertificado[] = {
     {"não especificados", "Nenhum certificado configurado"},
     {"não encontrado", "Certificado não encontrado"},
 };
-
-std::string PrimeiraLinha(std::string_view texto) {
-    const std::size_t inicio = texto.find_first_not_of("\r\n ");
-    if (inicio == std::string_view::npos) return {};
-    texto.remove_prefix(inicio);
-    return std::string(texto.substr(0, texto.find_first_of("\r\n")));
-}
 
 std::string FaixaDaFalhaDoCertificado(std::string_view Motivo) {
     const std::string motivo = zori::LowerCase(std::string(Motivo));
