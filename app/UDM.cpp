@@ -11,12 +11,12 @@
 #include "app/Impedimento.h"
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
+#include "app/PrimeiraLinha.h"
 #include "app/UPrincipal.h"
 #include "platform/FileNames.h"
 #include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/StrUtils.h"
 
 namespace quiravel {
 namespace {
@@ -33,33 +33,6 @@ public:
 private:
     F action_;
 };
-
-// The banner's words for a certificate the security layer could not load, by what its reason
-// says (the layer's own texts; the log keeps the whole reason). The first row that matches
-// holds; a reason no row knows is shown by its first line.
-struct TFalhaDoCertificado {
-    std::string_view trecho;  // found without regard to case
-    std::string_view faixa;
-};
-constexpr TFalhaDoCertificado kFalhasDoCertificado[] = {
-    {"senha", "Certificado não carregado: senha errada"},
-    {"não especificados", "Nenhum certificado configurado"},
-    {"não encontrado", "Certificado não encontrado"},
-};
-
-std::string PrimeiraLinha(std::string_view texto) {
-    const std::size_t inicio = texto.find_first_not_of("\r\n ");
-    if (inicio == std::string_view::npos) return {};
-    texto.remove_prefix(inicio);
-    return std::string(texto.substr(0, texto.find_first_of("\r\n")));
-}
-
-std::string FaixaDaFalhaDoCertificado(std::string_view Motivo) {
-    const std::string motivo = zori::LowerCase(std::string(Motivo));
-    for (const TFalhaDoCertificado& falha : kFalhasDoCertificado)
-        if (motivo.find(falha.trecho) != std::string::npos) return std::string(falha.faixa);
-    return "Certificado não carregado: " + PrimeiraLinha(Motivo);
-}
 
 bool IsGeneratorName(std::string_view name) {
     if (name.empty()) return false;
@@ -272,27 +245,26 @@ void TDM::EnviarEJulgarASefaz() {
     const std::optional<bool> contingencia = FrmQuiravel->ContingenciaDoCiclo();
     if (!contingencia) return;
     if (!*contingencia) {
-        vereditoDaSefaz_.reset();
+        faixa_.JulgarSefaz(std::nullopt);
     } else if (FrmQuiravel->ServidorDaSefazNaoVerificado()) {
-        vereditoDaSefaz_.emplace(TCausaDaFaixa::SefazNaoVerificada,
-                                 std::string(kFaixaSefazNaoVerificada) +
-                                     (settings_.ProgramFolder / kArquivoDeConfianca).string());
+        faixa_.JulgarSefaz(TCausaMostrada{TCausaDaFaixa::SefazNaoVerificada,
+                                          std::string(kFaixaSefazNaoVerificada) +
+                                              (settings_.ProgramFolder / kArquivoDeConfianca).string()});
     } else {
-        vereditoDaSefaz_.emplace(TCausaDaFaixa::SemSefaz, std::string(kFaixaSemSefaz));
+        faixa_.JulgarSefaz(TCausaMostrada{TCausaDaFaixa::SemSefaz, std::string(kFaixaSemSefaz)});
     }
 }
 
-void TDM::Encontrar(TCausaDaFaixa causa, std::string texto) { causas_.emplace(causa, std::move(texto)); }
+void TDM::Encontrar(TCausaDaFaixa causa, std::string texto) { faixa_.Encontrar(causa, std::move(texto)); }
 
 void TDM::MostrarFaixaDoCiclo(bool comVereditoDaSefaz) {
-    TCausas causas = causas_;
-    if (comVereditoDaSefaz && vereditoDaSefaz_) causas.insert(*vereditoDaSefaz_);
+    const std::optional<TCausaMostrada> mostrada = faixa_.Mostrada(comVereditoDaSefaz);
     IMonitorView& view = FrmQuiravel->View();
-    if (causas.empty()) {
+    if (!mostrada) {
         view.SetPanel2Visible(false);
         return;
     }
-    view.SetPanel2Caption(causas.begin()->second);
+    view.SetPanel2Caption(mostrada->Texto);
     view.SetPanel2Visible(true);
 }
 
@@ -363,7 +335,7 @@ void TDM::RegistrarFalhaDoCiclo(const std::string& Motivo) {
 
 bool TDM::PastasGravaveisNoInicio() {
     // The banner after this check names what it met, as after a cycle.
-    causas_.clear();
+    faixa_.IniciarCiclo();
     try {
         VerificarPastasDeGravacao(settings_.ProgramFolder);
         return true;
@@ -401,7 +373,7 @@ void TDM::Timer1Timer() {
     });
     FrmQuiravel->IniciarCiclo();
     impedimento_.reset();
-    causas_.clear();
+    faixa_.IniciarCiclo();
     semCsc_ = false;
     backEndPadraoComPFX_.reset();
     avisosAnteriores_ = std::exchange(avisos_, {});

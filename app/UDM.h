@@ -3,14 +3,13 @@
 // transactions and fixed queries, the in-memory snapshot of pending coupons, the two
 // timers of the monitor and the cycle that they drive.
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "app/FaixaDoCiclo.h"
 #include "app/Timer.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
@@ -159,40 +158,6 @@ public:
     static constexpr std::string_view kAmbienteHomologacao = "Ambiente: Homologação";
 
 private:
-    // What the red banner names: a cause that kept this cycle from sending, or from sending
-    // everything, or the authority's last verdict. When a cycle meets several, the first of
-    // this list is shown:
-    //   Impedimento         the installation: a folder it saves into that it cannot write, a file
-    //                       it needs that cannot be read or trusted, another copy holding the lock
-    //   SemBanco            the store's database could not be reached
-    //   SemConfCaixa        no /ConfCaixa.ini: the till is 0, without its settings or its coupons
-    //   Certificado         the certificate could not be loaded (also because the till's default
-    //                       back end cannot load the store's PFX), is not A1 or has expired
-    //   Falha               another failure that ended the cycle
-    //   SemCsc              the till's CSC is empty: nothing is sent, the rest is worked
-    //   ArquivoRecusado     a file the monitor trusts was refused and is not used
-    //   SefazNaoVerificada  the authority's server certificate could not be verified
-    //   SemSefaz            the authority could not be reached, or answered a transient fault
-    // Across cycles: a cycle shows what it met itself, and nothing when it met nothing, with one
-    // exception: the authority's two kinds are the verdict of the last send (the till's
-    // contingency flag), which stands through cycles that sent nothing until a send decides
-    // again. Whatever the banner says, the counters under it are the store's as this cycle
-    // counted them, and "?" when it could not count them.
-    enum class TCausaDaFaixa {
-        Impedimento,
-        SemBanco,
-        SemConfCaixa,
-        Certificado,
-        Falha,
-        SemCsc,
-        ArquivoRecusado,
-        SefazNaoVerificada,
-        SemSefaz,
-    };
-    // The causes met, each with its banner text (the first met of a kind holds), in the order
-    // of the list above.
-    using TCausas = std::map<TCausaDaFaixa, std::string>;
-
     std::vector<zori::db::TFDQuery*> Queries();
     void AtualizarConsultaPendentes();
     // Connects, configures, checks the certificate and works the coupons; what it meets is
@@ -202,10 +167,9 @@ private:
     // Counts the pending coupons afresh and records the cause: nothing is sent this cycle.
     void ContarEEncontrar(TCausaDaFaixa causa, std::string texto);
     void EnviarEJulgarASefaz();
-    // Records a cause this cycle met.
+    // Records a cause this cycle met (FaixaDoCiclo.h).
     void Encontrar(TCausaDaFaixa causa, std::string texto);
-    // Shows the first cause this cycle met, with the authority's standing verdict among them
-    // when `comVereditoDaSefaz`, or hides the banner when there is none.
+    // Shows what the banner names (TFaixaDoCiclo::Mostrada), or hides it when it names nothing.
     void MostrarFaixaDoCiclo(bool comVereditoDaSefaz = true);
     // Logs `Linha` unless the last cycle met it too (a setting that stands is told once).
     void AvisarSeNovo(const std::string& Linha);
@@ -221,10 +185,8 @@ private:
     void RegistrarFalhaDoCiclo(const std::string& Motivo);
 
     TDMSettings settings_;
-    TCausas causas_;
-    // The authority's verdict as the last send left it (SefazNaoVerificada or SemSefaz), or none
-    // when the last send reached it.
-    std::optional<std::pair<TCausaDaFaixa, std::string>> vereditoDaSefaz_;
+    // What this cycle met and the authority's verdict as the last send left it.
+    TFaixaDoCiclo faixa_;
     bool semConfCaixaAvisado_ = false;
     // The till's INI file was missing at this cycle's connection: the till is 0.
     bool semConfCaixa_ = false;

@@ -9,6 +9,7 @@
 #include "app/InutilizacoesSemRegistro.h"
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
+#include "app/PrimeiraLinha.h"
 #include "app/UDM.h"
 #include "app/cupom/AmbienteDoDocumento.h"
 #include "app/cupom/AutoridadeComponente.h"
@@ -26,8 +27,6 @@ namespace {
 
 bool StatusDeTransmissao(std::string_view status) { return status == "G" || status == "C"; }
 bool StatusDeConsulta(std::string_view status) { return status == "?" || status == "X" || status == "*"; }
-
-std::string PrimeiraLinha(std::string_view texto) { return std::string(texto.substr(0, texto.find('\n'))); }
 
 }  // namespace
 

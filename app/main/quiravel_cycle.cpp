@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/PrimeiraLinha.h"
 #include "app/TravaDoMonitor.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
@@ -50,12 +51,6 @@ std::string Text(zori::db::TFDQuery& query, const char* column) {
     return field.IsNull() ? "-" : field.AsString();
 }
 
-// A reason's first line, so that each coupon keeps one line of the table (the log has it whole).
-std::string PrimeiraLinha(const std::string& Texto) {
-    const std::size_t fim = Texto.find_first_of("\r\n");
-    return fim == std::string::npos ? Texto : Texto.substr(0, fim) + " (...)";
-}
-
 void PrintCoupons(TDM& dm) {
     zori::db::TFDQuery query(dm.Conntessaline, dm.TransReadOnly, dm.TransReadWrite);
     query.SQL =
@@ -70,7 +65,8 @@ void PrintCoupons(TDM& dm) {
                     serieNumero.c_str(), query.FieldByName("DATAEMISSAO").AsDateTime().Format("DD/MM/YYYY").c_str(),
                     Text(query, "STATUSNFE").c_str(), Text(query, "CANCELADO").c_str(), Text(query, "CSTAT").c_str(),
                     Text(query, "PROTOCOLO").c_str(), Text(query, "CHAVENFE").c_str(),
-                    PrimeiraLinha(Text(query, "MOTIVO")).c_str());
+                    // One line per coupon; the log has the reason whole.
+                    quiravel::PrimeiraLinha(Text(query, "MOTIVO"), " (...)").c_str());
     }
 }
 

@@ -10,10 +10,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ConfiguraNFCE.h"
+#include "tests/app/FaixaEsperada.h"
 #include "tests/app/LojaFixture.h"
 
 namespace quiravel::test {
@@ -124,7 +126,9 @@ protected:
         const char* nome;
         std::function<void()> aplicar;
         std::function<void()> desfazer;
-        std::string faixa;  // "(oculta)": none
+        // What the cycle meets as the banner's rule sees it, and the banner's words for its cause.
+        TCicloDaFaixa ciclo;
+        std::string faixa;
     };
 
     std::map<TCausa, TComo> Causas() {
@@ -132,33 +136,49 @@ protected:
         const auto sql = [this](std::string texto) { return [this, texto] { db.Execute(texto); }; };
         const auto nada = [] {};
         return {
-            {TCausa::Nenhuma, {"nenhuma", nada, nada, "(oculta)"}},
-            {TCausa::NadaAEnviar, {"nada a enviar", nada, nada, "(oculta)"}},
+            {TCausa::Nenhuma, {"nenhuma", nada, nada, {{}, true}, ""}},
+            {TCausa::NadaAEnviar, {"nada a enviar", nada, nada, {{}, false}, ""}},
             {TCausa::Certificado,
-             {"certificado", sql("UPDATE PADRAO SET SENHACERTIFICADO = 'errada';\n"),
+             {"certificado",
+              sql("UPDATE PADRAO SET SENHACERTIFICADO = 'errada';\n"),
               sql("UPDATE PADRAO SET SENHACERTIFICADO = '" + autoridade->Certificado().senha + "';\n"),
+              {{TCausaDaFaixa::Certificado}, false},
               "Certificado não carregado: senha errada"}},
             {TCausa::Banco,
-             {"banco", [this] { VeldrixDaLoja(db.Path() + ".nao-existe"); }, [this] { VeldrixDaLoja(db.Path()); },
+             {"banco",
+              [this] { VeldrixDaLoja(db.Path() + ".nao-existe"); },
+              [this] { VeldrixDaLoja(db.Path()); },
+              {{TCausaDaFaixa::SemBanco}, false},
               std::string(TDM::kFaixaSemBanco)}},
             {TCausa::Sefaz,
-             {"SEFAZ", [this] { autoridade->Injetar({.tipo = TTipoFalha::Recusar, .ms = 600000}); },
-              [this] { autoridade->LimparFalhas(); }, std::string(TDM::kFaixaSemSefaz)}},
+             {"SEFAZ",
+              [this] { autoridade->Injetar({.tipo = TTipoFalha::Recusar, .ms = 600000}); },
+              [this] { autoridade->LimparFalhas(); },
+              {{TCausaDaFaixa::SemSefaz}, true},
+              std::string(TDM::kFaixaSemSefaz)}},
             {TCausa::Confianca,
-             {"confiança", [confianca] { fs::rename(confianca, confianca.string() + ".fora"); },
+             {"confiança",
+              [confianca] { fs::rename(confianca, confianca.string() + ".fora"); },
               [confianca] { fs::rename(confianca.string() + ".fora", confianca); },
+              {{TCausaDaFaixa::SefazNaoVerificada}, true},
               std::string(TDM::kFaixaSefazNaoVerificada) + confianca.string()}},
             {TCausa::SemLinhaNoMsaut,
-             {"sem linha em MSAUT", sql("UPDATE MSAUT SET CAIXA = 99 WHERE CAIXA = 1;\n"),
+             {"sem linha em MSAUT",
+              sql("UPDATE MSAUT SET CAIXA = 99 WHERE CAIXA = 1;\n"),
               sql("UPDATE MSAUT SET CAIXA = 1 WHERE CAIXA = 99;\n"),
+              {{TCausaDaFaixa::Certificado}, false},
               "Caixa 1 sem linha na tabela MSAUT: certificado não carregado"}},
             {TCausa::BackEndPadrao,
-             {"CRYPTLIB_NFCE vazio", sql("UPDATE MSAUT SET CRYPTLIB_NFCE = NULL;\n"),
+             {"CRYPTLIB_NFCE vazio",
+              sql("UPDATE MSAUT SET CRYPTLIB_NFCE = NULL;\n"),
               sql("UPDATE MSAUT SET CRYPTLIB_NFCE = 'cryOpenSSL';\n"),
+              {{TCausaDaFaixa::Certificado}, false},
               "Caixa 1 com CRYPTLIB_NFCE vazio: certificado não carregado"}},
             {TCausa::CscVazio,
-             {"CSC vazio", sql("UPDATE MSAUT SET NFCETOKEN = NULL;\n"),
+             {"CSC vazio",
+              sql("UPDATE MSAUT SET NFCETOKEN = NULL;\n"),
               sql("UPDATE MSAUT SET NFCETOKEN = '0123456789ABCDEF0123456789ABCDEF';\n"),
+              {{TCausaDaFaixa::SemCsc}, false},
               "CSC vazio no caixa 1: nenhum cupom é enviado"}},
         };
     }
@@ -195,18 +215,24 @@ private:
 
 // Whatever cycle n showed, cycle n+1 shows the cause it met itself, and nothing when it met
 // none; only the authority's verdict, which a send gives, stands through a cycle that sent
-// nothing.
+// nothing: the banner's rule (FaixaEsperada.h), as the pure table holds it too.
 TEST_P(FaixaEntreCiclos, MostraACausaQueOCicloSeguinteEncontrou) {
     std::map<TCausa, TComo> causas = Causas();
     const TComo& antes = causas.at(GetParam());
-    const bool vereditoDaSefaz = GetParam() == TCausa::Sefaz || GetParam() == TCausa::Confianca;
+    // The banner's words after these cycles, by the rule.
+    const auto faixaApos = [](const std::vector<const TComo*>& ciclos) {
+        std::vector<TCicloDaFaixa> regra;
+        for (const TComo* como : ciclos) regra.push_back(como->ciclo);
+        const std::optional<TCausaNoCiclo> mostrada = CausaMostrada(regra);
+        return mostrada ? ciclos[mostrada->ciclo]->faixa : std::string("(oculta)");
+    };
     for (const auto& [causa, depois] : causas) {
         SCOPED_TRACE(std::string(antes.nome) + " -> " + depois.nome);
         NovoMonitor();
         CicloQueEncontra(antes, true);
-        ASSERT_EQ(Faixa(), antes.faixa) << LogDoMes();
+        ASSERT_EQ(Faixa(), faixaApos({&antes})) << LogDoMes();
         CicloQueEncontra(depois, causa != TCausa::NadaAEnviar);
-        EXPECT_EQ(Faixa(), causa == TCausa::NadaAEnviar && vereditoDaSefaz ? antes.faixa : depois.faixa) << LogDoMes();
+        EXPECT_EQ(Faixa(), faixaApos({&antes, &depois})) << LogDoMes();
     }
 }
 

@@ -1,0 +1,104 @@
+#pragma once
+// The red banner: the kinds of cause it names, which of the causes a cycle met it shows, and
+// what stands from one cycle to the next. Nothing here touches the window or the database:
+// the data module tells it what each cycle meets and shows what it names.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quiravel {
+
+// What the red banner names: a cause that kept this cycle from sending, or from sending
+// everything, or the authority's last verdict. When a cycle meets several, the first of this
+// list is shown:
+//   Impedimento         the installation: a folder it saves into that it cannot write, a file
+//                       it needs that cannot be read or trusted, another copy holding the lock
+//   SemBanco            the store's database could not be reached
+//   SemConfCaixa        no /ConfCaixa.ini: the till is 0, without its settings or its coupons
+//   Certificado         the certificate could not be loaded (also because the till's default
+//                       back end cannot load the store's PFX), is not A1 or has expired
+//   Falha               another failure that ended the cycle
+//   SemCsc              the till's CSC is empty: nothing is sent, the rest is worked
+//   ArquivoRecusado     a file the monitor trusts was refused and is not used
+//   SefazNaoVerificada  the authority's server certificate could not be verified
+//   SemSefaz            the authority could not be reached, or answered a transient fault
+// Across cycles: a cycle shows what it met itself, and nothing when it met nothing, with one
+// exception: the authority's two kinds are the verdict of the last send (the till's
+// contingency flag), which stands through cycles that sent nothing until a send decides
+// again. Whatever the banner says, the counters under it are the store's as the cycle
+// counted them, and "?" when it could not count them.
+enum class TCausaDaFaixa {
+    Impedimento,
+    SemBanco,
+    SemConfCaixa,
+    Certificado,
+    Falha,
+    SemCsc,
+    ArquivoRecusado,
+    SefazNaoVerificada,
+    SemSefaz,
+};
+inline constexpr std::size_t kCausasDaFaixa = static_cast<std::size_t>(TCausaDaFaixa::SemSefaz) + 1;
+
+// A cause with the banner's words for it.
+struct TCausaMostrada {
+    TCausaDaFaixa Causa;
+    std::string Texto;
+    bool operator==(const TCausaMostrada&) const = default;
+};
+
+// What the banner does when the cycle meets a cause while it names another.
+enum class TAoEncontrar { Manter, Substituir };
+
+// The precedence of the list above, by the cause the banner names (row) and the cause met
+// (column). A cause never takes the place of one of its own kind: the first met keeps its words.
+inline constexpr std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaFaixa> kPrecedenciaDaFaixa = [] {
+    constexpr TAoEncontrar M = TAoEncontrar::Manter;
+    constexpr TAoEncontrar S = TAoEncontrar::Substituir;
+    // clang-format off
+    return std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaFaixa>{{
+        // names \ met:          Imp  Ban  Cnf  Cer  Fal  Csc  Arq  Ver  Sef
+        /* Impedimento        */ {M,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* SemBanco           */ {S,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* SemConfCaixa       */ {S,   S,   M,   M,   M,   M,   M,   M,   M},
+        /* Certificado        */ {S,   S,   S,   M,   M,   M,   M,   M,   M},
+        /* Falha              */ {S,   S,   S,   S,   M,   M,   M,   M,   M},
+        /* SemCsc             */ {S,   S,   S,   S,   S,   M,   M,   M,   M},
+        /* ArquivoRecusado    */ {S,   S,   S,   S,   S,   S,   M,   M,   M},
+        /* SefazNaoVerificada */ {S,   S,   S,   S,   S,   S,   S,   M,   M},
+        /* SemSefaz           */ {S,   S,   S,   S,   S,   S,   S,   S,   M},
+    }};
+    // clang-format on
+}();
+
+// The banner's state from cycle to cycle: what this cycle met and the authority's verdict.
+class TFaixaDoCiclo {
+public:
+    // A new cycle (or the start-up check) begins: what the last one met is forgotten; the
+    // authority's verdict stands.
+    void IniciarCiclo() { encontradas_.clear(); }
+    // Records a cause this cycle met, with the banner's words for it.
+    void Encontrar(TCausaDaFaixa Causa, std::string Texto);
+    // A send of this cycle decided the authority's verdict: SemSefaz or SefazNaoVerificada with
+    // its words, or none when the authority was reached. A cycle that sends nothing does not
+    // call it, and the last send's verdict stands.
+    void JulgarSefaz(std::optional<TCausaMostrada> Veredito);
+    // What the banner names: of the causes this cycle met, and of the authority's verdict when
+    // `ComVereditoDaSefaz`, the one kPrecedenciaDaFaixa keeps, taken in the order they were met
+    // with the verdict last; none when there is none (the banner is hidden).
+    std::optional<TCausaMostrada> Mostrada(bool ComVereditoDaSefaz = true) const;
+
+private:
+    std::vector<TCausaMostrada> encontradas_;
+    std::optional<TCausaMostrada> veredito_;
+};
+
+// The banner's words for a certificate the security layer could not load, by what its reason
+// says (the layer's own texts; the log keeps the whole reason); a reason none of them knows is
+// named by its first line.
+std::string FaixaDaFalhaDoCertificado(std::string_view Motivo);
+
+}  // namespace quiravel
