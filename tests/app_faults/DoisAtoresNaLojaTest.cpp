@@ -292,12 +292,13 @@ void CairNaRenumeracao(std::string_view Ponto) {
 class TAutoridadeQueCaiAposORenumerado : public IAutoridadeNFCe {
 public:
     explicit TAutoridadeQueCaiAposORenumerado(IAutoridadeNFCe& Real) : real_(Real) {}
-    TRespostaEnvio Enviar(int Sequencial) override {
-        TRespostaEnvio resposta = real_.Enviar(Sequencial);
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override {
+        TRespostaEnvio resposta = real_.Enviar(Sequencial, Venda);
         CairNaRenumeracao("apos-a-resposta");
         return resposta;
     }
     TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override { real_.AnexarProtocolo(Consulta); }
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
 
