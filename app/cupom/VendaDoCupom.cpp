@@ -20,6 +20,8 @@ std::string TextoComoGravado(std::string_view Texto) {
     return zori::auxiliar::FiltrarTextoXML(true, Texto, true, false, {});
 }
 
+constexpr int kModeloNFCe = 65;
+
 std::string Valor(zori::Currency Quantia) { return Quantia.ToString(4); }
 
 std::string Valor(double Quantia) {
@@ -29,12 +31,16 @@ std::string Valor(double Quantia) {
 }
 
 std::string ConteudoDe(const zori::TNFe& NFe) {
+    // In homologation the writer names an NFC-e's first item with the text the authority
+    // requires, whatever the till called it.
+    const bool primeiroRenomeado =
+        NFe.Ide.tpAmb == zori::TpcnTipoAmbiente::taHomologacao && NFe.Ide.modelo == kModeloNFCe;
     std::string conteudo;
-    for (const zori::TDetCollectionItem& item : NFe.Det) {
-        const zori::TProd& p = item.Prod;
-        conteudo += TextoComoGravado(p.cProd) + "|" + TextoComoGravado(p.xProd) + "|" + Valor(p.qCom) + "|" +
-                    TextoComoGravado(p.uCom) + "|" + Valor(p.vUnCom) + "|" + Valor(p.vProd) + "|" + Valor(p.vDesc) +
-                    "\n";
+    for (std::size_t i = 0; i < NFe.Det.Count(); ++i) {
+        const zori::TProd& p = NFe.Det[i].Prod;
+        const std::string descricao = i == 0 && primeiroRenomeado ? std::string() : TextoComoGravado(p.xProd);
+        conteudo += TextoComoGravado(p.cProd) + "|" + descricao + "|" + Valor(p.qCom) + "|" + TextoComoGravado(p.uCom) +
+                    "|" + Valor(p.vUnCom) + "|" + Valor(p.vProd) + "|" + Valor(p.vDesc) + "\n";
     }
     conteudo += "vNF " + Valor(NFe.Total.ICMSTot.vNF);
     for (const zori::TpagCollectionItem& pagamento : NFe.pag) conteudo += "\nvPag " + Valor(pagamento.vPag);

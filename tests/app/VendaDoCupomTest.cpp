@@ -92,6 +92,9 @@ TEST(VendaDoCupom, TheMonitorsPatchesKeepTheSaleAndEachPartOfItsIdentityMakesAno
         EXPECT_FALSE(MesmaVenda(doCaixa, outra)) << c.nome;
         EXPECT_TRUE(OutraVenda(doCaixa, outra)) << c.nome;
     }
+    // In homologation the writer names the first item as the authority requires.
+    EXPECT_TRUE(MesmaVenda(doCaixa, Ler(Trocar(DoCaixa(), "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO",
+                                               "MEDICAMENTO 1 500MG"))));
     // Amounts are numbers, whatever their decimals.
     EXPECT_TRUE(
         MesmaVenda(doCaixa, Ler(Trocar(DoCaixa(), "<vUnCom>10.00</vUnCom>", "<vUnCom>10.0000000000</vUnCom>"))));
