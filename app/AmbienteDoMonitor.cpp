@@ -123,6 +123,14 @@ void TAmbienteDoMonitor::DescartarEnvio(const TEnvioGuardado& Envio) { quiravel:
 
 void TAmbienteDoMonitor::AfastarEnvio(const TEnvioGuardado& Envio) { quiravel::AfastarEnvio(dm_.NFCE, Envio); }
 
+std::optional<std::string> TAmbienteDoMonitor::EmissaoAutorizada(const zori::TChaveAcesso& Chave) {
+    return quiravel::EmissaoAutorizada(dm_.NFCE, Chave);
+}
+
+void TAmbienteDoMonitor::GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) {
+    quiravel::GuardarEmissaoAutorizada(dm_.NFCE, Chave, Emissao);
+}
+
 std::optional<zori::TDateTime> TAmbienteDoMonitor::NumeroUsadoDesde(const TNumeroDaSerie& Numero) {
     return quiravel::NumeroUsadoDesde(dm_.NFCE, Numero);
 }

@@ -46,6 +46,8 @@ public:
     std::vector<TEnvioGuardado> EnviosComChave(const zori::TChaveAcesso& Chave) override;
     void DescartarEnvio(const TEnvioGuardado& Envio) override;
     void AfastarEnvio(const TEnvioGuardado& Envio) override;
+    std::optional<std::string> EmissaoAutorizada(const zori::TChaveAcesso& Chave) override;
+    void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) override;
     std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
     void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) override;
 

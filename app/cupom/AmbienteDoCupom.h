@@ -126,6 +126,11 @@ public:
     virtual void DescartarEnvio(const TEnvioGuardado& Envio) = 0;
     // Moves a copy that belongs to no row out of every search; it is kept.
     virtual void AfastarEnvio(const TEnvioGuardado& Envio) = 0;
+    // The till's emission instant of the sale authorised under the key, kept when its
+    // authorisation was recorded (the row's document, dated anew in SP and CE, no longer
+    // carries it); nothing when none was kept. And the keeping of it.
+    virtual std::optional<std::string> EmissaoAutorizada(const zori::TChaveAcesso& Chave) = 0;
+    virtual void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) = 0;
 
     // The moment this monitor learnt that the number is used (its voiding refused 241), or
     // nothing; and the keeping of it.

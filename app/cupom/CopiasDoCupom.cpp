@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPastaEnviados = "ENVIADOS";
 // Copies that belong to no row: kept, and out of every search.
 constexpr std::string_view kPastaSemCupom = "SEM_CUPOM";
+// The till's instants of the sales whose authorisation is recorded, by the month of their key.
+constexpr std::string_view kPastaAutorizadas = "VENDAS_AUTORIZADAS";
+// The months of keys kept besides the newest.
+constexpr int kMesesAnteriores = 2;
 // The numbers this monitor learnt are used (a voiding refused 241), one file each.
 constexpr std::string_view kPastaNumerosUsados = "NUMEROS_USADOS";
 constexpr std::string_view kFimDoNome = "-nfe.xml";
@@ -94,6 +98,28 @@ fs::path ArquivoDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
     return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaNumerosUsados / NomeDoNumero(Numero);
 }
 
+fs::path ArquivoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaAutorizadas /
+           std::string(zori::TChaveAcesso::Trecho(Chave.Digitos(), zori::TChaveAcesso::kAnoMes)) / Chave.Digitos();
+}
+
+// A month's folder "YYMM" as a count of months; -1 for a name that is none.
+int MesDaPasta(const std::string& Nome) {
+    if (Nome.size() != 4 || !zori::IsAllDigits(Nome)) return -1;
+    return std::stoi(Nome.substr(0, 2)) * 12 + std::stoi(Nome.substr(2, 2));
+}
+
+// Removes the months of keys older than the two before Atual's.
+void RemoverMesesAntigos(const fs::path& Pasta, const std::string& Atual) {
+    const int atual = MesDaPasta(Atual);
+    std::error_code erro;
+    for (fs::directory_iterator it(Pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
+        const int mes = MesDaPasta(it->path().filename().string());
+        std::error_code remocao;
+        if (mes >= 0 && mes < atual - kMesesAnteriores) fs::remove_all(it->path(), remocao);
+    }
+}
+
 }  // namespace
 
 void GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota) {
@@ -139,6 +165,23 @@ void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio) {
     for (int n = 1; fs::exists(destino, erro); ++n)
         destino = pasta / (Envio.Arquivo.filename().string() + "." + std::to_string(n));
     fs::rename(Envio.Arquivo, destino);
+}
+
+std::optional<std::string> EmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+    const fs::path arquivo = ArquivoAutorizada(NFCE, Chave);
+    std::error_code erro;
+    if (!fs::is_regular_file(arquivo, erro)) return std::nullopt;
+    std::string emissao = zori::Trim(zori::ReadFileBytes(arquivo));
+    if (emissao.empty()) return std::nullopt;
+    return emissao;
+}
+
+void GuardarEmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave, const std::string& Emissao) {
+    const fs::path arquivo = ArquivoAutorizada(NFCE, Chave);
+    const bool mesNovo = !fs::exists(arquivo.parent_path());
+    CriarPasta(arquivo.parent_path());
+    zori::WriteFileAtomically(arquivo, Emissao + "\n");
+    if (mesNovo) RemoverMesesAntigos(arquivo.parent_path().parent_path(), arquivo.parent_path().filename().string());
 }
 
 std::optional<zori::TDateTime> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {

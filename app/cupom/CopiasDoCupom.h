@@ -12,7 +12,11 @@
 //   ENVIADOS/<SEQUENCIAL>/<key's digits>-<digest's hash>-nfe.xml
 // Whose sale a copy is, is decided by the document inside it (VendaDoCupom.h); these
 // functions only file and find. A copy that belongs to no row is moved to ENVIADOS/SEM_CUPOM,
-// where it is kept and no search looks.
+// where it is kept and no search looks. Once a sale's authorisation is recorded its copies
+// are forgotten, and only its till's instant is kept, under its key:
+//   VENDAS_AUTORIZADAS/<the key's YYMM>/<key's digits>
+// for the current month of keys and the two before it (a sale the till writes again is
+// written within weeks); older months are removed as a new one begins.
 #include <string>
 #include <vector>
 
@@ -40,6 +44,10 @@ void DescartarEnvio(const TEnvioGuardado& Envio);
 
 // Moves the copy to ENVIADOS/SEM_CUPOM (a name taken there gets a suffix).
 void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio);
+
+std::optional<std::string> EmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave);
+// Written whole; raises EAtomicFileError when it cannot be.
+void GuardarEmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave, const std::string& Emissao);
 
 // The moment this monitor learnt that the number is used (its voiding refused 241), as kept
 // beside the program, or nothing.

@@ -44,7 +44,9 @@ std::optional<TVenda> VendaDaLinha(IAmbienteDoCupom& Ambiente, std::string_view 
             return venda;
         }
     }
-    if (LojaRedataEnvios && (venda->Processada || venda->Renumerada())) venda->Emissao.clear();
+    if (!LojaRedataEnvios || !(venda->Processada || venda->Renumerada())) return venda;
+    const std::optional<std::string> guardada = venda->Chave ? Ambiente.EmissaoAutorizada(*venda->Chave) : std::nullopt;
+    venda->Emissao = guardada.value_or(std::string());
     return venda;
 }
 
@@ -74,6 +76,14 @@ std::vector<zori::TChaveAcesso> ChavesEnviadas(IAmbienteDoCupom& Ambiente, const
 }
 
 void DescartarEnviados(IAmbienteDoCupom& Ambiente, const TVenda& Venda, const zori::TChaveAcesso& Chave) {
+    if (!Venda.Emissao.empty()) {
+        try {
+            Ambiente.GuardarEmissaoAutorizada(Chave, Venda.Emissao);
+        } catch (const std::exception& e) {
+            Ambiente.DoSaveLog("O instante de emissão da venda autorizada sob a chave " + Chave.Digitos() +
+                               " não pôde ser guardado: " + e.what());
+        }
+    }
     for (const TEnvioDaVenda& envio : EnviosDaVenda(Ambiente, Venda))
         if (envio.Venda.Chave == Chave) Ambiente.DescartarEnvio(envio.Guardado);
 }

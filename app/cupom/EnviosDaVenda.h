@@ -26,9 +26,10 @@ struct TEnvioDaVenda {
 
 // A row's sale from its document (XMLNFE), with the till's emission instant: the instant a copy
 // of that very document files (the document is one the monitor signed and sent: a
-// renumbering, an authorisation), else the document's own, unless the document is the
-// monitor's and the store dates each send (SP and CE: EnvioComDataAtual), when the till's
-// instant is not known (empty). Nothing when XMLNFE holds no document.
+// renumbering, an authorisation), or the one kept when the authorisation of its key was
+// recorded; else the document's own, unless the document is the monitor's and the store dates
+// each send (SP and CE: EnvioComDataAtual), when the till's instant is not known (empty).
+// Nothing when XMLNFE holds no document.
 std::optional<TVenda> VendaDaLinha(IAmbienteDoCupom& Ambiente, std::string_view XMLNFE, bool LojaRedataEnvios);
 
 // The copies of the sale's sends.
@@ -42,7 +43,8 @@ std::string EnviadoComDigest(IAmbienteDoCupom& Ambiente, const TVenda& Venda, co
 // The keys the sale's copies were sent under (each document's own key), each once, in order.
 std::vector<zori::TChaveAcesso> ChavesEnviadas(IAmbienteDoCupom& Ambiente, const TVenda& Venda);
 
-// Forgets the sale's copies sent under a key whose authorisation is recorded.
+// Forgets the sale's copies sent under a key whose authorisation is recorded, and keeps the
+// till's instant under the key. A failure to keep it is logged: the authorisation stands.
 void DescartarEnviados(IAmbienteDoCupom& Ambiente, const TVenda& Venda, const zori::TChaveAcesso& Chave);
 
 // The copies filed under the row's SEQUENCIAL that are not the sale's: each is logged once

@@ -262,45 +262,60 @@ TEST_P(BancoRestaurado, TheNextSaleIsWorkedAsItselfAndTheLostSaleIsLoggedWithIts
 INSTANTIATE_TEST_SUITE_P(Pedidos, BancoRestaurado, ::testing::Values("G", "*"),
                          [](const auto& info) { return std::string(info.param[0] == 'G' ? "Enviar" : "Cancelar"); });
 
-// ---- One sale written twice by the till is authorised once.
+// ---- One sale written twice by the till is authorised once; two sales of one number, twice.
 
 struct CasoVendaRepetida {
     const char* nome;
-    // The second row is a byte-for-byte copy of the first, worked 20 days later; otherwise the
-    // same sale under another numeric code.
-    bool copiaExata;
+    // The second row is a byte-for-byte copy of the first, worked 20 days later.
+    bool copiaExata = false;
+    // The second row is another sale of the same items, issued a minute earlier, that the till
+    // gave the same number: it is renumbered.
+    bool outraVenda = false;
 };
 
 void PrintTo(const CasoVendaRepetida& caso, std::ostream* os) { *os << caso.nome; }
 
 class VendaRepetida : public VendaNaAutoridade, public ::testing::WithParamInterface<CasoVendaRepetida> {};
 
-TEST_P(VendaRepetida, TheSecondRowRecordsTheRefusalAndOneLineNamesTheFirst) {
+TEST_P(VendaRepetida, TheSecondRowOfTheSameSaleRecordsTheRefusalAndAnotherSaleIsRenumbered) {
+    const CasoVendaRepetida& caso = GetParam();
     const zori::test::TOpcoesNfce venda = OpcoesDoCupom(20);
     InserirCupomComXml(1, "G", venda);
     Ciclo();
     ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     zori::test::TOpcoesNfce deNovo = venda;
-    if (GetParam().copiaExata) {
+    if (caso.copiaExata) {
         autoridade->AvancarRelogio(std::chrono::hours(24 * 20));
         AdiantarMonitor(20 * 24 * 3600);
     } else {
         deNovo.CodigoNumerico = 20202020;
     }
+    if (caso.outraVenda) {
+        // The same day, at another moment: "YYYY-MM-DDThh:mm:ss" and its offset.
+        const std::string outroMomento = deNovo.Emissao.substr(11, 8) == "00:00:01" ? "00:00:02" : "00:00:01";
+        deNovo.Emissao.replace(11, 8, outroMomento);
+    }
     InserirCupomComXml(2, "G", deNovo);
 
     Ciclo();
 
-    EXPECT_EQ(NotasNaAutoridade().size(), 1u) << LogDoMes();
-    EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "20");
-    EXPECT_TRUE(Situacao(2) == "G/-/539" || Situacao(2) == "G/-/204") << Situacao(2) << "\n" << LogDoMes();
-    EXPECT_EQ(LinhasDoLog({"o cupom 1 tem esta mesma venda"}), 1) << LogDoMes();
+    if (caso.outraVenda) {
+        EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+        EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "21");
+        EXPECT_EQ(NotasNaAutoridade().size(), 2u);
+    } else {
+        EXPECT_EQ(NotasNaAutoridade().size(), 1u) << LogDoMes();
+        EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "20");
+        EXPECT_TRUE(Situacao(2) == "G/-/539" || Situacao(2) == "G/-/204") << Situacao(2) << "\n" << LogDoMes();
+        EXPECT_EQ(LinhasDoLog({"o cupom 1 tem esta mesma venda"}), 1) << LogDoMes();
+    }
     ConferirPromessa(db, *autoridade, vendas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabela, VendaRepetida,
-                         ::testing::Values(CasoVendaRepetida{"OutroCodigo", false},
-                                           CasoVendaRepetida{"CopiaVinteDiasDepois", true}),
+                         ::testing::Values(CasoVendaRepetida{.nome = "OutroCodigo"},
+                                           CasoVendaRepetida{.nome = "CopiaVinteDiasDepois", .copiaExata = true},
+                                           CasoVendaRepetida{.nome = "OutraVendaDosMesmosItens", .outraVenda = true}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- A "?" outside SP, with no real substitute, is cancelled plainly.
@@ -320,6 +335,25 @@ TEST_F(ForaDeSaoPaulo, ACouponToSettleIsCancelledPlainlyWhenNoDocumentHoldsTheSu
     EXPECT_NE(UltimoCorpo("evento").find("<tpEvento>110111</tpEvento>"), std::string::npos) << UltimoCorpo("evento");
     EXPECT_EQ(UltimoCorpo("evento").find("chNFeRef"), std::string::npos);
     ConferirPromessa(db, *autoridade, vendas);
+}
+
+TEST_F(ForaDeSaoPaulo, AKeyTheAuthorityNamesForTheNumberIsAskedAboutAndNothingIsVoidedOverIt) {
+    // The number is authorised under a key that differs from this row's only in its numeric
+    // code: the consultation answers 562 naming it. Its document is not shown to be this
+    // sale's, so the number is neither voided nor the other key cancelled.
+    CupomAutorizado(1, 20, "E");
+    zori::test::TOpcoesNfce outroCodigo = OpcoesDoCupom(20);
+    outroCodigo.CodigoNumerico = 20202020;
+    InserirCupomComXml(2, "?", outroCodigo);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "?/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    EXPECT_EQ(Pedidos("evento"), 0);
+    EXPECT_EQ(ConsultasDaChave(Chave(1)), 1);
+    EXPECT_EQ(LinhasDoLog({Chave(1), "nomeada pela resposta 562", "nada é inutilizado nem cancelado"}), 1)
+        << LogDoMes();
 }
 
 }  // namespace
