@@ -16,7 +16,10 @@
 // are forgotten, and only its till's instant is kept, under its key:
 //   VENDAS_AUTORIZADAS/<the key's YYMM>/<key's digits>
 // for the current month of keys and the two before it (a sale the till writes again is
-// written within weeks); older months are removed as a new one begins.
+// written within weeks); older months are removed as a new one begins. A number whose voiding
+// was refused 241 is kept as the moment this monitor learnt it:
+//   NUMEROS_USADOS/<CNPJ>-<model>-<series>-<number>-<tpAmb>.txt
+// All of these lie in the folder of the exchanges' files (NFCE_OUTROS).
 #include <string>
 #include <vector>
 
