@@ -25,9 +25,8 @@ void Acrescentar(std::vector<TCandidato>& Candidatos, TCandidato Candidato) {
 std::optional<zori::TChaveAcesso> ChaveDaLinha(TContextoCupom& C) {
     const std::string texto = C.Coluna("CHAVENFE");
     const std::string digitos = zori::OnlyNumber(texto);
-    if (digitos.empty() || digitos.find_first_not_of('0') == std::string::npos ||
-        zori::TChaveAcesso::Trecho(digitos, zori::TChaveAcesso::kUF) == "00")
-        return std::nullopt;
+    // The key's state code comes first: "00" is none.
+    if (digitos.empty() || digitos.starts_with("00")) return std::nullopt;
     const std::optional<zori::TChaveAcesso> chave = zori::TChaveAcesso::Ler(texto);
     const bool comDocumento = C.Venda && C.Venda->Chave;
     if (!chave) {

@@ -99,8 +99,9 @@ fs::path ArquivoDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
 }
 
 fs::path ArquivoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
-    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaAutorizadas /
-           std::string(zori::TChaveAcesso::Trecho(Chave.Digitos(), zori::TChaveAcesso::kAnoMes)) / Chave.Digitos();
+    char mes[8];
+    std::snprintf(mes, sizeof mes, "%02d%02d", Chave.Partes().Ano, Chave.Partes().Mes);
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaAutorizadas / mes / Chave.Digitos();
 }
 
 // A month's folder "YYMM" as a count of months; -1 for a name that is none.
