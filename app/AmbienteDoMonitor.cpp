@@ -108,25 +108,36 @@ int TAmbienteDoMonitor::MaiorNumeroDaSerie(std::string_view Serie, std::optional
     return quiravel::MaiorNumeroDaSerie(dm_, Serie, AntesDoSequencial);
 }
 
-bool TAmbienteDoMonitor::OutroCupomComChave(const zori::TChaveAcesso& Chave) {
-    return quiravel::OutroCupomComChave(dm_, lido_.Sequencial, Chave);
+std::vector<TOutroCupom> TAmbienteDoMonitor::CuponsComChave(const zori::TChaveAcesso& Chave) {
+    return quiravel::CuponsComChave(dm_, lido_.Sequencial, Chave);
 }
 
-bool TAmbienteDoMonitor::OutroCupomComNumeroEChave(std::string_view Serie, int Numero,
-                                                   const zori::TChaveAcesso& Chave) {
-    return quiravel::OutroCupomComNumeroEChave(dm_, lido_.Sequencial, Serie, Numero, Chave);
+std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosGuardados(const TVenda& Venda) {
+    return quiravel::EnviosGuardados(dm_.NFCE, lido_.Sequencial, Venda);
 }
 
-void TAmbienteDoMonitor::DescartarEnviados(const zori::TChaveAcesso& Chave) {
-    quiravel::DescartarEnviados(dm_.NFCE, lido_.Sequencial, Chave);
+std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosComChave(const zori::TChaveAcesso& Chave) {
+    return quiravel::EnviosComChave(dm_.NFCE, Chave);
 }
 
-std::string TAmbienteDoMonitor::EnviadoComDigest(const zori::TChaveAcesso& Chave, const std::string& Digest) {
-    return quiravel::EnviadoComDigest(dm_.NFCE, lido_.Sequencial, Chave, Digest);
+void TAmbienteDoMonitor::DescartarEnvio(const TEnvioGuardado& Envio) { quiravel::DescartarEnvio(Envio); }
+
+void TAmbienteDoMonitor::AfastarEnvio(const TEnvioGuardado& Envio) { quiravel::AfastarEnvio(dm_.NFCE, Envio); }
+
+std::optional<std::string> TAmbienteDoMonitor::EmissaoAutorizada(const zori::TChaveAcesso& Chave) {
+    return quiravel::EmissaoAutorizada(dm_.NFCE, Chave);
 }
 
-std::vector<zori::TChaveAcesso> TAmbienteDoMonitor::ChavesEnviadas() {
-    return quiravel::ChavesEnviadas(dm_.NFCE, lido_.Sequencial);
+void TAmbienteDoMonitor::GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) {
+    quiravel::GuardarEmissaoAutorizada(dm_.NFCE, Chave, Emissao);
+}
+
+std::optional<zori::TDateTime> TAmbienteDoMonitor::NumeroUsadoDesde(const TNumeroDaSerie& Numero) {
+    return quiravel::NumeroUsadoDesde(dm_.NFCE, Numero);
+}
+
+void TAmbienteDoMonitor::GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) {
+    quiravel::GuardarNumeroUsado(dm_.NFCE, Numero, Desde);
 }
 
 std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string& ID) {

@@ -40,12 +40,16 @@ public:
     TProdutoCadastro BuscarProduto(std::string_view GTIN) override;
     int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) override;
 
-    bool OutroCupomComChave(const zori::TChaveAcesso& Chave) override;
-    bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const zori::TChaveAcesso& Chave) override;
+    std::vector<TOutroCupom> CuponsComChave(const zori::TChaveAcesso& Chave) override;
 
-    void DescartarEnviados(const zori::TChaveAcesso& Chave) override;
-    std::string EnviadoComDigest(const zori::TChaveAcesso& Chave, const std::string& Digest) override;
-    std::vector<zori::TChaveAcesso> ChavesEnviadas() override;
+    std::vector<TEnvioGuardado> EnviosGuardados(const TVenda& Venda) override;
+    std::vector<TEnvioGuardado> EnviosComChave(const zori::TChaveAcesso& Chave) override;
+    void DescartarEnvio(const TEnvioGuardado& Envio) override;
+    void AfastarEnvio(const TEnvioGuardado& Envio) override;
+    std::optional<std::string> EmissaoAutorizada(const zori::TChaveAcesso& Chave) override;
+    void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) override;
+    std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
+    void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) override;
 
     std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;
     std::string InutilizacaoGuardadaDoNumero(const TNumeroInutilizado& Numero) override;

@@ -18,8 +18,8 @@ void TComunicacaoDoCiclo::Falhou(const std::string& Mensagem) {
     servidorNaoVerificado_ = Mensagem.find(kServidorNaoVerificado) != std::string::npos;
 }
 
-TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial) {
-    TRespostaEnvio resposta = autoridade_.Enviar(Sequencial);
+TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial, const TVenda& Venda) {
+    TRespostaEnvio resposta = autoridade_.Enviar(Sequencial, Venda);
     if (resposta.Falhou) Falhou(resposta.Mensagem);
     return resposta;
 }

@@ -14,8 +14,9 @@ public:
     // `autoridade` must outlive this object.
     explicit TComunicacaoDoCiclo(IAutoridadeNFCe& autoridade) : autoridade_(autoridade) {}
 
-    TRespostaEnvio Enviar(int Sequencial) override;
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override;
     TRespostaConsulta Consultar(const std::string& Chave) override;
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override { autoridade_.AnexarProtocolo(Consulta); }
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override;
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override;
 

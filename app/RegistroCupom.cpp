@@ -483,6 +483,23 @@ bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, 
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
+std::vector<TOutroCupom> CuponsComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+    consulta.SQL =
+        "SELECT SEQUENCIAL, NUMERONOTAFISCAL, XMLNFE FROM NOTASENTRADASESAIDAS\n"
+        "WHERE MODELONOTAFISCAL = '65' AND SEQUENCIAL <> :SEQUENCIAL\n"
+        "AND CHAVENFE IN (:CHAVE, :CHAVENFE)\n"
+        "ORDER BY SEQUENCIAL";
+    consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
+    DefinirFormasDaChave(consulta, Chave);
+    std::vector<TOutroCupom> cupons;
+    for (consulta.Open(); !consulta.Eof(); consulta.Next())
+        cupons.push_back({.Sequencial = consulta.FieldByName("SEQUENCIAL").AsInteger(),
+                          .Numero = consulta.FieldByName("NUMERONOTAFISCAL").AsInteger(),
+                          .XMLNFE = consulta.FieldByName("XMLNFE").AsString()});
+    return cupons;
+}
+
 int MaiorNumeroDaSerie(TDM& DM, std::string_view Serie, std::optional<int> AntesDoSequencial) {
     auto& consulta = DM.QExec;
     consulta.Close();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cupom/AmbienteDoCupom.h"
 #include "app/cupom/GravacoesDoCupom.h"
 
 namespace quiravel {
@@ -96,6 +97,10 @@ bool OutroCupomComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave
 // the number Numero of the series: the number was given to two sales.
 bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero,
                                const zori::TChaveAcesso& Chave);
+
+// The model-65 rows other than Sequencial that hold the key in CHAVENFE (either form), with
+// their numbers and documents.
+std::vector<TOutroCupom> CuponsComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave);
 
 // The highest number of the series among the model-65 rows, only among the rows entered
 // before AntesDoSequencial when given; 0 when there is none.

@@ -114,12 +114,13 @@ public:
         Segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
         return resultado;
     }
-    quiravel::TRespostaEnvio Enviar(int Sequencial) override {
-        return Medir([&] { return real_->Enviar(Sequencial); });
+    quiravel::TRespostaEnvio Enviar(int Sequencial, const quiravel::TVenda& Venda) override {
+        return Medir([&] { return real_->Enviar(Sequencial, Venda); });
     }
     quiravel::TRespostaConsulta Consultar(const std::string& Chave) override {
         return Medir([&] { return real_->Consultar(Chave); });
     }
+    void AnexarProtocolo(const quiravel::TRespostaConsulta& Consulta) override { real_->AnexarProtocolo(Consulta); }
     quiravel::TRespostaEvento Cancelar(const quiravel::TPedidoCancelamento& Pedido) override {
         return Medir([&] { return real_->Cancelar(Pedido); });
     }

@@ -4,6 +4,7 @@
 // (each write in its own transaction) and the copies kept of what was sent. The coupon work
 // sees the store and the monitor only through this; the monitor hands it an adapter of its
 // data module and window logic.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,39 @@
 #include "app/cupom/GravacoesDoCupom.h"
 #include "app/cupom/InutilizacaoDoNumero.h"
 #include "app/cupom/ReparoItens.h"
+#include "app/cupom/VendaDoCupom.h"
 #include "model/ChaveAcesso.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 
 namespace quiravel {
+
+// A copy kept of a document sent, as found beside the program (see CopiasDoCupom.h).
+struct TEnvioGuardado {
+    std::filesystem::path Arquivo;
+    // The till's emission instant filed with the copy (TVenda::Emissao); empty for a copy
+    // filed by an earlier version, which kept none.
+    std::string Emissao;
+    std::string XML;
+    // Filed by an earlier version under the SEQUENCIAL of the row being worked.
+    bool DaLinha = false;
+};
+
+// Another coupon row of the store, as a key found in it.
+struct TOutroCupom {
+    int Sequencial = 0;
+    int Numero = 0;
+    std::string XMLNFE;
+};
+
+// One number of a series, as a voiding names it.
+struct TNumeroDaSerie {
+    std::string CNPJ;
+    int Modelo = 0;
+    int Serie = 0;
+    int Numero = 0;
+    int Ambiente = 0;
+};
 
 class IAmbienteDoCupom {
 public:
@@ -84,19 +113,30 @@ public:
     // before AntesDoSequencial when given; 0 when there is none.
     virtual int MaiorNumeroDaSerie(std::string_view Serie, std::optional<int> AntesDoSequencial) = 0;
 
-    // Whether a model-65 row other than the one being worked holds the key.
-    virtual bool OutroCupomComChave(const zori::TChaveAcesso& Chave) = 0;
-    // Whether a model-65 row other than the one being worked holds the key under the number
-    // Numero of the series.
-    virtual bool OutroCupomComNumeroEChave(std::string_view Serie, int Numero, const zori::TChaveAcesso& Chave) = 0;
+    // The model-65 rows other than the one being worked that hold the key in CHAVENFE (in
+    // either form), with their documents.
+    virtual std::vector<TOutroCupom> CuponsComChave(const zori::TChaveAcesso& Chave) = 0;
 
-    // The copies kept of the documents sent for the row being worked (never another row's):
-    // the ones of a key whose authorisation is recorded are forgotten; the one of a key whose
-    // digest is the protocol's is found again (empty when there is none); the keys they were
-    // sent under, each once.
-    virtual void DescartarEnviados(const zori::TChaveAcesso& Chave) = 0;
-    virtual std::string EnviadoComDigest(const zori::TChaveAcesso& Chave, const std::string& Digest) = 0;
-    virtual std::vector<zori::TChaveAcesso> ChavesEnviadas() = 0;
+    // The copies kept of the documents sent (CopiasDoCupom.h): those filed under the sale's
+    // index and those an earlier version filed under the row's SEQUENCIAL; and those of any
+    // sale filed under a key. Whose sale each is, is for the work to decide from the document
+    // inside (VendaDoCupom.h).
+    virtual std::vector<TEnvioGuardado> EnviosGuardados(const TVenda& Venda) = 0;
+    virtual std::vector<TEnvioGuardado> EnviosComChave(const zori::TChaveAcesso& Chave) = 0;
+    // Forgets a copy (its authorisation is recorded).
+    virtual void DescartarEnvio(const TEnvioGuardado& Envio) = 0;
+    // Moves a copy that belongs to no row out of every search; it is kept.
+    virtual void AfastarEnvio(const TEnvioGuardado& Envio) = 0;
+    // The till's emission instant of the sale authorised under the key, kept when its
+    // authorisation was recorded (the row's document, dated anew in SP and CE, no longer
+    // carries it); nothing when none was kept. And the keeping of it.
+    virtual std::optional<std::string> EmissaoAutorizada(const zori::TChaveAcesso& Chave) = 0;
+    virtual void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) = 0;
+
+    // The moment this monitor learnt that the number is used (its voiding refused 241), or
+    // nothing; and the keeping of it.
+    virtual std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) = 0;
+    virtual void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) = 0;
 
     // The processed voiding of the voiding ID that the authority accepted (102), as this
     // monitor saved it beside the program when its answer came, or empty.

@@ -9,6 +9,7 @@
 #include "component/validador/Validador.h"
 #include "platform/StrUtils.h"
 #include "platform/ZORiDFeException.h"
+#include "webservices/mensagens/ProtocoloDocumento.h"
 
 namespace quiravel {
 namespace {
@@ -53,7 +54,7 @@ TRespostaEvento CancelamentoDaConsulta(const zori::TNFeConsulta& Consulta) {
 
 TAutoridadeComponente::TAutoridadeComponente(zori::TZORiNFeCompleto& NFCE) : FNFCe(NFCE) {}
 
-TRespostaEnvio TAutoridadeComponente::Enviar(int Sequencial) {
+TRespostaEnvio TAutoridadeComponente::Enviar(int, const TVenda& Venda) {
     // The coupon was signed and validated by the road: the service set sends it as it is.
     zori::TWebServices& servicos = FNFCe.WebServices();
     zori::TNFeRecepcao& envio = servicos.Enviar();
@@ -65,7 +66,7 @@ TRespostaEnvio TAutoridadeComponente::Enviar(int Sequencial) {
     try {
         zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
         protocoloAntes = nota.NFe().procNFe.nProt;
-        GuardarEnviado(FNFCe, Sequencial, nota);
+        GuardarEnviado(FNFCe, Venda, nota);
         servicos.Envia(std::int64_t{nota.NFe().Ide.nNF}, true, false);
         porRecibo = envio.cStat() == kCodigoLoteRecebido;
     } catch (const std::exception& e) {
@@ -125,8 +126,34 @@ TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
     resposta.nProt = consulta.protNFe().nProt;
     resposta.chNFe = consulta.protNFe().chNFe;
     resposta.digVal = consulta.protNFe().digVal;
+    resposta.dhRecbto = consulta.protNFe().dhRecbto;
+    resposta.protNFe = consulta.XMLprotNFe();
+    resposta.versao = consulta.versao();
     resposta.Cancelamento = CancelamentoDaConsulta(consulta);
     return resposta;
+}
+
+void TAutoridadeComponente::AnexarProtocolo(const TRespostaConsulta& Consulta) {
+    zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
+    if (Consulta.protNFe.empty() ||
+        zori::TChaveAcesso::Ler(nota.NFe().infNFe.ID) != zori::TChaveAcesso::Ler(Consulta.chNFe))
+        FNFCe.GerarException("A resposta da consulta não traz o protocolo do documento " + nota.NFe().infNFe.ID);
+    zori::TGeradorOpcoes opcoes;
+    const zori::TGeralConf& geral = FNFCe.Configuracoes().Geral();
+    opcoes.FormatoAlerta = geral.FormatoAlerta();
+    opcoes.RetirarAcentos = geral.RetirarAcentos;
+    opcoes.RetirarEspacos = geral.RetirarEspacos;
+    opcoes.IdentarXML = geral.IdentarXML;
+    opcoes.QuebraLinha = FNFCe.Configuracoes().WebServices().QuebradeLinha;
+    zori::MontarNFeProc(nota, nota.XMLOriginal(), Consulta.protNFe, Consulta.versao, opcoes);
+    zori::TProcNFe& registro = nota.NFe().procNFe;
+    registro.cStat = Consulta.cStatProtocolo;
+    registro.nProt = Consulta.nProt;
+    registro.chNFe = Consulta.chNFe;
+    registro.digVal = Consulta.digVal;
+    registro.dhRecbto = Consulta.dhRecbto;
+    registro.xMotivo = Consulta.xMotivo;
+    registro.Versao = Consulta.versao;
 }
 
 TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedido) {

@@ -15,8 +15,9 @@ public:
     // collection.
     explicit TAutoridadeComponente(zori::TZORiNFeCompleto& NFCE);
 
-    TRespostaEnvio Enviar(int Sequencial) override;
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override;
     TRespostaConsulta Consultar(const std::string& Chave) override;
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override;
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override;
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override;
 

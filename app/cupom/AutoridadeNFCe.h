@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/cupom/PedidoCancelamento.h"
+#include "app/cupom/VendaDoCupom.h"
+#include "platform/DateTime.h"
 
 namespace quiravel {
 
@@ -47,8 +49,13 @@ struct TRespostaConsulta {
     int cStatProtocolo = 0;
     std::string nProt;
     std::string chNFe;
-    // The digest of the document the protocol authorised.
+    // The digest of the document the protocol authorised, the moment of the authorisation,
+    // and the protocol element itself (with the reply's version): a kept document of the key
+    // is given its processed form from this one answer (IAutoridadeNFCe::AnexarProtocolo).
     std::string digVal;
+    zori::TDateTime dhRecbto;
+    std::string protNFe;
+    std::string versao;
     // Set when the reply authorises the key but the collection's document is not the one the
     // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
     // form could not be made, and this is why.
@@ -82,16 +89,20 @@ struct TRespostaInutilizacao {
 class IAutoridadeNFCe {
 public:
     virtual ~IAutoridadeNFCe() = default;
-    // Keeps the collection's document 0 as a send of the coupon row Sequencial, then sends it
-    // with its number as the batch number (nothing goes when it cannot be kept). Never
-    // raises: a failure comes back in the answer. On an authorisation the document holds its
-    // protocol and its XMLOriginal is the processed document.
-    virtual TRespostaEnvio Enviar(int Sequencial) = 0;
+    // Keeps the collection's document 0 as a send of the sale Venda (the coupon row
+    // Sequencial's), then sends it with its number as the batch number (nothing goes when it
+    // cannot be kept). Never raises: a failure comes back in the answer. On an authorisation
+    // the document holds its protocol and its XMLOriginal is the processed document.
+    virtual TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) = 0;
     // Asks for the situation of a key. A document of the collection with that key gets the
     // protocol and becomes the processed document when the reply authorises it (else see
     // DocumentoDiferente). Raises the component's exception for a key that is not valid and
     // when the authority cannot be reached or its reply cannot be read.
     virtual TRespostaConsulta Consultar(const std::string& Chave) = 0;
+    // No exchange: the collection's document 0, whose key and digest are those of Consulta's
+    // protocol, becomes its processed document with that protocol. Raises the component's
+    // exception when the two do not make one (another key, no protocol in the answer).
+    virtual void AnexarProtocolo(const TRespostaConsulta& Consulta) = 0;
     // Sends one cancellation event. Raises the component's exception when the event cannot
     // be made or sent, or the answer is not the expected one.
     virtual TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) = 0;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/EnviosDaVenda.h"
 
 namespace quiravel {
 namespace {
@@ -34,17 +35,27 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
     const bool comDocumento = C.Notas.Count() > 0;
     if (comDocumento && ProcessadoComProtocolo(C.Documento(), Chave, Consulta))
         return Encontrada(C.Documento(), Chave, Consulta.nProt);
-    const std::string enviado = C.Ambiente.EnviadoComDigest(Chave, Consulta.digVal);
+    if (!C.Venda) return std::nullopt;
+    const std::string enviado = EnviadoComDigest(C.Ambiente, *C.Venda, Chave, Consulta.digVal);
     if (enviado.empty()) return std::nullopt;
     const std::string documentoAntes = comDocumento ? C.Documento().XMLAssinado() : std::string();
+    const auto restaurar = [&] {
+        C.Notas.Clear();
+        if (comDocumento) C.Notas.LoadFromString(documentoAntes);
+    };
     C.Notas.Clear();
     C.Notas.LoadFromString(enviado);
-    const TRespostaConsulta novamente = C.Autoridade.Consultar(Chave.Digitos());
-    if (EhAutorizacao(novamente.cStatProtocolo) && novamente.nProt == Consulta.nProt &&
-        ProcessadoComProtocolo(C.Documento(), Chave, Consulta))
-        return Encontrada(C.Documento(), Chave, Consulta.nProt);
-    C.Notas.Clear();
-    if (comDocumento) C.Notas.LoadFromString(documentoAntes);
+    // The answer already given is the protocol: the key is not asked about again.
+    try {
+        C.Autoridade.AnexarProtocolo(Consulta);
+    } catch (const std::exception& e) {
+        C.Ambiente.DoSaveLog("O envio guardado da chave " + Chave.Digitos() + " não pôde receber o protocolo " +
+                             Consulta.nProt + ": " + e.what());
+        restaurar();
+        return std::nullopt;
+    }
+    if (ProcessadoComProtocolo(C.Documento(), Chave, Consulta)) return Encontrada(C.Documento(), Chave, Consulta.nProt);
+    restaurar();
     return std::nullopt;
 }
 
@@ -67,7 +78,7 @@ std::optional<std::string> GravarAutorizacaoEncontrada(TContextoCupom& C, const 
         gravacao.Data = C.Ambiente.Agora();
     }
     const std::string status = C.Ambiente.GravarAutorizacao(gravacao);
-    C.Ambiente.DescartarEnviados(Encontrada.Chave);
+    if (C.Venda) DescartarEnviados(C.Ambiente, *C.Venda, Encontrada.Chave);
     return status;
 }
 

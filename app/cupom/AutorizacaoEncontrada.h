@@ -24,13 +24,13 @@ struct TAutorizacaoEncontrada {
 // transient faults): the key, the code and the reason.
 std::string TextoSemRespostaConclusiva(std::string_view Chave, const TRespostaConsulta& Consulta);
 
-// The document of this coupon the consultation of Chave (Consulta) shows authorised: the
-// collection's own when its digest is the protocol's, else a send kept for this row with that
-// digest, consulted again so that it gets its protocol (it is then the collection's document).
-// A processed copy saved under the key is not looked at: it may be another sale's that holds
-// the same number. Nothing when none is this coupon's, and the collection is left as it was:
-// a document is never stored with a protocol whose digest is not its own. The collection may
-// be empty. A consultation that cannot reach the authority raises.
+// The document of this sale the consultation of Chave (Consulta) shows authorised: the
+// collection's own when its digest is the protocol's, else a kept send of this sale (by the
+// document inside it) with that digest, given its protocol from this same answer (it is then
+// the collection's document); the key is never asked about twice. A processed copy saved
+// under the key is not looked at: it may be another sale's that holds the same number.
+// Nothing when none is this sale's, and the collection is left as it was: a document is never
+// stored with a protocol whose digest is not its own. The collection may be empty.
 std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, const zori::TChaveAcesso& Chave,
                                                            const TRespostaConsulta& Consulta);
 

@@ -3,6 +3,7 @@
 #include "app/cupom/AutorizacaoEncontrada.h"
 #include "app/cupom/CancelamentoNaAutoridade.h"
 #include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/EnviosDaVenda.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
 #include "app/cupom/TextosCupom.h"
 #include "model/VerificacaoChave.h"
@@ -16,78 +17,87 @@ bool SemChave(std::string_view Digitos) {
     return zori::auxiliar::TrechoDaChave(Digitos, zori::TChaveAcesso::kUF) == "00";
 }
 
+// The result code a row records once its number is known to be used under a key whose
+// document this monitor does not hold and the sale can no longer be cancelled.
+constexpr int kNumeroUsado = 241;
+
+std::string DataHora(zori::TDateTime Momento) { return Momento.Format("DD/MM/YYYY HH:mm:ss"); }
+
 }  // namespace
 
 void TConsultaCupom::Executar() {
-    // What the row holds may be no key (the till's zeros, or no valid key at all): its digits
-    // are what the number's fate is decided by, and what the authority is asked about.
+    // A row with the till's zeros never reached the authority: its document is not needed.
     const std::string daLinha = ExtraiNumero(C.Coluna("CHAVENFE"));
-    if (SemChave(daLinha)) {
-        if (!AssentarPelosEnvios(daLinha)) Inutilizar();
+    if (!SemChave(daLinha)) {
+        C.Notas.LoadFromString(C.Coluna("XMLNFE"));
+        zori::TNFe& nfe = C.Documento().NFe();
+        if (SemChave(ExtraiNumero(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
+    }
+    AfastarEnviosDeOutrasVendas(C.Ambiente, C.Autoridade, C.Venda);
+
+    TConsultasDaVenda consultas(C);
+    const TResultadoBusca busca = BuscarVenda(C, consultas, CandidatosDaLinha(C));
+    switch (busca.Achado) {
+        case TAchado::Autorizada: Cancelar(*busca.Candidato, busca.Consulta); break;
+        case TAchado::Cancelada: Cancelado(*busca.Candidato, busca.Consulta); break;
+        case TAchado::NaoMostrada: NaoMostrada(*busca.Candidato, busca.Consulta); break;
+        case TAchado::SemResposta: break;  // logged by the search
+        case TAchado::Nenhum: Inutilizar(); break;
+    }
+}
+
+bool TConsultaCupom::DaLinha(const zori::TChaveAcesso& Chave) const {
+    return zori::TChaveAcesso::Ler(C.Coluna("CHAVENFE")) == Chave;
+}
+
+std::string TConsultaCupom::NumeroDoCupom() const {
+    return C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL");
+}
+
+void TConsultaCupom::Cancelar(const TCandidato& Candidato, const TRespostaConsulta& Consulta) {
+    if (DaLinha(Candidato.Chave)) {
+        // The row's document gets the protocol only when the protocol's digest is its own.
+        if (!Consulta.digVal.empty() && C.Notas.Count() > 0 &&
+            C.Documento().NFe().signature.DigestValue == Consulta.digVal)
+            C.Ambiente.GravarXMLNFe(C.Documento().XMLOriginal());
+        PedirCancelamento(Consulta);
         return;
     }
-    C.Notas.LoadFromString(C.Coluna("XMLNFE"));
-    zori::TNFe& nfe = C.Documento().NFe();
-    if (SemChave(ExtraiNumero(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
-
-    const TRespostaConsulta consulta = C.Autoridade.Consultar(daLinha);
-    switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
-        case TSituacaoConsulta::Autorizado: Cancelar(consulta); break;
-        // The authority answered about it: the row's digits are a key.
-        case TSituacaoConsulta::JaCancelado: AssentarCancelamento(C, zori::TChaveAcesso(daLinha), consulta); break;
-        case TSituacaoConsulta::Desconhecido:
-            if (!AssentarPelosEnvios(daLinha)) Inutilizar();
-            break;
-        case TSituacaoConsulta::Aguardar: LogSemResposta(daLinha, consulta); break;
-    }
-}
-
-bool TConsultaCupom::AssentarPelosEnvios(std::string_view DigitosDaLinha) {
-    for (const zori::TChaveAcesso& chave : C.Ambiente.ChavesEnviadas()) {
-        if (chave.Digitos() == DigitosDaLinha) continue;
-        const TRespostaConsulta consulta = C.Autoridade.Consultar(chave.Digitos());
-        switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
-            case TSituacaoConsulta::Autorizado: CancelarEnvio(chave, consulta); return true;
-            case TSituacaoConsulta::JaCancelado:
-                // Cancelled by an earlier exchange whose answer or record was lost.
-                if (const auto encontrada = DocumentoDoProtocolo(C, chave, consulta))
-                    if (!GravarAutorizacaoEncontrada(C, *encontrada)) return true;
-                AssentarCancelamento(C, chave, consulta);
-                return true;
-            case TSituacaoConsulta::Aguardar: LogSemResposta(chave.Digitos(), consulta); return true;
-            case TSituacaoConsulta::Desconhecido: break;
-        }
-    }
-    return false;
-}
-
-void TConsultaCupom::CancelarEnvio(const zori::TChaveAcesso& Chave, const TRespostaConsulta& Consulta) {
-    // The key is this sale's (a send kept for this row went under it): it is cancelled as the
-    // row asks, whatever document the authority holds; the row takes the document only when
-    // the protocol's digest is one of its own sends'.
-    if (const auto encontrada = DocumentoDoProtocolo(C, Chave, Consulta)) {
+    // A key of the sale the row does not hold (a kept send's, or the document's own where
+    // CHAVENFE is no key of it): it is cancelled as the row asks, whatever document the
+    // authority holds; the row takes the document only when the protocol's digest is one of
+    // the sale's own.
+    if (const auto encontrada = DocumentoDoProtocolo(C, Candidato.Chave, Consulta)) {
         if (!GravarAutorizacaoEncontrada(C, *encontrada)) return;
     } else {
-        C.Ambiente.DoSaveLog("A chave " + Chave.Digitos() + ", de um envio deste cupom, está autorizada (protocolo " +
-                             Consulta.nProt +
+        C.Ambiente.DoSaveLog("A chave " + Candidato.Chave.Digitos() +
+                             ", de um envio desta venda, está autorizada (protocolo " + Consulta.nProt +
                              ") com um documento que este monitor não guardou: o cupom é cancelado sem que o "
                              "documento autorizado seja gravado nele.");
     }
     PedirCancelamento(Consulta);
 }
 
-void TConsultaCupom::Cancelar(const TRespostaConsulta& Consulta) {
-    // The row's document gets the protocol only when the protocol's digest is its own.
-    if (!Consulta.digVal.empty() && C.Documento().NFe().signature.DigestValue == Consulta.digVal)
-        C.Ambiente.GravarXMLNFe(C.Documento().XMLOriginal());
-    PedirCancelamento(Consulta);
+void TConsultaCupom::Cancelado(const TCandidato& Candidato, const TRespostaConsulta& Consulta) {
+    // Cancelled by an earlier exchange whose answer or record was lost.
+    if (!DaLinha(Candidato.Chave))
+        if (const auto encontrada = DocumentoDoProtocolo(C, Candidato.Chave, Consulta))
+            if (!GravarAutorizacaoEncontrada(C, *encontrada)) return;
+    AssentarCancelamento(C, Candidato.Chave, Consulta);
 }
 
 void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
     const TCupomACancelar cupom = C.CupomACancelar();
     const zori::TChaveAcesso chave(Consulta.chNFe);
+    // A cancellation by substitution names a real substitute: a document the store holds
+    // under the key the substitute is given; without one it is a plain cancellation.
+    std::optional<zori::TChaveAcesso> substituta;
+    if (PodeSubstituir(cupom, C.Loja)) {
+        const zori::TChaveAcesso chaveSubstituta = ChaveSubstituta(cupom, C.Loja);
+        if (!C.Ambiente.CuponsComChave(chaveSubstituta).empty()) substituta = chaveSubstituta;
+    }
     const TPedidoCancelamento pedido =
-        CancelamentoPorConsulta(cupom, C.Loja, chave, Consulta.nProt, C.Ambiente.Agora());
+        CancelamentoPorConsulta(cupom, C.Loja, chave, Consulta.nProt, C.Ambiente.Agora(), substituta);
     const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
     switch (RespostaDoCancelamento(resposta.cStat)) {
         case TDecisaoCancelamento::CanceladoComRegistro:
@@ -97,12 +107,31 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
         case TDecisaoCancelamento::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
             break;
-        case TDecisaoCancelamento::Aguardar: break;
+        case TDecisaoCancelamento::Aguardar:
+            C.Ambiente.DoSaveLog("Cancelamento da chave " + chave.Digitos() + " respondido " +
+                                 std::to_string(resposta.cStat) + " - " + resposta.xMotivo +
+                                 "; nada foi gravado, fica para o próximo ciclo.");
+            break;
     }
 }
 
-void TConsultaCupom::LogSemResposta(const std::string& Chave, const TRespostaConsulta& Consulta) {
-    C.Ambiente.DoSaveLog(TextoSemRespostaConclusiva(Chave, Consulta));
+void TConsultaCupom::NaoMostrada(const TCandidato& Candidato, const TRespostaConsulta& Consulta) {
+    const bool autorizacaoConhecida = !Consulta.dhRecbto.IsEmpty();
+    const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Consulta.dhRecbto);
+    if (autorizacaoConhecida && C.Ambiente.Agora() > fim) {
+        C.Ambiente.GravarRejeicao(kNumeroUsado, "O número " + NumeroDoCupom() + " está usado sob a chave " +
+                                                    Candidato.Chave.Digitos() + " (protocolo " + Consulta.nProt +
+                                                    "), cujo documento este monitor não tem; o prazo de "
+                                                    "cancelamento passou em " +
+                                                    DataHora(fim) + ".");
+        return;
+    }
+    C.Ambiente.DoSaveLog("A chave " + Candidato.Chave.Digitos() + " (" + Candidato.Origem +
+                         "), que pode ser desta venda, está na autoridade (" + std::to_string(Consulta.cStat) +
+                         ", protocolo " + Consulta.nProt +
+                         ") com um documento que este monitor não tem: nada é inutilizado nem cancelado; o monitor "
+                         "que tem o documento o resolve" +
+                         (autorizacaoConhecida ? " até " + DataHora(fim) : std::string()) + ".");
 }
 
 void TConsultaCupom::Inutilizar() {
@@ -114,6 +143,16 @@ void TConsultaCupom::Inutilizar() {
     pedido.Modelo = zori::StrToIntDef(C.Coluna("MODELONOTAFISCAL"), 0);
     pedido.Serie = zori::StrToIntDef(C.Coluna("SERIENOTAFISCAL"), 0);
     pedido.Numero = C.ColunaInteira("NUMERONOTAFISCAL");
+    const TNumeroDaSerie numero{.CNPJ = pedido.CNPJ,
+                                .Modelo = pedido.Modelo,
+                                .Serie = pedido.Serie,
+                                .Numero = pedido.Numero,
+                                .Ambiente = C.Venda ? C.Venda->Ambiente : 0};
+    // The number is known to be used: it is not asked again.
+    if (const std::optional<zori::TDateTime> desde = C.Ambiente.NumeroUsadoDesde(numero)) {
+        NumeroUsado(numero, *desde);
+        return;
+    }
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
     switch (RespostaDaInutilizacao(resposta.cStat)) {
         case TDecisaoInutilizacao::InutilizadoComRegistro:
@@ -134,6 +173,12 @@ void TConsultaCupom::Inutilizar() {
                                  "não está com este monitor.");
             break;
         case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(); break;
+        case TDecisaoInutilizacao::NumeroUsado: {
+            const zori::TDateTime agora = C.Ambiente.Agora();
+            C.Ambiente.GuardarNumeroUsado(numero, agora);
+            NumeroUsado(numero, agora);
+            break;
+        }
         case TDecisaoInutilizacao::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
             break;
@@ -163,6 +208,21 @@ bool TConsultaCupom::AssentarPelaInutilizacaoGuardada() {
                          lida.Protocolo + ") e está guardada por este monitor: é registrada sem novo pedido.");
     RegistrarInutilizacao(pedido, lida.ID, guardada, lida.Protocolo);
     return true;
+}
+
+void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) {
+    // The key it is used under was authorised before the first 241: its cancellation window
+    // ends at the latest a window after that.
+    const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Desde);
+    const std::string texto = "O número " + std::to_string(Numero.Serie) + "/" + std::to_string(Numero.Numero) +
+                              " está usado sob uma chave que este monitor não tem (inutilização recusada com 241 em " +
+                              DataHora(Desde) + ")";
+    if (C.Ambiente.Agora() > fim) {
+        C.Ambiente.GravarRejeicao(kNumeroUsado, texto + "; o prazo de cancelamento passou em " + DataHora(fim) + ".");
+        return;
+    }
+    C.Ambiente.DoSaveLog(texto + ": nenhuma outra inutilização é pedida, e nada é gravado até " + DataHora(fim) +
+                         ", para que o monitor que tem o documento cancele a venda.");
 }
 
 void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID,

@@ -1,27 +1,32 @@
 #pragma once
 // The settlement of a coupon of status "?", "X" or "*" by consultation: the authority is
-// asked for the situation of the coupon's key; an authorised coupon is cancelled with one
-// event, one the authority holds cancelled is set cancelled, and any other coupon's number
-// is voided. A key that starts with "00" never reached the authority: its number is voided
-// without consulting it. Accepted cancellations and voidings are kept in their record tables;
-// a voiding's record is the authority's acceptance (102) and its protocol, never a refusal: a
-// repeat answered 563 is recorded with the acceptance this monitor saved when its answer
-// came, and otherwise marks the number voided without a record (the log says so). A number
-// whose acceptance this monitor saved (matched by the number, not the voiding's ID) is never
-// sent again: the saved acceptance is recorded.
+// asked where it holds the row's sale (BuscaDaVenda.h); a sale held authorised under a key that
+// comes with its document is cancelled with one event, one held cancelled is set cancelled,
+// and only when no candidate is held at all is the number voided. Accepted cancellations and
+// voidings are kept in their record tables; a voiding's record is the authority's acceptance
+// (102) and its protocol, never a refusal: a repeat answered 563 is recorded with the
+// acceptance this monitor saved when its answer came, and otherwise marks the number voided
+// without a record (the log says so). A number whose acceptance this monitor saved
+// (matched by the number, not the voiding's ID) is never sent again: the saved acceptance is
+// recorded.
 //
-// No number is voided while this sale may be authorised under a key the row does not hold:
-// the keys the coupon's own kept sends went under (the monitor's own emission type and
-// sending time; an answer lost) are consulted first, and an authorisation found there is
-// written into the row with the kept document and cancelled as the row asks.
+// An answer that says nothing (656, 215, a transient fault, a code the table does not know)
+// settles nothing: one log line, nothing recorded, the next cycle asks again. A candidate held
+// whose document cannot be shown to be the sale's (another till's monitor sent it; the number
+// was given to two sales) is neither voided nor cancelled: the monitor holding the document
+// settles it; once its cancellation window is past, the row records 241 with a reason naming
+// the key, so it shows among the coupons with errors.
 //
-// The row's key is consulted as the row holds it: one that is no valid key fails the
-// consultation with the component's message. Failures of loading, of the consultation and of
-// the event reach the caller (the cycle logs them; the coupon is tried again at the next
-// cycle). The contingency flag is not touched.
+// A voiding refused 241 (the number is used, under a key this monitor did not find) is a fact
+// about the number, kept beside the program: no further voiding is sent for it, nothing is
+// written while the sale could still be cancelled, and once the window is past (reckoned from
+// the first 241) the row records 241 with a reason saying so.
+//
+// Failures of loading, of a consultation and of the event reach the caller (the cycle logs
+// them; the coupon is tried again at the next cycle). The contingency flag is not touched.
 #include <string>
-#include <string_view>
 
+#include "app/cupom/BuscaDaVenda.h"
 #include "app/cupom/ContextoCupom.h"
 
 namespace quiravel {
@@ -34,21 +39,24 @@ public:
     void Executar();
 
 private:
-    // Settles the coupon by the situation of one of its kept sends' keys other than the row's
-    // own (its digits); false when none of them is known to the authority, so that the number
-    // may be voided.
-    bool AssentarPelosEnvios(std::string_view DigitosDaLinha);
-    void CancelarEnvio(const zori::TChaveAcesso& Chave, const TRespostaConsulta& Consulta);
-    void Cancelar(const TRespostaConsulta& Consulta);
+    // A candidate with the sale's document is authorised: the row takes the authorised
+    // document when the protocol's digest is the row's or a kept send's, then the sale is
+    // cancelled as the row asks.
+    void Cancelar(const TCandidato& Candidato, const TRespostaConsulta& Consulta);
+    void Cancelado(const TCandidato& Candidato, const TRespostaConsulta& Consulta);
     void PedirCancelamento(const TRespostaConsulta& Consulta);
-    void LogSemResposta(const std::string& Chave, const TRespostaConsulta& Consulta);
+    void NaoMostrada(const TCandidato& Candidato, const TRespostaConsulta& Consulta);
     void Inutilizar();
     // A number whose voiding this monitor saved accepted (the answer came, the record was not
     // written) is voided already: the row is settled with that acceptance, and true is
     // returned; false when none is saved.
     bool AssentarPelaInutilizacaoGuardada();
+    void NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde);
     void RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID, const std::string& XML,
                                const std::string& Protocolo);
+    // The candidate is the key the row holds in CHAVENFE.
+    bool DaLinha(const zori::TChaveAcesso& Chave) const;
+    std::string NumeroDoCupom() const;
 
     TContextoCupom& C;
 };

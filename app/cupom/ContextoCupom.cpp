@@ -1,15 +1,25 @@
 #include "app/cupom/ContextoCupom.h"
 
+#include "app/cupom/EnviosDaVenda.h"
 #include "app/cupom/TextosCupom.h"
+#include "platform/StrUtils.h"
 
 namespace quiravel {
 
 TContextoCupom TContextoCupom::DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                             IAutoridadeNFCe& Autoridade) {
     Ambiente.IniciarTrabalho();
-    TContextoCupom contexto{Ambiente, Notas, Autoridade, Ambiente.LerDadosLoja()};
+    TContextoCupom contexto{Ambiente, Notas, Autoridade, Ambiente.LerDadosLoja(), 0, std::nullopt};
     contexto.Sequencial = Ambiente.ColunaInteira("SEQUENCIAL");
+    contexto.Venda = VendaDaLinha(Ambiente, Ambiente.Coluna("XMLNFE"), EnvioComDataAtual(contexto.Loja.Estado));
     return contexto;
+}
+
+const TVenda& TContextoCupom::VendaDoCupom() const {
+    if (!Venda)
+        throw zori::EZORiException("O XMLNFE do cupom " + std::to_string(Sequencial) +
+                                   " não contém um documento legível.");
+    return *Venda;
 }
 
 std::string TContextoCupom::Coluna(std::string_view Nome) const { return Ambiente.Coluna(Nome); }

@@ -3,12 +3,14 @@
 // narrow interface (the clock, the log, the contingency flag, the coupon row, the store's
 // tables and the kept copies), the component's document collection, the authority, and the
 // store's settings as read for this coupon.
+#include <optional>
 #include <string>
 
 #include "app/cupom/AmbienteDoCupom.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "app/cupom/DadosLoja.h"
 #include "app/cupom/PedidoCancelamento.h"
+#include "app/cupom/VendaDoCupom.h"
 #include "collection/NotasFiscais.h"
 
 namespace quiravel {
@@ -20,6 +22,10 @@ struct TContextoCupom {
     TDadosLoja Loja;
     // SEQUENCIAL of the coupon row.
     int Sequencial = 0;
+    // The sale the row holds, as its document shows it when the work begins (EnviosDaVenda.h):
+    // every key and kept document the work acts on is checked against it. Nothing when the
+    // row's XMLNFE holds no readable document.
+    std::optional<TVenda> Venda;
 
     // The context of the coupon row Ambiente holds, with PADRAO read now: the work on that
     // row as it now stands begins.
@@ -38,6 +44,8 @@ struct TContextoCupom {
     // EChaveAcessoInvalida, writing nothing.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                const std::string& Modelo) const;
+    // The sale; raises when the row's document could not be read (see Venda).
+    const TVenda& VendaDoCupom() const;
     // Document 0 of the collection; raises when the stored XML held no document.
     zori::NotaFiscal& Documento() const;
     // The key of document 0, as its Id holds it. A document the work generated or signed

@@ -3,9 +3,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileReading.h"
 #include "platform/PrivateFiles.h"
+#include "platform/StrUtils.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,86 +18,191 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPastaEnviados = "ENVIADOS";
-// "<key's digits>-<digest's hash>-nfe.xml".
+// Copies that belong to no row: kept, and out of every search.
+constexpr std::string_view kPastaSemCupom = "SEM_CUPOM";
+// The till's instants of the sales whose authorisation is recorded, by the month of their key.
+constexpr std::string_view kPastaAutorizadas = "VENDAS_AUTORIZADAS";
+// The months of keys kept besides the newest.
+constexpr int kMesesAnteriores = 2;
+// The numbers this monitor learnt are used (a voiding refused 241), one file each.
+constexpr std::string_view kPastaNumerosUsados = "NUMEROS_USADOS";
 constexpr std::string_view kFimDoNome = "-nfe.xml";
+// The hash of the digest in a copy's name: 16 hex digits.
+constexpr std::size_t kDigitosDoHash = 16;
 
-fs::path PastaDoCupom(zori::TZORiNFe& NFCE, int Sequencial) {
-    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaEnviados / std::to_string(Sequencial);
+fs::path PastaEnviados(zori::TZORiNFe& NFCE) {
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaEnviados;
 }
 
-std::string NomeDaCopia(const zori::TChaveAcesso& Chave, std::string_view HashDoDigest) {
-    return Chave.Digitos() + "-" + std::string(HashDoDigest) + std::string(kFimDoNome);
-}
-
-// The key of a kept copy's file name: its first field, the key's 44 digits as they are written
-// there; nothing for a name that is not one.
-std::optional<zori::TChaveAcesso> ChaveDoArquivo(const fs::path& Arquivo) {
-    const std::string nome = Arquivo.filename().string();
-    if (!nome.ends_with(kFimDoNome)) return std::nullopt;
-    const std::string campo = nome.substr(0, nome.find('-'));
-    std::optional<zori::TChaveAcesso> chave = zori::TChaveAcesso::Ler(campo);
-    if (!chave || chave->Digitos() != campo) return std::nullopt;
-    return chave;
-}
-
-// Calls Visitar with each kept copy of the row and its key, until it returns true.
-template <typename F>
-void ParaCadaCopia(zori::TZORiNFe& NFCE, int Sequencial, F Visitar) {
+void CriarPasta(const fs::path& Pasta) {
     std::error_code erro;
-    for (fs::directory_iterator it(PastaDoCupom(NFCE, Sequencial), erro), fim; !erro && it != fim; it.increment(erro)) {
-        if (!it->is_regular_file(erro)) continue;
-        const std::optional<zori::TChaveAcesso> chave = ChaveDoArquivo(it->path());
-        if (chave && Visitar(it->path(), *chave)) return;
+    zori::CreatePrivateFolders(Pasta, erro);
+    if (erro) throw zori::EAtomicFileError("Não foi possível criar a pasta " + Pasta.string() + ": " + erro.message());
+}
+
+std::string HashDoDigest(const std::string& Digest) {
+    char texto[kDigitosDoHash + 1];
+    std::snprintf(texto, sizeof texto, "%016zx", std::hash<std::string>{}(Digest));
+    return texto;
+}
+
+// The till's instant a copy's name files: between the key's digits and the digest's hash of
+// "<key>-<instant>-<hash>-nfe.xml"; nothing for a name of another form (an earlier version's
+// "<key>-<hash>-nfe.xml" among them).
+std::string EmissaoDoNome(const std::string& Nome) {
+    if (!Nome.ends_with(kFimDoNome)) return {};
+    const std::string corpo = Nome.substr(0, Nome.size() - kFimDoNome.size());
+    const std::size_t primeiro = corpo.find('-');
+    const std::size_t ultimo = corpo.rfind('-');
+    if (primeiro != zori::TChaveAcesso::kDigitos || ultimo <= primeiro + 1 ||
+        corpo.size() - ultimo - 1 != kDigitosDoHash)
+        return {};
+    return corpo.substr(primeiro + 1, ultimo - primeiro - 1);
+}
+
+// Calls Visitar with each regular file of the folder.
+template <typename F>
+void ParaCadaArquivo(const fs::path& Pasta, F Visitar) {
+    std::error_code erro;
+    for (fs::directory_iterator it(Pasta, erro), fim; !erro && it != fim; it.increment(erro))
+        if (it->is_regular_file(erro)) Visitar(it->path());
+}
+
+// The copy in the file, read; nothing when it cannot be read.
+std::optional<TEnvioGuardado> LerEnvio(const fs::path& Arquivo) {
+    try {
+        return TEnvioGuardado{.Arquivo = Arquivo,
+                              .Emissao = EmissaoDoNome(Arquivo.filename().string()),
+                              .XML = zori::ReadFileBytes(Arquivo)};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void AcrescentarDaPasta(const fs::path& Pasta, bool DaLinha, std::vector<TEnvioGuardado>& Envios) {
+    ParaCadaArquivo(Pasta, [&](const fs::path& arquivo) {
+        std::optional<TEnvioGuardado> envio = LerEnvio(arquivo);
+        if (!envio) return;
+        envio->DaLinha = DaLinha;
+        if (DaLinha) envio->Emissao.clear();
+        Envios.push_back(std::move(*envio));
+    });
+}
+
+std::string NomeDoNumero(const TNumeroDaSerie& Numero) {
+    return Numero.CNPJ + "-" + std::to_string(Numero.Modelo) + "-" + std::to_string(Numero.Serie) + "-" +
+           std::to_string(Numero.Numero) + "-" + std::to_string(Numero.Ambiente) + ".txt";
+}
+
+fs::path ArquivoDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaNumerosUsados / NomeDoNumero(Numero);
+}
+
+fs::path ArquivoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+    char mes[8];
+    std::snprintf(mes, sizeof mes, "%02d%02d", Chave.Partes().Ano, Chave.Partes().Mes);
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaAutorizadas / mes / Chave.Digitos();
+}
+
+// A month's folder "YYMM" as a count of months; -1 for a name that is none.
+int MesDaPasta(const std::string& Nome) {
+    if (Nome.size() != 4 || !zori::IsAllDigits(Nome)) return -1;
+    return std::stoi(Nome.substr(0, 2)) * 12 + std::stoi(Nome.substr(2, 2));
+}
+
+// Removes the months of keys older than the two before Atual's.
+void RemoverMesesAntigos(const fs::path& Pasta, const std::string& Atual) {
+    const int atual = MesDaPasta(Atual);
+    std::error_code erro;
+    for (fs::directory_iterator it(Pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
+        const int mes = MesDaPasta(it->path().filename().string());
+        std::error_code remocao;
+        if (mes >= 0 && mes < atual - kMesesAnteriores) fs::remove_all(it->path(), remocao);
     }
 }
 
 }  // namespace
 
-void GuardarEnviado(zori::TZORiNFe& NFCE, int Sequencial, zori::NotaFiscal& Nota) {
+void GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota) {
     const zori::TChaveAcesso chave(Nota.NFe().infNFe.ID);
-    const std::string& xml = Nota.XMLAssinado();
-    char digest[17];
-    std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(Nota.NFe().signature.DigestValue));
-    const fs::path pasta = PastaDoCupom(NFCE, Sequencial);
-    std::error_code erro;
-    zori::CreatePrivateFolders(pasta, erro);
-    if (erro) throw zori::EAtomicFileError("Não foi possível criar a pasta " + pasta.string() + ": " + erro.message());
+    const fs::path pasta = PastaEnviados(NFCE) / IndiceDaVenda(Venda);
+    CriarPasta(pasta);
     // Written whole and flushed to the disk before the send may go.
-    zori::WriteFileAtomically(pasta / NomeDaCopia(chave, digest), xml);
+    zori::WriteFileAtomically(pasta / (chave.Digitos() + "-" + Venda.Emissao + "-" +
+                                       HashDoDigest(Nota.NFe().signature.DigestValue) + std::string(kFimDoNome)),
+                              Nota.XMLAssinado());
 }
 
-void DescartarEnviados(zori::TZORiNFe& NFCE, int Sequencial, const zori::TChaveAcesso& Chave) {
-    ParaCadaCopia(NFCE, Sequencial, [&](const fs::path& arquivo, const zori::TChaveAcesso& chave) {
-        std::error_code erro;
-        if (chave == Chave) fs::remove(arquivo, erro);
-        return false;
-    });
+std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda) {
+    std::vector<TEnvioGuardado> envios;
+    AcrescentarDaPasta(PastaEnviados(NFCE) / IndiceDaVenda(Venda), false, envios);
+    AcrescentarDaPasta(PastaEnviados(NFCE) / std::to_string(Sequencial), true, envios);
+    return envios;
 }
 
-std::string EnviadoComDigest(zori::TZORiNFe& NFCE, int Sequencial, const zori::TChaveAcesso& Chave,
-                             const std::string& Digest) {
-    if (Digest.empty()) return {};
-    const std::string marca = "<DigestValue>" + Digest + "</DigestValue>";
-    std::string encontrado;
-    ParaCadaCopia(NFCE, Sequencial, [&](const fs::path& arquivo, const zori::TChaveAcesso& chave) {
-        if (chave != Chave) return false;
-        std::string xml = zori::ReadFileBytes(arquivo);
-        if (xml.find(marca) == std::string::npos) return false;
-        encontrado = std::move(xml);
-        return true;
-    });
-    return encontrado;
+std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+    std::vector<TEnvioGuardado> envios;
+    std::error_code erro;
+    for (fs::directory_iterator it(PastaEnviados(NFCE), erro), fim; !erro && it != fim; it.increment(erro)) {
+        if (!it->is_directory(erro) || it->path().filename() == kPastaSemCupom) continue;
+        ParaCadaArquivo(it->path(), [&](const fs::path& arquivo) {
+            if (!arquivo.filename().string().starts_with(Chave.Digitos() + "-")) return;
+            if (std::optional<TEnvioGuardado> envio = LerEnvio(arquivo)) envios.push_back(std::move(*envio));
+        });
+    }
+    return envios;
 }
 
-std::vector<zori::TChaveAcesso> ChavesEnviadas(zori::TZORiNFe& NFCE, int Sequencial) {
-    std::vector<zori::TChaveAcesso> chaves;
-    ParaCadaCopia(NFCE, Sequencial, [&](const fs::path&, const zori::TChaveAcesso& chave) {
-        chaves.push_back(chave);
-        return false;
-    });
-    std::sort(chaves.begin(), chaves.end());
-    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
-    return chaves;
+void DescartarEnvio(const TEnvioGuardado& Envio) {
+    std::error_code erro;
+    fs::remove(Envio.Arquivo, erro);
+}
+
+void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio) {
+    const fs::path pasta = PastaEnviados(NFCE) / kPastaSemCupom;
+    CriarPasta(pasta);
+    fs::path destino = pasta / Envio.Arquivo.filename();
+    std::error_code erro;
+    for (int n = 1; fs::exists(destino, erro); ++n)
+        destino = pasta / (Envio.Arquivo.filename().string() + "." + std::to_string(n));
+    fs::rename(Envio.Arquivo, destino);
+}
+
+std::optional<std::string> EmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+    const fs::path arquivo = ArquivoAutorizada(NFCE, Chave);
+    std::error_code erro;
+    if (!fs::is_regular_file(arquivo, erro)) return std::nullopt;
+    std::string emissao = zori::Trim(zori::ReadFileBytes(arquivo));
+    if (emissao.empty()) return std::nullopt;
+    return emissao;
+}
+
+void GuardarEmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave, const std::string& Emissao) {
+    const fs::path arquivo = ArquivoAutorizada(NFCE, Chave);
+    const bool mesNovo = !fs::exists(arquivo.parent_path());
+    CriarPasta(arquivo.parent_path());
+    zori::WriteFileAtomically(arquivo, Emissao + "\n");
+    if (mesNovo) RemoverMesesAntigos(arquivo.parent_path().parent_path(), arquivo.parent_path().filename().string());
+}
+
+std::optional<zori::TDateTime> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
+    const fs::path arquivo = ArquivoDoNumero(NFCE, Numero);
+    std::error_code erro;
+    if (!fs::is_regular_file(arquivo, erro)) return std::nullopt;
+    const std::string texto = zori::Trim(zori::ReadFileBytes(arquivo));
+    char* fim = nullptr;
+    const double dias = std::strtod(texto.c_str(), &fim);
+    if (texto.empty() || fim != texto.c_str() + texto.size() || dias <= 0) return std::nullopt;
+    return zori::TDateTime(dias);
+}
+
+void GuardarNumeroUsado(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero, zori::TDateTime Desde) {
+    const fs::path arquivo = ArquivoDoNumero(NFCE, Numero);
+    CriarPasta(arquivo.parent_path());
+    // The moment as the clock's own value, so that it reads back exactly.
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%.17g\n", Desde.Value());
+    zori::WriteFileAtomically(arquivo, texto);
 }
 
 }  // namespace quiravel

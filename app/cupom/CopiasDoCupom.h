@@ -1,38 +1,61 @@
 #pragma once
-// The copies of a coupon's documents kept beside the program, from which a coupon the
-// authority authorised is recorded when its answer or its row write was lost: a copy of
-// every document sent (one file per distinct signed document, so a later send never
-// replaces an earlier one).
+// The copies of a coupon's documents kept beside the program, from which a sale the authority
+// authorised is recorded when its answer or its row write was lost: a copy of every document
+// sent (one file per distinct signed document, so a later send never replaces an earlier one).
 //
-// A copy belongs to the coupon row it was sent for: it is kept in a folder named after the
-// row's SEQUENCIAL, and only that row's copies are ever matched for it. A document sent for
-// one sale is so never recorded on the row of another sale that came to hold the same
-// number or key.
+// A copy belongs to the sale it was sent for, never to a row number or a file name: the
+// copies of one sale are filed together under the sale's index (IndiceDaVenda), each named
+// after its key, the till's emission instant (the one part of the sale a send in SP and CE
+// does not carry) and its digest:
+//   ENVIADOS/<index>/<key's digits>-<till's instant>-<digest's hash>-nfe.xml
+// Copies that an earlier version filed under the row's SEQUENCIAL are still found there:
+//   ENVIADOS/<SEQUENCIAL>/<key's digits>-<digest's hash>-nfe.xml
+// Whose sale a copy is, is decided by the document inside it (VendaDoCupom.h); these
+// functions only file and find. A copy that belongs to no row is moved to ENVIADOS/SEM_CUPOM,
+// where it is kept and no search looks. Once a sale's authorisation is recorded its copies
+// are forgotten, and only its till's instant is kept, under its key:
+//   VENDAS_AUTORIZADAS/<the key's YYMM>/<key's digits>
+// for the current month of keys and the two before it (a sale the till writes again is
+// written within weeks); older months are removed as a new one begins. A number whose voiding
+// was refused 241 is kept as the moment this monitor learnt it:
+//   NUMEROS_USADOS/<CNPJ>-<model>-<series>-<number>-<tpAmb>.txt
+// All of these lie in the folder of the exchanges' files (NFCE_OUTROS).
 #include <string>
 #include <vector>
 
+#include "app/cupom/AmbienteDoCupom.h"
 #include "collection/NotaFiscal.h"
 #include "component/ZORiNFe.h"
 #include "model/ChaveAcesso.h"
 
 namespace quiravel {
 
-// Keeps the signed document as it goes to the authority for the row Sequencial: written
-// whole under its name and flushed to the disk, or EAtomicFileError raised, and then the
-// document must not be sent. A document whose Id is no key raises EChaveAcessoInvalida and
-// is not kept either.
-void GuardarEnviado(zori::TZORiNFe& NFCE, int Sequencial, zori::NotaFiscal& Nota);
+// Keeps the signed document as it goes to the authority as a send of the sale Venda (whose
+// Emissao is the till's instant): written whole under its name and flushed to the disk, or
+// EAtomicFileError raised, and then the document must not be sent. A document whose Id is
+// no key raises EChaveAcessoInvalida and is not kept either.
+void GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota);
 
-// Forgets the row's copies sent under a key whose authorisation is recorded.
-void DescartarEnviados(zori::TZORiNFe& NFCE, int Sequencial, const zori::TChaveAcesso& Chave);
+// The copies filed under the sale's index and under the row's SEQUENCIAL, with their
+// documents read. A file that cannot be read is left out.
+std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda);
 
-// The document the row sent under the key whose digest is this one (the protocol's digVal),
-// or empty.
-std::string EnviadoComDigest(zori::TZORiNFe& NFCE, int Sequencial, const zori::TChaveAcesso& Chave,
-                             const std::string& Digest);
+// The copies of any sale whose names begin with the key's digits.
+std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave);
 
-// The keys the row's kept copies were sent under, each once, in order. A file whose name
-// does not begin with a key's 44 digits is no copy.
-std::vector<zori::TChaveAcesso> ChavesEnviadas(zori::TZORiNFe& NFCE, int Sequencial);
+void DescartarEnvio(const TEnvioGuardado& Envio);
+
+// Moves the copy to ENVIADOS/SEM_CUPOM (a name taken there gets a suffix).
+void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio);
+
+std::optional<std::string> EmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave);
+// Written whole; raises EAtomicFileError when it cannot be.
+void GuardarEmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave, const std::string& Emissao);
+
+// The moment this monitor learnt that the number is used (its voiding refused 241), as kept
+// beside the program, or nothing.
+std::optional<zori::TDateTime> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero);
+// Keeps that moment, written whole.
+void GuardarNumeroUsado(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero, zori::TDateTime Desde);
 
 }  // namespace quiravel

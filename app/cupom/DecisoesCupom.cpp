@@ -38,6 +38,18 @@ constexpr std::array<TCodigoDuplicidade, 2> kDuplicidades{{
     {539, TDuplicidade::OutraChave},
 }};
 
+// Refusals of the message, not of the act: the throttle (656), the schema (215, 225), a
+// malformed or oversized message (243, 214), the version (239), the environment (252), the
+// encoding and namespace prefixes (402, 404), and the certificates and signature (280 to 299).
+bool RecusaDaMensagem(int cStat) {
+    return Entre(cStat, {656, 215, 225, 243, 214, 239, 252, 402, 404}) || (cStat >= 280 && cStat <= 299);
+}
+
+// The consultation's refusals of the key itself: it is held by no document, or it is no key
+// of this state (226), or one of its parts is not valid (236 the check digit, 614 to 619 the
+// state, year, month, issuer, model and number).
+bool RecusaDaChave(int cStat) { return Entre(cStat, {217, 226, 236, 614, 615, 616, 617, 618, 619}); }
+
 }  // namespace
 
 bool EhCodigoAindaTrabalhavel(int cStat) {
@@ -77,10 +89,12 @@ TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Mo
 
 bool EhAutorizacao(int cStat) { return cStat == 100 || cStat == 150; }
 
+bool EhRespostaQueNadaDiz(int cStat) { return EhCodigoAindaTrabalhavel(cStat) || RecusaDaMensagem(cStat); }
+
 TDecisaoCancelamento RespostaDoCancelamento(int cStat) {
     if (Entre(cStat, {135, 151, 155})) return TDecisaoCancelamento::CanceladoComRegistro;
     if (Entre(cStat, {573, 420})) return TDecisaoCancelamento::Cancelado;
-    if (EhCodigoAindaTrabalhavel(cStat) || cStat == 912) return TDecisaoCancelamento::Aguardar;
+    if (EhRespostaQueNadaDiz(cStat) || cStat == 912) return TDecisaoCancelamento::Aguardar;
     return TDecisaoCancelamento::RegistrarRejeicao;
 }
 
@@ -88,15 +102,17 @@ TSituacaoConsulta SituacaoDaConsulta(int cStat, int cStatProtocolo) {
     // A cancelled document still carries its authorisation protocol: the situation tells.
     if (cStat == 101 || Entre(cStatProtocolo, {151, 155})) return TSituacaoConsulta::JaCancelado;
     if (EhAutorizacao(cStatProtocolo)) return TSituacaoConsulta::Autorizado;
-    if (EhCodigoAindaTrabalhavel(cStat)) return TSituacaoConsulta::Aguardar;
-    return TSituacaoConsulta::Desconhecido;
+    if (RecusaDaChave(cStat)) return TSituacaoConsulta::NaoConsta;
+    if (Entre(cStat, {561, 562})) return TSituacaoConsulta::EmOutraChave;
+    return TSituacaoConsulta::NadaDiz;
 }
 
 TDecisaoInutilizacao RespostaDaInutilizacao(int cStat) {
     if (Entre(cStat, {135, 102})) return TDecisaoInutilizacao::InutilizadoComRegistro;
     if (cStat == 563) return TDecisaoInutilizacao::PedidoRepetido;
     if (Entre(cStat, {206, 256})) return TDecisaoInutilizacao::Inutilizado;
-    if (EhCodigoAindaTrabalhavel(cStat)) return TDecisaoInutilizacao::SomenteLog;
+    if (cStat == 241) return TDecisaoInutilizacao::NumeroUsado;
+    if (EhRespostaQueNadaDiz(cStat)) return TDecisaoInutilizacao::SomenteLog;
     return TDecisaoInutilizacao::RegistrarRejeicao;
 }
 

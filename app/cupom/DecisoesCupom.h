@@ -57,21 +57,35 @@ TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Mo
 // The authorisation codes a coupon is recorded with.
 bool EhAutorizacao(int cStat);
 
+// An answer that says nothing about the sale: no answer (0), a transient fault, the
+// authority's throttle (656 "Consumo Indevido"), or a refusal of the message rather than of
+// the act (a schema, size, version, environment or certificate refusal). The work waits on
+// it: nothing is recorded, and the next cycle asks again.
+bool EhRespostaQueNadaDiz(int cStat);
+
 // The answer to a cancellation event.
 enum class TDecisaoCancelamento {
     CanceladoComRegistro,  // 135, 151, 155: cancelled, the processed event is kept
     Cancelado,             // 573, 420: the authority already holds the cancellation
     RegistrarRejeicao,     // a refusal, lateness (501, 770) included: CSTAT and MOTIVO
-    Aguardar,              // a code that keeps the coupon in the work, or 912: nothing is written; tried again later
+    Aguardar,              // an answer that says nothing, or 912: nothing is written; tried again later
 };
 TDecisaoCancelamento RespostaDoCancelamento(int cStat);
 
-// The situation of a coupon by the consultation of its key.
+// What the consultation of one key says about the sale, in three kinds beside the two
+// answers that settle it.
 enum class TSituacaoConsulta {
-    JaCancelado,   // situation 101 or protocol 151, 155
-    Autorizado,    // otherwise protocol 100 or 150: to be cancelled
-    Desconhecido,  // any other answer: the number is voided
-    Aguardar,      // no answer (0) or a transient code: tried again later
+    JaCancelado,  // situation 101 or protocol 151, 155: the key is cancelled
+    Autorizado,   // otherwise protocol 100 or 150: the key is authorised
+    // Not held under this key: 217, and the refusals of the key itself (its state, its check
+    // digit, its other parts). Another key of the sale may still be held.
+    NaoConsta,
+    // Held under another key, which the reason names (561: another month, 562: another
+    // numeric code): a candidate of its own, once checked against the sale.
+    EmOutraChave,
+    // Says nothing of the key (see EhRespostaQueNadaDiz), and any code this table does not
+    // know: wait, one log line, nothing recorded.
+    NadaDiz,
 };
 TSituacaoConsulta SituacaoDaConsulta(int cStat, int cStatProtocolo);
 
@@ -81,9 +95,12 @@ enum class TDecisaoInutilizacao {
     // 563: an earlier request voided this very range; its answer is the record, when this
     // monitor saved it (a refusal is never kept as the voiding's record)
     PedidoRepetido,
-    Inutilizado,        // 206, 256: the number was already voided
-    RegistrarRejeicao,  // any other code: CSTAT and MOTIVO
-    SomenteLog,         // a code that keeps the coupon in the work: the call's message goes to the log
+    Inutilizado,  // 206, 256: the number was already voided
+    // 241: the number is used, under a key the work did not find held; a fact about the
+    // number, not an outcome of the row (see TConsultaCupom)
+    NumeroUsado,
+    RegistrarRejeicao,  // any other refusal: CSTAT and MOTIVO
+    SomenteLog,         // an answer that says nothing: the call's message goes to the log
 };
 TDecisaoInutilizacao RespostaDaInutilizacao(int cStat);
 

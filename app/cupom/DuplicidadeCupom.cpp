@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/cupom/AutorizacaoEncontrada.h"
+#include "app/cupom/BuscaDaVenda.h"
 #include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/EnviosDaVenda.h"
 #include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
@@ -61,54 +63,62 @@ void TrocarTipoEmissao(TContextoCupom& C) {
     }
 }
 
-// The key a refusal's reason names ("... [chNFe:<44 digits>]"); nothing when no 44 digits
-// follow the mark. 44 digits that are no key raise EChaveAcessoInvalida, with the text
-// consulting them would raise.
-std::optional<zori::TChaveAcesso> ChaveDoMotivo(const std::string& Motivo) {
-    constexpr std::string_view marca = "chNFe:";
-    const std::size_t inicio = Motivo.find(marca);
-    if (inicio == std::string::npos) return std::nullopt;
-    const std::string digitos = Motivo.substr(inicio + marca.size(), zori::TChaveAcesso::kDigitos);
-    if (digitos.size() != zori::TChaveAcesso::kDigitos || !zori::IsAllDigits(digitos)) return std::nullopt;
-    return zori::TChaveAcesso(digitos);
-}
-
-// A key the authority holds authorised with a document that is not one this coupon sent.
+// A key the authority holds authorised with a document that is not one of this sale's sends.
 struct TAutorizacaoAlheia {
     zori::TChaveAcesso Chave;
     std::string Protocolo;
+    std::string Digest;
 };
 
-// What the consultations of a duplicate found.
+// What the consultations of a duplicate found. Each key is asked once.
 struct TBusca {
+    explicit TBusca(TContextoCupom& C) : Consultas(C) {}
+
+    TConsultasDaVenda Consultas;
     std::optional<TAutorizacaoEncontrada> Encontrada;
-    // A consultation got no conclusive answer: nothing is known yet.
+    // A consultation got an answer that says nothing: nothing is known yet.
     std::string SemResposta;
     std::vector<zori::TChaveAcesso> ChavesConsultadas;
     std::vector<TAutorizacaoAlheia> Alheias;
 
-    bool Consultada(const zori::TChaveAcesso& Chave) const {
-        return std::find(ChavesConsultadas.begin(), ChavesConsultadas.end(), Chave) != ChavesConsultadas.end();
-    }
     bool Concluida() const { return Encontrada || !SemResposta.empty(); }
+    const TAutorizacaoAlheia* Alheia(const zori::TChaveAcesso& Chave) const {
+        for (const TAutorizacaoAlheia& alheia : Alheias)
+            if (alheia.Chave == Chave) return &alheia;
+        return nullptr;
+    }
 };
 
-// Consults one key; an authorisation whose document is this coupon's ends the search, and
-// one whose document is not is remembered.
+// Consults one key (once); an authorisation whose document is this sale's ends the search,
+// and one whose document is not is remembered. A key that a 561 or 562 names is consulted in
+// its turn when it may be this sale's.
 bool ConsultarChave(TContextoCupom& C, const zori::TChaveAcesso& Chave, TBusca& Busca) {
+    if (Busca.Consultas.Consultada(Chave)) return Busca.Concluida();
     Busca.ChavesConsultadas.push_back(Chave);
-    const TRespostaConsulta consulta = C.Autoridade.Consultar(Chave.Digitos());
+    const TRespostaConsulta consulta = Busca.Consultas.Consultar(Chave);
     switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
         case TSituacaoConsulta::Autorizado:
             Busca.Encontrada = DocumentoDoProtocolo(C, Chave, consulta);
-            if (!Busca.Encontrada) Busca.Alheias.push_back({Chave, consulta.nProt});
+            if (!Busca.Encontrada) Busca.Alheias.push_back({Chave, consulta.nProt, consulta.digVal});
             break;
-        case TSituacaoConsulta::Aguardar:
+        case TSituacaoConsulta::NadaDiz:
             Busca.SemResposta = TextoSemRespostaConclusiva(Chave.Digitos(), consulta);
             break;
-        default: break;
+        case TSituacaoConsulta::EmOutraChave:
+            if (const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(consulta.xMotivo))
+                if (C.Venda && ChavePodeSerDaVenda(*C.Venda, *nomeada)) return ConsultarChave(C, *nomeada, Busca);
+            break;
+        case TSituacaoConsulta::JaCancelado:
+        case TSituacaoConsulta::NaoConsta: break;
     }
     return Busca.Concluida();
+}
+
+// The key the authority holds the number under, as the refusal tells: 204, the key sent; 539,
+// the key its reason names.
+std::optional<zori::TChaveAcesso> ChaveDoTitular(const TRespostaEnvio& Recusa, const zori::TChaveAcesso& Enviada) {
+    if (DuplicidadeDaRecusa(Recusa.cStat) == TDuplicidade::MesmaChave) return Enviada;
+    return ChaveDoMotivo(Recusa.xMotivo);
 }
 
 // The consultations a refusal as a duplicate calls for: 204, this very key; 539, the key its
@@ -130,25 +140,60 @@ void BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& 
     C.Notas.LoadFromString(comoEnviado);
 }
 
-// The keys this coupon's own kept sends went under that the search has not consulted yet
-// (an earlier renumbering of it among them, whose answer was lost): an authorisation of one
-// of them is this sale's, and the coupon is never renumbered again over it.
+// The keys this sale's own kept sends went under that the search has not consulted yet (an
+// earlier renumbering of it among them, whose answer was lost): an authorisation of one of
+// them is this sale's, and the coupon is never renumbered again over it.
 void ConsultarCopiasDoCupom(TContextoCupom& C, TBusca& Busca) {
-    for (const zori::TChaveAcesso& chave : C.Ambiente.ChavesEnviadas())
-        if (!Busca.Consultada(chave) && ConsultarChave(C, chave, Busca)) return;
+    if (!C.Venda) return;
+    for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Ambiente, *C.Venda))
+        if (ConsultarChave(C, chave, Busca)) return;
 }
 
-// An authorisation of a key that no other row holds, with the numeric code this sale carries:
-// most likely this very sale, sent by another monitor working the same coupon (whose answer
-// is on its way) or by this one with its kept copy lost. Neither a refusal nor a new number
-// may then be written: the row is left as it is.
-const TAutorizacaoAlheia* TalvezDestaVenda(TContextoCupom& C, const TBusca& Busca) {
-    const int codigo = C.ChaveDoDocumento().Partes().Codigo;
-    for (const TAutorizacaoAlheia& alheia : Busca.Alheias) {
-        const bool mesmoCodigo = alheia.Chave.Partes().Codigo == codigo;
-        if (mesmoCodigo && !C.Ambiente.OutroCupomComChave(alheia.Chave)) return &alheia;
+// Whose sale holds the number.
+enum class TTitular {
+    Desconhecido,     // nothing shows it
+    TalvezEstaVenda,  // no row holds the key, and it carries this sale's numeric code
+    MesmaVenda,       // another row holds the key, and its sale is this one or not shown another
+    OutraVenda,       // a row holding the key, or a kept copy of its document, shows another sale
+};
+
+struct TTitularDoNumero {
+    TTitular Tipo = TTitular::Desconhecido;
+    // For the log: the row that holds the key, or the copy that shows it.
+    std::string Onde;
+};
+
+bool CodigoDestaVenda(const TVenda& Venda, const zori::TChaveAcesso& Chave) {
+    const zori::TPartesChave& partes = Chave.Partes();
+    return partes.Codigo == Venda.Codigo || partes.Codigo == CodigoNumericoRenumerado(partes.Numero);
+}
+
+// Chave: the key the refusal says holds the number; Alheia: its authorisation, when the
+// consultation found it with a document that is not one of this sale's sends.
+TTitularDoNumero Titular(TContextoCupom& C, const zori::TChaveAcesso& Chave, const TAutorizacaoAlheia* Alheia) {
+    const TVenda& venda = C.VendaDoCupom();
+    for (const TOutroCupom& outro : C.Ambiente.CuponsComChave(Chave)) {
+        const std::string onde = "o cupom " + std::to_string(outro.Sequencial);
+        const std::optional<TVenda> doOutro = VendaDaLinha(C.Ambiente, outro.XMLNFE, EnvioComDataAtual(C.Loja.Estado));
+        if (doOutro && OutraVenda(venda, *doOutro)) return {TTitular::OutraVenda, onde};
+        return {TTitular::MesmaVenda, onde};
     }
-    return nullptr;
+    if (!Alheia) return {};
+    // No row holds it (a restored database, a row the till deleted): a kept copy of the very
+    // document the authority authorised shows whose sale it is.
+    for (const TEnvioGuardado& envio : C.Ambiente.EnviosComChave(Chave)) {
+        std::optional<TVenda> copia = LerVenda(envio.XML);
+        if (!copia || copia->Digest != Alheia->Digest) continue;
+        if (!envio.Emissao.empty()) copia->Emissao = envio.Emissao;
+        if (OutraVenda(venda, *copia)) {
+            C.Ambiente.DoSaveLog("A chave " + Chave.Digitos() + " (protocolo " + Alheia->Protocolo +
+                                 ") é de outra venda, que nenhum cupom tem: o envio guardado " +
+                                 envio.Arquivo.string() + " a mostra; nada é feito com ela.");
+            return {TTitular::OutraVenda, "o envio guardado " + envio.Arquivo.string()};
+        }
+    }
+    if (CodigoDestaVenda(venda, Chave)) return {TTitular::TalvezEstaVenda, {}};
+    return {};
 }
 
 TResultadoDuplicidade DeixarParaOProximoCiclo(TContextoCupom& C, const TRespostaEnvio& Recusa,
@@ -157,7 +202,7 @@ TResultadoDuplicidade DeixarParaOProximoCiclo(TContextoCupom& C, const TResposta
                  C.ChaveDoDocumento().Digitos() + ") recusado com " + std::to_string(Recusa.cStat) + " - " +
                  Recusa.xMotivo + "; a chave " + Alheia.Chave.Digitos() + " está autorizada (protocolo " +
                  Alheia.Protocolo +
-                 ") com um documento que este monitor não enviou para este cupom, e nenhum outro cupom a tem: "
+                 ") com um documento que este monitor não enviou para esta venda, e nenhum outro cupom a tem: "
                  "pode ser esta venda, enviada por outro monitor; nada foi gravado, fica para o próximo ciclo.");
 }
 
@@ -171,7 +216,7 @@ TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& 
     return resultado;
 }
 
-// Nothing of this coupon is authorised under the keys the refusal concerns: the refusal is
+// Nothing of this sale is authorised under the keys the refusal concerns: the refusal is
 // recorded, and the log says which keys were looked at, and which of them another sale holds.
 TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, const TBusca& Busca) {
     TResultadoDuplicidade resultado = NaoResolvido(Recusa);
@@ -185,22 +230,24 @@ TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnv
     resultado.Mensagem =
         "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
         C.ChaveDoDocumento().Digitos() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
-        "; nenhuma autorização deste cupom nas chaves consultadas: " + (chaves.empty() ? "nenhuma" : chaves) + alheias;
+        "; nenhuma autorização desta venda nas chaves consultadas: " + (chaves.empty() ? "nenhuma" : chaves) + alheias;
     return resultado;
 }
 
-// A 539 names the key the authority holds the number under. Another row of the series that
-// holds that key under this very number is another sale given the same number: the till
-// numbered its next sale while a renumbering's new number was not yet committed, or numbers
-// without looking at the rows. This coupon then needs a number of its own.
-bool NumeroDeOutroCupom(TContextoCupom& C, const TRespostaEnvio& Recusa, int Numero) {
-    if (DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::OutraChave) return false;
-    const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(Recusa.xMotivo);
-    return nomeada && C.Ambiente.OutroCupomComNumeroEChave(C.Coluna("SERIENOTAFISCAL"), Numero, *nomeada);
+// The till wrote this sale twice: the other row holds its authorisation, and this one records
+// the refusal; the sale is never authorised twice.
+TResultadoDuplicidade MesmaVendaEmOutroCupom(TContextoCupom& C, const TRespostaEnvio& Recusa,
+                                             const TAutorizacaoAlheia& Alheia, const std::string& Onde) {
+    TResultadoDuplicidade resultado = NaoResolvido(Recusa);
+    resultado.Mensagem = "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") +
+                         " recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo + ": " + Onde +
+                         " tem esta mesma venda (chave " + Alheia.Chave.Digitos() + ", protocolo " + Alheia.Protocolo +
+                         "); a recusa é registrada, e a venda não é autorizada outra vez.";
+    return resultado;
 }
 
 // Renumeracoes: how often this work has renumbered the coupon already.
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar, int Renumeracoes);
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, int Renumeracoes);
 
 // Takes the series' next number for the coupon: the document is renumbered, signed and
 // validated, and the row takes the number with that document before anything is sent. A
@@ -229,7 +276,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
     const int numero = *reservado;
     zori::NotaFiscal& nota = C.Documento();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial, C.VendaDoCupom());
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         const TGravacaoAutorizacao gravacao{.Protocolo = nota.NFe().procNFe.nProt,
                                             .Chave = C.ChaveDoDocumento(),
@@ -250,33 +297,60 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
                          "), mas a gravação no banco falhou: " + e.what());
         }
         resultado.Resolvido = true;
-        C.Ambiente.DescartarEnviados(gravacao.Chave);
+        DescartarEnviados(C.Ambiente, C.VendaDoCupom(), gravacao.Chave);
         return resultado;
     }
     // The renumbered document may have been authorised by an earlier cycle whose answer or
     // write was lost: the same rule finds it, and it is not renumbered over it. It is renumbered
-    // again only when another row of the series turns out to hold the new number.
-    if (resposta.Falhou && DuplicidadeDaRecusa(resposta.cStat) != TDuplicidade::Nenhuma) {
-        const bool deOutroCupom = NumeroDeOutroCupom(C, resposta, numero);
-        if (deOutroCupom && Renumeracoes + 1 >= kRenumeracoesPorTrabalho)
-            return SoLog("Cupom renumerado para " + std::to_string(numero) + " e recusado com " +
-                         std::to_string(resposta.cStat) + " - " + resposta.xMotivo +
-                         ": outro cupom da série tem esse número; fica para o próximo ciclo.");
-        return Resolver(C, resposta, deOutroCupom, Renumeracoes + 1);
-    }
+    // again only when another sale turns out to hold the new number.
+    if (resposta.Falhou && DuplicidadeDaRecusa(resposta.cStat) != TDuplicidade::Nenhuma)
+        return Resolver(C, resposta, Renumeracoes + 1);
     return NaoResolvido(resposta);
 }
 
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool PodeRenumerar, int Renumeracoes) {
-    TBusca busca;
+// Renumbers, unless one of this sale's kept sends is found authorised first (an earlier
+// renumbering whose answer was lost), or the renumberings of this work are used up.
+TResultadoDuplicidade RenumerarSeNaoAutorizada(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& Busca,
+                                               int Renumeracoes) {
+    ConsultarCopiasDoCupom(C, Busca);
+    if (!Busca.SemResposta.empty()) return SoLog(Busca.SemResposta);
+    if (Busca.Encontrada) return Assentar(C, *Busca.Encontrada);
+    for (const TAutorizacaoAlheia& alheia : Busca.Alheias)
+        if (CodigoDestaVenda(C.VendaDoCupom(), alheia.Chave) && C.Ambiente.CuponsComChave(alheia.Chave).empty())
+            return DeixarParaOProximoCiclo(C, Recusa, alheia);
+    if (Renumeracoes >= kRenumeracoesPorTrabalho)
+        return SoLog("Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " recusado com " +
+                     std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
+                     ": outra venda tem esse número outra vez; fica para o próximo ciclo.");
+    return Renumerar(C, Renumeracoes);
+}
+
+TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, int Renumeracoes) {
+    TBusca busca(C);
     const bool consultavel = DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::Nenhuma;
+    const zori::TChaveAcesso enviada = C.ChaveDoDocumento();
     if (consultavel) BuscarAutorizacao(C, Recusa, busca);
-    if (!busca.Concluida() && PodeRenumerar) ConsultarCopiasDoCupom(C, busca);
     if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);
     if (busca.Encontrada) return Assentar(C, *busca.Encontrada);
-    if (const TAutorizacaoAlheia* alheia = TalvezDestaVenda(C, busca))
-        return DeixarParaOProximoCiclo(C, Recusa, *alheia);
-    if (PodeRenumerar) return Renumerar(C, Renumeracoes);
+
+    if (const std::optional<zori::TChaveAcesso> chave = consultavel ? ChaveDoTitular(Recusa, enviada) : std::nullopt) {
+        const TAutorizacaoAlheia* alheia = busca.Alheia(*chave);
+        const TTitularDoNumero titular = Titular(C, *chave, alheia);
+        switch (titular.Tipo) {
+            case TTitular::OutraVenda: return RenumerarSeNaoAutorizada(C, Recusa, busca, Renumeracoes);
+            case TTitular::MesmaVenda:
+                return MesmaVendaEmOutroCupom(C, Recusa, alheia ? *alheia : TAutorizacaoAlheia{*chave, {}, {}},
+                                              titular.Onde);
+            case TTitular::TalvezEstaVenda: return DeixarParaOProximoCiclo(C, Recusa, *alheia);
+            case TTitular::Desconhecido: break;
+        }
+    }
+    // Nothing shows whose sale holds the number: a number below one an earlier row of the
+    // series holds was reused.
+    const bool reusado =
+        Renumeracoes == 0 &&
+        C.ColunaInteira("NUMERONOTAFISCAL") < C.Ambiente.MaiorNumeroDaSerie(C.Coluna("SERIENOTAFISCAL"), C.Sequencial);
+    if (reusado) return RenumerarSeNaoAutorizada(C, Recusa, busca, Renumeracoes);
     if (consultavel) return RecusaSemAutorizacao(C, Recusa, busca);
     return NaoResolvido(Recusa);
 }
@@ -288,13 +362,7 @@ int CodigoNumericoRenumerado(int Numero) { return Numero + kDeslocamentoLote; }
 TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaEnvio& Recusa) {
     if (!C.Ambiente.ReabrirCupom(C.Sequencial))
         return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
-    const std::string serie = C.Coluna("SERIENOTAFISCAL");
-    const int numero = C.ColunaInteira("NUMERONOTAFISCAL");
-    // This coupon's number was reused: an earlier row of the series holds a higher number, or
-    // another row holds this very number with the key the authority has it under.
-    const bool podeRenumerar =
-        numero < C.Ambiente.MaiorNumeroDaSerie(serie, C.Sequencial) || NumeroDeOutroCupom(C, Recusa, numero);
-    return Resolver(C, Recusa, podeRenumerar, 0);
+    return Resolver(C, Recusa, 0);
 }
 
 }  // namespace quiravel

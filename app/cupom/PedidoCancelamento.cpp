@@ -32,16 +32,21 @@ TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDa
     return pedido;
 }
 
+bool PodeSubstituir(const TCupomACancelar& Cupom, const TDadosLoja& Loja) {
+    return Cupom.Status == "?" && Loja.Estado != "SP";
+}
+
 TPedidoCancelamento CancelamentoPorConsulta(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
                                             const zori::TChaveAcesso& Chave, std::string_view Protocolo,
-                                            zori::TDateTime Agora) {
+                                            zori::TDateTime Agora,
+                                            const std::optional<zori::TChaveAcesso>& Substituta) {
     TPedidoCancelamento pedido = Comum(Cupom, Loja, Chave, Protocolo, Agora);
-    pedido.tpEvento = Cupom.Status == "?" && Loja.Estado != "SP" ? zori::TpcnTpEvento::teCancSubst
-                                                                 : zori::TpcnTpEvento::teCancelamento;
+    const bool porSubstituicao = PodeSubstituir(Cupom, Loja) && Substituta;
+    pedido.tpEvento = porSubstituicao ? zori::TpcnTpEvento::teCancSubst : zori::TpcnTpEvento::teCancelamento;
     pedido.xJust = Cupom.Status == "*" ? Cupom.Justificativa : std::string(kJustificativaContingencia);
     pedido.cOrgaoAutor = UFtocOrgao(Loja.Estado);
     pedido.verAplic = VersaoPrograma();
-    pedido.chNFeRef = ChaveSubstituta(Cupom, Loja);
+    if (porSubstituicao) pedido.chNFeRef = Substituta;
     return pedido;
 }
 

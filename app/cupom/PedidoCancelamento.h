@@ -45,14 +45,19 @@ TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDa
                                          const zori::TChaveAcesso& Chave, std::string_view Protocolo,
                                          zori::TDateTime Agora);
 
-// The cancellation after a consultation: by substitution for "?" outside SP, otherwise
-// plain; justified by the till's reason only for "*". The substitute is the following
-// number of the same series issued in offline contingency on the same date.
+// A "?" coupon outside SP may be cancelled by substitution.
+bool PodeSubstituir(const TCupomACancelar& Cupom, const TDadosLoja& Loja);
+
+// The cancellation after a consultation: by substitution for "?" outside SP when a real
+// substitute document exists (Substituta, its key), otherwise plain: the authority refuses a
+// substitution that names a document it does not hold. Justified by the till's reason only for
+// "*".
 TPedidoCancelamento CancelamentoPorConsulta(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
                                             const zori::TChaveAcesso& Chave, std::string_view Protocolo,
-                                            zori::TDateTime Agora);
+                                            zori::TDateTime Agora,
+                                            const std::optional<zori::TChaveAcesso>& Substituta = std::nullopt);
 
-// The key of the coupon that takes the place of the cancelled one: number + 1, series and
+// The key a coupon that takes the place of the cancelled one is given: number + 1, series and
 // date the same, emission type 9, numeric code number + 1975, model 65. Raises
 // EChaveAcessoInvalida when the row's fields make no key (a negative series or number).
 zori::TChaveAcesso ChaveSubstituta(const TCupomACancelar& Cupom, const TDadosLoja& Loja);

@@ -5,19 +5,22 @@
 #include "app/cupom/CancelamentoNaAutoridade.h"
 #include "app/cupom/CorrecaoRejeicao.h"
 #include "app/cupom/DuplicidadeCupom.h"
+#include "app/cupom/EnviosDaVenda.h"
 #include "app/cupom/PreparoCupom.h"
 
 namespace quiravel {
 
 void TTransmissaoCupom::Executar() {
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
+    const TVenda& venda = C.VendaDoCupom();
+    AfastarEnviosDeOutrasVendas(C.Ambiente, C.Autoridade, venda);
     zori::TNFe& nfe = C.Documento().NFe();
     PrepararDocumento(nfe, C.Loja, C.Ambiente.Agora(),
                       [this](std::string_view gtin) { return C.Ambiente.BuscarProduto(gtin); });
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial, venda);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
         Autorizado(resposta);
     else if (resposta.Falhou)
@@ -67,7 +70,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "), mas a gravação no banco falhou: " + e.what());
         return;
     }
-    C.Ambiente.DescartarEnviados(gravacao.Chave);
+    DescartarEnviados(C.Ambiente, C.VendaDoCupom(), gravacao.Chave);
     if (status == "*") CancelarImediatamente();
 }
 
@@ -139,7 +142,7 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     GerarEAssinar();
     C.Notas.Validar();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial);
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial, C.VendaDoCupom());
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         Autorizado(resposta);
         return;
@@ -158,7 +161,7 @@ void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
     const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
     if (resultado.Resolvido) {
         // The copies kept of the refused send (its key may differ from the one recorded).
-        C.Ambiente.DescartarEnviados(chaveEnviada);
+        DescartarEnviados(C.Ambiente, C.VendaDoCupom(), chaveEnviada);
         // A coupon the till asked to cancel is cancelled now, as after any authorisation.
         if (resultado.StatusGravado == "*") CancelarImediatamente();
         return;

@@ -2,9 +2,9 @@
 
 namespace quiravel {
 
-TRespostaEnvio TTrocasDoCupom::Enviar(int Sequencial) {
+TRespostaEnvio TTrocasDoCupom::Enviar(int Sequencial, const TVenda& Venda) {
     ultima_ = "autorização";
-    return autoridade_->Enviar(Sequencial);
+    return autoridade_->Enviar(Sequencial, Venda);
 }
 
 TRespostaConsulta TTrocasDoCupom::Consultar(const std::string& Chave) {

@@ -16,8 +16,10 @@ public:
     // `autoridade` must outlive this object; what it holds may change between calls.
     explicit TTrocasDoCupom(std::unique_ptr<IAutoridadeNFCe>& autoridade) : autoridade_(autoridade) {}
 
-    TRespostaEnvio Enviar(int Sequencial) override;
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override;
     TRespostaConsulta Consultar(const std::string& Chave) override;
+    // No exchange: the last exchange stays the one named.
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override { autoridade_->AnexarProtocolo(Consulta); }
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override;
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override;
 

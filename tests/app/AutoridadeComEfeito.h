@@ -19,9 +19,9 @@ public:
     TAutoridadeComEfeito(IAutoridadeNFCe& Real, TEfeito Antes, TEfeito Depois = {})
         : real_(Real), antes_(std::move(Antes)), depois_(std::move(Depois)) {}
 
-    TRespostaEnvio Enviar(int Sequencial) override {
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override {
         if (antes_) antes_(Sequencial);
-        TRespostaEnvio resposta = real_.Enviar(Sequencial);
+        TRespostaEnvio resposta = real_.Enviar(Sequencial, Venda);
         if (depois_) depois_(Sequencial);
         return resposta;
     }
@@ -30,6 +30,7 @@ public:
         if (DepoisDaConsulta) DepoisDaConsulta(Chave);
         return resposta;
     }
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override { real_.AnexarProtocolo(Consulta); }
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override {
         TRespostaEvento resposta = real_.Cancelar(Pedido);
         if (DepoisDoEvento) DepoisDoEvento(resposta);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/VendaDoCupom.h"
 #include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "platform/database/Database.h"
@@ -22,6 +24,8 @@ namespace {
 struct TNotaDupla {
     std::string protocolo;
     bool cancelada = false;
+    // When it was authorised, in seconds since 1970 on the double's clock.
+    long long recebimento = 0;
 };
 
 struct TNumero {
@@ -42,6 +46,8 @@ struct TSituacaoDupla {
     std::map<std::string, TNotaDupla> notas;
     std::vector<TCancelamentoDuplo> cancelamentos;
     std::map<TNumero, std::string> inutilizados;
+    // The double's clock, in seconds since 1970.
+    long long agora = 0;
 };
 
 TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
@@ -66,6 +72,14 @@ TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
             campos >> cnpj >> modelo >> serie >> inicio >> fim >> protocolo;
             for (int n = inicio; n <= fim; ++n) situacao.inutilizados[{serie, n}] = protocolo;
         }
+    }
+    for (const std::string& linha : autoridade.Instantes()) {
+        std::istringstream campos(linha);
+        std::string tipo, chave;
+        long long segundos = 0;
+        campos >> tipo;
+        if (tipo == "agora") campos >> situacao.agora;
+        if (tipo == "nfe" && campos >> chave >> segundos) situacao.notas[chave].recebimento = segundos;
     }
     return situacao;
 }
@@ -157,20 +171,68 @@ std::vector<std::string> ChavesDeVendasApagadas(const std::vector<TLinha>& linha
     return chaves;
 }
 
+// The window in which the sale of the key could still be cancelled is over, on the double's
+// clock, by the monitor's own table of windows.
+bool PrazoPassou(const TNotaDupla& Nota, const TSituacaoDupla& Dupla, const std::string& Estado) {
+    return Nota.recebimento > 0 && Dupla.agora > Nota.recebimento + 60LL * MinutosParaCancelar(Estado);
+}
+
 // A row the till asked to cancel ("*", "X", "?"), or that the monitor settled as cancelled or
 // voided: no sale of it may stay authorised at the authority, but for one whose own
-// cancellation the row records refused.
-void ConferirVendaCancelada(const TLinha& linha, const TSituacaoDupla& dupla, const TVendasDaLoja& vendas) {
-    const bool pediuCancelamento = linha.status == "*" || linha.status == "X" || linha.status == "?" ||
-                                   linha.status == "I" || linha.cancelado == "Y";
+// cancellation the row records refused, or one whose window passed while its document was not
+// this monitor's (the row records 241, the number used). A row still waiting once the window
+// is over, and a row that ended on an answer that says nothing, break the promise too.
+void ConferirVendaCancelada(const TLinha& linha, const TSituacaoDupla& dupla, const TVendasDaLoja& vendas,
+                            const std::string& estado) {
+    const bool pedeCancelamento = linha.status == "*" || linha.status == "X" || linha.status == "?";
+    const bool pediuCancelamento = pedeCancelamento || linha.status == "I" || linha.cancelado == "Y";
     if (!pediuCancelamento) return;
+    const bool aguardando = quiravel::EhCodigoAindaTrabalhavel(linha.cstat);
+    EXPECT_FALSE(pedeCancelamento && !aguardando && quiravel::EhRespostaQueNadaDiz(linha.cstat))
+        << "the row ended on an answer that says nothing: CSTAT " << linha.cstat;
     const std::vector<std::string> chavesDaVenda = ChavesDaVenda(linha, vendas);
     for (const auto& [chave, nota] : dupla.notas) {
         if (nota.cancelada || !DaVenda(chave, chavesDaVenda)) continue;
+        const bool prazoPassou = PrazoPassou(nota, dupla, estado);
+        if (pedeCancelamento && aguardando && prazoPassou) {
+            ADD_FAILURE() << "the row is kept waiting past the cancellation window of " << chave;
+            continue;
+        }
         const bool recusaRegistrada = linha.chave == chave && linha.cstat >= 200 && linha.cstat != 999;
-        EXPECT_TRUE(recusaRegistrada) << "the sale of status " << linha.status << " is authorised and not cancelled "
-                                      << "under " << chave << " (row key " << linha.chave << ", CSTAT " << linha.cstat
-                                      << ")";
+        const bool numeroUsado = linha.cstat == 241 && prazoPassou;
+        EXPECT_TRUE(recusaRegistrada || numeroUsado)
+            << "the sale of status " << linha.status << " is authorised and not cancelled "
+            << "under " << chave << " (row key " << linha.chave << ", CSTAT " << linha.cstat << ")";
+    }
+}
+
+// The till stored the same sale in two rows: the same items, total, customer, number and
+// emission instant.
+bool MesmaVendaDoCaixa(const std::string& xml, const std::string& outro) {
+    return VendaDe(xml) == VendaDe(outro) && Entre(xml, "<nNF>", "</nNF>") == Entre(outro, "<nNF>", "</nNF>") &&
+           Entre(xml, "<dhEmi>", "</dhEmi>") == Entre(outro, "<dhEmi>", "</dhEmi>");
+}
+
+// One sale, however many rows the till stored it in, is authorised (and not cancelled) under
+// one key at most.
+void ConferirVendasAutorizadasUmaVez(const std::vector<TLinha>& linhas, const TSituacaoDupla& dupla,
+                                     const TVendasDaLoja& vendas) {
+    const auto autorizada = [&](const TLinha& l) {
+        const auto nota = dupla.notas.find(l.chave);
+        return nota != dupla.notas.end() && !nota->second.cancelada;
+    };
+    for (const TLinha& linha : linhas) {
+        const auto venda = vendas.find(linha.sequencial);
+        if (venda == vendas.end() || !autorizada(linha)) continue;
+        for (const TLinha& outra : linhas) {
+            const auto outraVenda = vendas.find(outra.sequencial);
+            if (outra.sequencial <= linha.sequencial || outraVenda == vendas.end() || !autorizada(outra) ||
+                outra.chave == linha.chave)
+                continue;
+            EXPECT_FALSE(MesmaVendaDoCaixa(venda->second, outraVenda->second))
+                << "one sale is authorised twice: rows " << linha.sequencial << " (" << linha.chave << ") and "
+                << outra.sequencial << " (" << outra.chave << ")";
+        }
     }
 }
 
@@ -215,15 +277,14 @@ private:
     zori::db::TFDTransaction escrita_;
 };
 
-void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNotaDupla& nota,
-                       const TVendasDaLoja& vendas) {
+void ConferirDocumento(const TLinha& linha, const std::string& chave, const TNotaDupla& nota) {
     SCOPED_TRACE("coupon " + std::to_string(linha.sequencial) + ", key " + chave);
-    if (const auto venda = vendas.find(linha.sequencial); venda != vendas.end()) {
-        EXPECT_EQ(VendaDe(linha.xml), VendaDe(venda->second)) << "the row holds another sale's document";
-    }
     EXPECT_TRUE(linha.status == "E" || linha.status == "*") << linha.status;
     EXPECT_EQ(linha.protocolo, nota.protocolo);
-    EXPECT_EQ(linha.cancelado == "Y", nota.cancelada) << "CANCELADO " << linha.cancelado;
+    EXPECT_FALSE(nota.cancelada && linha.cancelado != "Y")
+        << "the sale of " << chave << " is cancelled, and the row that holds it did not ask for it (CANCELADO "
+        << linha.cancelado << ")";
+    EXPECT_FALSE(!nota.cancelada && linha.cancelado == "Y") << "CANCELADO " << linha.cancelado;
     EXPECT_TRUE(BemFormado(linha.xml));
     const std::string protocolo = Entre(linha.xml, "<protNFe", "</protNFe>");
     ASSERT_FALSE(protocolo.empty()) << "XMLNFE without protNFe";
@@ -259,24 +320,41 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
     TLeitura leitura(db);
     const std::vector<TLinha> linhas = leitura.Linhas();
 
+    const std::string estado = leitura.Registros("SELECT TRIM(ESTADO), 0 FROM PADRAO")[0].chave;
+    // A row that records its number used (241) under a key of its sale that it does not hold,
+    // once that key's window is over: the key is in no row, by the monitor's own account.
+    const auto numeroUsadoSob = [&](const TLinha& linha, const std::string& chave) {
+        const auto nota = dupla.notas.find(chave);
+        return linha.cstat == 241 && linha.chave != chave && nota != dupla.notas.end() &&
+               DaVenda(chave, ChavesDaVenda(linha, vendas)) && PrazoPassou(nota->second, dupla, estado);
+    };
     const std::vector<std::string> apagadas = ChavesDeVendasApagadas(linhas, vendas);
     for (const auto& [chave, nota] : dupla.notas) {
         int encontradas = 0;
         for (const TLinha& linha : linhas)
             if (linha.chave == chave) {
                 ++encontradas;
-                ConferirDocumento(linha, chave, nota, vendas);
+                ConferirDocumento(linha, chave, nota);
             }
-        if (encontradas == 0 && DaVenda(chave, apagadas)) continue;
+        const bool usadoSemLinha = std::any_of(linhas.begin(), linhas.end(), [&, &chave = chave](const TLinha& l) {
+            return numeroUsadoSob(l, chave);
+        });
+        if (encontradas == 0 && (DaVenda(chave, apagadas) || usadoSemLinha)) continue;
         EXPECT_EQ(encontradas, 1) << "key " << chave << " authorised at the authority is in " << encontradas << " rows";
     }
+    ConferirVendasAutorizadasUmaVez(linhas, dupla, vendas);
     for (const TLinha& linha : linhas) {
         SCOPED_TRACE("coupon " + std::to_string(linha.sequencial));
-        ConferirVendaCancelada(linha, dupla, vendas);
+        // Whatever the row ended as, its document is its own sale.
+        const auto venda = vendas.find(linha.sequencial);
+        if (venda != vendas.end() && linha.xml.find("<infNFe") != std::string::npos) {
+            EXPECT_EQ(VendaDe(linha.xml), VendaDe(venda->second)) << "the row holds another sale's document";
+        }
+        ConferirVendaCancelada(linha, dupla, vendas, estado);
         const bool naDupla = dupla.notas.count(linha.chave) > 0;
         // A final authorised or cancelled row holds a key the double holds.
         // (A row without a key is the till's own.)
-        if ((linha.status == "E" || linha.status == "*") && !linha.chave.empty()) {
+        if ((linha.status == "E" || linha.status == "*") && !linha.chave.empty() && linha.cstat != 241) {
             EXPECT_TRUE(naDupla) << linha.chave;
         }
         if (linha.status == "I") {
@@ -289,7 +367,7 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
             for (const auto& [chave, nota] : dupla.notas) {
                 const auto daChave = [&chave = chave](const TLinha& l) { return l.chave == chave; };
                 EXPECT_FALSE(NumeroDaChave(chave) == linha.numero && !nota.cancelada && !naDupla &&
-                             std::count_if(linhas.begin(), linhas.end(), daChave) == 0)
+                             std::count_if(linhas.begin(), linhas.end(), daChave) == 0 && !numeroUsadoSob(linha, chave))
                     << "rejection " << linha.cstat
                     << " recorded for a number the authority holds authorised: " << chave;
             }

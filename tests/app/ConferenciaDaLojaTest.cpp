@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -118,6 +119,71 @@ TEST_F(ConferenciaDaLoja, AVoidingAcceptanceTheMonitorSavedWithoutItsRecordIsABr
 
     db.Execute("DELETE FROM XML_INUTILIZACAO;\n");
     EXPECT_NE(Quebras(guardadas).find("(number 1/20, protocol"), std::string::npos) << Quebras(guardadas);
+}
+
+TEST_F(ConferenciaDaLoja, ARowHoldingAnotherSalesDocumentIsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    InserirCupomComXml(2, 21, "G");
+    Ciclo();
+    ASSERT_EQ(Quebras(), "");
+    // Row 2 holds sale 1's document, as a kept send taken by its number alone would leave it.
+    DefinirTexto(2, "XMLNFE", ColunaDoCupom(1, "XMLNFE"));
+
+    EXPECT_NE(Quebras().find("the row holds another sale's document"), std::string::npos) << Quebras();
+}
+
+TEST_F(ConferenciaDaLoja, ASaleTheTillWroteTwiceAndAuthorisedUnderTwoKeysIsABreach) {
+    // Two sales of the same items on two numbers, both authorised...
+    InserirCupomComXml(1, 20, "G");
+    zori::test::TOpcoesNfce renumerada = OpcoesDoCupom(21);
+    renumerada.CentavosPorItem = OpcoesDoCupom(20).CentavosPorItem;
+    InserirCupomComXml(2, "G", renumerada);
+    Ciclo();
+    ASSERT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+    ASSERT_EQ(Quebras(), "");
+    // ...are one sale when the till stored the same sale in both rows.
+    vendas[2] = vendas[1];
+
+    EXPECT_NE(Quebras().find("one sale is authorised twice: rows 1"), std::string::npos) << Quebras();
+}
+
+TEST_F(ConferenciaDaLoja, ASaleCancelledThatItsRowDidNotAskForIsABreach) {
+    CupomAutorizado(1, 20, "*");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    ASSERT_EQ(Quebras(), "");
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CANCELADO = NULL;\n");
+
+    EXPECT_NE(Quebras().find("is cancelled, and the row that holds it did not ask for it"), std::string::npos)
+        << Quebras();
+}
+
+TEST_F(ConferenciaDaLoja, ARowEndedOnAnAnswerThatSaysNothingIsABreach) {
+    InserirCupomComXml(1, 20, "?");
+    Ciclo();
+    ASSERT_EQ(Quebras(), "");
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '?', CANCELADO = NULL, CSTAT = 656;\n");
+    db.Execute("DELETE FROM XML_INUTILIZACAO;\n");
+    autoridade->Zerar();
+
+    EXPECT_NE(Quebras().find("the row ended on an answer that says nothing: CSTAT 656"), std::string::npos)
+        << Quebras();
+}
+
+TEST_F(ConferenciaDaLoja, ARowStillWaitingOnceTheWindowIsOverIsABreachAnd241RecordedThenIsNot) {
+    // The sale stays authorised under the monitor's key, which this row does not hold.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*';\n");
+    // SP: 30 minutes.
+    autoridade->AvancarRelogio(std::chrono::minutes(31));
+
+    EXPECT_NE(Quebras().find("the row is kept waiting past the cancellation window"), std::string::npos) << Quebras();
+
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 241;\n");
+    EXPECT_EQ(Quebras(), "");
 }
 
 }  // namespace

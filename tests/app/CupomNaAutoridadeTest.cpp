@@ -40,21 +40,11 @@ protected:
         }
         return arquivos;
     }
-    int Registros(const std::string& tabela) { return std::stoi(Coluna("SELECT COUNT(*) FROM " + tabela)); }
 
     std::string PrimeiroCorpo(const std::string& servico) {
         for (const auto& pedido : autoridade->Pedidos())
             if (pedido.servico == servico) return autoridade->CorpoDoPedido(pedido.numero);
         return {};
-    }
-
-    // A coupon of status "G" authorised by a cycle of its own, then moved to `status`.
-    void CupomAutorizado(int sequencial, int numero, const std::string& status) {
-        InserirCupomComXml(sequencial, numero, "G");
-        Ciclo();
-        ASSERT_EQ(Situacao(sequencial), "E/-/-") << LogDoMes();
-        db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + status +
-                   "' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n");
     }
 };
 
@@ -320,6 +310,9 @@ struct CasoConsulta {
     int cancelamentos = 0;
     int inutilizacoes = 0;
     bool chaveZerada = false;
+    // Keys asked about: the row's, and for a sale never found the row's key under the other
+    // emission type too (the monitor sends a till's offline coupon as a normal one in SP).
+    int consultas = 1;
 };
 
 void PrintTo(const CasoConsulta& caso, std::ostream* os) { *os << caso.nome; }
@@ -341,7 +334,7 @@ TEST_P(ConsultaDoCupom, TheAuthoritysSituationDecidesBetweenCancellingVoidingAnd
     EXPECT_EQ(Situacao(1), caso.situacao) << LogDoMes();
     EXPECT_EQ(Registros("XML_CANCELAMENTO"), caso.cancelamentos);
     EXPECT_EQ(Registros("XML_INUTILIZACAO"), caso.inutilizacoes);
-    EXPECT_EQ(Pedidos("consulta") - consultasAntes, caso.chaveZerada ? 0 : 1);
+    EXPECT_EQ(Pedidos("consulta") - consultasAntes, caso.consultas);
     if (caso.cancelamentos == 1) {
         const std::string registro = Coluna("SELECT CHAVE_CANC || '|' || XML FROM XML_CANCELAMENTO");
         EXPECT_TRUE(registro.starts_with(ColunaDoCupom(1, "CHAVENFE").substr(3) + "|")) << registro;
@@ -361,9 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConsulta{.nome = "AutorizadoComAsteriscoCancelado", .autorizado = true, .status = "*",
                      .situacao = "E/Y/-", .cancelamentos = 1},
         CasoConsulta{.nome = "DesconhecidoInutilizado", .autorizado = false, .status = "?", .situacao = "I/Y/-",
-                     .inutilizacoes = 1},
+                     .inutilizacoes = 1, .consultas = 2},
         CasoConsulta{.nome = "ChaveZeradaInutilizadaSemConsulta", .autorizado = false, .status = "X",
-                     .situacao = "I/Y/-", .inutilizacoes = 1, .chaveZerada = true},
+                     .situacao = "I/Y/-", .inutilizacoes = 1, .chaveZerada = true, .consultas = 0},
         CasoConsulta{.nome = "ConsultaSemRespostaNaoInutiliza", .autorizado = false, .status = "?",
                      .falha = Falha(TServico::Consulta, TTipoFalha::Http503), .situacao = "?/-/-"},
         CasoConsulta{.nome = "Consulta108NaoInutiliza", .autorizado = false, .status = "?",
@@ -373,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConsulta{.nome = "CancelamentoAtrasado770Registrado", .autorizado = true, .status = "X",
                      .falha = Falha(TServico::Evento, TTipoFalha::CStatItem, 770), .situacao = "X/-/770"},
         CasoConsulta{.nome = "InutilizacaoRecusadaRegistrada", .autorizado = false, .status = "?",
-                     .falha = Falha(TServico::Inutilizacao, TTipoFalha::CStat, 241), .situacao = "?/-/241"}),
+                     .falha = Falha(TServico::Inutilizacao, TTipoFalha::CStat, 224), .situacao = "?/-/224",
+                     .consultas = 2}),
     [](const auto& info) { return std::string(info.param.nome); });
 // clang-format on
 

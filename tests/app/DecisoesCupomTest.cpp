@@ -92,6 +92,8 @@ TEST(DecisoesCupom, CancellationAnswers) {
         {494, R::RegistrarRejeicao},    {1, R::RegistrarRejeicao},
         {0, R::Aguardar},               {108, R::Aguardar},             {109, R::Aguardar},
         {999, R::Aguardar},             {912, R::Aguardar},
+        // Answers that say nothing of the sale: the throttle, the schema, a certificate.
+        {656, R::Aguardar},             {215, R::Aguardar},             {280, R::Aguardar},
     };
     // clang-format on
     for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDoCancelamento(cStat), resposta) << cStat;
@@ -111,13 +113,27 @@ TEST(DecisoesCupom, ConsultationSituations) {
         {101, 100, S::JaCancelado},  // a cancelled document keeps its authorisation protocol
         {151, 151, S::JaCancelado},
         {155, 155, S::JaCancelado},
-        {217, 0, S::Desconhecido},
-        {236, 0, S::Desconhecido},
-        // No answer or a transient one: the number is not voided on that.
-        {0, 0, S::Aguardar},
-        {108, 0, S::Aguardar},
-        {109, 0, S::Aguardar},
-        {999, 0, S::Aguardar},
+        // Not held under this key: the key itself is refused or unknown.
+        {217, 0, S::NaoConsta},
+        {226, 0, S::NaoConsta},
+        {236, 0, S::NaoConsta},
+        {614, 0, S::NaoConsta},
+        {619, 0, S::NaoConsta},
+        // Held under another key, which the reason names.
+        {561, 0, S::EmOutraChave},
+        {562, 0, S::EmOutraChave},
+        // Says nothing: no answer, a transient one, the throttle, a refusal of the message, and
+        // any code the table does not know. The number is never voided on that.
+        {0, 0, S::NadaDiz},
+        {108, 0, S::NadaDiz},
+        {109, 0, S::NadaDiz},
+        {999, 0, S::NadaDiz},
+        {656, 0, S::NadaDiz},
+        {215, 0, S::NadaDiz},
+        {252, 0, S::NadaDiz},
+        {297, 0, S::NadaDiz},
+        {613, 0, S::NadaDiz},
+        {478, 0, S::NadaDiz},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(SituacaoDaConsulta(c.cStat, c.protocolo), c.situacao) << c.cStat << "/" << c.protocolo;
@@ -128,10 +144,10 @@ TEST(DecisoesCupom, VoidingAnswers) {
     // clang-format off
     const std::vector<std::pair<int, R>> casos = {
         {102, R::InutilizadoComRegistro}, {135, R::InutilizadoComRegistro}, {563, R::PedidoRepetido},
-        {206, R::Inutilizado},            {256, R::Inutilizado},
-        {241, R::RegistrarRejeicao},      {453, R::RegistrarRejeicao},      {215, R::RegistrarRejeicao},
+        {206, R::Inutilizado},            {256, R::Inutilizado},            {241, R::NumeroUsado},
+        {453, R::RegistrarRejeicao},      {224, R::RegistrarRejeicao},
         {0, R::SomenteLog},               {108, R::SomenteLog},             {109, R::SomenteLog},
-        {999, R::SomenteLog},
+        {999, R::SomenteLog},             {656, R::SomenteLog},             {215, R::SomenteLog},
     };
     // clang-format on
     for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDaInutilizacao(cStat), resposta) << cStat;

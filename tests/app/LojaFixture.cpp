@@ -1,5 +1,7 @@
 #include "tests/app/LojaFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,12 +33,14 @@ std::string DataHoraComFuso(zori::TDateTime momento) {
 
 }  // namespace
 
-LojaFixture::LojaFixture(const std::string& estadoDaLoja) : estado(estadoDaLoja) {
+LojaFixture::LojaFixture(const std::string& estadoDaLoja, const std::vector<std::string>& argumentosDaAutoridade)
+    : estado(estadoDaLoja) {
     zori::test::TOpcoesAutoridade opcoes;
     opcoes.uf = estado;
     // The authority knows the store's CSC (the one written below) and holds the store in its
     // registry, so that it checks the coupons' QR code and emitter as a real one does.
     opcoes.argumentos = {"--csc", "1:0123456789ABCDEF0123456789ABCDEF", "--cadastro", "11222333000181"};
+    opcoes.argumentos.insert(opcoes.argumentos.end(), argumentosDaAutoridade.begin(), argumentosDaAutoridade.end());
     autoridade = std::make_unique<zori::test::TAutoridadeLocal>(opcoes);
     const std::filesystem::path pasta = program.Path();
     autoridade->InstalarConfianca(pasta);
@@ -66,6 +70,7 @@ zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
     o.TipoEmissao = 9;
     o.Emissao = DataHoraComFuso(zori::TDateTime::Now().AddSeconds(-60));
     o.CentavosPorItem = 1000 + numero;
+    o.UF = estado;
     return o;
 }
 
@@ -94,6 +99,16 @@ void LojaFixture::CertificadoNoRepositorio() {
 }
 
 void LojaFixture::Ciclo() { dm->Timer1Timer(); }
+
+void LojaFixture::CupomAutorizado(int sequencial, int numero, const std::string& status) {
+    InserirCupomComXml(sequencial, numero, "G");
+    Ciclo();
+    ASSERT_EQ(Situacao(sequencial), "E/-/-") << LogDoMes();
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + status +
+               "' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n");
+}
+
+int LojaFixture::Registros(const std::string& tabela) { return std::stoi(Coluna("SELECT COUNT(*) FROM " + tabela)); }
 
 std::string LojaFixture::Situacao(int sequencial) {
     return Coluna(

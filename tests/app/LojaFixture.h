@@ -18,8 +18,9 @@ namespace quiravel::test {
 
 class LojaFixture : public CupomFixture {
 protected:
-    // The store's state decides the SP/CE rules; the double plays that state.
-    explicit LojaFixture(const std::string& estado = "SP");
+    // The store's state decides the SP/CE rules; the double plays that state, with more
+    // options of its command line when given.
+    explicit LojaFixture(const std::string& estado = "SP", const std::vector<std::string>& argumentosDaAutoridade = {});
 
     // A coupon as the till stores it: the test document of the options as XMLNFE, "NFe" +
     // its key as CHAVENFE, its number and series, and the till's cancellation reason.
@@ -42,6 +43,8 @@ protected:
 
     // Runs one cycle with the certificate, the coupons and the double of this store.
     void Ciclo();
+    // A coupon of status "G" authorised by a cycle of its own, then moved to `status`.
+    void CupomAutorizado(int sequencial, int numero, const std::string& status);
 
     // STATUSNFE/CANCELADO/CSTAT of a coupon ("-" for NULL), read afresh.
     std::string Situacao(int sequencial);
@@ -53,6 +56,8 @@ protected:
     std::string UltimoCorpo(const std::string& servico);
     // The double's documents ("nfe <key> <protocol> <cStat> autorizada|cancelada").
     std::vector<std::string> NotasNaAutoridade();
+    // The rows of a table.
+    int Registros(const std::string& tabela);
 
     // The sales as the till stored them (InserirCupomComXml), for the checker of the promise.
     TVendasDaLoja vendas;

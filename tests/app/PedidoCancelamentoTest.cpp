@@ -34,23 +34,28 @@ TCupomACancelar Cupom(const std::string& status) {
 const zori::TChaveAcesso kChave("NFe35240712345678000195650030000001201000012341");
 
 TEST(PedidoCancelamento, TypeAndJustificationFollowTheStatusAndTheState) {
+    // A substitution names a document the store holds: without one, "?" is cancelled plainly.
+    const zori::TChaveAcesso substituta("NFe35240712345678000195650030000001219000020959");
     struct Caso {
         const char* status;
         const char* estado;
+        bool comSubstituta;
         TpcnTpEvento tipo;
         bool justificativaDoCaixa;
     };
     const std::vector<Caso> casos = {
-        {"?", "SP", TpcnTpEvento::teCancelamento, false}, {"?", "MG", TpcnTpEvento::teCancSubst, false},
-        {"?", "CE", TpcnTpEvento::teCancSubst, false},    {"X", "MG", TpcnTpEvento::teCancelamento, false},
-        {"X", "SP", TpcnTpEvento::teCancelamento, false}, {"*", "MG", TpcnTpEvento::teCancelamento, true},
-        {"*", "SP", TpcnTpEvento::teCancelamento, true},
+        {"?", "SP", true, TpcnTpEvento::teCancelamento, false}, {"?", "MG", true, TpcnTpEvento::teCancSubst, false},
+        {"?", "CE", true, TpcnTpEvento::teCancSubst, false},    {"?", "MG", false, TpcnTpEvento::teCancelamento, false},
+        {"X", "MG", true, TpcnTpEvento::teCancelamento, false}, {"X", "SP", false, TpcnTpEvento::teCancelamento, false},
+        {"*", "MG", true, TpcnTpEvento::teCancelamento, true},  {"*", "SP", false, TpcnTpEvento::teCancelamento, true},
     };
     const zori::TDateTime agora = zori::TDateTime::Encode(2024, 7, 15, 10, 30);
     for (const Caso& c : casos) {
         const TPedidoCancelamento p =
-            CancelamentoPorConsulta(Cupom(c.status), Loja(c.estado), kChave, "135240000001", agora);
+            CancelamentoPorConsulta(Cupom(c.status), Loja(c.estado), kChave, "135240000001", agora,
+                                    c.comSubstituta ? std::optional(substituta) : std::nullopt);
         EXPECT_EQ(p.tpEvento, c.tipo) << c.status << " " << c.estado;
+        EXPECT_EQ(p.chNFeRef.has_value(), c.tipo == TpcnTpEvento::teCancSubst) << c.status << " " << c.estado;
         EXPECT_EQ(p.xJust,
                   c.justificativaDoCaixa ? "Cliente desistiu da compra no caixa" : "PROBLEMAS TECNICOS DURANTE O ENVIO")
             << c.status << " " << c.estado;
@@ -81,7 +86,7 @@ TEST(PedidoCancelamento, TheSubstituteIsTheNextNumberInContingencyOnTheSameDate)
     // Coupon 120 of series 3 issued on 15/07/2024 in SP: number 121, type 9, code 2095.
     const std::string esperada = zori::test::ChaveComDigito("35" "2407" "12345678000195" "65" "003" "000000121" "9" "00002095");
     EXPECT_EQ(ChaveSubstituta(Cupom("?"), Loja("SP")).Digitos(), esperada);
-    EXPECT_EQ(CancelamentoPorConsulta(Cupom("?"), Loja("MG"), kChave, "1", {}).chNFeRef->Partes().cUF, 31);
+    EXPECT_EQ(ChaveSubstituta(Cupom("?"), Loja("MG")).Partes().cUF, 31);
 }
 // clang-format on
 

@@ -168,7 +168,8 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
 }
 
 // One list of the codes that keep a coupon in the work: the loop takes a row exactly while the
-// work may still write to it, and a consultation answered with the code waits for a later cycle.
+// work may still write to it, and a consultation answered with such a code waits for a later
+// cycle (as it does on every answer that says nothing).
 TEST_F(RegistroCupom, TheLoopWorksARowExactlyWhileTheWorkMayWriteToIt) {
     const std::vector<const char*> codigos = {"NULL", "0",   "1",   "100", "107", "108", "109", "110",
                                               "150",  "204", "539", "912", "998", "999", "1000"};
@@ -194,7 +195,9 @@ TEST_F(RegistroCupom, TheLoopWorksARowExactlyWhileTheWorkMayWriteToIt) {
             gravado = false;
         }
         EXPECT_EQ(gravado, trabalhado);
-        EXPECT_EQ(SituacaoDaConsulta(std::atoi(codigos[i]), 0) == TSituacaoConsulta::Aguardar, trabalhado);
+        if (trabalhado) {
+            EXPECT_EQ(SituacaoDaConsulta(std::atoi(codigos[i]), 0), TSituacaoConsulta::NadaDiz);
+        }
     }
     // The table holds codes of both kinds.
     EXPECT_FALSE(trabalhados.empty());

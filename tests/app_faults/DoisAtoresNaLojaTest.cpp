@@ -232,7 +232,7 @@ protected:
     void VendaNaJanela(const std::function<void()>& Durante = {}) {
         NumeroRepetido();
         gNaReserva = [this, Durante] {
-            InserirCupomComXml(4, "G", Venda(ProximoNumeroDaSerie(), 3));
+            InserirCupomComXml(4, "G", vendaDoCaixa(ProximoNumeroDaSerie()));
             if (Durante) Durante();
         };
         GanchoDoTrabalho = &DentroDaReserva;
@@ -242,6 +242,8 @@ protected:
         // The number sale 3 reserved.
         ASSERT_EQ(ColunaDoCupom(4, "NUMERONOTAFISCAL"), "701");
     }
+    // The till's next sale, of the number it takes.
+    std::function<zori::test::TOpcoesNfce(int)> vendaDoCaixa = [this](int numero) { return Venda(numero, 3); };
 };
 
 TEST_F(VendaDuranteAReserva, BothSalesEndAuthorisedUnderTwoNumbers) {
@@ -251,6 +253,22 @@ TEST_F(VendaDuranteAReserva, BothSalesEndAuthorisedUnderTwoNumbers) {
     EXPECT_EQ(Situacao(3), "E/-/-") << LogDoMes();
 
     // The till's sale is refused 539 naming the key row 3 holds under 701.
+    CiclosAteOSilencio();
+
+    ConferirVendasEm701E702();
+}
+
+TEST_F(VendaDuranteAReserva, TwoSalesOfTheSameItemsAndTotalAreTwoSalesAndBothEndAuthorised) {
+    // Another customer buys the very items of sale 3, seconds later.
+    vendaDoCaixa = [this](int numero) {
+        zori::test::TOpcoesNfce o = Venda(numero, 2);
+        char& segundo = o.Emissao[18];
+        segundo = segundo == '9' ? '0' : static_cast<char>(segundo + 1);
+        return o;
+    };
+    ASSERT_NO_FATAL_FAILURE(VendaNaJanela());
+    ASSERT_EQ(Situacao(3), "E/-/-") << LogDoMes();
+
     CiclosAteOSilencio();
 
     ConferirVendasEm701E702();
@@ -294,12 +312,13 @@ void CairNaRenumeracao(std::string_view Ponto) {
 class TAutoridadeQueCaiAposORenumerado : public IAutoridadeNFCe {
 public:
     explicit TAutoridadeQueCaiAposORenumerado(IAutoridadeNFCe& Real) : real_(Real) {}
-    TRespostaEnvio Enviar(int Sequencial) override {
-        TRespostaEnvio resposta = real_.Enviar(Sequencial);
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override {
+        TRespostaEnvio resposta = real_.Enviar(Sequencial, Venda);
         CairNaRenumeracao("apos-a-resposta");
         return resposta;
     }
     TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override { real_.AnexarProtocolo(Consulta); }
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return real_.Cancelar(Pedido); }
     TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override { return real_.Inutilizar(Pedido); }
 
@@ -716,6 +735,30 @@ protected:
     TempFolder programaDoOutro, raizDoOutro, travasDoOutro;
     TMonitorDeOutroCaixa outro{programaDoOutro.Path(), raizDoOutro.Path(), travasDoOutro.Path()};
 };
+
+TEST_F(OutroMonitor, ASaleWhoseKeptSendIsOnAnotherTillIsNeitherVoidedNorRecordedThereAndThatTillCancelsIt) {
+    // Till 1 sends the sale and loses the answer; the till then asks for its cancellation.
+    InserirCupomComXml(1, "G", Venda(90, 1));
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u) << LogDoMes();
+    const std::string chave = NotasNaAutoridade()[0].substr(4, 44);
+    // An old coupon, worked by the monitor of every till.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', DATAEMISSAO = CURRENT_DATE - 6;\n");
+
+    // Till 2 has no kept send of it: the sale it finds under the monitor's key is not shown to
+    // be this one, so it neither voids the number nor writes anything.
+    EXPECT_EQ(outro.Ciclo(), 0) << LogDoOutro();
+    EXPECT_EQ(Situacao(1), "*/-/-") << LogDoOutro();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    EXPECT_NE(LogDoOutro().find(chave), std::string::npos) << LogDoOutro();
+
+    // Till 1 holds the kept send, and cancels the sale.
+    Ciclo();
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_NE(NotasNaAutoridade()[0].find("cancelada"), std::string::npos);
+    ConferirLoja();
+}
 
 TEST_F(OutroMonitor, TheVoidingThisMonitorGotAcceptedIsRecordedAfterTheOtherMarkedTheNumberOn563) {
     InserirCupomComXml(1, "?", Venda(70, 1));

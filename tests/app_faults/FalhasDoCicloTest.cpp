@@ -219,12 +219,13 @@ class TAutoridadeQueCortaOBanco : public IAutoridadeNFCe {
 public:
     TAutoridadeQueCortaOBanco(IAutoridadeNFCe& Real, TProxyTcp& Proxy, TServico Servico = TServico::Autorizacao)
         : real_(Real), proxy_(Proxy), servico_(Servico) {}
-    TRespostaEnvio Enviar(int Sequencial) override {
-        TRespostaEnvio resposta = real_.Enviar(Sequencial);
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override {
+        TRespostaEnvio resposta = real_.Enviar(Sequencial, Venda);
         if (servico_ == TServico::Autorizacao && !resposta.Falhou && EhAutorizacao(resposta.cStat)) proxy_.Parar();
         return resposta;
     }
     TRespostaConsulta Consultar(const std::string& Chave) override { return real_.Consultar(Chave); }
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override { real_.AnexarProtocolo(Consulta); }
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override {
         TRespostaEvento resposta = real_.Cancelar(Pedido);
         if (servico_ == TServico::Evento) proxy_.Parar();
@@ -380,12 +381,13 @@ void CairNoPonto(std::string_view Ponto) {
 class TAutoridadeQueCai : public IAutoridadeNFCe {
 public:
     explicit TAutoridadeQueCai(IAutoridadeNFCe& Real) : real_(Real) {}
-    TRespostaEnvio Enviar(int Sequencial) override {
-        return Troca(TServico::Autorizacao, [&] { return real_.Enviar(Sequencial); });
+    TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override {
+        return Troca(TServico::Autorizacao, [&] { return real_.Enviar(Sequencial, Venda); });
     }
     TRespostaConsulta Consultar(const std::string& Chave) override {
         return Troca(TServico::Consulta, [&] { return real_.Consultar(Chave); });
     }
+    void AnexarProtocolo(const TRespostaConsulta& Consulta) override { real_.AnexarProtocolo(Consulta); }
     TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override {
         return Troca(TServico::Evento, [&] { return real_.Cancelar(Pedido); });
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <regex>
 
@@ -59,6 +60,16 @@ TEST_F(Autorizacao, AuthorisesASignedNfceOnceWithProtocolAndDigest) {
 
     EXPECT_EQ(autoridade_->Situacao(),
               std::vector<std::string>{"nfe " + ChaveNfceDeTeste(o) + " " + protocolo + " 100 autorizada"});
+    // When it was authorised, on the double's clock: what its cancellation deadline counts from.
+    autoridade_->AvancarRelogio(std::chrono::hours(2));
+    const std::vector<std::string> instantes = autoridade_->Instantes();
+    ASSERT_EQ(instantes.size(), 2u);
+    ASSERT_TRUE(instantes[0].starts_with("agora ")) << instantes[0];
+    ASSERT_TRUE(instantes[1].starts_with("nfe " + ChaveNfceDeTeste(o) + " ")) << instantes[1];
+    const long long decorridos =
+        std::stoll(instantes[0].substr(6)) - std::stoll(instantes[1].substr(instantes[1].rfind(' ') + 1));
+    EXPECT_GE(decorridos, 2 * 3600);
+    EXPECT_LT(decorridos, 2 * 3600 + 120);
 }
 
 // Each rule a document can break, and the code of its protocol.

@@ -214,6 +214,8 @@ void TAutoridadeLocal::DefinirCadastro(const std::vector<std::string>& emitentes
 
 std::vector<std::string> TAutoridadeLocal::Situacao() const { return Campos(Controlar("GET", "/estado"), '\n'); }
 
+std::vector<std::string> TAutoridadeLocal::Instantes() const { return Campos(Controlar("GET", "/instantes"), '\n'); }
+
 std::vector<TPedidoRecebido> TAutoridadeLocal::Pedidos() const {
     std::vector<TPedidoRecebido> pedidos;
     for (const std::string& linha : Campos(Controlar("GET", "/pedidos"), '\n')) {

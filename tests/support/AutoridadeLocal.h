@@ -112,6 +112,9 @@ public:
     // "nfe <key> <protocol> <cStat> autorizada|cancelada", "evento <key> <type> <seq>
     // <protocol> <cStat>", "inutilizacao <cnpj> <model> <series> <first> <last> <protocol>".
     std::vector<std::string> Situacao() const;
+    // "agora <seconds since 1970>" (the double's clock), then "nfe <key> <seconds>": when each
+    // document was authorised.
+    std::vector<std::string> Instantes() const;
     std::vector<TPedidoRecebido> Pedidos() const;
     std::string CorpoDoPedido(int numero) const;
 

@@ -30,7 +30,23 @@ struct TOpcoesNfce {
     int CentavosPorItem = 1000;
     // The customer's CPF (11 digits), or empty for a sale to an unnamed customer.
     std::string CpfDestinatario;
+    // The state of the store that issues it: "SP" or "PR" (its code, town and address).
+    std::string UF = "SP";
 };
+
+// Where a test store stands: its state's code, a town of it and that town's name and CEP.
+struct TLugarDaLoja {
+    const char* uf;
+    const char* cUF;
+    const char* cMun;
+    const char* xMun;
+    const char* cep;
+};
+
+inline TLugarDaLoja LugarDaLoja(const std::string& UF) {
+    if (UF == "PR") return {"PR", "41", "4106902", "CURITIBA", "80010000"};
+    return {"SP", "35", "3550308", "SAO PAULO", "01001000"};
+}
 
 // Cents as the layout writes an amount: "12.34".
 inline std::string Reais(long long Centavos) {
@@ -51,7 +67,7 @@ inline std::string ChaveComDigito(const std::string& Digitos43) {
 // clang-format off
 inline std::string ChaveNfceDeTeste(const TOpcoesNfce& o) {
     char digitos[64];
-    std::snprintf(digitos, sizeof digitos, "35%s%s11222333000181" "%02d%03d%09d%d%08d", o.Emissao.substr(2, 2).c_str(),
+    std::snprintf(digitos, sizeof digitos, "%s%s%s11222333000181" "%02d%03d%09d%d%08d", LugarDaLoja(o.UF).cUF, o.Emissao.substr(2, 2).c_str(),
                   o.Emissao.substr(5, 2).c_str(), o.Modelo, o.Serie, o.Numero, o.TipoEmissao, o.CodigoNumerico);
     return ChaveComDigito(digitos);
 }
@@ -60,14 +76,15 @@ inline std::string ChaveNfceDeTeste(const TOpcoesNfce& o) {
 inline std::string NfceDeTeste(const TOpcoesNfce& o) {
     const std::string nl = o.Identado ? "\n  " : "";
     const std::string chave = ChaveNfceDeTeste(o);
+    const TLugarDaLoja lugar = LugarDaLoja(o.UF);
     char codigo[16];
     std::snprintf(codigo, sizeof codigo, "%08d", o.CodigoNumerico);
     std::string x = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nl;
     x += "<infNFe versao=\"4.00\" Id=\"NFe" + chave + "\">" + nl;
-    x += std::string("<ide><cUF>35</cUF><cNF>") + codigo + "</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>" +
-         std::to_string(o.Modelo) + "</mod><serie>" + std::to_string(o.Serie) + "</serie><nNF>" +
-         std::to_string(o.Numero) + "</nNF><dhEmi>" + o.Emissao +
-         "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>" +
+    x += std::string("<ide><cUF>") + lugar.cUF + "</cUF><cNF>" + codigo +
+         "</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>" + std::to_string(o.Modelo) + "</mod><serie>" +
+         std::to_string(o.Serie) + "</serie><nNF>" + std::to_string(o.Numero) + "</nNF><dhEmi>" + o.Emissao +
+         "</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>" + lugar.cMun + "</cMunFG><tpImp>4</tpImp><tpEmis>" +
          std::to_string(o.TipoEmissao) + "</tpEmis><cDV>" + chave.substr(43) + "</cDV><tpAmb>" +
          std::to_string(o.Ambiente) +
          "</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres>"
@@ -75,11 +92,10 @@ inline std::string NfceDeTeste(const TOpcoesNfce& o) {
          (o.TipoEmissao == 9 ? "<dhCont>" + o.Emissao + "</dhCont><xJust>PROBLEMAS TECNICOS DURANTE O ENVIO</xJust>"
                              : std::string()) +
          "</ide>" + nl;
-    x += "<emit><CNPJ>11222333000181</CNPJ><xNome>FARMÁCIA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
-         "<nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
-         "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111110110</IE>"
-         "<CRT>1</CRT></emit>" +
-         nl;
+    x += std::string("<emit><CNPJ>11222333000181</CNPJ><xNome>FARMÁCIA TESTE LTDA</xNome><enderEmit>") +
+         "<xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>" + lugar.cMun + "</cMun><xMun>" +
+         lugar.xMun + "</xMun><UF>" + lugar.uf + "</UF><CEP>" + lugar.cep +
+         "</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111110110</IE><CRT>1</CRT></emit>" + nl;
     // A homologation NFC-e names its recipient as the authority requires.
     if (!o.CpfDestinatario.empty())
         x += "<dest><CPF>" + o.CpfDestinatario + "</CPF>" +

@@ -109,6 +109,7 @@ void TNFeConsulta::Clear() {
     FTpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
     FcUF = FPConfiguracoesNFe.WebServices().UFCodigo();
     FprotNFe = TProcNFe();
+    FXMLprotNFe.clear();
     FretCancNFe = TRetCancNFe();
     FprocEventoNFe.Clear();
 }
@@ -183,6 +184,7 @@ bool TNFeConsulta::TratarResposta() {
     FprotNFe.PathRetConsSitNFe = protocolo.PathRetConsSitDFe;
     CopiarProtocolo(protocolo, FprotNFe);
     FprotNFe.Versao = retorno.versao;
+    FXMLprotNFe = retorno.XMLprotNFe;
 
     if (retorno.procEventoNFe.Count() > 0) {
         FprocEventoNFe = retorno.procEventoNFe;

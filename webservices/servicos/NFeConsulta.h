@@ -63,6 +63,9 @@ public:
     // document was loaded.
     const std::string& RetNFeDFe() const { return FRetNFeDFe; }
     const TProcNFe& protNFe() const { return FprotNFe; }
+    // The protocol element as the reply carries it (empty when it carries none), so that a
+    // document of the key loaded later can be given its processed form from this answer.
+    const std::string& XMLprotNFe() const { return FXMLprotNFe; }
     const TRetCancNFe& retCancNFe() const { return FretCancNFe; }
     // The events registered for the document, as the answer gave them.
     const TRetEventoNFeCollection& procEventoNFe() const { return FprocEventoNFe; }
@@ -102,6 +105,7 @@ private:
     int FcUF = 0;
     std::string FRetNFeDFe;
     TProcNFe FprotNFe;
+    std::string FXMLprotNFe;
     TRetCancNFe FretCancNFe;
     TRetEventoNFeCollection FprocEventoNFe;
 };

@@ -367,6 +367,16 @@ std::string TAutoridade::Situacao() {
     return texto;
 }
 
+std::string TAutoridade::Instantes() {
+    std::lock_guard guarda(lock_);
+    const auto segundos = [](TInstante instante) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(instante.time_since_epoch()).count());
+    };
+    std::string texto = "agora " + segundos(relogio_.Agora()) + "\n";
+    for (const auto& [chave, nota] : estado_.notas) texto += "nfe " + chave + " " + segundos(nota.recebimento) + "\n";
+    return texto;
+}
+
 std::string TAutoridade::Diario() {
     std::lock_guard guarda(lock_);
     std::string texto;

@@ -87,6 +87,9 @@ public:
 
     // One line per authorised document, event and voided range.
     std::string Situacao();
+    // The clock and the moment each document was authorised, in seconds since 1970: "agora
+    // <s>", then "nfe <key> <s>" per document (what a deadline is reckoned from).
+    std::string Instantes();
     // One line per request received: number, service, HTTP status, fault, SOAP action,
     // content type, the connection it came on, the microseconds the double took on it (from
     // the request read to the reply made) and 1 when the connection resumed a TLS session.

@@ -132,6 +132,9 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
     });
     s.Get("/estado",
           [this](const httplib::Request&, httplib::Response& res) { res.set_content(autoridade_.Situacao(), kTexto); });
+    s.Get("/instantes", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(autoridade_.Instantes(), kTexto);
+    });
     s.Get("/pedidos",
           [this](const httplib::Request&, httplib::Response& res) { res.set_content(autoridade_.Diario(), kTexto); });
     s.Get(R"(/pedidos/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {

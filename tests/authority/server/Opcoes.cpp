@@ -58,7 +58,7 @@ A porta de controle aceita (por exemplo com curl):
                 doczip-quebrado ocupado
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
   "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",
-  "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=REGRA,..."), GET /estado, GET /pedidos, GET /pedidos/N
+  "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=REGRA,..."), GET /estado, GET /instantes, GET /pedidos, GET /pedidos/N
   (POST /zerar devolve também os ajustes aos valores da linha de comando; o relógio vai dos
   anos de 1678 a 2261)
 )";

@@ -1,0 +1,360 @@
+// Whose sale the work acts on, over the real road (the store on the real server, the
+// authority's double): an answer that says nothing settles nothing, a key or a kept send acts
+// only for the sale it shows, a number used under a key this monitor does not hold is a fact
+// that waits for its window, and a sale is never authorised twice or cancelled for another.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/ConferenciaDaLoja.h"
+#include "tests/app/LojaFixture.h"
+#include "tests/support/ExecutarPrograma.h"
+#include "tests/support/TempFolder.h"
+
+namespace quiravel::test {
+namespace {
+
+using zori::test::TFalha;
+using zori::test::TServico;
+using zori::test::TTipoFalha;
+
+TFalha Falha(TServico servico, TTipoFalha tipo, int cStat = 0, std::string xMotivo = {}) {
+    return {.servico = servico, .tipo = tipo, .cStat = cStat, .xMotivo = std::move(xMotivo)};
+}
+
+class VendaNaAutoridade : public LojaFixture {
+protected:
+    using LojaFixture::LojaFixture;
+
+    // The log's lines that hold every one of the texts.
+    int LinhasDoLog(const std::vector<std::string>& textos) {
+        int linhas = 0;
+        std::istringstream log(LogDoMes());
+        for (std::string linha; std::getline(log, linha);) {
+            bool todas = true;
+            for (const std::string& texto : textos) todas &= linha.find(texto) != std::string::npos;
+            linhas += todas;
+        }
+        return linhas;
+    }
+    // "nfe <key> <protocol> ..." of the double, by key.
+    std::string NaAutoridade(const std::string& chave) {
+        for (const std::string& nota : NotasNaAutoridade())
+            if (nota.find(" " + chave + " ") != std::string::npos) return nota;
+        return {};
+    }
+    std::string Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
+    // The consultations of the key the double received.
+    int ConsultasDaChave(const std::string& chave) {
+        int consultas = 0;
+        for (const auto& pedido : autoridade->Pedidos())
+            if (pedido.servico == "consulta" &&
+                autoridade->CorpoDoPedido(pedido.numero).find("<chNFe>" + chave + "</chNFe>") != std::string::npos)
+                ++consultas;
+        return consultas;
+    }
+    // The monitor's clock, moved on from now.
+    void AdiantarMonitor(int segundos) {
+        form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
+    }
+    std::filesystem::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
+};
+
+// ---- An answer that says nothing settles nothing.
+
+class ConsultaQueNadaDiz : public VendaNaAutoridade, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConsultaQueNadaDiz, ARowTheTillAskedToCancelWaitsWithNothingVoidedOrRecordedAndIsCancelledLater) {
+    CupomAutorizado(1, 20, "*");
+    autoridade->Injetar(Falha(TServico::Consulta, TTipoFalha::CStat, GetParam()));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "*/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    EXPECT_EQ(Pedidos("evento"), 0);
+    EXPECT_EQ(Registros("XML_INUTILIZACAO") + Registros("XML_CANCELAMENTO"), 0);
+    EXPECT_EQ(LinhasDoLog({Chave(1), "sem resposta conclusiva: " + std::to_string(GetParam())}), 1) << LogDoMes();
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codigos, ConsultaQueNadaDiz, ::testing::Values(656, 215, 478),
+                         [](const auto& info) { return "cStat" + std::to_string(info.param); });
+
+class AutoridadeQueLimita : public VendaNaAutoridade, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AutoridadeQueLimita, AKeyIsAskedAboutOnceSoALostAnswerEndsAuthorisedWithItsDocument) {
+    // The answer to the send is lost; the till then leaves the sale to send, or asks for its
+    // cancellation. The next cycle's send is refused 204, or the sale is looked for by its kept
+    // send: either way its key is asked about once, and the kept send takes its protocol from
+    // that one answer.
+    const std::string status = GetParam();
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    const std::string enviada = NotasNaAutoridade()[0].substr(4, 44);
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + status + "' WHERE SEQUENCIAL = 1;\n");
+    autoridade->DefinirConsumoIndevido(600);
+    AdiantarMonitor(120);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), status == "G" ? "E/-/-" : "E/Y/-") << LogDoMes();
+    EXPECT_EQ(ConsultasDaChave(enviada), 1);
+    EXPECT_NE(ColunaDoCupom(1, "XMLNFE").find("<nProt>" + ColunaDoCupom(1, "PROTOCOLO") + "</nProt>"),
+              std::string::npos);
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, AutoridadeQueLimita, ::testing::Values("G", "*"),
+                         [](const auto& info) { return std::string(info.param[0] == 'G' ? "Enviar" : "Cancelar"); });
+
+// ---- A voiding refused 241: a fact about the number.
+
+TEST_F(VendaNaAutoridade, ANumberUsedUnderAKeyNotHeldIsVoidedOnceAndRecordedOnlyOnceItsWindowIsOver) {
+    InserirCupomComXml(1, 20, "?");
+    autoridade->Injetar(Falha(TServico::Inutilizacao, TTipoFalha::CStat, 241));
+
+    Ciclo();
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "?/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 1);
+    // SP takes a cancellation for 30 minutes after the authorisation, which came before 241.
+    AdiantarMonitor(31 * 60);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "?/-/241") << LogDoMes();
+    EXPECT_NE(ColunaDoCupom(1, "MOTIVO").find("usado sob uma chave que este monitor não tem"), std::string::npos)
+        << ColunaDoCupom(1, "MOTIVO");
+    EXPECT_EQ(Pedidos("inutilizacao"), 1);
+}
+
+TEST_F(VendaNaAutoridade, ASaleFoundUnderNoKeyOfItsOwnIsNotTakenForVoidAndIsCancelledOnceItsKeyAnswers) {
+    // The row's key answered as not held (226): the other candidates are asked, the number's
+    // voiding is refused (the sale holds it), and nothing is written; the next cycle finds the
+    // sale and cancels it.
+    CupomAutorizado(1, 20, "*");
+    autoridade->Injetar(Falha(TServico::Consulta, TTipoFalha::CStat, 226));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "*/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 1);
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 1);
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+// ---- A key acts only for the sale it is shown to be.
+
+// CHAVENFE of another sale, or the sale's own key with a wrong check digit.
+class ChaveDaLinha : public VendaNaAutoridade, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChaveDaLinha, IsNotActedOnAndTheDocumentsKeyIsCancelled) {
+    const bool deOutraVenda = GetParam();
+    CupomAutorizado(2, 21, "E");
+    const std::string outra = Chave(2);
+    CupomAutorizado(1, 20, "*");
+    const std::string daVenda = Chave(1);
+    const std::string chavenfe =
+        deOutraVenda ? outra : daVenda.substr(0, 43) + std::to_string((daVenda[43] - '0' + 1) % 10);
+    DefinirTexto(1, "CHAVENFE", "NFe" + chavenfe);
+
+    Ciclo();
+
+    EXPECT_NE(NaAutoridade(daVenda).find("cancelada"), std::string::npos) << LogDoMes();
+    EXPECT_EQ(NaAutoridade(outra).find("cancelada"), std::string::npos);
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Chave(1), daVenda);
+    EXPECT_EQ(LinhasDoLog({chavenfe, "usada a chave do documento do cupom, " + daVenda}), 1) << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chaves, ChaveDaLinha, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "DeOutraVenda" : "ComDigitoErrado"); });
+
+TEST_F(VendaNaAutoridade, AFilePlantedAmongTheKeptSendsCancelsNoSaleAndIsSetAside) {
+    CupomAutorizado(2, 21, "E");
+    // Another user of the till's group names an empty file, and then a copy of another sale's
+    // document, after that sale's key, in the folder of an unsent coupon the till asks to cancel.
+    InserirCupomComXml(1, 20, "*");
+    const std::filesystem::path pasta = Enviados() / "1";
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / (Chave(2) + "-0000000000000000-nfe.xml"));
+    std::ofstream(pasta / (Chave(2) + "-0000000000000001-nfe.xml")) << vendas[2];
+
+    Ciclo();
+
+    EXPECT_EQ(NaAutoridade(Chave(2)).find("cancelada"), std::string::npos) << LogDoMes();
+    EXPECT_EQ(Situacao(2), "E/-/-");
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), 0);
+    EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    EXPECT_TRUE(std::filesystem::is_empty(pasta));
+    EXPECT_EQ(LinhasDoLog({"não é da venda deste cupom", "SEM_CUPOM"}), 2) << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+// ---- A restored database: the lost sale's kept send is not the new sale's.
+
+class BancoRestaurado : public VendaNaAutoridade, public ::testing::WithParamInterface<const char*> {
+protected:
+    void Gbak(const std::vector<std::string>& argumentos) {
+        const FirebirdTestServer& servidor = db.Server();
+        std::vector<std::string> comando{"gbak", "-user", servidor.user, "-password", servidor.password};
+        comando.insert(comando.end(), argumentos.begin(), argumentos.end());
+        const TResultadoPrograma resultado = ExecutarPrograma(comando);
+        ASSERT_EQ(resultado.codigo, 0) << resultado.saida << resultado.erros;
+    }
+    std::string Banco() const { return db.Server().host + "/" + db.Server().port + ":" + db.Path(); }
+    TempFolder copias;
+};
+
+TEST_P(BancoRestaurado, TheNextSaleIsWorkedAsItselfAndTheLostSaleIsLoggedWithItsKeyAndProtocol) {
+    const std::string status = GetParam();
+    const std::string copia = (copias.Path() / "loja.fbk").string();
+    ASSERT_NO_FATAL_FAILURE(Gbak({"-b", Banco(), copia}));
+    // Sale 1 reaches the authority, its answer lost; then the store goes back to its copy.
+    zori::test::TOpcoesNfce perdida = OpcoesDoCupom(20);
+    InserirCupomComXml(1, "G", perdida);
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    std::istringstream nota(NotasNaAutoridade()[0]);
+    std::string tipo, chavePerdida, protocolo;
+    nota >> tipo >> chavePerdida >> protocolo;
+    ASSERT_NO_FATAL_FAILURE(Gbak({"-rep", copia, Banco()}));
+    // The till's next sale takes the same SEQUENCIAL and number.
+    zori::test::TOpcoesNfce nova = OpcoesDoCupom(20);
+    nova.CodigoNumerico = 30000020;
+    nova.CentavosPorItem = 1520;
+    InserirCupomComXml(1, status, nova);
+    vendas[100] = zori::test::NfceDeTeste(perdida);
+
+    Ciclo();
+
+    EXPECT_EQ(NaAutoridade(chavePerdida).find("cancelada"), std::string::npos) << LogDoMes();
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), 0);
+    if (status == "G") {
+        EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+        EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "21");
+        EXPECT_EQ(LinhasDoLog({chavePerdida, protocolo, "outra venda"}), 1) << LogDoMes();
+        ConferirPromessa(db, *autoridade, vendas);
+    } else {
+        EXPECT_EQ(Situacao(1), "*/-/-") << LogDoMes();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, BancoRestaurado, ::testing::Values("G", "*"),
+                         [](const auto& info) { return std::string(info.param[0] == 'G' ? "Enviar" : "Cancelar"); });
+
+// ---- One sale written twice by the till is authorised once; two sales of one number, twice.
+
+struct CasoVendaRepetida {
+    const char* nome;
+    // The second row is a byte-for-byte copy of the first, worked 20 days later.
+    bool copiaExata = false;
+    // The second row is another sale of the same items, issued a minute earlier, that the till
+    // gave the same number: it is renumbered.
+    bool outraVenda = false;
+};
+
+void PrintTo(const CasoVendaRepetida& caso, std::ostream* os) { *os << caso.nome; }
+
+class VendaRepetida : public VendaNaAutoridade, public ::testing::WithParamInterface<CasoVendaRepetida> {};
+
+TEST_P(VendaRepetida, TheSecondRowOfTheSameSaleRecordsTheRefusalAndAnotherSaleIsRenumbered) {
+    const CasoVendaRepetida& caso = GetParam();
+    const zori::test::TOpcoesNfce venda = OpcoesDoCupom(20);
+    InserirCupomComXml(1, "G", venda);
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    zori::test::TOpcoesNfce deNovo = venda;
+    if (caso.copiaExata) {
+        autoridade->AvancarRelogio(std::chrono::hours(24 * 20));
+        AdiantarMonitor(20 * 24 * 3600);
+    } else {
+        deNovo.CodigoNumerico = 20202020;
+    }
+    if (caso.outraVenda) {
+        // The same day, at another moment: "YYYY-MM-DDThh:mm:ss" and its offset.
+        const std::string outroMomento = deNovo.Emissao.substr(11, 8) == "00:00:01" ? "00:00:02" : "00:00:01";
+        deNovo.Emissao.replace(11, 8, outroMomento);
+    }
+    InserirCupomComXml(2, "G", deNovo);
+
+    Ciclo();
+
+    if (caso.outraVenda) {
+        EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+        EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "21");
+        EXPECT_EQ(NotasNaAutoridade().size(), 2u);
+    } else {
+        EXPECT_EQ(NotasNaAutoridade().size(), 1u) << LogDoMes();
+        EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "20");
+        EXPECT_TRUE(Situacao(2) == "G/-/539" || Situacao(2) == "G/-/204") << Situacao(2) << "\n" << LogDoMes();
+        EXPECT_EQ(LinhasDoLog({"o cupom 1 tem esta mesma venda"}), 1) << LogDoMes();
+    }
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, VendaRepetida,
+                         ::testing::Values(CasoVendaRepetida{.nome = "OutroCodigo"},
+                                           CasoVendaRepetida{.nome = "CopiaVinteDiasDepois", .copiaExata = true},
+                                           CasoVendaRepetida{.nome = "OutraVendaDosMesmosItens", .outraVenda = true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- A "?" outside SP, with no real substitute, is cancelled plainly.
+
+class ForaDeSaoPaulo : public VendaNaAutoridade {
+protected:
+    // The authority refuses a substitution that names a document it does not hold.
+    ForaDeSaoPaulo() : VendaNaAutoridade("PR", {"--regras-opcionais", "substituicao"}) {}
+};
+
+TEST_F(ForaDeSaoPaulo, ACouponToSettleIsCancelledPlainlyWhenNoDocumentHoldsTheSubstitutesKey) {
+    CupomAutorizado(1, 20, "?");
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_NE(UltimoCorpo("evento").find("<tpEvento>110111</tpEvento>"), std::string::npos) << UltimoCorpo("evento");
+    EXPECT_EQ(UltimoCorpo("evento").find("chNFeRef"), std::string::npos);
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+TEST_F(ForaDeSaoPaulo, AKeyTheAuthorityNamesForTheNumberIsAskedAboutAndNothingIsVoidedOverIt) {
+    // The number is authorised under a key that differs from this row's only in its numeric
+    // code: the consultation answers 562 naming it. Its document is not shown to be this
+    // sale's, so the number is neither voided nor the other key cancelled.
+    CupomAutorizado(1, 20, "E");
+    zori::test::TOpcoesNfce outroCodigo = OpcoesDoCupom(20);
+    outroCodigo.CodigoNumerico = 20202020;
+    InserirCupomComXml(2, "?", outroCodigo);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "?/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    EXPECT_EQ(Pedidos("evento"), 0);
+    EXPECT_EQ(ConsultasDaChave(Chave(1)), 1);
+    EXPECT_EQ(LinhasDoLog({Chave(1), "nomeada pela resposta 562", "nada é inutilizado nem cancelado"}), 1)
+        << LogDoMes();
+}
+
+}  // namespace
+}  // namespace quiravel::test
