@@ -72,8 +72,11 @@ TEST_F(MonitorDeHomologacao, LeavesTheRealSalesTheTillAskedToSettleOrCancelAsThe
     EXPECT_EQ(Situacao(1), "X/-/-") << LogDoMes();
     EXPECT_EQ(Situacao(2), "*/-/-") << LogDoMes();
     EXPECT_EQ(Situacao(3), "I/Y/-") << LogDoMes();
-    // Only the test sale reached the authority: its consultation and its voiding.
-    EXPECT_EQ(Pedidos("consulta") + Pedidos("evento") + Pedidos("inutilizacao"), 2) << LogDoMes();
+    // Only the test sale reached the authority: the consultations of its key under either
+    // emission type, and its voiding.
+    EXPECT_EQ(Pedidos("consulta"), 2) << LogDoMes();
+    EXPECT_EQ(Pedidos("evento"), 0) << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 1) << LogDoMes();
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_CANCELAMENTO"), "0");
     EXPECT_EQ(Coluna("SELECT COUNT(*) FROM XML_INUTILIZACAO WHERE NUMEROINICIAL <> 503"), "0");
     const std::string log = LogDoMes();
