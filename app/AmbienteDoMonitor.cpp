@@ -17,72 +17,72 @@ void TAmbienteDoMonitor::DoSaveLog(std::string_view Msg) noexcept { frm_.DoSaveL
 
 void TAmbienteDoMonitor::AtivarDesativarContigencia(bool Ativar) { frm_.AtivarDesativarContigencia(Ativar); }
 
-std::string TAmbienteDoMonitor::Coluna(std::string_view Nome) {
-    return dm_.TBNotasPendentes.FieldByName(Nome).AsString();
-}
+std::string TAmbienteDoMonitor::Coluna(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsString(); }
 
-int TAmbienteDoMonitor::ColunaInteira(std::string_view Nome) {
-    return dm_.TBNotasPendentes.FieldByName(Nome).AsInteger();
-}
+int TAmbienteDoMonitor::ColunaInteira(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsInteger(); }
 
-zori::TDateTime TAmbienteDoMonitor::ColunaData(std::string_view Nome) {
-    return dm_.TBNotasPendentes.FieldByName(Nome).AsDateTime();
-}
+zori::TDateTime TAmbienteDoMonitor::ColunaData(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsDateTime(); }
 
-zori::Currency TAmbienteDoMonitor::ColunaValor(std::string_view Nome) {
-    return dm_.TBNotasPendentes.FieldByName(Nome).AsCurrency();
-}
+zori::Currency TAmbienteDoMonitor::ColunaValor(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsCurrency(); }
 
 bool TAmbienteDoMonitor::ReabrirCupom(int Sequencial) { return quiravel::ReabrirCupom(dm_, Sequencial); }
 
-void TAmbienteDoMonitor::IniciarTrabalho() { lido_ = CupomLido(dm_); }
+TCupomLido TAmbienteDoMonitor::IniciarTrabalho() { return CupomLido(dm_); }
 
-void TAmbienteDoMonitor::LembrarGravacao() { lido_ = CupomLido(dm_); }
-
-std::string TAmbienteDoMonitor::GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) {
-    const std::string status = quiravel::GravarAutorizacao(dm_, lido_, Autorizacao);
+std::string TAmbienteDoMonitor::GravarAutorizacao(TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) {
+    const std::string status = quiravel::GravarAutorizacao(dm_, Lido, Autorizacao);
     // What this write made of the row, not what another program may have made of it since.
-    lido_.Status = status;
-    lido_.Protocolo = Autorizacao.Protocolo;
-    lido_.Chave = Autorizacao.Chave.ComPrefixo();
+    Lido.Status = status;
+    Lido.Protocolo = Autorizacao.Protocolo;
+    Lido.Chave = Autorizacao.Chave.ComPrefixo();
     return status;
 }
 
-bool TAmbienteDoMonitor::ReservarNumero(const TReservaDeNumero& Reserva) {
-    if (!quiravel::ReservarNumero(dm_, lido_, Reserva)) return false;
-    LembrarGravacao();
+bool TAmbienteDoMonitor::ReservarNumero(TCupomLido& Lido, const TReservaDeNumero& Reserva) {
+    if (!quiravel::ReservarNumero(dm_, Lido, Reserva)) return false;
+    Lido = CupomLido(dm_);
     return true;
 }
 
-void TAmbienteDoMonitor::GravarCancelado() {
-    quiravel::GravarCancelado(dm_, lido_);
-    LembrarGravacao();
+void TAmbienteDoMonitor::GravarCancelado(TCupomLido& Lido) {
+    quiravel::GravarCancelado(dm_, Lido);
+    Lido = CupomLido(dm_);
 }
 
-void TAmbienteDoMonitor::GravarInutilizado() {
-    quiravel::GravarInutilizado(dm_, lido_);
-    LembrarGravacao();
+void TAmbienteDoMonitor::GravarInutilizado(TCupomLido& Lido) {
+    quiravel::GravarInutilizado(dm_, Lido);
+    Lido = CupomLido(dm_);
 }
 
-void TAmbienteDoMonitor::GravarRejeicao(int CStat, std::string_view Motivo) {
-    quiravel::GravarRejeicao(dm_, lido_, CStat, Motivo);
-    LembrarGravacao();
+void TAmbienteDoMonitor::GravarRejeicao(TCupomLido& Lido, int CStat, std::string_view Motivo) {
+    quiravel::GravarRejeicao(dm_, Lido, CStat, Motivo);
+    Lido = CupomLido(dm_);
 }
 
-void TAmbienteDoMonitor::GravarXMLNFe(std::string_view XML) { quiravel::GravarXMLNFe(dm_, lido_, XML); }
+void TAmbienteDoMonitor::GravarXMLNFe(TCupomLido& Lido, std::string_view XML) {
+    quiravel::GravarXMLNFe(dm_, Lido, XML);
+}
 
-TRegistroGravado TAmbienteDoMonitor::LembrarRegistro(TRegistroGravado Gravado) {
-    if (Gravado.CupomNaoMarcado.empty()) LembrarGravacao();
+namespace {
+
+// After a record's write: the row as written, when the write marked it; otherwise the next
+// write of the work still requires the row as it was read, and so finds it changed.
+TRegistroGravado LembrarRegistro(TDM& DM, TCupomLido& Lido, TRegistroGravado Gravado) {
+    if (Gravado.CupomNaoMarcado.empty()) Lido = CupomLido(DM);
     return Gravado;
 }
 
-TRegistroGravado TAmbienteDoMonitor::GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) {
+}  // namespace
+
+TRegistroGravado TAmbienteDoMonitor::GravarCanceladoComRegistro(TCupomLido& Lido,
+                                                                const TRegistroCancelamento& Registro) {
     frm_.View().ProcessMessages();
-    return LembrarRegistro(quiravel::GravarCanceladoComRegistro(dm_, lido_, Registro));
+    return LembrarRegistro(dm_, Lido, quiravel::GravarCanceladoComRegistro(dm_, Lido, Registro));
 }
 
-TRegistroGravado TAmbienteDoMonitor::GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) {
-    return LembrarRegistro(quiravel::GravarInutilizadoComRegistro(dm_, lido_, Registro));
+TRegistroGravado TAmbienteDoMonitor::GravarInutilizadoComRegistro(TCupomLido& Lido,
+                                                                  const TRegistroInutilizacao& Registro) {
+    return LembrarRegistro(dm_, Lido, quiravel::GravarInutilizadoComRegistro(dm_, Lido, Registro));
 }
 
 TDadosLoja TAmbienteDoMonitor::LerDadosLoja() {
@@ -109,11 +109,11 @@ int TAmbienteDoMonitor::MaiorNumeroDaSerie(std::string_view Serie, std::optional
 }
 
 std::vector<TOutroCupom> TAmbienteDoMonitor::CuponsComChave(const zori::TChaveAcesso& Chave) {
-    return quiravel::CuponsComChave(dm_, lido_.Sequencial, Chave);
+    return quiravel::CuponsComChave(dm_, CupomAberto(dm_), Chave);
 }
 
 std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosGuardados(const TVenda& Venda) {
-    return quiravel::EnviosGuardados(dm_.NFCE, lido_.Sequencial, Venda);
+    return quiravel::EnviosGuardados(dm_.NFCE, CupomAberto(dm_), Venda);
 }
 
 std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosComChave(const zori::TChaveAcesso& Chave) {
@@ -144,7 +144,7 @@ std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string
     return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID);
 }
 
-std::string TAmbienteDoMonitor::InutilizacaoGuardadaDoNumero(const TNumeroInutilizado& Numero) {
+std::string TAmbienteDoMonitor::InutilizacaoGuardadaDoNumero(const TNumeroDaSerie& Numero) {
     return quiravel::InutilizacaoGuardadaDoNumero(dm_.NFCE, Numero);
 }
 

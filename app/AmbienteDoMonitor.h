@@ -1,7 +1,8 @@
 #pragma once
 // The coupon work's view of the monitor: the clock, the log and the contingency flag of the
-// window logic, and the coupon row (DM.TBNotasPendentes), the store's queries and the kept
-// copies of the data module.
+// window logic; the coupon row and its writes through the row's register (RegistroCupom.h),
+// which holds no row of its own: each write is given the row the work read; and the store's
+// other queries and the kept copies of the data module.
 #include "app/cupom/AmbienteDoCupom.h"
 
 namespace quiravel {
@@ -23,17 +24,17 @@ public:
     zori::TDateTime ColunaData(std::string_view Nome) override;
     zori::Currency ColunaValor(std::string_view Nome) override;
     bool ReabrirCupom(int Sequencial) override;
-    void IniciarTrabalho() override;
+    TCupomLido IniciarTrabalho() override;
 
-    std::string GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) override;
-    bool ReservarNumero(const TReservaDeNumero& Reserva) override;
-    void GravarCancelado() override;
-    void GravarInutilizado() override;
-    void GravarRejeicao(int CStat, std::string_view Motivo) override;
-    void GravarXMLNFe(std::string_view XML) override;
+    std::string GravarAutorizacao(TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) override;
+    bool ReservarNumero(TCupomLido& Lido, const TReservaDeNumero& Reserva) override;
+    void GravarCancelado(TCupomLido& Lido) override;
+    void GravarInutilizado(TCupomLido& Lido) override;
+    void GravarRejeicao(TCupomLido& Lido, int CStat, std::string_view Motivo) override;
+    void GravarXMLNFe(TCupomLido& Lido, std::string_view XML) override;
     // The window handles its pending events first: the transaction may wait for another till.
-    TRegistroGravado GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) override;
-    TRegistroGravado GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) override;
+    TRegistroGravado GravarCanceladoComRegistro(TCupomLido& Lido, const TRegistroCancelamento& Registro) override;
+    TRegistroGravado GravarInutilizadoComRegistro(TCupomLido& Lido, const TRegistroInutilizacao& Registro) override;
 
     TDadosLoja LerDadosLoja() override;
     void GravarInformarRespTec() override;
@@ -52,20 +53,12 @@ public:
     void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) override;
 
     std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;
-    std::string InutilizacaoGuardadaDoNumero(const TNumeroInutilizado& Numero) override;
+    std::string InutilizacaoGuardadaDoNumero(const TNumeroDaSerie& Numero) override;
     zori::TpcnTipoAmbiente TipoAmbiente() override;
 
 private:
-    // After a write of the work: the row as it now stands is what the next write requires.
-    void LembrarGravacao();
-    // After a record's write: the row as written, when the write marked it; otherwise the
-    // next write of the work still requires the row as it was read, and so finds it changed.
-    TRegistroGravado LembrarRegistro(TRegistroGravado Gravado);
-
     TDM& dm_;
     TFrmQuiravel& frm_;
-    // The coupon row as the work read it (and then wrote it).
-    TCupomLido lido_;
 };
 
 }  // namespace quiravel

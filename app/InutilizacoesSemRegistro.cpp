@@ -15,13 +15,13 @@
 namespace quiravel {
 namespace {
 
-bool ComRegistro(const std::vector<TFaixaRegistrada>& Faixas, const TNumeroInutilizado& Numero) {
+bool ComRegistro(const std::vector<TFaixaRegistrada>& Faixas, const TNumeroDaSerie& Numero) {
     return std::any_of(Faixas.begin(), Faixas.end(), [&](const TFaixaRegistrada& faixa) {
         return faixa.Cobre(Numero.Modelo, Numero.Serie, Numero.Numero);
     });
 }
 
-void Registrar(TDM& DM, TFrmQuiravel& Frm, const TInutilizacaoGuardada& Guardada, const TNumeroInutilizado& Numero) {
+void Registrar(TDM& DM, TFrmQuiravel& Frm, const TInutilizacaoGuardada& Guardada, const TNumeroDaSerie& Numero) {
     const bool gravado = RegistrarInutilizacaoSemCupom(DM, {.Modelo = std::to_string(Numero.Modelo),
                                                             .Serie = std::to_string(Numero.Serie),
                                                             .Numero = Numero.Numero,
@@ -44,7 +44,7 @@ void RegistrarInutilizacoesSemRegistro(TDM& DM, TFrmQuiravel& Frm) {
         const zori::TpcnTipoAmbiente ambiente = DM.NFCE.Configuracoes().WebServices().Ambiente;
         const std::vector<TFaixaRegistrada> faixas = FaixasComRegistroDeInutilizacao(DM);
         for (const TInutilizacaoGuardada& guardada : guardadas) {
-            const std::optional<TNumeroInutilizado> numero = NumeroInutilizado(guardada.Lida);
+            const std::optional<TNumeroDaSerie> numero = NumeroInutilizado(guardada.Lida);
             if (!numero || numero->CNPJ != cnpj || numero->Ambiente != ambiente || ComRegistro(faixas, *numero))
                 continue;
             Registrar(DM, Frm, guardada, *numero);

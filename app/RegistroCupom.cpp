@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "app/UDM.h"
@@ -81,6 +82,16 @@ std::string CupomComoEsta(TDM& DM, const TCupomLido& Lido) {
 // A write found the row no longer as Lido: raised with the row as it now stands.
 [[noreturn]] void CupomAlterado(TDM& DM, const TCupomLido& Lido) {
     throw ECupomAlterado(CupomComoEsta(DM, Lido) + "; nada foi gravado.");
+}
+
+// Every write about the row is aimed at the row DM.TBNotasPendentes holds open, whose columns the
+// work read: a write given another row is its caller's fault, raised before anything is written.
+void ExigirCupomAberto(TDM& DM, const TCupomLido& Lido) {
+    const int aberto = CupomAberto(DM);
+    if (aberto == Lido.Sequencial && aberto != 0) return;
+    throw std::logic_error("Gravação pedida para o cupom " + std::to_string(Lido.Sequencial) + " com " +
+                           (aberto == 0 ? std::string("nenhum cupom") : "o cupom " + std::to_string(aberto)) +
+                           " aberto; nada foi gravado.");
 }
 
 // Inside the write transaction: locks the coupon row by its key alone, whatever it holds, so
@@ -254,6 +265,7 @@ bool RegistrarInutilizacaoUmaVez(TDM& DM, const TRegistroInutilizacao& Registro)
 // row meanwhile only leaves it no longer as Lido).
 template <typename FMarcar, typename FRegistrar>
 TRegistroGravado GravarComRegistro(TDM& DM, const TCupomLido& Lido, FMarcar Marcar, FRegistrar Registrar) {
+    ExigirCupomAberto(DM, Lido);
     return EmUmaTransacao(DM, [&] {
         TRegistroGravado gravado;
         const bool comoLido = TravarCupomLido(DM, Lido);
@@ -267,6 +279,7 @@ TRegistroGravado GravarComRegistro(TDM& DM, const TCupomLido& Lido, FMarcar Marc
 // Takes the coupon row as Lido and lets Gravar write to it, in one transaction.
 template <typename F>
 void NoCupomLido(TDM& DM, const TCupomLido& Lido, F Gravar) {
+    ExigirCupomAberto(DM, Lido);
     EmUmaTransacao(DM, [&] {
         TomarCupomLido(DM, Lido);
         Gravar(DM.TBNotasPendentes);
@@ -308,6 +321,14 @@ bool ReabrirCupom(TDM& DM, int Sequencial) {
     return !cupom.Eof();
 }
 
+int CupomAberto(TDM& DM) {
+    zori::db::TFDQuery& cupom = DM.TBNotasPendentes;
+    if (!cupom.Active()) return 0;
+    return static_cast<int>(cupom.ParamByName("SEQUENCIAL").Integer());
+}
+
+zori::db::TField& CampoDoCupom(TDM& DM, std::string_view Nome) { return DM.TBNotasPendentes.FieldByName(Nome); }
+
 TCupomLido CupomLido(TDM& DM) {
     zori::db::TFDQuery& cupom = DM.TBNotasPendentes;
     return {.Sequencial = cupom.FieldByName("SEQUENCIAL").AsInteger(),
@@ -317,6 +338,7 @@ TCupomLido CupomLido(TDM& DM) {
 }
 
 std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) {
+    ExigirCupomAberto(DM, Lido);
     auto& comando = DM.QExec;
     comando.Close();
     comando.SQL = TextoGravacaoAutorizacao(Autorizacao);
@@ -335,6 +357,7 @@ std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAu
 }
 
 bool ReservarNumero(TDM& DM, const TCupomLido& Lido, const TReservaDeNumero& Reserva) {
+    ExigirCupomAberto(DM, Lido);
     const bool reservado = EmUmaTransacao(DM, [&] {
         TomarCupomLido(DM, Lido);
         const int outros = ContarNaTransacao(DM,
@@ -451,34 +474,6 @@ bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
     consulta.SQL = "SELECT COUNT(*) AS QUANTOS FROM XML_CANCELAMENTO WHERE CHAVE_CANC = :CHAVE";
     consulta.ParamByName("CHAVE").SetString(Chave.Digitos());
-    consulta.Open();
-    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
-}
-
-bool OutroCupomComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave) {
-    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
-    consulta.SQL =
-        "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
-        "WHERE MODELONOTAFISCAL = '65' AND SEQUENCIAL <> :SEQUENCIAL\n"
-        "AND CHAVENFE IN (:CHAVE, :CHAVENFE)";
-    consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
-    DefinirFormasDaChave(consulta, Chave);
-    consulta.Open();
-    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
-}
-
-bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero,
-                               const zori::TChaveAcesso& Chave) {
-    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
-    consulta.SQL =
-        "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
-        "WHERE MODELONOTAFISCAL = '65' AND SEQUENCIAL <> :SEQUENCIAL\n"
-        "AND SERIENOTAFISCAL = :SERIE AND NUMERONOTAFISCAL = :NUMERO\n"
-        "AND CHAVENFE IN (:CHAVE, :CHAVENFE)";
-    consulta.ParamByName("SEQUENCIAL").SetInteger(Sequencial);
-    consulta.ParamByName("SERIE").SetString(Serie);
-    consulta.ParamByName("NUMERO").SetInteger(Numero);
-    DefinirFormasDaChave(consulta, Chave);
     consulta.Open();
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }

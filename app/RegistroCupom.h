@@ -12,6 +12,7 @@
 
 #include "app/cupom/AmbienteDoCupom.h"
 #include "app/cupom/GravacoesDoCupom.h"
+#include "platform/database/TField.h"
 
 namespace quiravel {
 
@@ -22,12 +23,19 @@ std::string CorrigirCDATA(std::string_view XML);
 
 // Re-reads the coupon row by its key into DM.TBNotasPendentes; false when it is gone.
 bool ReabrirCupom(TDM& DM, int Sequencial);
+// The SEQUENCIAL of the row DM.TBNotasPendentes holds open (the row may be gone since it was
+// opened); 0 when it holds none.
+int CupomAberto(TDM& DM);
+// A column of the row DM.TBNotasPendentes holds, as last read. A column the row does not have
+// raises the data layer's exception.
+zori::db::TField& CampoDoCupom(TDM& DM, std::string_view Nome);
 // The row DM.TBNotasPendentes holds, as a work that begins on it now reads it.
 TCupomLido CupomLido(TDM& DM);
 
-// Every write below is made only while the row is as Lido says (see TCupomLido); otherwise
-// it raises ECupomAlterado and writes nothing. Afterwards DM.TBNotasPendentes holds the row
-// as written.
+// Every write below is aimed at the row DM.TBNotasPendentes holds open: given a Lido of
+// another row (its caller's fault) it raises std::logic_error and writes nothing. It is made
+// only while the row is as Lido says (see TCupomLido); otherwise it raises ECupomAlterado and
+// writes nothing. Afterwards DM.TBNotasPendentes holds the row as written.
 
 // Writes the authorisation into the row. The status is decided by the row's value at the
 // moment of the write, in the statement itself: "G" becomes "E"; "C" or "*" (the till asked
@@ -54,8 +62,8 @@ void GravarXMLNFe(TDM& DM, const TCupomLido& Lido, std::string_view XML);
 
 // The two writes below are the exception to the rule above: they keep the record of a legal
 // act the authority accepted whatever became of the row, and only the row's change requires
-// it to be as Lido (see TRegistroGravado); they raise only the data layer's exception, and
-// then write neither.
+// it to be as Lido (see TRegistroGravado); given the open row, they raise only the data
+// layer's exception, and then write neither.
 
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro);
 // The coupon cancelled at the authority with its processed event kept, as one transaction:
@@ -90,14 +98,6 @@ std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM);
 bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro);
 // Whether the store keeps a cancellation record of the key.
 bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave);
-// Whether a model-65 row other than Sequencial holds the key in CHAVENFE, in either form the
-// rows keep it in.
-bool OutroCupomComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave);
-// Whether a model-65 row other than Sequencial holds the key in CHAVENFE (either form) under
-// the number Numero of the series: the number was given to two sales.
-bool OutroCupomComNumeroEChave(TDM& DM, int Sequencial, std::string_view Serie, int Numero,
-                               const zori::TChaveAcesso& Chave);
-
 // The model-65 rows other than Sequencial that hold the key in CHAVENFE (either form), with
 // their numbers and documents.
 std::vector<TOutroCupom> CuponsComChave(TDM& DM, int Sequencial, const zori::TChaveAcesso& Chave);

@@ -13,6 +13,7 @@
 #include "app/cupom/DadosLoja.h"
 #include "app/cupom/GravacoesDoCupom.h"
 #include "app/cupom/InutilizacaoDoNumero.h"
+#include "app/cupom/NumeroDaSerie.h"
 #include "app/cupom/ReparoItens.h"
 #include "app/cupom/VendaDoCupom.h"
 #include "model/ChaveAcesso.h"
@@ -39,15 +40,6 @@ struct TOutroCupom {
     std::string XMLNFE;
 };
 
-// One number of a series, as a voiding names it.
-struct TNumeroDaSerie {
-    std::string CNPJ;
-    int Modelo = 0;
-    int Serie = 0;
-    int Numero = 0;
-    int Ambiente = 0;
-};
-
 class IAmbienteDoCupom {
 public:
     virtual ~IAmbienteDoCupom() = default;
@@ -69,38 +61,41 @@ public:
     virtual zori::Currency ColunaValor(std::string_view Nome) = 0;
     // Reads the coupon row of the key afresh; false when it is gone.
     virtual bool ReabrirCupom(int Sequencial) = 0;
-    // The work on the coupon row as it was last read begins: from here on every write of the
-    // work requires the row still to be as it is now (see TCupomLido), apart from what the
-    // work itself writes.
-    virtual void IniciarTrabalho() = 0;
+    // The work on the coupon row as it was last read begins: the row as read now, which
+    // every write of the work takes (see TCupomLido).
+    virtual TCupomLido IniciarTrabalho() = 0;
 
-    // The writes of the outcome. Each is committed at once, or raises and writes nothing:
-    // ECupomAlterado when another program finished the row since the work began, the data
-    // layer's exception otherwise (a row another connection holds too long included).
+    // The writes of the outcome, each given the row as the work read it: each requires the
+    // row still to be so, apart from what the work itself wrote, and leaves in Lido the row
+    // as written, which the next write of the work requires. Each is committed at once, or
+    // raises and writes nothing: ECupomAlterado when another program finished the row since
+    // the work began, the data layer's exception otherwise (a row another connection holds
+    // too long included), std::logic_error for a Lido of another row than the one being
+    // worked (a fault of the work itself).
     // The authorisation. The status is decided by the row's value at the moment of the
     // write: "G" becomes "E"; "C" or "*" (the till asked for a cancellation) "*", to be
     // cancelled; "?" and "X" stay. Returns the status written, read afresh (empty when the
     // row is gone).
-    virtual std::string GravarAutorizacao(const TGravacaoAutorizacao& Autorizacao) = 0;
+    virtual std::string GravarAutorizacao(TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) = 0;
     // A renumbered coupon's number, key and signed document, before the document is sent;
     // false, writing nothing, when another row of the series holds the number.
-    virtual bool ReservarNumero(const TReservaDeNumero& Reserva) = 0;
+    virtual bool ReservarNumero(TCupomLido& Lido, const TReservaDeNumero& Reserva) = 0;
     // STATUSNFE "E" and CANCELADO "Y": cancelled at the authority.
-    virtual void GravarCancelado() = 0;
+    virtual void GravarCancelado(TCupomLido& Lido) = 0;
     // STATUSNFE "I" and CANCELADO "Y": the number is voided.
-    virtual void GravarInutilizado() = 0;
+    virtual void GravarInutilizado(TCupomLido& Lido) = 0;
     // CSTAT and MOTIVO (cut to the column).
-    virtual void GravarRejeicao(int CStat, std::string_view Motivo) = 0;
+    virtual void GravarRejeicao(TCupomLido& Lido, int CStat, std::string_view Motivo) = 0;
     // XMLNFE alone.
-    virtual void GravarXMLNFe(std::string_view XML) = 0;
+    virtual void GravarXMLNFe(TCupomLido& Lido, std::string_view XML) = 0;
     // The row cancelled and the cancellation's record, as one transaction; no second record
     // for a key that has one. The record is kept whatever became of the row, which is marked
     // only while it is as the work read it (see TRegistroGravado): these raise no
     // ECupomAlterado.
-    virtual TRegistroGravado GravarCanceladoComRegistro(const TRegistroCancelamento& Registro) = 0;
+    virtual TRegistroGravado GravarCanceladoComRegistro(TCupomLido& Lido, const TRegistroCancelamento& Registro) = 0;
     // The row voided and the voiding's record, as GravarCanceladoComRegistro; no second record
     // for a number that has one, unless that one holds no accepted voiding and this one does.
-    virtual TRegistroGravado GravarInutilizadoComRegistro(const TRegistroInutilizacao& Registro) = 0;
+    virtual TRegistroGravado GravarInutilizadoComRegistro(TCupomLido& Lido, const TRegistroInutilizacao& Registro) = 0;
 
     // The store's settings row (PADRAO), read now.
     virtual TDadosLoja LerDadosLoja() = 0;
@@ -143,7 +138,7 @@ public:
     virtual std::string InutilizacaoHomologadaGuardada(const std::string& ID) = 0;
     // The processed voiding of the number that the authority accepted (102), whatever its ID,
     // as this monitor saved it, or empty.
-    virtual std::string InutilizacaoGuardadaDoNumero(const TNumeroInutilizado& Numero) = 0;
+    virtual std::string InutilizacaoGuardadaDoNumero(const TNumeroDaSerie& Numero) = 0;
     // The environment (production or homologation) this monitor works in.
     virtual zori::TpcnTipoAmbiente TipoAmbiente() = 0;
 };

@@ -66,9 +66,10 @@ std::optional<std::string> GravarAutorizacaoEncontrada(TContextoCupom& C, const 
         // The row still takes the document; only the copy beside the program is missing.
         C.Ambiente.DoSaveLog(e.what());
     }
-    if (!C.Ambiente.ReabrirCupom(C.Sequencial)) {
-        C.Ambiente.DoSaveLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais: a venda autorizada (chave " +
-                             Encontrada.Chave.Digitos() + ", protocolo " + Encontrada.Protocolo +
+    if (!C.Ambiente.ReabrirCupom(C.Lido.Sequencial)) {
+        C.Ambiente.DoSaveLog("Cupom " + std::to_string(C.Lido.Sequencial) +
+                             " não existe mais: a venda autorizada (chave " + Encontrada.Chave.Digitos() +
+                             ", protocolo " + Encontrada.Protocolo +
                              ") não foi gravada em nenhum cupom; o documento autorizado ficou salvo em disco.");
         return std::nullopt;
     }
@@ -77,7 +78,7 @@ std::optional<std::string> GravarAutorizacaoEncontrada(TContextoCupom& C, const 
         gravacao.Numero = Encontrada.Numero;
         gravacao.Data = C.Ambiente.Agora();
     }
-    const std::string status = C.Ambiente.GravarAutorizacao(gravacao);
+    const std::string status = C.Ambiente.GravarAutorizacao(C.Lido, gravacao);
     if (C.Venda) DescartarEnviados(C.Ambiente, *C.Venda, Encontrada.Chave);
     return status;
 }

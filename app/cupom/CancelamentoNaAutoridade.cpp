@@ -9,7 +9,7 @@ namespace quiravel {
 
 void AssentarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, const TRespostaConsulta& Consulta) {
     if (Consulta.Cancelamento.XML.empty()) {
-        C.Ambiente.GravarCancelado();
+        C.Ambiente.GravarCancelado(C.Lido);
         C.Ambiente.DoSaveLog("A chave " + Chave.Digitos() + " está cancelada na autoridade (" +
                              std::to_string(Consulta.cStat) + " - " + Consulta.xMotivo +
                              "), mas a consulta não trouxe o evento: o cupom foi marcado cancelado sem o registro "

@@ -59,7 +59,7 @@ void TConsultaCupom::Cancelar(const TCandidato& Candidato, const TRespostaConsul
         // The row's document gets the protocol only when the protocol's digest is its own.
         if (!Consulta.digVal.empty() && C.Notas.Count() > 0 &&
             C.Documento().NFe().signature.DigestValue == Consulta.digVal)
-            C.Ambiente.GravarXMLNFe(C.Documento().XMLOriginal());
+            C.Ambiente.GravarXMLNFe(C.Lido, C.Documento().XMLOriginal());
         PedirCancelamento(Consulta);
         return;
     }
@@ -105,7 +105,7 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
             break;
         case TDecisaoCancelamento::Cancelado: ConfirmarCancelamento(C, chave, resposta.cStat); break;
         case TDecisaoCancelamento::RegistrarRejeicao:
-            C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+            C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
             break;
         case TDecisaoCancelamento::Aguardar:
             C.Ambiente.DoSaveLog("Cancelamento da chave " + chave.Digitos() + " respondido " +
@@ -119,11 +119,12 @@ void TConsultaCupom::NaoMostrada(const TCandidato& Candidato, const TRespostaCon
     const bool autorizacaoConhecida = !Consulta.dhRecbto.IsEmpty();
     const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Consulta.dhRecbto);
     if (autorizacaoConhecida && C.Ambiente.Agora() > fim) {
-        C.Ambiente.GravarRejeicao(kNumeroUsado, "O número " + NumeroDoCupom() + " está usado sob a chave " +
-                                                    Candidato.Chave.Digitos() + " (protocolo " + Consulta.nProt +
-                                                    "), cujo documento este monitor não tem; o prazo de "
-                                                    "cancelamento passou em " +
-                                                    DataHora(fim) + ".");
+        C.Ambiente.GravarRejeicao(C.Lido, kNumeroUsado,
+                                  "O número " + NumeroDoCupom() + " está usado sob a chave " +
+                                      Candidato.Chave.Digitos() + " (protocolo " + Consulta.nProt +
+                                      "), cujo documento este monitor não tem; o prazo de "
+                                      "cancelamento passou em " +
+                                      DataHora(fim) + ".");
         return;
     }
     C.Ambiente.DoSaveLog("A chave " + Candidato.Chave.Digitos() + " (" + Candidato.Origem +
@@ -147,7 +148,7 @@ void TConsultaCupom::Inutilizar() {
                                 .Modelo = pedido.Modelo,
                                 .Serie = pedido.Serie,
                                 .Numero = pedido.Numero,
-                                .Ambiente = C.Venda ? C.Venda->Ambiente : 0};
+                                .Ambiente = C.Ambiente.TipoAmbiente()};
     // The number is known to be used: it is not asked again.
     if (const std::optional<zori::TDateTime> desde = C.Ambiente.NumeroUsadoDesde(numero)) {
         NumeroUsado(numero, *desde);
@@ -165,14 +166,14 @@ void TConsultaCupom::Inutilizar() {
                 RegistrarInutilizacao(pedido, resposta.ID, guardada, LerInutilizacaoProcessada(guardada).Protocolo);
                 break;
             }
-            C.Ambiente.GravarInutilizado();
+            C.Ambiente.GravarInutilizado(C.Lido);
             C.Ambiente.DoSaveLog("Inutilização do número " + C.Coluna("SERIENOTAFISCAL") + "/" +
                                  std::to_string(pedido.Numero) + " respondida " + std::to_string(resposta.cStat) +
                                  " - " + resposta.xMotivo + " (" + resposta.ID +
                                  "): o cupom foi marcado inutilizado, sem registro; o protocolo da inutilização "
                                  "não está com este monitor.");
             break;
-        case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(); break;
+        case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(C.Lido); break;
         case TDecisaoInutilizacao::NumeroUsado: {
             const zori::TDateTime agora = C.Ambiente.Agora();
             C.Ambiente.GuardarNumeroUsado(numero, agora);
@@ -180,7 +181,7 @@ void TConsultaCupom::Inutilizar() {
             break;
         }
         case TDecisaoInutilizacao::RegistrarRejeicao:
-            C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+            C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
             break;
         case TDecisaoInutilizacao::SomenteLog:
             C.Ambiente.DoSaveLog(resposta.MensagemErro.empty()
@@ -218,7 +219,8 @@ void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime D
                               " está usado sob uma chave que este monitor não tem (inutilização recusada com 241 em " +
                               DataHora(Desde) + ")";
     if (C.Ambiente.Agora() > fim) {
-        C.Ambiente.GravarRejeicao(kNumeroUsado, texto + "; o prazo de cancelamento passou em " + DataHora(fim) + ".");
+        C.Ambiente.GravarRejeicao(C.Lido, kNumeroUsado,
+                                  texto + "; o prazo de cancelamento passou em " + DataHora(fim) + ".");
         return;
     }
     C.Ambiente.DoSaveLog(texto + ": nenhuma outra inutilização é pedida, e nada é gravado até " + DataHora(fim) +
@@ -227,11 +229,12 @@ void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime D
 
 void TConsultaCupom::RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID,
                                            const std::string& XML, const std::string& Protocolo) {
-    const TRegistroGravado gravado = C.Ambiente.GravarInutilizadoComRegistro({.Modelo = C.Coluna("MODELONOTAFISCAL"),
-                                                                              .Serie = C.Coluna("SERIENOTAFISCAL"),
-                                                                              .Numero = Pedido.Numero,
-                                                                              .Chave = ExtraiNumero(ID),
-                                                                              .XML = XML});
+    const TRegistroGravado gravado =
+        C.Ambiente.GravarInutilizadoComRegistro(C.Lido, {.Modelo = C.Coluna("MODELONOTAFISCAL"),
+                                                         .Serie = C.Coluna("SERIENOTAFISCAL"),
+                                                         .Numero = Pedido.Numero,
+                                                         .Chave = ExtraiNumero(ID),
+                                                         .XML = XML});
     if (gravado.CupomNaoMarcado.empty()) return;
     C.Ambiente.DoSaveLog("Inutilização do número " + std::to_string(Pedido.Serie) + "/" +
                          std::to_string(Pedido.Numero) + " aceita pela autoridade (" + ID + ", protocolo " + Protocolo +

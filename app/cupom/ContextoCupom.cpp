@@ -8,16 +8,15 @@ namespace quiravel {
 
 TContextoCupom TContextoCupom::DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                             IAutoridadeNFCe& Autoridade) {
-    Ambiente.IniciarTrabalho();
-    TContextoCupom contexto{Ambiente, Notas, Autoridade, Ambiente.LerDadosLoja(), 0, std::nullopt};
-    contexto.Sequencial = Ambiente.ColunaInteira("SEQUENCIAL");
+    TContextoCupom contexto{Ambiente,    Notas, Autoridade, Ambiente.LerDadosLoja(), Ambiente.IniciarTrabalho(),
+                            std::nullopt};
     contexto.Venda = VendaDaLinha(Ambiente, Ambiente.Coluna("XMLNFE"), EnvioComDataAtual(contexto.Loja.Estado));
     return contexto;
 }
 
 const TVenda& TContextoCupom::VendaDoCupom() const {
     if (!Venda)
-        throw zori::EZORiException("O XMLNFE do cupom " + std::to_string(Sequencial) +
+        throw zori::EZORiException("O XMLNFE do cupom " + std::to_string(Lido.Sequencial) +
                                    " não contém um documento legível.");
     return *Venda;
 }
@@ -37,16 +36,16 @@ TCupomACancelar TContextoCupom::CupomACancelar() const {
 }
 
 void TContextoCupom::RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
-                                           const std::string& Modelo) const {
+                                           const std::string& Modelo) {
     const zori::TChaveAcesso cancelada(Resposta.chNFe);
     const TRegistroGravado gravado =
-        Ambiente.GravarCanceladoComRegistro({.Modelo = Modelo,
-                                             .Serie = Cupom.Serie,
-                                             .Numero = Cupom.Numero,
-                                             .Chave = ExtraiNumero(Resposta.Id),
-                                             .ChaveCanc = cancelada,
-                                             .Valor = Ambiente.ColunaValor("TOTALGERALNOTA"),
-                                             .XML = Resposta.XML});
+        Ambiente.GravarCanceladoComRegistro(Lido, {.Modelo = Modelo,
+                                                   .Serie = Cupom.Serie,
+                                                   .Numero = Cupom.Numero,
+                                                   .Chave = ExtraiNumero(Resposta.Id),
+                                                   .ChaveCanc = cancelada,
+                                                   .Valor = Ambiente.ColunaValor("TOTALGERALNOTA"),
+                                                   .XML = Resposta.XML});
     if (gravado.CupomNaoMarcado.empty()) return;
     Ambiente.DoSaveLog("Cancelamento aceito pela autoridade (" + std::to_string(Resposta.cStat) + ", evento " +
                        Resposta.Id + ", protocolo " + Resposta.nProt + ", chave " + cancelada.Digitos() + ") " +

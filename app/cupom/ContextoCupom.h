@@ -20,8 +20,9 @@ struct TContextoCupom {
     zori::TNotasFiscais& Notas;
     IAutoridadeNFCe& Autoridade;
     TDadosLoja Loja;
-    // SEQUENCIAL of the coupon row.
-    int Sequencial = 0;
+    // The coupon row as the work read it when it began, and then as the work wrote it: every
+    // write of the work is given it (see TCupomLido).
+    TCupomLido Lido;
     // The sale the row holds, as its document shows it when the work begins (EnviosDaVenda.h):
     // every key and kept document the work acts on is checked against it. Nothing when the
     // row's XMLNFE holds no readable document.
@@ -43,7 +44,7 @@ struct TContextoCupom {
     // names the event and its protocol. An event whose key is no key raises
     // EChaveAcessoInvalida, writing nothing.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
-                               const std::string& Modelo) const;
+                               const std::string& Modelo);
     // The sale; raises when the row's document could not be read (see Venda).
     const TVenda& VendaDoCupom() const;
     // Document 0 of the collection; raises when the stored XML held no document.

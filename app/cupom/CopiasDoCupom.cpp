@@ -91,7 +91,7 @@ void AcrescentarDaPasta(const fs::path& Pasta, bool DaLinha, std::vector<TEnvioG
 
 std::string NomeDoNumero(const TNumeroDaSerie& Numero) {
     return Numero.CNPJ + "-" + std::to_string(Numero.Modelo) + "-" + std::to_string(Numero.Serie) + "-" +
-           std::to_string(Numero.Numero) + "-" + std::to_string(Numero.Ambiente) + ".txt";
+           std::to_string(Numero.Numero) + "-" + zori::TpAmbToStr(Numero.Ambiente) + ".txt";
 }
 
 fs::path ArquivoDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {

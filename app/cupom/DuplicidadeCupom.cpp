@@ -261,7 +261,7 @@ std::optional<int> ReservarProximoNumero(TContextoCupom& C) {
         nota.NFe().Ide.cNF = CodigoNumericoRenumerado(numero);
         GerarAssinarEValidar(C);
         if (C.Ambiente.ReservarNumero(
-                {.Serie = serie, .Numero = numero, .Chave = C.ChaveDoDocumento(), .XML = nota.XMLAssinado()}))
+                C.Lido, {.Serie = serie, .Numero = numero, .Chave = C.ChaveDoDocumento(), .XML = nota.XMLAssinado()}))
             return numero;
     }
     return std::nullopt;
@@ -270,13 +270,13 @@ std::optional<int> ReservarProximoNumero(TContextoCupom& C) {
 TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
     const std::optional<int> reservado = ReservarProximoNumero(C);
     if (!reservado)
-        return SoLog("Cupom " + std::to_string(C.Sequencial) +
+        return SoLog("Cupom " + std::to_string(C.Lido.Sequencial) +
                      ": outro programa tomou cada número seguinte da série escolhido para renumerá-lo; nada foi "
                      "enviado, fica para o próximo ciclo.");
     const int numero = *reservado;
     zori::NotaFiscal& nota = C.Documento();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial, C.VendaDoCupom());
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Lido.Sequencial, C.VendaDoCupom());
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         const TGravacaoAutorizacao gravacao{.Protocolo = nota.NFe().procNFe.nProt,
                                             .Chave = C.ChaveDoDocumento(),
@@ -290,7 +290,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
                                  "); falha local após a resposta: " + resposta.FalhaAposResposta);
         TResultadoDuplicidade resultado;
         try {
-            resultado.StatusGravado = C.Ambiente.GravarAutorizacao(gravacao);
+            resultado.StatusGravado = C.Ambiente.GravarAutorizacao(C.Lido, gravacao);
         } catch (const std::exception& e) {
             return SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
                          gravacao.Protocolo + ", chave " + gravacao.Chave.ComPrefixo() +
@@ -348,8 +348,8 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
     // Nothing shows whose sale holds the number: a number below one an earlier row of the
     // series holds was reused.
     const bool reusado =
-        Renumeracoes == 0 &&
-        C.ColunaInteira("NUMERONOTAFISCAL") < C.Ambiente.MaiorNumeroDaSerie(C.Coluna("SERIENOTAFISCAL"), C.Sequencial);
+        Renumeracoes == 0 && C.ColunaInteira("NUMERONOTAFISCAL") <
+                                 C.Ambiente.MaiorNumeroDaSerie(C.Coluna("SERIENOTAFISCAL"), C.Lido.Sequencial);
     if (reusado) return RenumerarSeNaoAutorizada(C, Recusa, busca, Renumeracoes);
     if (consultavel) return RecusaSemAutorizacao(C, Recusa, busca);
     return NaoResolvido(Recusa);
@@ -360,8 +360,8 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
 int CodigoNumericoRenumerado(int Numero) { return Numero + kDeslocamentoLote; }
 
 TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaEnvio& Recusa) {
-    if (!C.Ambiente.ReabrirCupom(C.Sequencial))
-        return SoLog("Cupom " + std::to_string(C.Sequencial) + " não existe mais");
+    if (!C.Ambiente.ReabrirCupom(C.Lido.Sequencial))
+        return SoLog("Cupom " + std::to_string(C.Lido.Sequencial) + " não existe mais");
     return Resolver(C, Recusa, 0);
 }
 

@@ -9,15 +9,15 @@ constexpr int kInutilizacaoHomologada = 102;
 
 bool TInutilizacaoProcessada::Homologada() const { return cStat == kInutilizacaoHomologada && !Protocolo.empty(); }
 
-std::optional<TNumeroInutilizado> NumeroInutilizado(const TInutilizacaoProcessada& Inutilizacao) {
+std::optional<TNumeroDaSerie> NumeroInutilizado(const TInutilizacaoProcessada& Inutilizacao) {
     if (!Inutilizacao.Homologada() || Inutilizacao.NumeroInicial <= 0 ||
         Inutilizacao.NumeroInicial != Inutilizacao.NumeroFinal || Inutilizacao.CNPJ.empty())
         return std::nullopt;
-    return TNumeroInutilizado{.CNPJ = Inutilizacao.CNPJ,
-                              .Modelo = Inutilizacao.Modelo,
-                              .Serie = Inutilizacao.Serie,
-                              .Numero = Inutilizacao.NumeroInicial,
-                              .Ambiente = Inutilizacao.Ambiente};
+    return TNumeroDaSerie{.CNPJ = Inutilizacao.CNPJ,
+                          .Modelo = Inutilizacao.Modelo,
+                          .Serie = Inutilizacao.Serie,
+                          .Numero = Inutilizacao.NumeroInicial,
+                          .Ambiente = Inutilizacao.Ambiente};
 }
 
 }  // namespace quiravel

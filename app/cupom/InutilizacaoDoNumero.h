@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/cupom/NumeroDaSerie.h"
 #include "model/ConversaoGeral.h"
 
 namespace quiravel {
@@ -30,20 +31,9 @@ struct TInutilizacaoProcessada {
     bool Homologada() const;
 };
 
-// A number of the store's numbering in one environment.
-struct TNumeroInutilizado {
-    std::string CNPJ;  // digits
-    int Modelo = 0;
-    int Serie = 0;
-    int Numero = 0;
-    zori::TpcnTipoAmbiente Ambiente = zori::TpcnTipoAmbiente::taHomologacao;
-
-    bool operator==(const TNumeroInutilizado&) const = default;
-};
-
 // The number an accepted voiding of that number alone voided; nothing for a refusal, a range
 // or a voiding that names no number. (The monitor voids one number at a time; a range is the
 // till's own, with a record of its own.)
-std::optional<TNumeroInutilizado> NumeroInutilizado(const TInutilizacaoProcessada& Inutilizacao);
+std::optional<TNumeroDaSerie> NumeroInutilizado(const TInutilizacaoProcessada& Inutilizacao);
 
 }  // namespace quiravel

@@ -61,7 +61,7 @@ std::string InutilizacaoHomologadaGuardada(zori::TZORiNFe& NFCE, std::string_vie
     return {};
 }
 
-std::string InutilizacaoGuardadaDoNumero(zori::TZORiNFe& NFCE, const TNumeroInutilizado& Numero) {
+std::string InutilizacaoGuardadaDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
     for (TInutilizacaoGuardada& guardada : InutilizacoesHomologadasGuardadas(NFCE))
         if (NumeroInutilizado(guardada.Lida) == Numero) return std::move(guardada.XML);
     return {};

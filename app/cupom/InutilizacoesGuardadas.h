@@ -35,6 +35,6 @@ std::string InutilizacaoHomologadaGuardada(zori::TZORiNFe& NFCE, std::string_vie
 
 // The processed voiding the authority accepted for Numero (see NumeroInutilizado), whatever its
 // ID, or empty when there is none.
-std::string InutilizacaoGuardadaDoNumero(zori::TZORiNFe& NFCE, const TNumeroInutilizado& Numero);
+std::string InutilizacaoGuardadaDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero);
 
 }  // namespace quiravel

@@ -20,7 +20,7 @@ void TTransmissaoCupom::Executar() {
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial, venda);
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Lido.Sequencial, venda);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
         Autorizado(resposta);
     else if (resposta.Falhou)
@@ -39,7 +39,7 @@ bool TTransmissaoCupom::ValidarAntesDoEnvio() {
         C.Notas.Validar();
         return true;
     } catch (const std::exception& e) {
-        C.Ambiente.GravarRejeicao(1, e.what());
+        C.Ambiente.GravarRejeicao(C.Lido, 1, e.what());
         Log(e.what());
         return false;
     }
@@ -62,7 +62,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
     BaixarContingencia();
     std::string status;
     try {
-        status = C.Ambiente.GravarAutorizacao(gravacao);
+        status = C.Ambiente.GravarAutorizacao(C.Lido, gravacao);
     } catch (const std::exception& e) {
         // The authority holds the coupon authorised: the next cycle finds it again through
         // the duplicate-number consultation.
@@ -126,7 +126,9 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
             ConfirmarCancelamento(C, C.ChaveDoDocumento(), Resposta.cStat);
             break;
         case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
-        case TTratamentoFalha::RegistrarRejeicao: C.Ambiente.GravarRejeicao(Resposta.cStat, Resposta.xMotivo); break;
+        case TTratamentoFalha::RegistrarRejeicao:
+            C.Ambiente.GravarRejeicao(C.Lido, Resposta.cStat, Resposta.xMotivo);
+            break;
         default: Log(Resposta.Mensagem); break;
     }
 }
@@ -142,7 +144,7 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     GerarEAssinar();
     C.Notas.Validar();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Sequencial, C.VendaDoCupom());
+    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Lido.Sequencial, C.VendaDoCupom());
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         Autorizado(resposta);
         return;
@@ -151,7 +153,7 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
         C.Ambiente.AtivarDesativarContigencia(true);
     if (EhRejeicaoRegistravel(resposta.cStat))
-        C.Ambiente.GravarRejeicao(resposta.cStat, resposta.xMotivo);
+        C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
     else
         Log(resposta.Mensagem);
 }
@@ -167,7 +169,7 @@ void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
         return;
     }
     if (!resultado.Mensagem.empty()) Log(resultado.Mensagem);
-    if (resultado.CStatARegistrar != 0) C.Ambiente.GravarRejeicao(resultado.CStatARegistrar, resultado.Motivo);
+    if (resultado.CStatARegistrar != 0) C.Ambiente.GravarRejeicao(C.Lido, resultado.CStatARegistrar, resultado.Motivo);
 }
 
 void TTransmissaoCupom::AplicarContingencia(TContingencia Contingencia) {

@@ -25,7 +25,7 @@ TInutilizacaoProcessada Aceita(std::string ID) {
 }
 
 TEST(InutilizacaoDoNumero, IsTheOneNumberAnAcceptedVoidingVoidedWhateverTheYearOfItsID) {
-    const TNumeroInutilizado numero{
+    const TNumeroDaSerie numero{
         .CNPJ = "11222333000181", .Modelo = 65, .Serie = 1, .Numero = 24, .Ambiente = TpcnTipoAmbiente::taHomologacao};
     const std::string deDezembro = "ID35261122233300018165001000000024000000024";
     const std::string deJaneiro = "ID35271122233300018165001000000024000000024";

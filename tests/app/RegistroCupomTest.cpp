@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "app/cupom/DecisoesCupom.h"
 #include "platform/database/Database.h"
 #include "tests/app/CupomFixture.h"
+#include "tests/app/ModuloDeDadosFixture.h"
 #include "tests/support/NfceFixture.h"
 
 namespace quiravel::test {
@@ -27,7 +29,8 @@ namespace {
 
 using zori::TDateTime;
 
-class RegistroCupom : public CupomFixture {
+// The writes with the data module alone: no window logic, no cycle.
+class RegistroCupom : public ModuloDeDadosFixture {
 protected:
     TGravacaoAutorizacao Autorizacao(const std::string& xml = "<nfeProc>autorizada</nfeProc>") {
         return {.Protocolo = "135240000000123",
@@ -52,9 +55,14 @@ protected:
                    "SELECT '|' || (SELECT COUNT(*) FROM XML_CANCELAMENTO) || '|' || "
                    "(SELECT COUNT(*) FROM XML_INUTILIZACAO) FROM RDB$DATABASE");
     }
+    // The row another SEQUENCIAL names: a coupon of the store that is not the one being worked.
+    static int OutroCupom(int sequencial) { return sequencial + 5000; }
     // A coupon row of status Lido (with the key, when given), opened as the work reads it, then
     // changed by another program: Mudanca is the SET part of what it did, "DELETE", or empty.
-    // The row as the work read it.
+    // With kOutroAberto the row stays as it was, and the data module opens another coupon row
+    // of the same status and key (OutroCupom) in its place: a write still given the first row
+    // is aimed at a row the statement does not hold open. The row as the work read it.
+    static constexpr const char* kOutroAberto = "OTHER ROW OPEN";
     TCupomLido LidoEAlterado(int sequencial, const std::string& Lido, const std::string& Mudanca,
                              const std::string& Chave = {}) {
         InserirCupom(sequencial, "1", sequencial, Lido);
@@ -62,7 +70,12 @@ protected:
         AbrirCupom(sequencial);
         const TCupomLido lido = CupomLido(*dm);
         const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
-        if (Mudanca == "DELETE")
+        if (Mudanca == kOutroAberto) {
+            const int outro = OutroCupom(sequencial);
+            InserirCupom(outro, "1", outro, Lido);
+            if (!Chave.empty()) DefinirTexto(outro, "CHAVENFE", Chave);
+            AbrirCupom(outro);
+        } else if (Mudanca == "DELETE")
             db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
         else if (!Mudanca.empty())
             db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + Mudanca + onde);
@@ -116,24 +129,31 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
 // What another monitor (an old coupon is pending for every till) or the till may have done to
 // the row since the work read it, and whether each write of the work is still made.
 TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
+    enum class Resultado { Grava, Alterado, OutraLinha };
+    using enum Resultado;
     struct Caso {
         const char* nome;
         const char* lido;
         const char* mudanca;  // SET part of what happened since
-        bool grava;
+        Resultado resultado;
     };
     const std::vector<Caso> casos = {
-        {"nothing", "G", "", true},
-        {"the till asks to cancel", "G", "STATUSNFE = 'C'", true},
-        {"another monitor authorised it", "G", "STATUSNFE = 'E', PROTOCOLO = '135990000000001'", false},
-        {"another monitor authorised a coupon to cancel", "C", "STATUSNFE = '*', PROTOCOLO = '135990000000001'", false},
-        {"another monitor recorded a refusal", "G", "CSTAT = 204", false},
-        {"another monitor renumbered it", "G", "CHAVENFE = 'NFe35990000000000000000650010000000991000020731'", false},
-        {"another monitor cancelled it", "*", "STATUSNFE = 'E', CANCELADO = 'Y'", false},
-        {"another monitor voided it", "X", "STATUSNFE = 'I', CANCELADO = 'Y'", false},
-        {"the row was deleted", "X", "DELETE", false},
+        {"nothing", "G", "", Grava},
+        {"the till asks to cancel", "G", "STATUSNFE = 'C'", Grava},
+        {"another monitor authorised it", "G", "STATUSNFE = 'E', PROTOCOLO = '135990000000001'", Alterado},
+        {"another monitor authorised a coupon to cancel", "C", "STATUSNFE = '*', PROTOCOLO = '135990000000001'",
+         Alterado},
+        {"another monitor recorded a refusal", "G", "CSTAT = 204", Alterado},
+        {"another monitor renumbered it", "G", "CHAVENFE = 'NFe35990000000000000000650010000000991000020731'",
+         Alterado},
+        {"another monitor cancelled it", "*", "STATUSNFE = 'E', CANCELADO = 'Y'", Alterado},
+        {"another monitor voided it", "X", "STATUSNFE = 'I', CANCELADO = 'Y'", Alterado},
+        {"the row was deleted", "X", "DELETE", Alterado},
         // A transient code is no result of anybody's.
-        {"a transient code", "X", "CSTAT = 999", true},
+        {"a transient code", "X", "CSTAT = 999", Grava},
+        // The work's own fault: the write is given another row than the open one, though
+        // both are as read.
+        {"another row is open", "G", kOutroAberto, OutraLinha},
     };
     int sequencial = 0;
     using TEscrita = std::function<void(const TCupomLido&)>;
@@ -157,20 +177,32 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
             const TCupomLido lido =
                 LidoEAlterado(sequencial, c.lido, c.mudanca, "NFe35240712345678000195650010000000101000012347");
             const std::string antes = Estado(sequencial);
-            if (c.grava) {
-                EXPECT_NO_THROW(escrever(lido));
-                EXPECT_NE(Estado(sequencial), antes);
-            } else {
-                EXPECT_THROW(escrever(lido), ECupomAlterado);
-                EXPECT_EQ(Estado(sequencial), antes);
+            const std::string outroAntes = Estado(OutroCupom(sequencial));
+            switch (c.resultado) {
+                case Grava:
+                    EXPECT_NO_THROW(escrever(lido));
+                    EXPECT_NE(Estado(sequencial), antes);
+                    break;
+                case Alterado:
+                    EXPECT_THROW(escrever(lido), ECupomAlterado);
+                    EXPECT_EQ(Estado(sequencial), antes);
+                    break;
+                case OutraLinha:
+                    EXPECT_THROW(escrever(lido), std::logic_error);
+                    EXPECT_EQ(Estado(sequencial), antes);
+                    break;
             }
+            EXPECT_EQ(Estado(OutroCupom(sequencial)), outroAntes);
         }
 }
 
 // One list of the codes that keep a coupon in the work: the loop takes a row exactly while the
 // work may still write to it, and a consultation answered with such a code waits for a later
 // cycle (as it does on every answer that says nothing).
-TEST_F(RegistroCupom, TheLoopWorksARowExactlyWhileTheWorkMayWriteToIt) {
+// The loop's side of it takes the window logic and a cycle.
+class RegistroCupomNoCiclo : public CupomFixture {};
+
+TEST_F(RegistroCupomNoCiclo, TheLoopWorksARowExactlyWhileTheWorkMayWriteToIt) {
     const std::vector<const char*> codigos = {"NULL", "0",   "1",   "100", "107", "108", "109", "110",
                                               "150",  "204", "539", "912", "998", "999", "1000"};
     std::vector<int> trabalhados;
@@ -219,6 +251,8 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
         {"another monitor voided it", "X", "STATUSNFE = 'I', CANCELADO = 'Y'", false},
         {"another monitor recorded a refusal", "?", "CSTAT = 241", false},
         {"the row was deleted", "X", "DELETE", false},
+        // The work's own fault: nothing at all is written, the record included.
+        {"another row is open", "X", kOutroAberto, false},
     };
     using TEscrita = std::function<TRegistroGravado(const TCupomLido&, int)>;
     const std::vector<std::pair<const char*, TEscrita>> escritas = {
@@ -259,7 +293,15 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
                     ") FROM RDB$DATABASE");
             };
             const std::string antes = linha();
+            const std::string outroAntes = Estado(OutroCupom(sequencial));
 
+            if (c.mudanca == std::string(kOutroAberto)) {
+                EXPECT_THROW(escrever(lido, sequencial), std::logic_error);
+                EXPECT_EQ(registros(), "0");
+                EXPECT_EQ(linha(), antes);
+                EXPECT_EQ(Estado(OutroCupom(sequencial)), outroAntes);
+                continue;
+            }
             const TRegistroGravado gravado = escrever(lido, sequencial);
 
             EXPECT_TRUE(gravado.Inserido);
@@ -408,7 +450,7 @@ TEST_F(RegistroCupom, TheSeriesHighestNumberComparesTheSeriesAsText) {
     EXPECT_EQ(MaiorNumeroDaSerie(*dm, "7"), 0);
 }
 
-TEST_F(RegistroCupom, ANumberIsAnotherSalesOnlyWhenAnotherRowOfTheSeriesHoldsItWithTheNamedKey) {
+TEST_F(RegistroCupom, TheRowsHoldingAKeyAreTheOtherModel65RowsThatHoldItInEitherForm) {
     const std::string chave = "35240711222333000181650010000007011000007015";
     InserirCupom(1, "1", 600, "G");
     InserirCupom(2, "1", 701, "E");
@@ -418,24 +460,17 @@ TEST_F(RegistroCupom, ANumberIsAnotherSalesOnlyWhenAnotherRowOfTheSeriesHoldsItW
     InserirCupom(4, "1", 702, "E", "NULL", "CURRENT_DATE", "55");
     DefinirTexto(4, "CHAVENFE", chave);
     AbrirCupom(1);
-    struct Caso {
-        int sequencial;
-        const char* serie;
-        int numero;
-        bool deOutro;
+    const auto numeros = [&](int sequencial, const std::string& digitos) {
+        std::vector<int> achados;
+        for (const TOutroCupom& outro : CuponsComChave(*dm, sequencial, zori::TChaveAcesso(digitos)))
+            achados.push_back(outro.Numero);
+        return achados;
     };
-    for (const Caso& c : std::vector<Caso>{
-             {1, "1", 701, true},   // the key as the rows store it, with "NFe" before
-             {1, "2", 703, true},   // the bare digits
-             {1, "1", 703, false},  // held there in another series
-             {1, "1", 700, false},  // the key, under another number
-             {1, "1", 702, false},  // only a model-55 row holds it there
-             {2, "1", 701, false},  // the row being worked is not another
-         })
-        EXPECT_EQ(OutroCupomComNumeroEChave(*dm, c.sequencial, c.serie, c.numero, zori::TChaveAcesso(chave)), c.deOutro)
-            << c.sequencial << " " << c.serie << " " << c.numero;
-    EXPECT_FALSE(OutroCupomComNumeroEChave(*dm, 1, "1", 701,
-                                           zori::TChaveAcesso(zori::test::ChaveComDigito(chave.substr(0, 42) + "8"))));
+    // With "NFe" before and as bare digits; a model-55 row is no coupon.
+    EXPECT_EQ(numeros(1, chave), (std::vector<int>{701, 703}));
+    // The row being worked is not another.
+    EXPECT_EQ(numeros(2, chave), (std::vector<int>{703}));
+    EXPECT_TRUE(numeros(1, zori::test::ChaveComDigito(chave.substr(0, 42) + "8")).empty());
 }
 
 }  // namespace
