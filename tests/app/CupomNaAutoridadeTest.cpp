@@ -23,10 +23,7 @@ using zori::test::TFalha;
 using zori::test::TServico;
 using zori::test::TTipoFalha;
 
-TFalha Falha(TServico servico, TTipoFalha tipo, int cStat = 0, std::string xMotivo = {}) {
-    return {.servico = servico, .tipo = tipo, .cStat = cStat, .xMotivo = std::move(xMotivo)};
-}
-
+using zori::test::Falha;
 class CupomNaAutoridade : public LojaFixture {
 protected:
     // The files of the key under the program folder's named folder (at any depth).

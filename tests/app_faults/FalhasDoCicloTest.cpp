@@ -408,6 +408,18 @@ private:
     IAutoridadeNFCe& real_;
 };
 
+// Runs Ciclo in a child process (EmProcessoFilho) whose authority ends it abruptly at Caso's
+// moment, as a power cut would: the wait status.
+template <typename FCiclo>
+int CicloQueCai(const CasoQueda& Caso, std::unique_ptr<IAutoridadeNFCe>& Autoridade, FCiclo Ciclo) {
+    return EmProcessoFilho([&] {
+        gQueda = &Caso;
+        std::unique_ptr<IAutoridadeNFCe> real = std::move(Autoridade);
+        Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
+        Ciclo();
+    });
+}
+
 class QuedaNoCiclo : public CicloComFalhas, public ::testing::WithParamInterface<CasoQueda> {
 protected:
     std::set<std::filesystem::path> Conteudo() const {
@@ -426,13 +438,10 @@ TEST_P(QuedaNoCiclo, TheNextCycleFinishesTheWorkAndEveryRecordIsKeptOnce) {
     LojaMista();
     const CasoQueda& caso = GetParam();
 
-    const int status = EmProcessoFilho([&] {
-        gQueda = &caso;
+    const int status = CicloQueCai(caso, form->Autoridade, [&] {
         gUltimoServico = TServico::Autorizacao;
         GanchoDoTrabalho = &CairNoPonto;
         zori::AtomicFileHook = &CairNoPonto;
-        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
-        form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
         Ciclo();
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
@@ -488,12 +497,7 @@ TEST_F(CicloComFalhas, AVoidingAcceptedRightBeforeAKillIsRecordedWithItsAcceptan
     TimeOutMs = 2500;
     InserirCupomComXml(4, 24, "?");
     static const CasoQueda queda{"AposARespostaDaInutilizacao", TServico::Inutilizacao, TMomento::AposAResposta};
-    const int status = EmProcessoFilho([&] {
-        gQueda = &queda;
-        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
-        form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
-        Ciclo();
-    });
+    const int status = CicloQueCai(queda, form->Autoridade, [&] { Ciclo(); });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
     std::string protocolo;
     for (const std::string& linha : autoridade->Situacao())
@@ -656,12 +660,7 @@ TEST_F(DuplicidadeNoFuso, AVoidingAcceptedOn31DecemberWhoseRecordWasLostIsRecord
     InserirCupomComXml(4, 24, "?");
     // The voiding is accepted, and the process ends before its record.
     static const CasoQueda queda{"AposARespostaDaInutilizacao", TServico::Inutilizacao, TMomento::AposAResposta};
-    const int status = EmProcessoFilho([&] {
-        gQueda = &queda;
-        std::unique_ptr<IAutoridadeNFCe> real = std::move(form->Autoridade);
-        form->Autoridade = std::make_unique<TAutoridadeQueCai>(*real);
-        Ciclo();
-    });
+    const int status = CicloQueCai(queda, form->Autoridade, [&] { Ciclo(); });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
     ASSERT_EQ(NumerosInutilizados(), TInutilizacoesSemResposta{"1/24"});
 

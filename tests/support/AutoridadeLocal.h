@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zori::test {
@@ -30,6 +31,11 @@ namespace zori::test {
 using autoridade::TFalha;
 using autoridade::TServico;
 using autoridade::TTipoFalha;
+
+// A fault of one service, as most tests inject it.
+inline TFalha Falha(TServico servico, TTipoFalha tipo, int cStat = 0, std::string xMotivo = {}) {
+    return {.servico = servico, .tipo = tipo, .cStat = cStat, .xMotivo = std::move(xMotivo)};
+}
 
 struct TOpcoesAutoridade {
     // The state and environment the double plays and the services table points at.
