@@ -25,21 +25,11 @@ TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial, const TVenda& Venda) 
 }
 
 TRespostaConsulta TComunicacaoDoCiclo::Consultar(const std::string& Chave) {
-    try {
-        return autoridade_.Consultar(Chave);
-    } catch (const std::exception& e) {
-        Falhou(e.what());
-        throw;
-    }
+    return ObservandoFalha([&] { return autoridade_.Consultar(Chave); });
 }
 
 TRespostaEvento TComunicacaoDoCiclo::Cancelar(const TPedidoCancelamento& Pedido) {
-    try {
-        return autoridade_.Cancelar(Pedido);
-    } catch (const std::exception& e) {
-        Falhou(e.what());
-        throw;
-    }
+    return ObservandoFalha([&] { return autoridade_.Cancelar(Pedido); });
 }
 
 TRespostaInutilizacao TComunicacaoDoCiclo::Inutilizar(const TPedidoInutilizacao& Pedido) {

@@ -3,6 +3,7 @@
 // failed, so that the cycle can name why the authority could not be reached: a server whose
 // certificate the monitor could not verify (the trust file lacks its roots) reads otherwise
 // than an authority that does not answer.
+#include <exception>
 #include <string>
 
 #include "app/cupom/AutoridadeNFCe.h"
@@ -27,6 +28,16 @@ public:
 
 private:
     void Falhou(const std::string& Mensagem);
+    // The answer of Pedir; a failure it raises is noted (Falhou) and raised on.
+    template <typename F>
+    auto ObservandoFalha(F Pedir) {
+        try {
+            return Pedir();
+        } catch (const std::exception& e) {
+            Falhou(e.what());
+            throw;
+        }
+    }
 
     IAutoridadeNFCe& autoridade_;
     bool servidorNaoVerificado_ = false;

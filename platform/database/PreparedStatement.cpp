@@ -1,6 +1,7 @@
 #include "platform/database/PreparedStatement.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "platform/database/EFDException.h"
@@ -13,13 +14,20 @@ namespace {
 
 long ReadInfoInteger(const char* data, short length) { return isc_vax_integer(data, length); }
 
-int StatementType(TStatementHandle& statement) {
-    const char items[] = {isc_info_sql_stmt_type};
-    char buffer[16] = {};
+// Asks the server one item about the statement; its answer fills Buffer. False when the answer
+// is not about that item.
+template <std::size_t N>
+bool InfoDoComando(TStatementHandle& statement, char item, char (&buffer)[N]) {
+    const char items[] = {item};
     TStatusVector status;
-    isc_dsql_sql_info(status.get(), statement.ptr(), sizeof items, items, sizeof buffer, buffer);
+    isc_dsql_sql_info(status.get(), statement.ptr(), sizeof items, items, N, buffer);
     CheckStatus(status);
-    if (buffer[0] != isc_info_sql_stmt_type) return 0;
+    return buffer[0] == item;
+}
+
+int StatementType(TStatementHandle& statement) {
+    char buffer[16] = {};
+    if (!InfoDoComando(statement, isc_info_sql_stmt_type, buffer)) return 0;
     const auto length = static_cast<short>(ReadInfoInteger(buffer + 1, 2));
     return static_cast<int>(ReadInfoInteger(buffer + 3, length));
 }
@@ -27,12 +35,8 @@ int StatementType(TStatementHandle& statement) {
 }  // namespace
 
 int RowsChanged(TStatementHandle& statement) {
-    const char items[] = {isc_info_sql_records};
     char buffer[64] = {};
-    TStatusVector status;
-    isc_dsql_sql_info(status.get(), statement.ptr(), sizeof items, items, sizeof buffer, buffer);
-    CheckStatus(status);
-    if (buffer[0] != isc_info_sql_records) return 0;
+    if (!InfoDoComando(statement, isc_info_sql_records, buffer)) return 0;
     const auto total = static_cast<std::size_t>(ReadInfoInteger(buffer + 1, 2));
     long rows = 0;
     std::size_t pos = 3;
