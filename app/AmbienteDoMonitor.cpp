@@ -13,9 +13,15 @@ namespace quiravel {
 
 zori::TDateTime TAmbienteDoMonitor::Agora() { return frm_.Agora(); }
 
+zori::TDateTime TAmbienteDoMonitor::AgoraNaAutoridade() { return frm_.AgoraNaAutoridade(); }
+
 void TAmbienteDoMonitor::DoSaveLog(std::string_view Msg) noexcept { frm_.DoSaveLog(Msg); }
 
 void TAmbienteDoMonitor::AtivarDesativarContigencia(bool Ativar) { frm_.AtivarDesativarContigencia(Ativar); }
+
+void TAmbienteDoMonitor::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept {
+    frm_.SuspenderEnvios(CStat, Motivo);
+}
 
 std::string TAmbienteDoMonitor::Coluna(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsString(); }
 

@@ -16,8 +16,10 @@ public:
     TAmbienteDoMonitor(TDM& dm, TFrmQuiravel& frm) : dm_(dm), frm_(frm) {}
 
     zori::TDateTime Agora() override;
+    zori::TDateTime AgoraNaAutoridade() override;
     void DoSaveLog(std::string_view Msg) noexcept override;
     void AtivarDesativarContigencia(bool Ativar) override;
+    void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept override;
 
     std::string Coluna(std::string_view Nome) override;
     int ColunaInteira(std::string_view Nome) override;

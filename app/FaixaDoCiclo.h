@@ -22,6 +22,9 @@ namespace quiravel {
 //                       back end cannot load the store's PFX), is not A1 or has expired
 //   Falha               another failure that ended the cycle
 //   SemCsc              the till's CSC is empty: nothing is sent, the rest is worked
+//   EnviosRecusados     the authority refused a send for a cause that is not the sale's (its
+//                       throttle, the store's certificate, the till's CSC): no further sale is
+//                       sent this cycle, the rest is worked
 //   ArquivoRecusado     a file the monitor trusts was refused and is not used
 //   SefazNaoVerificada  the authority's server certificate could not be verified
 //   SemSefaz            the authority could not be reached, or answered a transient fault
@@ -37,6 +40,7 @@ enum class TCausaDaFaixa {
     Certificado,
     Falha,
     SemCsc,
+    EnviosRecusados,
     ArquivoRecusado,
     SefazNaoVerificada,
     SemSefaz,
@@ -60,16 +64,17 @@ inline constexpr std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaF
     constexpr TAoEncontrar S = TAoEncontrar::Substituir;
     // clang-format off
     return std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaFaixa>{{
-        // names \ met:          Imp  Ban  Cnf  Cer  Fal  Csc  Arq  Ver  Sef
-        /* Impedimento        */ {M,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* SemBanco           */ {S,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* SemConfCaixa       */ {S,   S,   M,   M,   M,   M,   M,   M,   M},
-        /* Certificado        */ {S,   S,   S,   M,   M,   M,   M,   M,   M},
-        /* Falha              */ {S,   S,   S,   S,   M,   M,   M,   M,   M},
-        /* SemCsc             */ {S,   S,   S,   S,   S,   M,   M,   M,   M},
-        /* ArquivoRecusado    */ {S,   S,   S,   S,   S,   S,   M,   M,   M},
-        /* SefazNaoVerificada */ {S,   S,   S,   S,   S,   S,   S,   M,   M},
-        /* SemSefaz           */ {S,   S,   S,   S,   S,   S,   S,   S,   M},
+        // names \ met:          Imp  Ban  Cnf  Cer  Fal  Csc  Env  Arq  Ver  Sef
+        /* Impedimento        */ {M,   M,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* SemBanco           */ {S,   M,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* SemConfCaixa       */ {S,   S,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* Certificado        */ {S,   S,   S,   M,   M,   M,   M,   M,   M,   M},
+        /* Falha              */ {S,   S,   S,   S,   M,   M,   M,   M,   M,   M},
+        /* SemCsc             */ {S,   S,   S,   S,   S,   M,   M,   M,   M,   M},
+        /* EnviosRecusados    */ {S,   S,   S,   S,   S,   S,   M,   M,   M,   M},
+        /* ArquivoRecusado    */ {S,   S,   S,   S,   S,   S,   S,   M,   M,   M},
+        /* SefazNaoVerificada */ {S,   S,   S,   S,   S,   S,   S,   S,   M,   M},
+        /* SemSefaz           */ {S,   S,   S,   S,   S,   S,   S,   S,   S,   M},
     }};
     // clang-format on
 }();

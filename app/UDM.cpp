@@ -318,6 +318,12 @@ void TDM::RegistrarCscVazio() {
     Encontrar(TCausaDaFaixa::SemCsc, "CSC vazio no caixa " + caixa + ": nenhum cupom é enviado");
 }
 
+void TDM::RegistrarEnviosRecusados(int CStat, std::string_view Motivo) {
+    Encontrar(TCausaDaFaixa::EnviosRecusados, "Envio recusado pela SEFAZ (" + std::to_string(CStat) + " - " +
+                                                  PrimeiraLinha(Motivo) +
+                                                  "): nenhum outro cupom é enviado neste ciclo");
+}
+
 void TDM::RegistrarBackEndPadraoComPFX(std::string Faixa) { backEndPadraoComPFX_ = std::move(Faixa); }
 
 void TDM::RegistrarFalhaDoCiclo(const std::string& Motivo) {

@@ -114,6 +114,15 @@ void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {
     msAut.Open();
 }
 
+void TFrmQuiravel::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept {
+    enviosSuspensos_ = true;
+    try {
+        dm_.RegistrarEnviosRecusados(CStat, Motivo);
+    } catch (const std::exception& e) {
+        DoSaveLog(std::string("A recusa dos envios não pôde ser mostrada: ") + e.what());
+    }
+}
+
 int TFrmQuiravel::ContarCupons(int faixaInicial, int faixaFinal) {
     auto& numCupons = dm_.TBNumCupons;
     numCupons.Close();
@@ -163,8 +172,9 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     const std::string status = dm_.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
     dm_.NFCE.NotasFiscais().Clear();
     if (StatusDeTransmissao(status)) {
-        // Without the till's CSC no document can be sent; the cycle has said so once.
-        if (!dm_.SemCsc()) TransmitirCupom();
+        // Without the till's CSC no document can be sent; the cycle has said so once. After a
+        // refusal that is not the sale's, the next sale would meet it too.
+        if (!dm_.SemCsc() && !enviosSuspensos_) TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
         // A send of a document of the other environment is refused by the component itself.
         if (DoAmbienteDoMonitor()) ConsultarCupom();
@@ -176,8 +186,8 @@ bool TFrmQuiravel::DoAmbienteDoMonitor() {
     const std::optional<zori::TpcnTipoAmbiente> documento =
         AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
     const zori::TpcnTipoAmbiente monitor = dm_.NFCE.Configuracoes().WebServices().Ambiente;
-    if (!documento || *documento == monitor) return true;
-    DoSaveLog(TextoDeOutroAmbiente(*documento, monitor));
+    if (DoAmbiente(documento, monitor)) return true;
+    DoSaveLog(TextoDeOutroAmbiente(documento, monitor));
     return false;
 }
 

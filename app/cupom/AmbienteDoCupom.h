@@ -46,12 +46,21 @@ public:
 
     // The clock of the work and of its log.
     virtual zori::TDateTime Agora() = 0;
+    // The authority's clock as far as the monitor knows it: Agora corrected by the gap between
+    // the two clocks measured at the authority's last answer that gave its own instant
+    // (TRespostaConsulta::HoraDaResposta), in this or an earlier cycle; Agora itself while no
+    // answer has. For the rules the authority's clock decides (PrazoDeCancelamentoPassou).
+    virtual zori::TDateTime AgoraNaAutoridade() = 0;
     // Appends one entry to the log, naming the coupon being worked. Never raises: a log that
     // cannot be written never stops the work.
     virtual void DoSaveLog(std::string_view Msg) noexcept = 0;
     // Raises (the authority could not be reached, or answered a transient fault) or lowers
     // the till's contingency flag.
     virtual void AtivarDesativarContigencia(bool Ativar) = 0;
+    // The authority refused a send for a cause that is not the sale's (EhEnvioQueNadaDizDaVenda:
+    // its throttle, the store's certificate, the till's CSC): the cycle sends no further sale,
+    // and the banner names the code and the authority's reason. Never raises.
+    virtual void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept = 0;
 
     // The coupon row being worked, as it was last read. A column the row does not have
     // raises the data layer's exception.

@@ -127,6 +127,7 @@ TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
     resposta.chNFe = consulta.protNFe().chNFe;
     resposta.digVal = consulta.protNFe().digVal;
     resposta.dhRecbto = consulta.protNFe().dhRecbto;
+    resposta.HoraDaResposta = consulta.DhResposta();
     resposta.protNFe = consulta.XMLprotNFe();
     resposta.versao = consulta.versao();
     resposta.Cancelamento = CancelamentoDaConsulta(consulta);
@@ -218,6 +219,7 @@ TRespostaInutilizacao TAutoridadeComponente::Inutilizar(const TPedidoInutilizaca
     resposta.xMotivo = inutilizacao.xMotivo();
     resposta.Protocolo = inutilizacao.Protocolo();
     resposta.XML = inutilizacao.XML_ProcInutNFe();
+    resposta.HoraDaResposta = inutilizacao.dhRecbto();
     if (resposta.cStat != 0) resposta.ID = inutilizacao.ID();
     return resposta;
 }

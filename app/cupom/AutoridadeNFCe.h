@@ -56,6 +56,9 @@ struct TRespostaConsulta {
     zori::TDateTime dhRecbto;
     std::string protNFe;
     std::string versao;
+    // The answer's own instant (the reply's dhRecbto): the authority's clock when it answered,
+    // against which a window is measured; empty when the reply gave none.
+    zori::TDateTime HoraDaResposta;
     // Set when the reply authorises the key but the collection's document is not the one the
     // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
     // form could not be made, and this is why.
@@ -84,6 +87,9 @@ struct TRespostaInutilizacao {
     std::string ID;
     std::string Protocolo;  // the voiding's protocol, for 102
     std::string XML;        // the processed voiding, for 102 and 563
+    // The answer's own instant (dhRecbto): the authority's clock when it answered; empty when
+    // no answer gave one.
+    zori::TDateTime HoraDaResposta;
 };
 
 class IAutoridadeNFCe {

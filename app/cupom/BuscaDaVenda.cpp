@@ -107,6 +107,8 @@ TResultadoBusca BuscarVenda(TContextoCupom& C, TConsultasDaVenda& Consultas, std
                 return {candidato.ComDocumento ? TAchado::Autorizada : TAchado::NaoMostrada, candidato, consulta};
             case TSituacaoConsulta::JaCancelado:
                 return {candidato.ComDocumento ? TAchado::Cancelada : TAchado::NaoMostrada, candidato, consulta};
+            case TSituacaoConsulta::Denegado:
+                return {candidato.ComDocumento ? TAchado::Denegada : TAchado::NaoMostrada, candidato, consulta};
             case TSituacaoConsulta::NaoConsta: break;
             case TSituacaoConsulta::EmOutraChave: {
                 const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(consulta.xMotivo);

@@ -45,8 +45,9 @@ private:
 enum class TAchado {
     Autorizada,  // a candidate with the sale's document is authorised: it may be cancelled
     Cancelada,   // a candidate with the sale's document is cancelled
-    // A candidate is held (authorised or cancelled) whose document cannot be shown to be the
-    // sale's: nothing may be voided or cancelled on it
+    Denegada,    // a candidate with the sale's document is denied: a final state of the number
+    // A candidate is held (authorised, cancelled or denied) whose document cannot be shown to
+    // be the sale's: nothing may be voided or cancelled on it
     NaoMostrada,
     SemResposta,  // an answer that says nothing: wait
     Nenhum,       // no candidate is held: the number may be voided

@@ -1,5 +1,6 @@
 #include "app/cupom/ContextoCupom.h"
 
+#include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/EnviosDaVenda.h"
 #include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
@@ -19,6 +20,13 @@ const TVenda& TContextoCupom::VendaDoCupom() const {
         throw zori::EZORiException("O XMLNFE do cupom " + std::to_string(Lido.Sequencial) +
                                    " não contém um documento legível.");
     return *Venda;
+}
+
+TRespostaEnvio TContextoCupom::Enviar() {
+    TRespostaEnvio resposta = Autoridade.Enviar(Lido.Sequencial, VendaDoCupom());
+    if (resposta.Falhou && EhEnvioQueNadaDizDaVenda(resposta.cStat))
+        Ambiente.SuspenderEnvios(resposta.cStat, resposta.xMotivo);
+    return resposta;
 }
 
 std::string TContextoCupom::Coluna(std::string_view Nome) const { return Ambiente.Coluna(Nome); }

@@ -45,6 +45,10 @@ struct TContextoCupom {
     // EChaveAcessoInvalida, writing nothing.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                const std::string& Modelo);
+    // Sends document 0 as a send of the row's sale (IAutoridadeNFCe::Enviar). A refusal that
+    // says nothing of the sale (EhEnvioQueNadaDizDaVenda) suspends the cycle's sends
+    // (IAmbienteDoCupom::SuspenderEnvios); what else follows is the caller's.
+    TRespostaEnvio Enviar();
     // The sale; raises when the row's document could not be read (see Venda).
     const TVenda& VendaDoCupom() const;
     // Document 0 of the collection; raises when the stored XML held no document.

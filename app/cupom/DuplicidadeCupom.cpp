@@ -109,6 +109,7 @@ bool ConsultarChave(TContextoCupom& C, const zori::TChaveAcesso& Chave, TBusca& 
                 if (C.Venda && ChavePodeSerDaVenda(*C.Venda, *nomeada)) return ConsultarChave(C, *nomeada, Busca);
             break;
         case TSituacaoConsulta::JaCancelado:
+        case TSituacaoConsulta::Denegado:
         case TSituacaoConsulta::NaoConsta: break;
     }
     return Busca.Concluida();
@@ -276,7 +277,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
     const int numero = *reservado;
     zori::NotaFiscal& nota = C.Documento();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Lido.Sequencial, C.VendaDoCupom());
+    const TRespostaEnvio resposta = C.Enviar();
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         const TGravacaoAutorizacao gravacao{.Protocolo = nota.NFe().procNFe.nProt,
                                             .Chave = C.ChaveDoDocumento(),

@@ -104,7 +104,8 @@ void AfastarEnviosDeOutrasVendas(IAmbienteDoCupom& Ambiente, IAutoridadeNFCe& Au
             const TSituacaoConsulta situacao = SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo);
             // Nothing known of the key yet: the copy stays for the next cycle's line.
             if (situacao == TSituacaoConsulta::NadaDiz) continue;
-            if (situacao == TSituacaoConsulta::Autorizado || situacao == TSituacaoConsulta::JaCancelado)
+            if (situacao == TSituacaoConsulta::Autorizado || situacao == TSituacaoConsulta::JaCancelado ||
+                situacao == TSituacaoConsulta::Denegado)
                 sobre += ", protocolo " + consulta.nProt;
             else
                 sobre +=

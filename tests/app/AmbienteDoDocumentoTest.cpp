@@ -49,6 +49,23 @@ TEST(AmbienteDoDocumento, IsTheTpAmbOfTheDocumentsIdentificationAndNothingWhenIt
     for (const auto& caso : casos) EXPECT_EQ(AmbienteDoDocumento(caso.xml), caso.ambiente) << caso.nome;
 }
 
+TEST(AmbienteDoDocumento, AHomologationMonitorWorksOnlyWhatItCanShowToBeItsOwn) {
+    const auto producao = TpcnTipoAmbiente::taProducao;
+    const auto homologacao = TpcnTipoAmbiente::taHomologacao;
+    const struct {
+        std::optional<TpcnTipoAmbiente> documento;
+        TpcnTipoAmbiente monitor;
+        bool trabalha;
+    } casos[] = {
+        {producao, producao, true},     {homologacao, homologacao, true}, {producao, homologacao, false},
+        {homologacao, producao, false}, {std::nullopt, producao, true},   {std::nullopt, homologacao, false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(DoAmbiente(caso.documento, caso.monitor), caso.trabalha)
+            << (caso.documento ? zori::TpAmbToStr(*caso.documento) : std::string("none")) << " / "
+            << zori::TpAmbToStr(caso.monitor);
+}
+
 // The fixture's monitor works in homologation.
 class MonitorDeHomologacao : public LojaFixture {
 protected:
@@ -66,12 +83,18 @@ TEST_F(MonitorDeHomologacao, LeavesTheRealSalesTheTillAskedToSettleOrCancelAsThe
     DefinirTexto(2, "PROTOCOLO", "135260000000502");
     // A test sale beside them is worked as ever.
     InserirCupomComXml(3, "?", OpcoesDoCupom(503));
+    // A real number the till never sent: its key the till's zeros, and no document that could
+    // show it to be homologation's.
+    InserirCupomComXml(4, "X", VendaReal(504));
+    DefinirTexto(4, "CHAVENFE", "NFe" + std::string(44, '0'));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET XMLNFE = NULL WHERE SEQUENCIAL = 4;\n");
 
     Ciclo();
 
     EXPECT_EQ(Situacao(1), "X/-/-") << LogDoMes();
     EXPECT_EQ(Situacao(2), "*/-/-") << LogDoMes();
     EXPECT_EQ(Situacao(3), "I/Y/-") << LogDoMes();
+    EXPECT_EQ(Situacao(4), "X/-/-") << LogDoMes();
     // Only the test sale reached the authority: the consultations of its key under either
     // emission type, and its voiding.
     EXPECT_EQ(Pedidos("consulta"), 2) << LogDoMes();
@@ -89,6 +112,12 @@ TEST_F(MonitorDeHomologacao, LeavesTheRealSalesTheTillAskedToSettleOrCancelAsThe
             << texto;
         EXPECT_EQ(log.find(cupom, linha + 1), std::string::npos) << "more than one line for " << cupom << "\n" << log;
     }
+    const std::size_t semDocumento = log.find("Cupom 1/504");
+    ASSERT_NE(semDocumento, std::string::npos) << log;
+    EXPECT_NE(log.find("O cupom não tem documento que diga o seu ambiente e este monitor trabalha em homologação",
+                       semDocumento),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

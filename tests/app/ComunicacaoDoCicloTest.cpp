@@ -112,11 +112,12 @@ enum class TCausa {
     SemLinhaNoMsaut,  // the till has no row, so its default back end meets the store's PFX
     BackEndPadrao,    // the till's CRYPTLIB_NFCE is empty: the same
     CscVazio,
+    EnvioRecusado,  // the authority's throttle answers the send: nothing else is sent
 };
 
 std::string NomeDaCausa(const ::testing::TestParamInfo<TCausa>& info) {
-    constexpr const char* kNomes[] = {"Nenhuma",   "NadaAEnviar",     "Certificado",   "Banco",   "Sefaz",
-                                      "Confianca", "SemLinhaNoMsaut", "BackEndPadrao", "CscVazio"};
+    constexpr const char* kNomes[] = {"Nenhuma",   "NadaAEnviar",     "Certificado",   "Banco",    "Sefaz",
+                                      "Confianca", "SemLinhaNoMsaut", "BackEndPadrao", "CscVazio", "EnvioRecusado"};
     return kNomes[static_cast<int>(info.param)];
 }
 
@@ -180,6 +181,19 @@ protected:
               sql("UPDATE MSAUT SET NFCETOKEN = '0123456789ABCDEF0123456789ABCDEF';\n"),
               {{TCausaDaFaixa::SemCsc}, false},
               "CSC vazio no caixa 1: nenhum cupom é enviado"}},
+            // A refusal that is not the sale's decides no verdict of the authority.
+            {TCausa::EnvioRecusado,
+             {"envio recusado",
+              [this] {
+                  autoridade->Injetar({.servico = zori::test::TServico::Autorizacao,
+                                       .tipo = TTipoFalha::CStat,
+                                       .vezes = 100,
+                                       .cStat = 656});
+              },
+              [this] { autoridade->LimparFalhas(); },
+              {{TCausaDaFaixa::EnviosRecusados}, false},
+              "Envio recusado pela SEFAZ (656 - Rejeição: Consumo Indevido): nenhum outro cupom é enviado neste "
+              "ciclo"}},
         };
     }
 
@@ -239,7 +253,7 @@ TEST_P(FaixaEntreCiclos, MostraACausaQueOCicloSeguinteEncontrou) {
 INSTANTIATE_TEST_SUITE_P(NoCicloN, FaixaEntreCiclos,
                          ::testing::Values(TCausa::Nenhuma, TCausa::Certificado, TCausa::Banco, TCausa::Sefaz,
                                            TCausa::Confianca, TCausa::SemLinhaNoMsaut, TCausa::BackEndPadrao,
-                                           TCausa::CscVazio),
+                                           TCausa::CscVazio, TCausa::EnvioRecusado),
                          NomeDaCausa);
 
 // A till without its CSC can send no sale, but a sale the till asked to cancel is cancelled,

@@ -106,6 +106,7 @@ void TNFeConsulta::Clear() {
     FRetNFeDFe.clear();
     FcStat = 0;
     FDhRecbto = {};
+    FDhResposta = {};
     FTpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
     FcUF = FPConfiguracoesNFe.WebServices().UFCodigo();
     FprotNFe = TProcNFe();
@@ -167,6 +168,7 @@ bool TNFeConsulta::TratarResposta() {
     FcStat = retorno.cStat;
     FXMotivo = retorno.xMotivo;
     FcUF = retorno.cUF;
+    FDhResposta = retorno.dhRecbto;
     FPMsg = FXMotivo;
 
     bool cancelada = false;
