@@ -139,22 +139,18 @@ void TAutoridadeComponente::AnexarProtocolo(const TRespostaConsulta& Consulta) {
     if (Consulta.protNFe.empty() ||
         zori::TChaveAcesso::Ler(nota.NFe().infNFe.ID) != zori::TChaveAcesso::Ler(Consulta.chNFe))
         FNFCe.GerarException("A resposta da consulta não traz o protocolo do documento " + nota.NFe().infNFe.ID);
+    // As the protocol query attaches its own reply's protocol.
+    zori::TNFeConsulta& servico = FNFCe.WebServices().Consulta();
     zori::TGeradorOpcoes opcoes;
-    const zori::TGeralConf& geral = FNFCe.Configuracoes().Geral();
-    opcoes.FormatoAlerta = geral.FormatoAlerta();
-    opcoes.RetirarAcentos = geral.RetirarAcentos;
-    opcoes.RetirarEspacos = geral.RetirarEspacos;
-    opcoes.IdentarXML = geral.IdentarXML;
-    opcoes.QuebraLinha = FNFCe.Configuracoes().WebServices().QuebradeLinha;
-    zori::MontarNFeProc(nota, nota.XMLOriginal(), Consulta.protNFe, Consulta.versao, opcoes);
-    zori::TProcNFe& registro = nota.NFe().procNFe;
-    registro.cStat = Consulta.cStatProtocolo;
-    registro.nProt = Consulta.nProt;
-    registro.chNFe = Consulta.chNFe;
-    registro.digVal = Consulta.digVal;
-    registro.dhRecbto = Consulta.dhRecbto;
-    registro.xMotivo = Consulta.xMotivo;
-    registro.Versao = Consulta.versao;
+    servico.AjustarOpcoes(opcoes);
+    zori::TDadosProtocolo protocolo;
+    protocolo.chDFe = Consulta.chNFe;
+    protocolo.dhRecbto = Consulta.dhRecbto;
+    protocolo.nProt = Consulta.nProt;
+    protocolo.digVal = Consulta.digVal;
+    protocolo.cStat = Consulta.cStatProtocolo;
+    protocolo.xMotivo = Consulta.xMotivo;
+    zori::AnexarProtocoloDaConsulta(nota, protocolo, Consulta.protNFe, Consulta.versao, opcoes);
 }
 
 TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedido) {

@@ -146,6 +146,50 @@ std::vector<std::function<CasoSituacao()>> Casos() {
 INSTANTIATE_TEST_SUITE_P(DaAutoridade, SituacaoDasRespostas, ::testing::ValuesIn(Casos()),
                          [](const auto& info) { return std::string(info.param().nome); });
 
+// ---- The protocol an answer gives a document is attached one way: by the protocol query on
+// its own reply, or later, with no exchange, from that reply kept.
+
+class ProtocoloAnexado : public SituacaoNaAutoridade, public ::testing::WithParamInterface<int> {
+protected:
+    // The document as it was signed and sent, out of the authorised one the row holds.
+    std::string Assinado(int sequencial) {
+        const std::string processado = ColunaDoCupom(sequencial, "XMLNFE");
+        const std::size_t inicio = processado.find("<NFe");
+        const std::size_t fim = processado.find("</NFe>");
+        if (inicio == std::string::npos || fim == std::string::npos) return {};
+        return processado.substr(inicio, fim + 6 - inicio);
+    }
+    zori::TNotasFiscais& Notas() { return dm->NFCE.NotasFiscais(); }
+};
+
+TEST_P(ProtocoloAnexado, TheQueryAndAKeptAnswerBuildTheSameProcessedDocument) {
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, GetParam()));
+    CupomAutorizado(1, 20, "E");
+    const std::string assinado = Assinado(1);
+    ASSERT_FALSE(assinado.empty());
+
+    // The query attaches its own reply's protocol to the document of the key.
+    Notas().Clear();
+    Notas().LoadFromString(assinado);
+    const TRespostaConsulta resposta = Consultar(Chave(1));
+    ASSERT_EQ(resposta.cStatProtocolo, GetParam());
+    const std::string pelaConsulta = Notas().Items(0).XMLOriginal();
+
+    // The reply kept, attached to the same document with no exchange.
+    Notas().Clear();
+    Notas().LoadFromString(assinado);
+    form->Autoridade->AnexarProtocolo(resposta);
+    const std::string pelaResposta = Notas().Items(0).XMLOriginal();
+
+    EXPECT_NE(pelaConsulta.find("<nfeProc"), std::string::npos) << pelaConsulta;
+    EXPECT_EQ(pelaResposta, pelaConsulta);
+    EXPECT_EQ(Notas().Items(0).NFe().procNFe.nProt, resposta.nProt);
+    EXPECT_EQ(Notas().Items(0).NFe().procNFe.cStat, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Autorizacoes, ProtocoloAnexado, ::testing::Values(100, 150),
+                         [](const auto& info) { return "cStat" + std::to_string(info.param); });
+
 // Outside SP a cancellation after the first 30 minutes is answered 155: the consultation then
 // shows situation 151 beside the authorisation's protocol (100), and the key reads cancelled.
 class CanceladaForaDoPrazo : public SituacaoNaAutoridade {

@@ -97,6 +97,10 @@ public:
     // The service's class name as messages show it ("TNFeStatusServico").
     std::string NomeClasse() const;
 
+    // Copies the general settings (alert format, accents, blanks, indentation), the line
+    // break substitute and the time-zone setting (process-wide) into a generator's options.
+    void AjustarOpcoes(TGeradorOpcoes& AOpcoes) const;
+
 protected:
     // Hands a non-empty text to the component's log; when the hook did not declare it
     // handled, Exibir is on and WebServices.Visualizar is on, shows it to the user.
@@ -146,9 +150,6 @@ protected:
 
     // Whether the component has an integrator attached.
     bool TemIntegrador() const;
-    // Copies the general settings (alert format, accents, blanks, indentation), the line
-    // break substitute and the time-zone setting (process-wide) into a generator's options.
-    void AjustarOpcoes(TGeradorOpcoes& AOpcoes) const;
     // Calls GerarException with AMsg + the class name and no cause.
     void Reportar(std::string_view AMsg);
 
