@@ -320,6 +320,29 @@ TEST_P(ChaveDaLinha, IsNotActedOnAndTheDocumentsKeyIsCancelled) {
 INSTANTIATE_TEST_SUITE_P(Chaves, ChaveDaLinha, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "DeOutraVenda" : "ComDigitoErrado"); });
 
+TEST_F(VendaNaAutoridade, ACHAVENFEThatIsNoKeyGivesItsPlaceToTheDocumentsKeyAskedBeforeAnyVoiding) {
+    // Another till's monitor sent the sale and lost the answer: this one keeps no copy of it.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    const std::string enviada = NotasNaAutoridade()[0].substr(4, 44);
+    std::filesystem::remove_all(Enviados());
+    // The till then asks to settle it, its CHAVENFE spoilt.
+    DefinirTextos(1, {{"STATUSNFE", "?"}, {"CHAVENFE", "NFe123"}});
+
+    Ciclo();
+
+    // The key the log names is asked about, and the sale found under the other emission type
+    // keeps the number from being voided.
+    const std::string doDocumento = zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20));
+    EXPECT_EQ(LinhasDoLog({"(NFe123)", "usada a chave do documento do cupom, " + doDocumento}), 1) << LogDoMes();
+    EXPECT_EQ(ConsultasDaChave(doDocumento), 1) << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0) << LogDoMes();
+    EXPECT_EQ(Situacao(1), "?/-/-") << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({enviada, "nada é inutilizado nem cancelado"}), 1) << LogDoMes();
+}
+
 TEST_F(VendaNaAutoridade, AFilePlantedAmongTheKeptSendsCancelsNoSaleAndIsSetAside) {
     CupomAutorizado(2, 21, "E");
     // Another user of the till's group names an empty file, and then a copy of another sale's
