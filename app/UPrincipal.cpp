@@ -164,20 +164,29 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     dm_.NFCE.NotasFiscais().Clear();
     if (StatusDeTransmissao(status)) {
         // Without the till's CSC no document can be sent; the cycle has said so once.
-        if (!dm_.SemCsc()) TransmitirCupom();
+        if (dm_.SemCsc()) return;
+        // A send of a document of the other environment is refused by the component itself,
+        // which the log tells.
+        if (OutroAmbienteDoCupom()) ++cuponsDeOutroAmbiente_;
+        TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
-        // A send of a document of the other environment is refused by the component itself.
         if (DoAmbienteDoMonitor()) ConsultarCupom();
     }
     // Any other status is final ("E", "I") or the till's own: the row is left untouched.
 }
 
-bool TFrmQuiravel::DoAmbienteDoMonitor() {
+std::optional<zori::TpcnTipoAmbiente> TFrmQuiravel::OutroAmbienteDoCupom() {
     const std::optional<zori::TpcnTipoAmbiente> documento =
         AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
-    const zori::TpcnTipoAmbiente monitor = dm_.NFCE.Configuracoes().WebServices().Ambiente;
-    if (!documento || *documento == monitor) return true;
-    DoSaveLog(TextoDeOutroAmbiente(*documento, monitor));
+    if (!documento || *documento == dm_.NFCE.Configuracoes().WebServices().Ambiente) return std::nullopt;
+    return documento;
+}
+
+bool TFrmQuiravel::DoAmbienteDoMonitor() {
+    const std::optional<zori::TpcnTipoAmbiente> documento = OutroAmbienteDoCupom();
+    if (!documento) return true;
+    ++cuponsDeOutroAmbiente_;
+    DoSaveLog(TextoDeOutroAmbiente(*documento, dm_.NFCE.Configuracoes().WebServices().Ambiente));
     return false;
 }
 

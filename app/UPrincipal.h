@@ -14,6 +14,7 @@
 #include "app/MonthlyLog.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "app/cupom/TrocasDoCupom.h"
+#include "model/ConversaoGeral.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 
@@ -90,8 +91,13 @@ public:
         contingenciaDoCiclo_.reset();
         contingenciaGravada_.reset();
         contouNoCiclo_ = false;
+        cuponsDeOutroAmbiente_ = 0;
         comunicacao_.Esquecer();
     }
+    // The coupons worked since IniciarCiclo whose document is of the other environment than
+    // this monitor's: each was left alone with one log line (for a coupon to send, the
+    // component's refusal).
+    int CuponsDeOutroAmbiente() const { return cuponsDeOutroAmbiente_; }
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
     void AtualizaNumeroCupons();
@@ -113,8 +119,11 @@ private:
     void VerificarPermissoes();
     void TrabalharCupomAtual();
     // Whether the document of the row DM.TBNotasPendentes holds is of the environment this
-    // monitor works in (or names none); one log line names a coupon of the other.
+    // monitor works in (or names none); one log line names a coupon of the other, which is
+    // counted.
     bool DoAmbienteDoMonitor();
+    // The environment of that document when it is the other one.
+    std::optional<zori::TpcnTipoAmbiente> OutroAmbienteDoCupom();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;
     // Works the row DM.TBNotasPendentes holds, with every log entry naming it; a failure that
@@ -131,6 +140,7 @@ private:
     // The flag's value in MSAUT as this cycle last wrote or found it.
     std::optional<bool> contingenciaGravada_;
     bool contouNoCiclo_ = false;
+    int cuponsDeOutroAmbiente_ = 0;
     // The coupon being worked, as log entries name it; empty between coupons.
     std::string cupomEmTrabalho_;
     TTrocasDoCupom trocas_{Autoridade};

@@ -19,7 +19,7 @@ inline constexpr TCausaDaFaixa kListaDaFaixa[] = {
     TCausaDaFaixa::SemConfCaixa,    TCausaDaFaixa::Certificado,
     TCausaDaFaixa::Falha,           TCausaDaFaixa::SemCsc,
     TCausaDaFaixa::ArquivoRecusado, TCausaDaFaixa::SefazNaoVerificada,
-    TCausaDaFaixa::SemSefaz,
+    TCausaDaFaixa::SemSefaz,        TCausaDaFaixa::OutroAmbiente,
 };
 
 inline std::size_t PosicaoNaLista(TCausaDaFaixa causa) {
