@@ -240,6 +240,8 @@ void TDM::EnviarEJulgarASefaz() {
     // authority's verdict.
     MostrarFaixaDoCiclo(/*comVereditoDaSefaz=*/false);
     FrmQuiravel->EnviaNotasPendentes();
+    if (const int outros = FrmQuiravel->CuponsDeOutroAmbiente(); outros > 0)
+        Encontrar(TCausaDaFaixa::OutroAmbiente, FaixaDosCuponsDeOutroAmbiente(outros, nfceHomologacao_));
     // The flag's last switch of this cycle tells whether the authority was reached; a cycle
     // that sent nothing leaves the verdict as the last send left it.
     const std::optional<bool> contingencia = FrmQuiravel->ContingenciaDoCiclo();

@@ -172,14 +172,24 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     const std::string status = dm_.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
     dm_.NFCE.NotasFiscais().Clear();
     if (StatusDeTransmissao(status)) {
-        // Without the till's CSC no document can be sent; the cycle has said so once. After a
-        // refusal that is not the sale's, the next sale would meet it too.
-        if (!dm_.SemCsc() && !enviosSuspensos_) TransmitirCupom();
+        // Without the till's CSC no document can be sent; the cycle has said so once.
+        if (dm_.SemCsc()) return;
+        // A send of a document of the other environment is refused by the component itself,
+        // which the log tells.
+        if (OutroAmbienteDoCupom()) ++cuponsDeOutroAmbiente_;
+        // After a refusal that is not the sale's, the next sale would meet it too.
+        if (!enviosSuspensos_) TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
-        // A send of a document of the other environment is refused by the component itself.
         if (DoAmbienteDoMonitor()) ConsultarCupom();
     }
     // Any other status is final ("E", "I") or the till's own: the row is left untouched.
+}
+
+std::optional<zori::TpcnTipoAmbiente> TFrmQuiravel::OutroAmbienteDoCupom() {
+    const std::optional<zori::TpcnTipoAmbiente> documento =
+        AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
+    if (!documento || *documento == dm_.NFCE.Configuracoes().WebServices().Ambiente) return std::nullopt;
+    return documento;
 }
 
 bool TFrmQuiravel::DoAmbienteDoMonitor() {
@@ -187,6 +197,7 @@ bool TFrmQuiravel::DoAmbienteDoMonitor() {
         AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
     const zori::TpcnTipoAmbiente monitor = dm_.NFCE.Configuracoes().WebServices().Ambiente;
     if (DoAmbiente(documento, monitor)) return true;
+    ++cuponsDeOutroAmbiente_;
     DoSaveLog(TextoDeOutroAmbiente(documento, monitor));
     return false;
 }

@@ -14,6 +14,7 @@
 #include "app/MonthlyLog.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "app/cupom/TrocasDoCupom.h"
+#include "model/ConversaoGeral.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 
@@ -98,8 +99,13 @@ public:
         contingenciaGravada_.reset();
         contouNoCiclo_ = false;
         enviosSuspensos_ = false;
+        cuponsDeOutroAmbiente_ = 0;
         comunicacao_.Esquecer();
     }
+    // The coupons worked since IniciarCiclo whose document is of the other environment than
+    // this monitor's: each was left alone with one log line (for a coupon to send, the
+    // component's refusal).
+    int CuponsDeOutroAmbiente() const { return cuponsDeOutroAmbiente_; }
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
     void AtualizaNumeroCupons();
@@ -122,8 +128,10 @@ private:
     void TrabalharCupomAtual();
     // Whether the document of the row DM.TBNotasPendentes holds is of the environment this
     // monitor works in (a production monitor also works a row whose document names none); one
-    // log line names a coupon left alone.
+    // log line names a coupon left alone, which is counted.
     bool DoAmbienteDoMonitor();
+    // The environment of that document when it is the other one.
+    std::optional<zori::TpcnTipoAmbiente> OutroAmbienteDoCupom();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;
     // Works the row DM.TBNotasPendentes holds, with every log entry naming it; a failure that
@@ -142,6 +150,7 @@ private:
     bool contouNoCiclo_ = false;
     // A send of this cycle was refused for a cause that is not the sale's (SuspenderEnvios).
     bool enviosSuspensos_ = false;
+    int cuponsDeOutroAmbiente_ = 0;
     // The coupon being worked, as log entries name it; empty between coupons.
     std::string cupomEmTrabalho_;
     TTrocasDoCupom trocas_{Autoridade};

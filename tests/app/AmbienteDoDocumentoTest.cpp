@@ -1,6 +1,7 @@
 // A monitor works only the coupons whose document is of its own environment: the environment
 // read from the document, and a monitor in homologation pointed at the live store, which
-// leaves the real sales the till asked to settle or cancel as they are.
+// leaves the real sales the till asked to settle or cancel as they are, and whose banner says
+// how many of the store's sales it left alone.
 #include "app/cupom/AmbienteDoDocumento.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,43 @@ TEST_F(MonitorDeHomologacao, LeavesTheRealSalesTheTillAskedToSettleOrCancelAsThe
                        semDocumento),
               std::string::npos)
         << log;
+}
+
+// A monitor in homologation left on the live till sends none of the store's sales: its banner
+// says how many it left alone, whatever their status, as the other states that send nothing
+// do, and clears once none is left.
+TEST_F(MonitorDeHomologacao, ItsBannerCountsTheRealSalesItLeftAloneUntilNoneIsLeft) {
+    InserirCupomComXml(1, "G", VendaReal(511));
+    InserirCupomComXml(2, "C", VendaReal(512));
+    InserirCupomComXml(3, "X", VendaReal(513));
+    InserirCupomComXml(4, "G", OpcoesDoCupom(514));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(4), "E/-/-") << LogDoMes();
+    EXPECT_EQ(Situacao(1) + " " + Situacao(2) + " " + Situacao(3), "G/-/- C/-/- X/-/-");
+    ASSERT_TRUE(view.Panel2Visible) << LogDoMes();
+    EXPECT_EQ(view.Panel2Caption, "3 cupons de produção deixados de lado: este monitor trabalha em homologação");
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 3");
+
+    // The monitor in production settled them.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'E' WHERE SEQUENCIAL IN (1, 2, 3);\n");
+    Ciclo();
+    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+}
+
+// The other way round: a monitor in production beside a sale the till wrote for homologation.
+TEST_F(MonitorDeHomologacao, InProductionItsBannerCountsATestSaleItLeftAlone) {
+    EscreverVeldrix(db.Server().host, db.Path());
+    InserirCupomComXml(1, "G", OpcoesDoCupom(521));
+
+    Ciclo();
+
+    EXPECT_EQ(view.LblAmbiente, "Ambiente: Produção");
+    EXPECT_EQ(Situacao(1), "G/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), 0);
+    ASSERT_TRUE(view.Panel2Visible) << LogDoMes();
+    EXPECT_EQ(view.Panel2Caption, "1 cupom de homologação deixado de lado: este monitor trabalha em produção");
 }
 
 }  // namespace
