@@ -83,6 +83,8 @@ TEST(VendaDoCupom, TheMonitorsPatchesKeepTheSaleAndEachPartOfItsIdentityMakesAno
         {"another total", "<vNF>30.00</vNF>", "<vNF>30.10</vNF>"},
         {"another payment", "<vPag>30.00</vPag>", "<vPag>30.10</vPag>"},
         {"another series", "<serie>1</serie>", "<serie>2</serie>"},
+        {"another issuer", "<emit><CNPJ>11222333000181</CNPJ>", "<emit><CNPJ>11444777000161</CNPJ>"},
+        {"another model", "<mod>65</mod>", "<mod>55</mod>"},
         {"another environment", "<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"},
         // Two customers buying the same box at the same price, seconds apart.
         {"another instant", "<dhEmi>2026-12-12T10:00:00-03:00</dhEmi>", "<dhEmi>2026-12-12T10:00:07-03:00</dhEmi>"},
