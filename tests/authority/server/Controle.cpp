@@ -100,7 +100,8 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
                     const std::optional<TInstante> instante = LerDataHora(valor);
                     if (!instante)
                         throw std::invalid_argument(
-                            "data-hora inválida (AAAA-MM-DDThh:mm:ss seguida de Z ou ±hh:mm, dos anos de " +
+                            "data-hora inválida (AAAA-MM-DDThh:mm:ss, só dígitos em cada campo e um dia que o mês "
+                            "tem, seguida de Z ou ±hh:mm, dos anos de " +
                             std::to_string(kPrimeiroAnoDoRelogio) + " a " + std::to_string(kUltimoAnoDoRelogio) +
                             "): " + valor);
                     autoridade_.Relogio().Fixar(*instante);
