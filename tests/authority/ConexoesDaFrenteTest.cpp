@@ -363,6 +363,13 @@ TEST_F(PrazosDaFrente, MalformedFramingIsRefusedAtOnceAndSoundFramingGetsItsBody
         {"a folded header line", inicio + "X-Dobra: a\r\n b\r\nContent-Length: 5\r\n\r\nabcde", 400, ""},
         {"a coding other than chunked", inicio + "Transfer-Encoding: gzip\r\n\r\nabcde", 501, ""},
         {"a header block past 64 KiB", inicio + "X-Longo: " + std::string(70000, 'a') + "\r\n\r\n", 431, ""},
+        // A reader that takes no body for a GET would take this one's for the next request.
+        {"a GET whose Content-Length is past the largest body",
+         "GET /eco HTTP/1.1\r\nContent-Length: 9000000\r\n\r\nPOST /eco HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde",
+         413, ""},
+        {"a bare LF in a header line", inicio + "X-Solto: a\nContent-Length: 5\r\n\r\nabcde", 400, ""},
+        {"a NUL in a header value", inicio + "X-Nulo: a" + std::string(1, '\0') + "b\r\nContent-Length: 5\r\n\r\nabcde",
+         400, ""},
         {"two equal Content-Lengths", inicio + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nabcde", 200, "abcde"},
         {"chunks with an extension and a trailer field",
          emPedacos + "3;nome=valor\r\nabc\r\n2\r\nde\r\n0\r\nX-Soma: md5\r\nX-Outro: 1\r\n\r\n", 200, "abcde"},
