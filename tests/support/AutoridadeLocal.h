@@ -52,6 +52,8 @@ struct TOpcoesAutoridade {
     std::string senhaPfx = "1234";
     // More options for the program's command line.
     std::vector<std::string> argumentos;
+    // The descriptors the program may open (its soft and hard limits); 0: this process's.
+    int limiteDeDescritores = 0;
 };
 
 // One line of the double's journal.

@@ -1,6 +1,8 @@
 #pragma once
 // The double's control endpoint: plain HTTP on 127.0.0.1, a port of its own, so that a test
 // or a script (curl) can steer the double even while its HTTPS socket refuses connections.
+// It serves a few connections at once; the others wait, unaccepted, holding no descriptor
+// the HTTPS front counts on.
 //
 //   POST   /falhas     one fault per line (see Falhas.h); "recusar" with apos=0 closes at once
 //   GET    /falhas     the faults still armed
