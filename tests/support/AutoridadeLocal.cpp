@@ -217,6 +217,10 @@ void TAutoridadeLocal::DefinirCadastro(const std::vector<std::string>& emitentes
     Controlar("POST", "/ajustes", "cadastro=" + lista);
 }
 
+void TAutoridadeLocal::DefinirContingenciaAtrasada(bool aceita) const {
+    Controlar("POST", "/ajustes", std::string("contingenciaatrasada=") + (aceita ? "aceita" : "recusada"));
+}
+
 std::vector<std::string> TAutoridadeLocal::Situacao() const { return Campos(Controlar("GET", "/estado"), '\n'); }
 
 std::vector<std::string> TAutoridadeLocal::Instantes() const { return Campos(Controlar("GET", "/instantes"), '\n'); }

@@ -193,6 +193,8 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
                     autoridade_.DefinirCsc(valor);
                 else if (nome == "cadastro")
                     autoridade_.DefinirCadastro(valor);
+                else if (nome == "contingenciaatrasada")
+                    autoridade_.DefinirContingenciaAtrasada(valor);
                 else if (nome == "regrasopcionais")
                     autoridade_.DefinirRegrasOpcionais(valor);
                 else

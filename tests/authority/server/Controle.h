@@ -11,7 +11,8 @@
 //                      every setting back to the command line's
 //   POST   /relogio    "avancar=SECONDS", "fixar=YYYY-MM-DDThh:mm:ss-03:00" or "zerar"
 //   POST   /ajustes    "emprocessamento=N" (receipt queries answering 105), "tmed=SECONDS",
-//                      "consumoindevido=SECONDS", "csc=ID:CODE", "cadastro=CNPJ,CNPJ"
+//                      "consumoindevido=SECONDS", "csc=ID:CODE", "cadastro=CNPJ[:IE],...",
+//                      "contingenciaatrasada=aceita|recusada", "regrasopcionais=RULE,..."
 //   GET    /estado     authorised documents, events and voided ranges, one per line
 //   GET    /pedidos    the journal of requests, one per line; /pedidos/N the body of request N
 #include "tests/authority/server/Autoridade.h"
