@@ -606,6 +606,35 @@ TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecor
     ConferirPromessa(db, *autoridade, vendas);
 }
 
+// ---- A coupon issued offline that reaches the authority more than a day after its issue,
+// where the monitor sends it as the till stored it (outside SP and CE): the authority
+// authorises it out of time (150), and the row records the authorisation.
+
+class ContingenciaAtrasada : public LojaFixture {
+protected:
+    ContingenciaAtrasada() : LojaFixture("PR") {}
+};
+
+TEST_F(ContingenciaAtrasada, AnOfflineCouponSentMoreThanADayLateIsRecordedAsAnAuthorisation) {
+    InserirCupomComXml(1, 21, "G");
+    autoridade->AvancarRelogio(std::chrono::hours(26));
+    form->Agora = [] { return zori::TDateTime::Now().AddSeconds(26 * 3600); };
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    const std::vector<std::string> notas = NotasNaAutoridade();
+    ASSERT_EQ(notas.size(), 1u) << LogDoMes();
+    std::istringstream campos(notas[0]);
+    std::string tipo, chave, protocolo, cStat;
+    campos >> tipo >> chave >> protocolo >> cStat;
+    EXPECT_EQ(cStat, "150") << notas[0];
+    EXPECT_EQ(ColunaDoCupom(1, "CHAVENFE"), "NFe" + chave);
+    EXPECT_EQ(ColunaDoCupom(1, "PROTOCOLO"), protocolo);
+    EXPECT_NE(ColunaDoCupom(1, "XMLNFE").find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 // ---- Duplicates: the answer lost, then the resend refused.
 
 TEST_F(CicloComFalhas, ALowerNumberWhoseAnswerWasLostIsRecordedNotRenumbered) {

@@ -129,9 +129,9 @@ TEST_F(Autorizacao, EachBrokenRuleAnswersItsCodeAndAuthorisesNothing) {
          "253"},
         {"emitida no futuro", [](TOpcoesNfce& o) { o.Emissao = DataHoraSP(10min); }, assinada, "703"},
         {"NFC-e normal atrasada", [](TOpcoesNfce& o) { o.Emissao = DataHoraSP(-10min); }, assinada, "704"},
-        {"contingência de 31 dias",
+        {"NF-e de 31 dias",
          [](TOpcoesNfce& o) {
-             o.TipoEmissao = 9;
+             o.Modelo = 55;
              o.Emissao = DataHoraSP(-std::chrono::hours(24 * 31));
          },
          assinada, "228"},

@@ -447,6 +447,14 @@ TEST_F(Regras, EachDocumentedRefusalOfAnNfceAnswersItsCode) {
         {"entrada em contingência há 29 dias", [&] { return Nota(NfceOffline(34, DataHoraSP(-29 * kUmDia))); }, "100"},
         {"entrada em contingência há 31 dias", [&] { return Nota(NfceOffline(35, DataHoraSP(-31 * kUmDia))); }, "569"},
         {"NF-e em contingência off-line", [&] { return Nota(NfceDaSerie(36, 1, 55, 9)); }, "711"},
+        // A denial the double gave registers the document: sent again, it is refused as denied.
+        {"denegada e enviada de novo",
+         [&] {
+             autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 301});
+             EXPECT_EQ(Nota(Nfce(37)), "301");
+             return Nota(Nfce(37));
+         },
+         "205"},
         // The QR code, with the store's CSC known.
         {"sem QR Code",
          [&] {
@@ -1296,7 +1304,19 @@ std::string NfePelaInternet(int numero, const std::string& depois = {}) {
 }
 
 TEST_F(RegrasDaTabela, EachRuleOfTheIdentificationAnswersItsCode) {
+    // The NFC-e sent while the state's registry holds the emitters given (CNPJ:IE).
+    const auto noCadastro = [](std::vector<std::string> cadastro) {
+        return [=](int n) {
+            autoridade_->DefinirCadastro(cadastro);
+            return Nfce(n);
+        };
+    };
+    const std::string emitente = "11222333000181:111111110110", outraIe = "11222333000181:110042490114";
     Conferir({
+        // The emitter's IE is the registry's own for it; one IE may be several CNPJs' own.
+        {"1C17-10", "230", noCadastro({outraIe}), noCadastro({emitente})},
+        {"1C17-20", "231", noCadastro({outraIe, "11444777000161:111111110110"}),
+         noCadastro({emitente, "11444777000161:111111110110"})},
         SoNaNfe("B10-10", "705", "</dhEmi>", "<dhSaiEnt>" + DataHoraSP() + "</dhSaiEnt>"),
         {"B22-30", "570", [](int n) { return NfceDaSerie(n, 1, 65, 6); }, Nfce},
         Troca("B25-20", "715", "<finNFe>1", "<finNFe>2", "<finNFe>1"),
@@ -1671,6 +1691,11 @@ TEST_F(RegrasDaTabela, EachRuleOfTheTransportPaymentAndLastGroupsAnswersItsCode)
     const auto plataforma = [](const std::string& indIntermed, const std::string& cnpj) {
         return [=](int n) { return NaPlataforma(n, indIntermed, cnpj); };
     };
+    const auto bandeira = [](const std::string& tBand) {
+        return [=](int n) {
+            return PagoComCartao(Nfce(n), Trocar(CartaoIntegrado("11444777000161"), "<tBand>01", "<tBand>" + tBand));
+        };
+    };
     const std::string deEntrega = "</transporta>";
     Conferir({
         {"X04-20", "542", transportador("<CNPJ>11444777000162</CNPJ>"), transportador("<CNPJ>11444777000161</CNPJ>")},
@@ -1689,6 +1714,9 @@ TEST_F(RegrasDaTabela, EachRuleOfTheTransportPaymentAndLastGroupsAnswersItsCode)
         SoNaNfe("X22-10", "757", deEntrega, "<reboque><placa>DEF5678</placa><UF>SP</UF></reboque>", EntregueEmCasa),
         SoNaNfe("X25a-10", "758", deEntrega, "<vagao>VAGAO1</vagao>", EntregueEmCasa),
         SoNaNfe("X25b-10", "759", deEntrega, "<balsa>BALSA1</balsa>", EntregueEmCasa),
+        {"YA02-60", "436", pago("<detPag><tPag>06</tPag><vPag>20.00</vPag></detPag>"),
+         pago("<detPag><tPag>05</tPag><vPag>20.00</vPag></detPag>")},
+        {"YA06-10", "443", bandeira("28"), bandeira("27")},
         {"YA02a-10", "441", pago("<detPag><tPag>99</tPag><vPag>20.00</vPag></detPag>"),
          pago("<detPag><tPag>99</tPag><xPag>VALE PRESENTE</xPag><vPag>20.00</vPag></detPag>")},
         {"YA02a-20", "442", pago("<detPag><tPag>01</tPag><xPag>DINHEIRO</xPag><vPag>20.00</vPag></detPag>"), Nfce},
@@ -1722,8 +1750,35 @@ std::string NfceOfflineEmitida(int numero, std::chrono::seconds emissao, std::ch
     return Trocar(NfceDeTeste(o), "<dhCont>" + o.Emissao, "<dhCont>" + DataHoraSP(entrada));
 }
 
+// An NF-e of the sale, issued at the moment given.
+std::string NfeEmitida(int numero, std::chrono::seconds emissao) {
+    TOpcoesNfce o = NfceDeAgora(numero);
+    o.Modelo = 55;
+    o.Emissao = DataHoraSP(emissao);
+    return NfceDeTeste(o);
+}
+
 TEST_F(RegrasDaTabela, EachRuleOfTheDatesAnswersItsCode) {
+    using namespace std::chrono_literals;
+    const auto offline = [](std::chrono::seconds atraso) {
+        return [=](int n) { return NfceOfflineEmitida(n, -atraso, -atraso); };
+    };
+    const auto offlineRecusada = [](std::chrono::seconds atraso) {
+        return [=](int n) {
+            autoridade_->DefinirContingenciaAtrasada(false);
+            return NfceOfflineEmitida(n, -atraso, -atraso);
+        };
+    };
     Conferir({
+        // An NFC-e issued offline that comes more than a day after its issue is authorised out of
+        // time however late it comes (the table's reading), or refused where the state does not
+        // take it late.
+        {"B09-40", "150", offline(26h), offline(23h)},
+        {"B09-40", "150", offline(31 * kUmDia), offline(23h)},
+        {"B09-40", "704", offlineRecusada(26h), offlineRecusada(23h)},
+        // The NF-e's 30 days.
+        {"NFe-228", "228", [](int n) { return NfeEmitida(n, -31 * kUmDia); },
+         [](int n) { return NfeEmitida(n, -29 * kUmDia); }},
         // No NFC-e before the first the country authorised, 2013-03-01.
         {"B09-50", "315",
          [](int n) {
@@ -1733,10 +1788,42 @@ TEST_F(RegrasDaTabela, EachRuleOfTheDatesAnswersItsCode) {
              return NfceDeTeste(o);
          },
          [](int n) { return NfceOfflineEmitida(n, std::chrono::seconds(0), std::chrono::seconds(0)); }},
-        // The entry into contingency is held against the issue, not the reception.
+        // The entry into contingency is held against the issue, not the reception (the issue
+        // within the day that makes it late).
         {"B28-40", "569", [](int n) { return NfceOfflineEmitida(n, std::chrono::seconds(0), -31 * kUmDia); },
-         [](int n) { return NfceOfflineEmitida(n, -2 * kUmDia, -31 * kUmDia); }},
+         [](int n) { return NfceOfflineEmitida(n, -23h, -(30 * kUmDia + 22h)); }},
     });
+}
+
+// The dates are the table's group B, checked before the groups after the identification: a
+// document faulty and late (or ahead of its reception) is answered for its date, so that a
+// till that mends the fault is not refused then for the date. Each beside the same fault on
+// time.
+TEST_F(RegrasDaTabela, TheDatesAreCheckedBeforeTheGroupsThatFollowTheIdentification) {
+    using namespace std::chrono_literals;
+    const auto emitida = [](int n, std::chrono::seconds desvio) {
+        TOpcoesNfce o = NfceDeAgora(n);
+        o.Emissao = DataHoraSP(desvio);
+        return NfceDeTeste(o);
+    };
+    const auto deCfopErrado = [](const std::string& xml) { return Trocar(xml, "<CFOP>5102", "<CFOP>5949"); };
+    const auto deCpfErrado = [](const std::string& xml) {
+        return ComDestinatario(xml, Identificado("<CPF>11144477736</CPF>") + "<indIEDest>9</indIEDest>");
+    };
+    const auto deNcmErrado = [](const std::string& xml) {
+        return ComoServico(Trocar(xml, "<NCM>30049099", "<NCM>30"));
+    };
+    const TCaso casos[] = {
+        {"atrasada, de CFOP errado", [&] { return Nota(deCfopErrado(emitida(4001, -10min))); }, "704"},
+        {"em dia, de CFOP errado", [&] { return Nota(deCfopErrado(emitida(4002, 0s))); }, "725"},
+        {"do futuro, de CPF errado", [&] { return Nota(deCpfErrado(emitida(4003, 10min))); }, "703"},
+        {"de agora, de CPF errado", [&] { return Nota(deCpfErrado(emitida(4004, 0s))); }, "237"},
+        {"contingência do futuro, de NCM errado",
+         [&] { return Nota(deNcmErrado(NfceOfflineEmitida(4005, 0s, 10min))); }, "558"},
+        {"contingência de agora, de NCM errado", [&] { return Nota(deNcmErrado(NfceOfflineEmitida(4006, 0s, 0s))); },
+         "777"},
+    };
+    for (const TCaso& c : casos) EXPECT_EQ(c.codigo(), c.esperado) << c.nome;
 }
 
 // The sale of the normal regime whose first item's ICMS has the base given (at a rate of zero).
@@ -2038,12 +2125,14 @@ TEST_F(RegrasEnviadas, EachRuleOfTheQrCodeAnswersItsCode) {
          },
          sao},
     });
-    // Version 100 was the form of a document issued until 2018-09-30, which is refused for its
-    // date before its QR code is judged.
+    // Version 100 was the form of a document issued until 2018-09-30, which comes years late:
+    // where the state takes no late contingency, it is refused for its date before its QR code
+    // is judged.
     autoridade_->Zerar();
+    autoridade_->DefinirContingenciaAtrasada(false);
     TOpcoesNfce em2017 = NfceOfflineDeAgora(3900);
     em2017.Emissao = "2017-06-01T10:00:00-03:00";
-    EXPECT_EQ(ComQrCodeAssinado(NfceDeTeste(em2017), versao100), "228");
+    EXPECT_EQ(ComQrCodeAssinado(NfceDeTeste(em2017), versao100), "704");
 }
 
 // A CSC the company revoked (at the CSC administration) before it issued the NFC-e: refused;
@@ -2274,6 +2363,19 @@ TEST_F(RegrasEnviadas, EachRuleOfACancellationBySubstitutionAnswersItsCode) {
              return CodigoDoEvento(Cancelamento(ChaveDoDocumento(cancelada), nProt));
          },
          [&](int n) { return CodigoDoEvento(Cancelamento(ChaveDoDocumento(Nfce(n)), Autorizar(Nfce(n)))); }},
+        // Nor does a denied one, which holds a protocol all the same.
+        {"2P12-22", "580", "135",
+         [&](int n) {
+             autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 301});
+             const std::string denegada = Nfce(n);
+             const std::string ret =
+                 Resultado(TServico::Autorizacao, EnviNFe({AssinarTeste(denegada, "infNFe")}), "retEnviNFe_v4.00.xsd");
+             EXPECT_EQ(Campo(ret, "cStat"), "104");
+             EXPECT_EQ(Campo(Elementos(ret, "protNFe").at(0), "cStat"), "301");
+             EXPECT_FALSE(Campo(ret, "nProt").empty()) << ret;
+             return CodigoDoEvento(Cancelamento(ChaveDoDocumento(denegada), Campo(ret, "nProt")));
+         },
+         [&](int n) { return CodigoDoEvento(Cancelamento(ChaveDoDocumento(Nfce(n)), Autorizar(Nfce(n)))); }},
     };
     Conferir(casos);
 }
@@ -2302,15 +2404,33 @@ TEST(Motivos, EveryReasonTextIsOneTheRepliesSchemaTakes) {
 
 // The README's table of the manual's rules and the double's code cannot drift apart: every
 // rule id the double's sources name is in the table as checked, optional exactly when the
-// switch takes it, and every rule the table marks checked is named in the sources.
+// switch takes it, and every rule the table marks checked is named in the sources; the
+// totals the README gives are the table's.
 TEST(TabelaDeRegras, TheReadmeListsEveryRuleTheDoubleChecksAndNoOther) {
     const std::string padraoDoId = R"((MSG-\d{3}|\d?[A-Z]{1,2}\d{2}[a-z]?-\d{2,3})(?![\w-]))";
     std::map<std::string, std::string> noReadme;
+    std::string linhaDosTotais;
     std::ifstream readme(QUIRAVEL_TEST_SOURCE_DIR "/tests/authority/README.md");
     const std::regex linha("^\\| " + padraoDoId + R"( \| \d{3} \| (?:O|F|UF) \| ([^|]+) \|)");
-    for (std::string texto; std::getline(readme, texto);)
+    for (std::string texto; std::getline(readme, texto);) {
         if (std::smatch m; std::regex_search(texto, m, linha)) noReadme[m[1]] = m[2];
+        if (texto.starts_with("Totals: ")) linhaDosTotais = texto;
+    }
     ASSERT_FALSE(noReadme.empty()) << "the README has no table of rules";
+
+    std::map<std::string, std::size_t> porSituacao;
+    for (const auto& [regra, situacao] : noReadme) ++porSituacao[situacao];
+    const std::regex totais(
+        R"(Totals: (\d+) rules, (\d+) checked \((\d+) always, (\d+) optional\), (\d+) out of reach, (\d+) revoked\.)");
+    std::smatch t;
+    ASSERT_TRUE(std::regex_match(linhaDosTotais, t, totais)) << "the README gives no totals: " << linhaDosTotais;
+    const auto total = [&](std::size_t i) { return static_cast<std::size_t>(std::stoul(t[i].str())); };
+    EXPECT_EQ(total(1), noReadme.size());
+    EXPECT_EQ(total(2), porSituacao["checked"] + porSituacao["checked, optional"]);
+    EXPECT_EQ(total(3), porSituacao["checked"]);
+    EXPECT_EQ(total(4), porSituacao["checked, optional"]);
+    EXPECT_EQ(total(5), porSituacao["out of reach"]);
+    EXPECT_EQ(total(6), porSituacao["revoked"]);
 
     std::set<std::string> noCodigo;
     const std::regex id("(?:^|[^\\w-])" + padraoDoId);

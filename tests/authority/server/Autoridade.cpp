@@ -347,6 +347,11 @@ void TAutoridade::DefinirCadastro(const std::string& lista) {
     autoridade::DefinirCadastro(configuracao_, lista);
 }
 
+void TAutoridade::DefinirContingenciaAtrasada(const std::string& escolha) {
+    std::lock_guard guarda(lock_);
+    autoridade::DefinirContingenciaAtrasada(configuracao_, escolha);
+}
+
 void TAutoridade::DefinirRegrasOpcionais(const std::string& lista) {
     std::lock_guard guarda(lock_);
     autoridade::DefinirRegrasOpcionais(configuracao_, lista);
@@ -357,7 +362,10 @@ std::string TAutoridade::Situacao() {
     std::string texto;
     for (const auto& [chave, nota] : estado_.notas)
         texto += "nfe " + chave + " " + nota.nProt + " " + std::to_string(nota.cStat) + " " +
-                 (nota.cancelada ? "cancelada" : "autorizada") + "\n";
+                 (nota.cancelada    ? "cancelada"
+                  : nota.Denegada() ? "denegada"
+                                    : "autorizada") +
+                 "\n";
     for (const TEventoRegistrado& e : estado_.eventos)
         texto += "evento " + e.chave + " " + std::to_string(e.tpEvento) + " " + std::to_string(e.nSeqEvento) + " " +
                  e.nProt + " " + std::to_string(e.cStat) + "\n";

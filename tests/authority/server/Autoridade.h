@@ -81,8 +81,11 @@ public:
     void DefinirConsumoIndevido(int segundos);
     // "ID:CODE": the store's CSC and its id; empty: the QR code goes unchecked.
     void DefinirCsc(const std::string& idECodigo);
-    // CNPJs or CPFs separated by commas; empty: every emitter is registered.
+    // CNPJs or CPFs, each alone or with ":" and its IE, separated by commas; empty: every
+    // emitter is registered.
     void DefinirCadastro(const std::string& lista);
+    // "aceita" or "recusada": a late contingency authorised out of time (150) or refused (704).
+    void DefinirContingenciaAtrasada(const std::string& escolha);
     void DefinirRegrasOpcionais(const std::string& lista);
 
     // One line per authorised document, event and voided range.

@@ -63,6 +63,7 @@ TConexaoHttps::TConexaoHttps(int socket, SSL_CTX& contexto, const TLimitesHttp& 
       limites_(limites),
       numero_(++gUltimoNumero),
       prazo_(TRelogio::now() + limites.pedido),
+      desde_(TRelogio::now()),
       enquadramento_(limites.maiorCorpo) {
     if (sessao_ == nullptr) return;
     SSL_set_fd(sessao_, socket_);
@@ -78,6 +79,23 @@ TConexaoHttps* TConexaoHttps::DaSessao(const SSL* sessao) {
     return sessao == nullptr ? nullptr : static_cast<TConexaoHttps*>(SSL_get_app_data(sessao));
 }
 
+TConexaoHttps::TOcupacao TConexaoHttps::OcupacaoDe(TEstado estado) {
+    switch (estado) {
+        case TEstado::Apertando:
+        case TEstado::Ociosa: return TOcupacao::Esperando;
+        case TEstado::Respondendo:
+        case TEstado::Encerrando: return TOcupacao::Terminando;
+        case TEstado::Recebendo:
+        case TEstado::Atendendo: break;
+    }
+    return TOcupacao::Recebendo;
+}
+
+void TConexaoHttps::Mudar(TEstado estado) {
+    if (OcupacaoDe(estado) != OcupacaoDe(estado_)) desde_ = TRelogio::now();
+    estado_ = estado;
+}
+
 TConexaoHttps::TPasso TConexaoHttps::Avancar() {
     if (sessao_ == nullptr || Derrubada()) return {TAcao::Fechar};
     switch (estado_) {
@@ -85,7 +103,7 @@ TConexaoHttps::TPasso TConexaoHttps::Avancar() {
             ERR_clear_error();
             const int r = SSL_accept(sessao_);
             if (r <= 0) return Aguardar(SSL_get_error(sessao_, r));
-            estado_ = TEstado::Ociosa;
+            Mudar(TEstado::Ociosa);
             prazo_ = TRelogio::now() + limites_.ociosa;
             // The request may have come with the end of the client's handshake.
             return Receber();
@@ -122,7 +140,7 @@ TConexaoHttps::TPasso TConexaoHttps::Receber() {
             return Aguardar(erro);
         }
         if (estado_ == TEstado::Ociosa) {
-            estado_ = TEstado::Recebendo;
+            Mudar(TEstado::Recebendo);
             prazo_ = TRelogio::now() + limites_.pedido;
         }
         recebidos_.append(bloco, static_cast<std::size_t>(n));
@@ -145,7 +163,7 @@ std::optional<TConexaoHttps::TPasso> TConexaoHttps::Avaliar() {
             ultimaResposta_ = false;
             continuarDito_ = false;
             ++pedidos_;
-            estado_ = TEstado::Atendendo;
+            Mudar(TEstado::Atendendo);
             return TPasso{TAcao::Atender};
         case TEnquadramentoHttp::TEstado::Incompleto: break;
     }
@@ -170,7 +188,7 @@ std::optional<TConexaoHttps::TPasso> TConexaoHttps::EscreverPendente() {
 
 TConexaoHttps::TPasso TConexaoHttps::Recusar(int status) {
     aEscrever_ = RespostaDaFrente(status);
-    estado_ = TEstado::Respondendo;
+    Mudar(TEstado::Respondendo);
     prazo_ = TRelogio::now() + limites_.resposta;
     if (const auto passo = EscreverPendente()) return *passo;
     return Encerrar();
@@ -185,7 +203,7 @@ TConexaoHttps::TPasso TConexaoHttps::AposResposta() {
     pedido_.clear();
     if (Derrubada()) return {TAcao::Fechar};
     const bool comecado = !recebidos_.empty();
-    estado_ = comecado ? TEstado::Recebendo : TEstado::Ociosa;
+    Mudar(comecado ? TEstado::Recebendo : TEstado::Ociosa);
     prazo_ = TRelogio::now() + (comecado ? limites_.pedido : limites_.ociosa);
     return Receber();
 }
@@ -196,7 +214,7 @@ TConexaoHttps::TPasso TConexaoHttps::Encerrar() {
     ERR_clear_error();
     SSL_shutdown(sessao_);
     ::shutdown(socket_, SHUT_WR);
-    estado_ = TEstado::Encerrando;
+    Mudar(TEstado::Encerrando);
     prazo_ = TRelogio::now() + kDemoraAoFechar;
     return Descartar();
 }

@@ -65,6 +65,14 @@ public:
         TRelogio::time_point prazo{};
     };
 
+    // What the connection is about while it is the loop's, for the front that must close one
+    // to make room (the first ones first): waiting for its handshake or its next request,
+    // ending (its last reply written, or the front's own refusal being written), or
+    // receiving a request (or having it answered); and since when it is about that.
+    enum class TOcupacao { Esperando, Terminando, Recebendo };
+    TOcupacao Ocupacao() const { return OcupacaoDe(estado_); }
+    TRelogio::time_point Desde() const { return desde_; }
+
     // The loop's side. Each moves the connection on as far as its socket allows now.
     TPasso Avancar();
     // Its deadline passed: a request being received is answered 408, the rest closes.
@@ -113,6 +121,8 @@ private:
     TPasso Recusar(int status);
     TPasso Descartar();
     TPasso Aguardar(int erroSsl);
+    static TOcupacao OcupacaoDe(TEstado estado);
+    void Mudar(TEstado estado);
 
     // Worker's: waits until the socket is ready for the events or the deadline passes.
     bool Esperar(short eventos, TRelogio::time_point prazo) const;
@@ -123,6 +133,8 @@ private:
     const std::uint64_t numero_;
     TEstado estado_ = TEstado::Apertando;
     TRelogio::time_point prazo_;
+    // When the connection came to what it is about (its Ocupacao).
+    TRelogio::time_point desde_;
     TEnquadramentoHttp enquadramento_;
     std::string recebidos_;
     // The reply the front itself writes, or what is left of it.

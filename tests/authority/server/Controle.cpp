@@ -2,13 +2,81 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace zori::autoridade {
 namespace {
 
 constexpr const char* kTexto = "text/plain; charset=utf-8";
+
+// Connections the control port serves at once. Those beyond wait in the listening socket's
+// queue, where they hold no descriptor of the process: the port never takes more than these
+// (and the one accepted while they are busy) from the reserve the HTTPS front leaves it.
+constexpr std::size_t kConexoesDeControle = 8;
+
+// cpp-httplib's queue of connections for the control port: a thread per connection served,
+// and the thread that accepts them waits while every one is busy.
+class TFilaDoControle final : public httplib::TaskQueue {
+public:
+    explicit TFilaDoControle(std::size_t trabalhadores) {
+        for (std::size_t i = 0; i < trabalhadores; ++i) threads_.emplace_back([this] { Trabalhar(); });
+    }
+    ~TFilaDoControle() override { shutdown(); }
+    TFilaDoControle(const TFilaDoControle&) = delete;
+    TFilaDoControle& operator=(const TFilaDoControle&) = delete;
+
+    void enqueue(std::function<void()> conexao) override {
+        std::unique_lock guarda(lock_);
+        mudou_.wait(guarda, [this] { return ocupados_ + fila_.size() < threads_.size(); });
+        fila_.push_back(std::move(conexao));
+        mudou_.notify_all();
+    }
+    // Serves the connections already taken, then ends the threads.
+    void shutdown() override {
+        {
+            std::lock_guard guarda(lock_);
+            encerrar_ = true;
+        }
+        mudou_.notify_all();
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void Trabalhar() {
+        for (;;) {
+            std::function<void()> conexao;
+            {
+                std::unique_lock guarda(lock_);
+                mudou_.wait(guarda, [this] { return encerrar_ || !fila_.empty(); });
+                if (fila_.empty()) return;
+                conexao = std::move(fila_.front());
+                fila_.pop_front();
+                ++ocupados_;
+            }
+            conexao();
+            {
+                std::lock_guard guarda(lock_);
+                --ocupados_;
+            }
+            mudou_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable mudou_;
+    std::deque<std::function<void()>> fila_;
+    std::size_t ocupados_ = 0;
+    bool encerrar_ = false;
+    std::vector<std::thread> threads_;
+};
 
 std::vector<std::string_view> Linhas(std::string_view texto) {
     std::vector<std::string_view> linhas;
@@ -56,6 +124,7 @@ void Executar(httplib::Response& res, F&& comando) {
 TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
     : autoridade_(autoridade), frente_(frente), servidor_(std::make_unique<httplib::Server>()) {
     httplib::Server& s = *servidor_;
+    s.new_task_queue = [] { return new TFilaDoControle(kConexoesDeControle); };
     s.Post("/falhas", [this](const httplib::Request& req, httplib::Response& res) {
         Executar(res, [&] {
             std::vector<TFalha> falhas;
@@ -100,7 +169,8 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
                     const std::optional<TInstante> instante = LerDataHora(valor);
                     if (!instante)
                         throw std::invalid_argument(
-                            "data-hora inválida (AAAA-MM-DDThh:mm:ss seguida de Z ou ±hh:mm, dos anos de " +
+                            "data-hora inválida (AAAA-MM-DDThh:mm:ss, só dígitos em cada campo e um dia que o mês "
+                            "tem, seguida de Z ou ±hh:mm, dos anos de " +
                             std::to_string(kPrimeiroAnoDoRelogio) + " a " + std::to_string(kUltimoAnoDoRelogio) +
                             "): " + valor);
                     autoridade_.Relogio().Fixar(*instante);
@@ -123,6 +193,8 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
                     autoridade_.DefinirCsc(valor);
                 else if (nome == "cadastro")
                     autoridade_.DefinirCadastro(valor);
+                else if (nome == "contingenciaatrasada")
+                    autoridade_.DefinirContingenciaAtrasada(valor);
                 else if (nome == "regrasopcionais")
                     autoridade_.DefinirRegrasOpcionais(valor);
                 else

@@ -39,6 +39,19 @@ std::vector<std::string_view> Itens(std::string_view valor) {
     return itens;
 }
 
+// Whether the bytes from `desde` hold a CR not followed by an LF, an LF that does not follow a
+// CR, or a NUL; `desde` moves past what was judged (a CR at the end waits for the byte after
+// it).
+bool ByteProibido(std::string_view bytes, std::size_t& desde) {
+    for (; desde < bytes.size(); ++desde) {
+        const char c = bytes[desde];
+        if (c == '\0' || (c == '\n' && (desde == 0 || bytes[desde - 1] != '\r'))) return true;
+        if (c == '\r' && desde + 1 < bytes.size() && bytes[desde + 1] != '\n') return true;
+        if (c == '\r' && desde + 1 == bytes.size()) return false;
+    }
+    return false;
+}
+
 // A decimal number of digits alone; a value past what fits is the largest one, which no
 // body reaches.
 std::optional<std::size_t> Decimal(std::string_view texto) {
@@ -114,6 +127,8 @@ TEnquadramentoHttp::TEstado TEnquadramentoHttp::Completar(std::size_t tamanho) {
 TEnquadramentoHttp::TEstado TEnquadramentoHttp::Avaliar(std::string_view recebidos) {
     if (parte_ == TParte::Cabecalho) {
         const std::size_t fim = recebidos.find(kFimDoCabecalho, procurado_);
+        const std::size_t fimDoBloco = fim == std::string_view::npos ? recebidos.size() : fim + kFimDoCabecalho.size();
+        if (ByteProibido(recebidos.substr(0, fimDoBloco), conferido_)) return Recusar(400);
         if (fim == std::string_view::npos) {
             if (recebidos.size() > kMaiorCabecalho) return Recusar(431);
             procurado_ = recebidos.size() < kFimDoCabecalho.size() ? 0 : recebidos.size() - kFimDoCabecalho.size() + 1;
@@ -172,8 +187,8 @@ TEnquadramentoHttp::TEstado TEnquadramentoHttp::LerCabecalho(std::string_view ca
         parte_ = TParte::TamanhoDoPedaco;
         return estado_;
     }
-    // A body larger than any taken is refused from the header alone.
-    if (!comprimento || *comprimento == 0 || *comprimento > maiorCorpo_) return Completar(fimCabecalho_);
+    if (comprimento && *comprimento > maiorCorpo_) return Recusar(413);
+    if (!comprimento || *comprimento == 0) return Completar(fimCabecalho_);
     corpo_ = *comprimento;
     parte_ = TParte::CorpoComTamanho;
     return estado_;
@@ -200,6 +215,7 @@ TEnquadramentoHttp::TEstado TEnquadramentoHttp::LerPedacos(std::string_view rece
             posicao_ = fim + kFimDeLinha.size();
             if (pedaco_ == 0) {
                 fimUltimoPedaco_ = posicao_;
+                conferido_ = posicao_;
                 parte_ = TParte::Trailer;
             } else {
                 parte_ = TParte::DadosDoPedaco;
@@ -207,12 +223,15 @@ TEnquadramentoHttp::TEstado TEnquadramentoHttp::LerPedacos(std::string_view rece
             continue;
         }
         // The trailer section: field lines up to a blank one.
+        const std::size_t fimDaLinha = fim == std::string_view::npos ? recebidos.size() : fim + kFimDeLinha.size();
+        if (ByteProibido(recebidos.substr(0, fimDaLinha), conferido_)) return Recusar(400);
         if (fim == std::string_view::npos)
             return recebidos.size() - fimUltimoPedaco_ > kMaiorCabecalho ? Recusar(431) : estado_;
         if (fim + kFimDeLinha.size() - fimUltimoPedaco_ > kMaiorCabecalho) return Recusar(431);
         if (fim == posicao_) return Completar(fim + kFimDeLinha.size());
         if (!Campo(recebidos.substr(posicao_, fim - posicao_))) return Recusar(400);
         posicao_ = fim + kFimDeLinha.size();
+        conferido_ = posicao_;
     }
 }
 

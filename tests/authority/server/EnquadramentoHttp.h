@@ -10,9 +10,11 @@
 // - 400: a `Content-Length` that is not a plain decimal number (negative, signed, empty,
 //   anything but digits), two that differ, one beside `Transfer-Encoding`, chunked applied
 //   twice or not last, a chunk size that is no hexadecimal number or whose data does not end
-//   its line, a header line without a name, with blanks before its colon, or folded;
-// - 413: chunks adding up to more than the largest body (a `Content-Length` over it is left
-//   to cpp-httplib, which refuses it from the header alone);
+//   its line, a header line without a name, with blanks before its colon, or folded; a CR
+//   or an LF that is not one of a CR LF pair, or a NUL, in the header block or the trailer
+//   section (other readers end a line at a bare LF, or stop at a NUL);
+// - 413: a `Content-Length`, or chunks adding up to, more than the largest body, whatever the
+//   method (a reader that takes no body for a GET would read the body as the next request);
 // - 431: a header block or a trailer section longer than the front keeps;
 // - 501: a transfer coding other than chunked.
 //
@@ -67,8 +69,10 @@ private:
     TEstado estado_ = TEstado::Incompleto;
     int status_ = 0;
     std::size_t tamanho_ = 0;
-    // Where the search for the header block's end resumes.
+    // Where the search for the header block's end resumes, and where the search for a bare
+    // CR or LF, or a NUL, resumes in the header block or the trailer section.
     std::size_t procurado_ = 0;
+    std::size_t conferido_ = 0;
     std::size_t fimCabecalho_ = 0;
     std::size_t corpo_ = 0;
     // Chunked: where the next chunk's size line (or the next trailer line) begins, the

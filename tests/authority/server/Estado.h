@@ -1,7 +1,8 @@
 #pragma once
 // What the double remembers between requests, for the life of the process (or until a test
-// resets it): authorised documents with their protocols, registered events, voided ranges,
-// batches waiting for their receipt query, security codes, and the distribution sequence.
+// resets it): authorised (and denied) documents with their protocols, registered events,
+// voided ranges, batches waiting for their receipt query, security codes, and the
+// distribution sequence.
 // It is kept by the dispatcher, which serves one request at a time.
 #include "tests/authority/server/Relogio.h"
 
@@ -12,12 +13,16 @@
 
 namespace zori::autoridade {
 
+// The codes of a denial: the document is registered with its protocol, and its use denied.
+inline bool Denegacao(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303; }
+
+// A document the authority registered: authorised, or denied.
 struct TNotaAutorizada {
     std::string chave;
     std::string nProt;
     std::string digVal;
     TInstante recebimento;
-    // 100 or 150.
+    // 100 or 150; a denial's code when denied.
     int cStat = 100;
     std::string xMotivo;
     int cUF = 0;
@@ -29,6 +34,8 @@ struct TNotaAutorizada {
     std::string nfe;
     bool cancelada = false;
     bool canceladaForaDePrazo = false;
+
+    bool Denegada() const { return Denegacao(cStat); }
 };
 
 struct TEventoRegistrado {

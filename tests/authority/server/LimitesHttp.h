@@ -17,7 +17,8 @@ struct TLimitesHttp {
     // To write one reply to a client that reads it slowly.
     std::chrono::milliseconds resposta{30000};
     // Connections held at once (0: as many as the process may open descriptors, less a
-    // reserve); past it the oldest one that is not having a request answered is closed.
+    // reserve); past it one that is not having a request answered is closed, one receiving a
+    // request last (see OuvinteHttps.h).
     std::size_t conexoes = 0;
     // Requests answered at once, each on a thread of its own; more wait in line.
     std::size_t trabalhadores = 256;

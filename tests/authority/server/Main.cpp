@@ -88,6 +88,7 @@ int Servir(const TOpcoes& o) {
     configuracao.consumoIndevido = o.consumoIndevido;
     DefinirCsc(configuracao, o.csc);
     DefinirCadastro(configuracao, o.cadastro);
+    DefinirContingenciaAtrasada(configuracao, o.contingenciaAtrasada);
     DefinirRegrasOpcionais(configuracao, o.regrasOpcionais);
     TAutoridade autoridade(configuracao);
     TServidorHttps frente({LerArquivo(o.certificado), LerArquivo(o.chave), configuracao.casPem},

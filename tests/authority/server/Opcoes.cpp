@@ -31,7 +31,12 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
                            no relógio da autoridade (padrão 1)
   --consumo-indevido S     consultas iguais a menos de S segundos respondem 656 (padrão 0: nunca)
   --csc ID:CODIGO          CSC da loja: o QR Code da NFC-e é conferido (464)
-  --cadastro CNPJ,...      emitentes cadastrados: os demais são recusados (245)
+  --cadastro CNPJ[:IE],...
+                           emitentes cadastrados: os demais são recusados (245); com a IE, outra
+                           IE é recusada (230, ou 231 quando é de outro emitente)
+  --contingencia-atrasada aceita|recusada
+                           NFC-e em contingência recebida mais de 24 horas após a emissão:
+                           autorizada fora de prazo (150) ou recusada (704) (padrão aceita)
   --regras-opcionais REGRA,...
                            liga regras desligadas por padrão, pelo identificador da regra no
                            manual (por exemplo H02-10, C02-20): as que o manual deixa a critério
@@ -58,7 +63,8 @@ A porta de controle aceita (por exemplo com curl):
                 doczip-quebrado ocupado
   GET /falhas, DELETE /falhas, POST /zerar, POST /relogio ("avancar=S", "fixar=DATA-HORA",
   "zerar"), POST /ajustes ("emprocessamento=N", "tmed=S", "consumoindevido=S",
-  "csc=ID:CODIGO", "cadastro=CNPJ,...", "regrasopcionais=REGRA,..."), GET /estado, GET /instantes, GET /pedidos, GET /pedidos/N
+  "csc=ID:CODIGO", "cadastro=CNPJ[:IE],...", "contingenciaatrasada=aceita|recusada",
+  "regrasopcionais=REGRA,..."), GET /estado, GET /instantes, GET /pedidos, GET /pedidos/N
   (POST /zerar devolve também os ajustes aos valores da linha de comando; o relógio vai dos
   anos de 1678 a 2261)
 )";
@@ -100,6 +106,7 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
         {"--consumo-indevido", [&](const std::string& v) { o.consumoIndevido = Inteiro("--consumo-indevido", v); }},
         {"--csc", [&](const std::string& v) { o.csc = v; }},
         {"--cadastro", [&](const std::string& v) { o.cadastro = v; }},
+        {"--contingencia-atrasada", [&](const std::string& v) { o.contingenciaAtrasada = v; }},
         {"--regras-opcionais", [&](const std::string& v) { o.regrasOpcionais = v; }},
         {"--tabela-base", [&](const std::string& v) { o.tabelaBase = v; }},
         {"--tabela-saida", [&](const std::string& v) { o.tabelaSaida = v; }},
@@ -134,6 +141,7 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
     TConfiguracao prova;
     DefinirCsc(prova, o.csc);
     DefinirCadastro(prova, o.cadastro);
+    DefinirContingenciaAtrasada(prova, o.contingenciaAtrasada);
     DefinirRegrasOpcionais(prova, o.regrasOpcionais);
     if (o.tabelaBase.empty() != o.tabelaSaida.empty())
         throw std::invalid_argument("--tabela-base e --tabela-saida andam juntas");

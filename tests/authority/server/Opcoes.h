@@ -23,6 +23,8 @@ struct TOpcoes {
     // "ID:CODE", and CNPJs or CPFs separated by commas.
     std::string csc;
     std::string cadastro;
+    // "aceita" or "recusada": what the state does with a late contingency.
+    std::string contingenciaAtrasada = "aceita";
     // "587,588": the optional rules switched on.
     std::string regrasOpcionais;
     std::filesystem::path tabelaBase, tabelaSaida;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -169,9 +170,13 @@ void TOuvinteHttps::Laco() {
 
 void TOuvinteHttps::Aceitar() {
     for (int i = 0; i < kAceitesPorVez && escuta_ >= 0 && !escutaPausada_; ++i) {
-        if (linhas_.size() >= maiorNumeroDeConexoes_ && !AbrirVaga()) {
-            PausarEscuta(true);
-            return;
+        // At the cap a connection is closed only for one that is there to take its place.
+        if (linhas_.size() >= maiorNumeroDeConexoes_) {
+            if (!ConexaoNaFila()) return;
+            if (!AbrirVaga()) {
+                PausarEscuta(true);
+                return;
+            }
         }
         const int socket = ::accept4(escuta_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0) {
@@ -294,13 +299,22 @@ void TOuvinteHttps::VencerPrazos() {
     }
 }
 
+bool TOuvinteHttps::ConexaoNaFila() const {
+    pollfd escuta{escuta_, POLLIN, 0};
+    return poll(&escuta, 1, 0) > 0 && (escuta.revents & POLLIN) != 0;
+}
+
 bool TOuvinteHttps::AbrirVaga() {
-    for (const auto& [numero, linha] : linhas_)
-        if (!linha.atendendo) {
-            Fechar(numero);
-            return true;
-        }
-    return false;
+    using TOrdem = std::pair<TConexaoHttps::TOcupacao, TRelogio::time_point>;
+    std::optional<std::pair<TOrdem, std::uint64_t>> escolhida;
+    for (const auto& [numero, linha] : linhas_) {
+        if (linha.atendendo) continue;
+        const TOrdem ordem{linha.conexao->Ocupacao(), linha.conexao->Desde()};
+        if (!escolhida || ordem < escolhida->first) escolhida = {ordem, numero};
+    }
+    if (!escolhida) return false;
+    Fechar(escolhida->second);
+    return true;
 }
 
 void TOuvinteHttps::Fechar(std::uint64_t numero) {

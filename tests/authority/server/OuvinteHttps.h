@@ -8,10 +8,11 @@
 // order they came (pipelined ones too).
 //
 // Connections are held up to a cap on descriptors (`limites.conexoes`, or what the process
-// may open, less a reserve). At the cap, or when the system has no descriptor left, the
-// oldest connection that is not having a request answered is closed to make room for the
-// new one; when every connection is having a request answered, new ones wait in the
-// socket's queue.
+// may open, less a reserve). At the cap, or when the system has no descriptor left, one
+// connection that is not having a request answered is closed to make room for the new one:
+// the one waiting longest for its handshake or its next request, else one ending, and one
+// receiving a request only when no other is left (the one receiving longest); when every
+// connection is having a request answered, new ones wait in the socket's queue.
 //
 // Stopping closes the listening socket (later connections are refused) and ends every
 // connection at once, but the one whose reply is being made when asked.
@@ -74,8 +75,10 @@ private:
     void Fechar(std::uint64_t numero);
     void TirarPrazo(TLinha& linha);
     void Registrar(std::uint64_t numero, TLinha& linha, std::uint32_t eventos);
-    // Closes the oldest connection that is not having a request answered; false when there
-    // is none.
+    // A connection waits in the listening socket's queue.
+    bool ConexaoNaFila() const;
+    // Closes the connection whose closing costs its client least (see above) among those that
+    // are not having a request answered; false when there is none.
     bool AbrirVaga();
     void PausarEscuta(bool pausada);
     void VencerPrazos();

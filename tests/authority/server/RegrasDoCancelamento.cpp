@@ -117,7 +117,7 @@ const xmlNode* TotaisDe(const xmlNode* infNFe) { return Filho(Filho(infNFe, "tot
 bool DoTotalDifere(const TPar& p, std::string_view campo) {
     return Centavos(TextoDoFilho(TotaisDe(p.cancelada), campo)) != Centavos(TextoDoFilho(TotaisDe(p.nova), campo));
 }
-bool SubstitutaCancelada(const TPar& p) { return p.substituta.cancelada; }
+bool SubstitutaSemUso(const TPar& p) { return p.substituta.cancelada || p.substituta.Denegada(); }
 bool SubstitutaTardia(const TPar& p) {
     const std::optional<TInstante> cancelada = LerDataHora(TextoDoFilho(Filho(p.cancelada, "ide"), "dhEmi"));
     const std::optional<TInstante> nova = LerDataHora(TextoDoFilho(Filho(p.nova, "ide"), "dhEmi"));
@@ -154,7 +154,7 @@ bool SubstitutaDeOutroItem(const TPar& p) {
 
 // clang-format off
 constexpr TRegraDoPar kRegrasDaSubstituta[] = {
-    {"5P31-14", 913, SubstitutaCancelada},
+    {"5P31-14", 913, SubstitutaSemUso},
     {"5P31-20", 914, SubstitutaTardia},
     {"5P31-24", 915, SubstitutaDeOutroTotal},
     {"5P31-28", 916, SubstitutaDeOutroIcms},

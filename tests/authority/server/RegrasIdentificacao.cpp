@@ -1,12 +1,14 @@
 // The rules of who issues the document and of its identification (ide): the state and the
-// emitter the authority serves, the key's numeric code, the municipality of the taxable
-// event, the contingency, what an NFC-e is (an exit inside the state, to the final consumer,
-// present at the store or delivered at home, of its own DANFE formats, referring to no other
-// document), the indicator of an intermediary against the buyer's presence, and the series
-// and the group (avulsa) of who issues it: the taxpayer, or the tax office itself.
+// emitter the authority serves (held in its registry, under its IE), the key's numeric code,
+// the municipality of the taxable event, the contingency, what an NFC-e is (an exit inside
+// the state, to the final consumer, present at the store or delivered at home, of its own
+// DANFE formats, referring to no other document), the indicator of an intermediary against
+// the buyer's presence, and the series and the group (avulsa) of who issues it: the
+// taxpayer, or the tax office itself.
 #include "tests/authority/server/Identificadores.h"
 #include "tests/authority/server/RegrasDoDocumento.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -17,12 +19,34 @@ bool DeOutroEstado(const TDocumentoParaRegras& d, const TConfiguracao& c) {
     return DoIde(d, "cUF") != std::to_string(c.cUF);
 }
 bool CnpjDoEmitenteInvalido(const TDocumentoParaRegras& d, const TConfiguracao&) { return CnpjInvalido(Emit(d)); }
-bool EmitenteForaDoCadastro(const TDocumentoParaRegras& d, const TConfiguracao& c) {
-    if (c.cadastro.empty()) return false;
-    std::string emitente = TextoDoFilho(Emit(d), "CNPJ");
-    if (emitente.empty()) emitente = TextoDoFilho(Emit(d), "CPF");
-    return std::find(c.cadastro.begin(), c.cadastro.end(), emitente) == c.cadastro.end();
+// ---- The emitter against the state's registry, when the double is given one: its number is
+// there, and so is its IE when the registry names the IEs of its number (one IE may be
+// several numbers' own, as in the regime of a single IE).
+std::string Emitente(const TDocumentoParaRegras& d) {
+    const std::string cnpj = TextoDoFilho(Emit(d), "CNPJ");
+    return cnpj.empty() ? TextoDoFilho(Emit(d), "CPF") : cnpj;
 }
+template <typename TTeste>
+bool AlgumInscrito(const TConfiguracao& c, TTeste teste) {
+    return std::any_of(c.cadastro.begin(), c.cadastro.end(), teste);
+}
+bool IeConhecida(const TDocumentoParaRegras& d, const TConfiguracao& c) {
+    return AlgumInscrito(c, [&](const TInscrito& i) { return i.numero == Emitente(d) && !i.ie.empty(); });
+}
+bool EhDoEmitente(const TDocumentoParaRegras& d, const TInscrito& i) {
+    return i.numero == Emitente(d) && i.ie == TextoDoFilho(Emit(d), "IE");
+}
+bool IeDoEmitenteForaDoCadastro(const TDocumentoParaRegras& d, const TConfiguracao& c) {
+    const std::string ie = TextoDoFilho(Emit(d), "IE");
+    return IeConhecida(d, c) && !AlgumInscrito(c, [&](const TInscrito& i) { return i.ie == ie; });
+}
+bool IeDeOutroEmitente(const TDocumentoParaRegras& d, const TConfiguracao& c) {
+    return IeConhecida(d, c) && !AlgumInscrito(c, [&](const TInscrito& i) { return EhDoEmitente(d, i); });
+}
+bool EmitenteForaDoCadastro(const TDocumentoParaRegras& d, const TConfiguracao& c) {
+    return !c.cadastro.empty() && !AlgumInscrito(c, [&](const TInscrito& i) { return i.numero == Emitente(d); });
+}
+
 // The key's numeric code (cNF) is not the document's number nor a trivial run of digits:
 // eight alike, or eight rising by one (after 9 comes 0). The number is compared as it is
 // written, so a number shorter than the code's eight digits is never the code.
@@ -163,6 +187,8 @@ bool FiscoSemAvulsa(const TDocumentoParaRegras& d, const TConfiguracao&) {
 constexpr TRegra kRegras[] = {
     {"B02-10", 226, DeOutroEstado},
     {"C02-10", 207, CnpjDoEmitenteInvalido},
+    {"1C17-10", 230, IeDoEmitenteForaDoCadastro},
+    {"1C17-20", 231, IeDeOutroEmitente},
     {"1C17-60", 245, EmitenteForaDoCadastro},
     {"B03-10", 897, CodigoNumericoTrivial},
     {"B12-20", 271, MunicipioDeOutroEstado},

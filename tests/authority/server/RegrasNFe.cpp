@@ -13,14 +13,17 @@
 namespace zori::autoridade {
 namespace {
 
-// The families in the order the authority checks them: the document's state and emitter and
-// its identification, then its groups in the order of the layout (emitter, recipient, items,
-// their taxes, totals, transport, billing, payment, the groups after it, the NFC-e's
-// supplement).
-std::array<std::span<const TRegra>, 8> FamiliasDoConteudo() {
-    return {RegrasDaIdentificacao(),     RegrasDosParticipantes(), RegrasDosItens(),
-            RegrasDosImpostosDosItens(), RegrasDosTotais(),        RegrasDoTransporteEPagamento(),
-            RegrasDosGruposFinais(),     RegrasDoQrCode()};
+// The families of the document's content after its identification and its dates, in the
+// order of the layout's groups: emitter, recipient, items, their taxes, totals, transport,
+// billing, payment, the groups after it, the NFC-e's supplement.
+std::array<std::span<const TRegra>, 7> FamiliasDoConteudo() {
+    return {RegrasDosParticipantes(),
+            RegrasDosItens(),
+            RegrasDosImpostosDosItens(),
+            RegrasDosTotais(),
+            RegrasDoTransporteEPagamento(),
+            RegrasDosGruposFinais(),
+            RegrasDoQrCode()};
 }
 
 TRegraQuebrada PrimeiraQuebrada(std::span<const TRegra> regras, const TDocumentoParaRegras& d, const TConfiguracao& c) {
@@ -83,24 +86,29 @@ bool LugarNoExteriorComMunicipio(const xmlNode* lugar) {
            TextoDoFilho(lugar, "cMun") != kMunicipioDoExterior;
 }
 
-TRegraQuebrada RegraQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
-    for (const std::span<const TRegra> familia : FamiliasDoConteudo())
-        if (TRegraQuebrada quebrada = PrimeiraQuebrada(familia, documento, configuracao); quebrada.cStat != 0)
-            return quebrada;
-    return {};
+TRegraQuebrada RegraDaIdentificacaoQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
+    return PrimeiraQuebrada(RegrasDaIdentificacao(), documento, configuracao);
 }
 
 TRegraQuebrada RegraDeDataQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
     return PrimeiraQuebrada(RegrasDasDatas(), documento, configuracao);
 }
 
+TRegraQuebrada RegraDoConteudoQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
+    for (const std::span<const TRegra> familia : FamiliasDoConteudo())
+        if (TRegraQuebrada quebrada = PrimeiraQuebrada(familia, documento, configuracao); quebrada.cStat != 0)
+            return quebrada;
+    return {};
+}
+
 std::vector<std::string_view> RegrasOpcionaisDoDocumento() {
     std::vector<std::string_view> ids;
-    for (const std::span<const TRegra> familia : FamiliasDoConteudo())
+    const auto conteudo = FamiliasDoConteudo();
+    std::vector<std::span<const TRegra>> familias{RegrasDaIdentificacao(), RegrasDasDatas()};
+    familias.insert(familias.end(), conteudo.begin(), conteudo.end());
+    for (const std::span<const TRegra> familia : familias)
         for (const TRegra& regra : familia)
             if (regra.opcional) ids.push_back(regra.id);
-    for (const TRegra& regra : RegrasDasDatas())
-        if (regra.opcional) ids.push_back(regra.id);
     return ids;
 }
 

@@ -37,11 +37,18 @@ struct TRegraQuebrada {
     std::string xMotivo;
 };
 
-// The first rule of the content the document breaks.
-TRegraQuebrada RegraQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
-// The same for the rules of its dates against the reception (703, 704, 315, 228, 558, 569),
-// which the authority checks once the document is known to be no duplicate.
+// The first rule the document breaks, of its identification (the table's group B, with the
+// emitter and its registry), of its dates against the reception (703, 704, 315, 228, 558,
+// 569), or of the rest of its content (the groups from the emitter's to the QR code). The
+// authority checks them in that order, the voided numbers and the duplicates between the
+// identification and the dates.
+TRegraQuebrada RegraDaIdentificacaoQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
 TRegraQuebrada RegraDeDataQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
+TRegraQuebrada RegraDoConteudoQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
+// A document that breaks no rule is authorised out of time (150) rather than in time (100):
+// an NFC-e issued in contingency that comes more than 24 hours after its issue, where the
+// state takes it late.
+bool AutorizadaForaDePrazo(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao);
 
 // The ids of the optional rules of a document's content, which the optional-rules switch
 // names.

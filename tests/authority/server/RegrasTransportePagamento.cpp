@@ -2,10 +2,12 @@
 // NFC-e sold at the store carries no freight nor carrier, one delivered at home names its
 // carrier, and none names the carrier's withholding, vehicles, trailers, wagons or ferries;
 // the carrier's numbers are valid; an NFC-e charges no other document; the payments make the
-// total, each of a kind the document takes, described when "other", a card's with the data
-// of its operation.
+// total, each of a kind the national table holds and the document takes, described when
+// "other", a card's with the data of its operation and a brand the national table holds.
 #include "tests/authority/server/Identificadores.h"
 #include "tests/authority/server/RegrasDoDocumento.h"
+
+#include <iterator>
 
 namespace zori::autoridade {
 namespace {
@@ -83,6 +85,31 @@ bool DescricaoSemOutros(const TDocumentoParaRegras& d, const TConfiguracao&) {
         return FormaDe(detPag) != kOutros && Filho(detPag, "xPag") != nullptr;
     });
 }
+// The national portal's tables of the ways of paying (tPag) and of the card brands (tBand), in
+// force for the documents issued from 2021-05-03 in homologation and from 2021-09-01 in
+// production. The special regime (98), which a till may send, is taken.
+constexpr std::string_view kFormasDePagamento[] = {"01", "02", "03", "04", "05", "10", "11", "12", "13", "14", "15",
+                                                   "16", "17", "18", "19", "20", "21", "22", "90", "98", "99"};
+constexpr std::string_view kBandeirasDeCartao[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
+                                                   "11", "12", "13", "14", "15", "16", "17", "18", "19", "20",
+                                                   "21", "22", "23", "24", "25", "26", "27", "99"};
+template <std::size_t N>
+bool ForaDaTabela(const std::string_view (&tabela)[N], const std::string& codigo) {
+    return std::find(std::begin(tabela), std::end(tabela), codigo) == std::end(tabela);
+}
+bool TabelasDoPortalEmVigor(const TDocumentoParaRegras& d) {
+    return DoIde(d, "dhEmi") >= (DoIde(d, "tpAmb") == "1" ? "2021-09-01" : "2021-05-03");
+}
+bool FormaInexistente(const TDocumentoParaRegras& d, const TConfiguracao&) {
+    return TabelasDoPortalEmVigor(d) &&
+           AlgumPagamento(d, [](const xmlNode* detPag) { return ForaDaTabela(kFormasDePagamento, FormaDe(detPag)); });
+}
+bool BandeiraInexistente(const TDocumentoParaRegras& d, const TConfiguracao&) {
+    return TabelasDoPortalEmVigor(d) && AlgumPagamento(d, [](const xmlNode* detPag) {
+               const xmlNode* card = Filho(detPag, "card");
+               return Filho(card, "tBand") != nullptr && ForaDaTabela(kBandeirasDeCartao, TextoDoFilho(card, "tBand"));
+           });
+}
 // A credit (03) or debit (04) card's payment in an NFC-e carries its card group.
 bool CartaoSemGrupo(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return EhNfce(d) && AlgumPagamento(d, [](const xmlNode* detPag) {
@@ -150,12 +177,14 @@ constexpr TRegra kRegras[] = {
     {"Y01-10", 760, NfceComCobranca},
     {"YA02-10", 857, NfceComDuplicata},
     {"YA02-40", 899, NfceSemPagamento},
+    {"YA02-60", 436, FormaInexistente},
     {"YA02a-10", 441, OutrosSemDescricao},
     {"YA02a-20", 442, DescricaoSemOutros},
     {"YA04-10", 391, CartaoSemGrupo},
     {"YA05-10", 392, CartaoIntegradoSemOperacao},
     {"YA04a-20", 737, CartaoNaoIntegrado, {}, kOpcional},
     {"YA05-20", 437, CnpjDoCartaoInvalido},
+    {"YA06-10", 443, BandeiraInexistente},
     {"YA03-10", 865, PagamentosMenores},
     {"YA03-20", 866, PagamentosMaioresSemTroco},
     {"YA03-30", 904, SemPagamentoComValor, {}, kOpcional},

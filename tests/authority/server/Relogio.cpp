@@ -2,6 +2,7 @@
 
 #include "tests/authority/server/Estados.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -26,6 +27,29 @@ std::chrono::seconds AnoEmSegundos(int ano) {
 }
 
 bool Entre(int valor, int minimo, int maximo) { return valor >= minimo && valor <= maximo; }
+
+// "YYYY-MM-DDThh:mm:ss" and "±hh:mm": where a digit goes, '9'; every other character as it is.
+constexpr std::string_view kFormaDaDataHora = "9999-99-99T99:99:99";
+constexpr std::string_view kFormaDoFuso = "+99:99";
+
+bool NaForma(std::string_view texto, std::string_view forma) {
+    return texto.size() == forma.size() && std::equal(texto.begin(), texto.end(), forma.begin(), [](char c, char f) {
+               return f == '9' ? c >= '0' && c <= '9' : c == f;
+           });
+}
+
+// The number the digits write.
+int Numero(std::string_view digitos) {
+    int valor = 0;
+    for (const char c : digitos) valor = valor * 10 + (c - '0');
+    return valor;
+}
+
+int DiasDoMes(int ano, int mes) {
+    constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return mes == 2 && bissexto ? 29 : kDias[mes - 1];
+}
 
 }  // namespace
 
@@ -74,25 +98,24 @@ std::string DataHoraDoEstado(TInstante instante, int cUF) {
 std::string DataDoEstado(TInstante instante, int cUF) { return DataHoraDoEstado(instante, cUF).substr(0, 10); }
 
 std::optional<TInstante> LerDataHora(std::string_view texto) {
-    int ano, mes, dia, hora, minuto, segundo, consumidos = 0;
-    const std::string t(texto);
-    if (std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &ano, &mes, &dia, &hora, &minuto, &segundo, &consumidos) !=
-            6 ||
-        consumidos != 19)
+    if (texto.size() < kFormaDaDataHora.size() || !NaForma(texto.substr(0, kFormaDaDataHora.size()), kFormaDaDataHora))
         return std::nullopt;
+    const int ano = Numero(texto.substr(0, 4)), mes = Numero(texto.substr(5, 2)), dia = Numero(texto.substr(8, 2));
+    const int hora = Numero(texto.substr(11, 2)), minuto = Numero(texto.substr(14, 2));
+    const int segundo = Numero(texto.substr(17, 2));
     // Fields out of range would be carried into the next ones, and so past the years the
     // clock holds.
-    if (!Entre(ano, kPrimeiroAnoDoRelogio, kUltimoAnoDoRelogio) || !Entre(mes, 1, 12) || !Entre(dia, 1, 31) ||
-        !Entre(hora, 0, 23) || !Entre(minuto, 0, 59) || !Entre(segundo, 0, 60))
+    if (!Entre(ano, kPrimeiroAnoDoRelogio, kUltimoAnoDoRelogio) || !Entre(mes, 1, 12) ||
+        !Entre(dia, 1, DiasDoMes(ano, mes)) || !Entre(hora, 0, 23) || !Entre(minuto, 0, 59) || !Entre(segundo, 0, 60))
         return std::nullopt;
     long deslocamento = 0;
-    const std::string_view fuso = texto.substr(19);
+    const std::string_view fuso = texto.substr(kFormaDaDataHora.size());
     if (fuso != "Z") {
-        int h, m;
-        if (fuso.size() != 6 || (fuso[0] != '+' && fuso[0] != '-') ||
-            std::sscanf(std::string(fuso.substr(1)).c_str(), "%2d:%2d", &h, &m) != 2 || !Entre(h, 0, 23) ||
-            !Entre(m, 0, 59))
+        if (fuso.size() != kFormaDoFuso.size() || (fuso[0] != '+' && fuso[0] != '-') ||
+            !NaForma(fuso.substr(1), kFormaDoFuso.substr(1)))
             return std::nullopt;
+        const int h = Numero(fuso.substr(1, 2)), m = Numero(fuso.substr(4, 2));
+        if (!Entre(h, 0, 23) || !Entre(m, 0, 59)) return std::nullopt;
         deslocamento = (fuso[0] == '-' ? -1 : 1) * (h * 3600L + m * 60L);
     }
     std::tm campos{};

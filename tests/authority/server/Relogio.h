@@ -38,9 +38,9 @@ int DeslocamentoDoEstado(int cUF);
 std::string DataHoraDoEstado(TInstante instante, int cUF);
 // "2026-01-10": the date of the instant in the state's official time.
 std::string DataDoEstado(TInstante instante, int cUF);
-// The instant of "YYYY-MM-DDThh:mm:ss" followed by "Z" or an offset "±hh:mm"; nullopt when
-// the text is not one, a field is out of its range or the year is outside those the clock
-// holds.
+// The instant of "YYYY-MM-DDThh:mm:ss" followed by "Z" or an offset "±hh:mm", each field of
+// its digits alone; nullopt when the text is not one, a field is out of its range (a day the
+// month does not have) or the year is outside those the clock holds.
 std::optional<TInstante> LerDataHora(std::string_view texto);
 
 }  // namespace zori::autoridade

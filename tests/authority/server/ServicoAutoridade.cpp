@@ -39,17 +39,30 @@ void DefinirCsc(TConfiguracao& configuracao, const std::string& idECodigo) {
 }
 
 void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista) {
-    std::vector<std::string> cadastro;
+    std::vector<TInscrito> cadastro;
     for (std::size_t inicio = 0; inicio < lista.size();) {
         std::size_t fim = lista.find(',', inicio);
         if (fim == std::string::npos) fim = lista.size();
-        const std::string numero = lista.substr(inicio, fim - inicio);
-        if (!SoDigitos(numero, 14) && !SoDigitos(numero, 11))
-            throw std::invalid_argument("CNPJ ou CPF inválido no cadastro: " + numero);
-        cadastro.push_back(numero);
+        const std::string item = lista.substr(inicio, fim - inicio);
+        const std::size_t doisPontos = item.find(':');
+        TInscrito inscrito{item.substr(0, doisPontos), {}};
+        if (!SoDigitos(inscrito.numero, 14) && !SoDigitos(inscrito.numero, 11))
+            throw std::invalid_argument("CNPJ ou CPF inválido no cadastro: " + inscrito.numero);
+        if (doisPontos != std::string::npos) {
+            inscrito.ie = item.substr(doisPontos + 1);
+            if (inscrito.ie.size() < 2 || inscrito.ie.size() > 14 || !SoDigitos(inscrito.ie, inscrito.ie.size()))
+                throw std::invalid_argument("IE inválida no cadastro: " + item);
+        }
+        cadastro.push_back(std::move(inscrito));
         inicio = fim + 1;
     }
     configuracao.cadastro = std::move(cadastro);
+}
+
+void DefinirContingenciaAtrasada(TConfiguracao& configuracao, const std::string& escolha) {
+    if (escolha != "aceita" && escolha != "recusada")
+        throw std::invalid_argument("contingência atrasada esperada como aceita ou recusada: " + escolha);
+    configuracao.aceitaContingenciaAtrasada = escolha == "aceita";
 }
 
 std::vector<std::string_view> NomesDasRegrasOpcionais() {

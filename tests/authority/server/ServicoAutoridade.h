@@ -23,6 +23,13 @@ namespace zori::autoridade {
 // The version of the authority's application every reply names.
 inline constexpr std::string_view kVerAplic = "AUTORIDADE-LOCAL-1";
 
+// An emitter the state's registry holds: its CNPJ (or CPF) and, when the registry names it,
+// its IE (empty: not named, any IE is taken).
+struct TInscrito {
+    std::string numero;
+    std::string ie;
+};
+
 struct TConfiguracao {
     std::filesystem::path pastaSchemas;
     // The authorities whose certificates the double trusts (clients and signers), in PEM.
@@ -46,8 +53,13 @@ struct TConfiguracao {
     // QR code is not checked (464).
     int idCsc = 0;
     std::string csc;
-    // The emitters (CNPJ or CPF) the state's registry holds; empty: every emitter (245 never).
-    std::vector<std::string> cadastro;
+    // The emitters the state's registry holds; empty: every emitter (245 never). An IE it
+    // names is the emitter's own: another IE is refused (230, or 231 when it is another
+    // emitter's).
+    std::vector<TInscrito> cadastro;
+    // Whether the state takes an NFC-e issued in contingency that comes more than 24 hours
+    // after its issue: authorised out of time (150), as the table reads; or refused (704).
+    bool aceitaContingenciaAtrasada = true;
     // The optional rules switched on, by the manual's id of each ("H02-10"): the state's
     // choices and the facultative rules the double did not apply before; and, by name, the
     // checks whose code or condition the manual does not settle ("substituicao",
@@ -113,9 +125,13 @@ std::unique_ptr<TServicoAutoridade> NovoServicoDistribuicao(TRecursos& recursos)
 // "ID:CODE" into the configuration's CSC (empty: none); throws std::invalid_argument for
 // anything else.
 void DefinirCsc(TConfiguracao& configuracao, const std::string& idECodigo);
-// CNPJs or CPFs separated by commas into the configuration's registry (empty: none); throws
-// std::invalid_argument for a number of the wrong size.
+// CNPJs or CPFs, each alone or followed by ":" and its IE, separated by commas, into the
+// configuration's registry (empty: none); throws std::invalid_argument for a number of the
+// wrong size or an IE that is not of 2 to 14 digits.
 void DefinirCadastro(TConfiguracao& configuracao, const std::string& lista);
+// "aceita" (a late contingency authorised out of time) or "recusada" (refused 704) into the
+// configuration; throws std::invalid_argument for anything else.
+void DefinirContingenciaAtrasada(TConfiguracao& configuracao, const std::string& escolha);
 // The names of the optional rules to switch on, separated by commas (a rule's id, or one of
 // the names of the checks the manual does not settle), or empty (none), into the
 // configuration; the ones not named are switched off. Throws std::invalid_argument for an

@@ -1,11 +1,12 @@
 // The authorisation batch (enviNFe): a batch holds NF-e or NFC-e, not both (B06-20), and when
 // asked those of one emitter (C02-20); each document is checked (environment B24-10, the
 // signature and its certificate's CNPJ base MSG-213, the key's composition A03-10 and check
-// digit B23-10, the content rules of RegrasNFe.h, voided numbers 3B08-100, duplicates
-// 2B08-10, 2B08-20 and 2B08-30, the dates) and authorised once. A synchronous batch answers 104 with the
-// document's protocol; an asynchronous one answers 103 with a receipt whose protocols the
-// receipt query gives, and so does a synchronous one while the authority is busy (the
-// "ocupado" fault).
+// digit B23-10, the rules of its identification, voided numbers 3B08-100, duplicates 2B08-10
+// to 2B08-40, the dates and the rest of its content, RegrasNFe.h) and authorised once, in
+// time (100) or out of it (150); a denial given on demand is registered as well. A
+// synchronous batch answers 104 with the document's protocol; an asynchronous one answers
+// 103 with a receipt whose protocols the receipt query gives, and so does a synchronous one
+// while the authority is busy (the "ocupado" fault).
 #include "tests/authority/server/Chave.h"
 #include "tests/authority/server/Codigos.h"
 #include "tests/authority/server/Protocolos.h"
@@ -120,9 +121,10 @@ private:
         if (r_.configuracao.Ligada("C02-20") && d.cnpj.substr(0, 8) != raizDoPrimeiro) return recusa(560);
         const TDocumentoParaRegras paraRegras{
             Filho(nfe, "infNFe"), Filho(nfe, "infNFeSupl"), d.chave, assinatura.digestValue, m.agora, &r_.estado};
-        if (const TRegraQuebrada regra = RegraQuebrada(paraRegras, r_.configuracao); regra.cStat != 0)
+        if (const TRegraQuebrada regra = RegraDaIdentificacaoQuebrada(paraRegras, r_.configuracao); regra.cStat != 0)
             return recusa(regra.cStat, regra.xMotivo);
 
+        // A number the authority holds is answered from its record, however late it comes again.
         const int serie = std::stoi(d.serie);
         const int numero = std::stoi(d.numero);
         if (r_.estado.InutilizacaoDoNumero(d.cnpj, std::stoi(d.modelo), serie, numero) != nullptr) return recusa(206);
@@ -130,20 +132,25 @@ private:
 
         if (const TRegraQuebrada regra = RegraDeDataQuebrada(paraRegras, r_.configuracao); regra.cStat != 0)
             return recusa(regra.cStat, regra.xMotivo);
+        if (const TRegraQuebrada regra = RegraDoConteudoQuebrada(paraRegras, r_.configuracao); regra.cStat != 0)
+            return recusa(regra.cStat, regra.xMotivo);
 
-        int cStat = 100;
-        std::string xMotivo = Motivo(100);
+        int cStat = AutorizadaForaDePrazo(paraRegras, r_.configuracao) ? 150 : 100;
+        std::string xMotivo = Motivo(cStat);
         if (m.falha && m.falha->tipo == TTipoFalha::CStatItem) {
             cStat = m.falha->cStat;
             xMotivo = Motivo(cStat, m.falha->xMotivo);
-            if (cStat != 100 && cStat != 150) return recusa(cStat, xMotivo);
+            // A denial is registered as an authorisation is: the number is used, and the key
+            // sent again is refused 205.
+            if (cStat != 100 && cStat != 150 && !Denegacao(cStat)) return recusa(cStat, xMotivo);
         }
         return Autorizar(m, nfe, d, assinatura.digestValue, cStat, xMotivo);
     }
 
     // The refusal of a number already registered (empty when it is not): under another key,
     // 539 (2B08-10), an NFC-e's only when that key is of the same type of emission; otherwise
-    // 204 (2B08-20) or, when that document was cancelled, 218 (2B08-30), with its protocol.
+    // 204 (2B08-20), or, when that document was cancelled, 218 (2B08-30), or, when it was
+    // denied, 205 (2B08-40), with its protocol.
     std::string Duplicidade(const TDadosNFe& d, int serie, int numero, const TMensagem& m) {
         const auto recusa = [&](int cStat, const std::string& xMotivo) {
             return ProtNFeRecusado(d.chave, r_.configuracao.ambiente, d.cUF, m.agora, cStat, xMotivo);
@@ -158,7 +165,8 @@ private:
         }
         const std::string detalhe = " [nProt:" + registrada->nProt +
                                     "][dhAut:" + DataHoraDoEstado(registrada->recebimento, registrada->cUF) + "]";
-        return registrada->cancelada ? recusa(218, Motivo(218) + detalhe) : recusa(204, Motivo(204) + detalhe);
+        const int cStat = registrada->cancelada ? 218 : registrada->Denegada() ? 205 : 204;
+        return recusa(cStat, Motivo(cStat) + detalhe);
     }
 
     std::string Autorizar(const TMensagem& m, const xmlNode* nfe, const TDadosNFe& d, const std::string& digVal,

@@ -31,7 +31,7 @@ std::string ResumoNFe(const TNotaAutorizada& nota) {
            Elemento("IE", nota.ie) + Elemento("dhEmi", nota.dhEmi) + Elemento("tpNF", nota.tpNF) +
            Elemento("vNF", nota.vNF) + Elemento("digVal", nota.digVal) +
            Elemento("dhRecbto", DataHoraDoEstado(nota.recebimento, nota.cUF)) + Elemento("nProt", nota.nProt) +
-           "<cSitNFe>1</cSitNFe></resNFe>";
+           Elemento("cSitNFe", nota.Denegada() ? "2" : "1") + "</resNFe>";
 }
 
 std::string ResumoEvento(const TEventoRegistrado& e) {

@@ -181,15 +181,16 @@ private:
         if (e.tpEvento == kSubstituicao)
             if (const TRegraQuebrada regra = RegraDoPedidoDeSubstituicao(paraRegras); regra.cStat != 0) return regra;
         // 1P10-10: an author the state's registry does not hold issues nothing to cancel.
-        if (cancelamento && !r_.configuracao.cadastro.empty() &&
-            std::find(r_.configuracao.cadastro.begin(), r_.configuracao.cadastro.end(), e.autor) ==
-                r_.configuracao.cadastro.end())
+        const std::vector<TInscrito>& cadastro = r_.configuracao.cadastro;
+        if (cancelamento && !cadastro.empty() &&
+            std::none_of(cadastro.begin(), cadastro.end(), [&](const TInscrito& i) { return i.numero == e.autor; }))
             return 203;
         if (e.tpEvento == kCartaCorrecao && PartesDaChave(e.chave).modelo == "65") return 784;
         const auto nota = r_.estado.notas.find(e.chave);
         if (nota == r_.estado.notas.end()) return 494;  // 2P12-10
         paraRegras.cancelada = &nota->second;
-        if (e.tpEvento == kCartaCorrecao && nota->second.cancelada) return 580;
+        const bool semUso = nota->second.cancelada || nota->second.Denegada();
+        if (e.tpEvento == kCartaCorrecao && semUso) return 580;
         // When asked, a cancellation by substitution is the NFC-e's: both documents are NFC-e.
         if (e.tpEvento == kSubstituicao && r_.configuracao.Ligada("substituicao") &&
             (nota->second.modelo != "65" || PartesDaChave(e.chNFeRef).modelo != "65"))
@@ -209,7 +210,7 @@ private:
         if (!cancelamento) return 135;
         // A document is cancelled once: a cancellation is the first event of its type.
         if (e.nSeqEvento != 1) return 594;                    // P15-10
-        if (nota->second.cancelada) return 580;               // 2P12-22
+        if (semUso) return 580;                               // 2P12-22
         if (e.nProt != nota->second.nProt) return 222;        // 2P23-10
         const int noPrazo = Prazo(e, nota->second, m.agora);  // 2P12-14, 2P12-18
         if (noPrazo != 135 && noPrazo != 155) return noPrazo;
