@@ -27,6 +27,7 @@ public:
     using LojaFixture::CupomAutorizado;
     using LojaFixture::InserirCupomComXml;
     using LojaFixture::LogDoMes;
+    using LojaFixture::NotasNaAutoridade;
     using LojaFixture::OpcoesDoCupom;
     using LojaFixture::Situacao;
 
@@ -130,6 +131,18 @@ std::vector<std::function<CasoSituacao()>> Casos() {
                                     return chave;
                                 },
                                 301, 0, S::Denegado};
+        },
+        [=] {
+            return CasoSituacao{"DenegadaNoEnvio",
+                                [](SituacaoNaAutoridade& t) {
+                                    t.autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 302));
+                                    t.InserirCupomComXml(1, 20, "G");
+                                    t.Ciclo();
+                                    EXPECT_EQ(t.Situacao(1), "G/-/302") << t.LogDoMes();
+                                    const std::vector<std::string> notas = t.NotasNaAutoridade();
+                                    return notas.empty() ? std::string() : notas[0].substr(4, 44);
+                                },
+                                302, 302, S::Denegado};
         },
         [=] {
             return CasoSituacao{"ProtocoloDeDenegacao",
