@@ -39,6 +39,9 @@ protected:
     // One column of a coupon row, read afresh.
     std::string ColunaDoCupom(int sequencial, const std::string& coluna);
     void EscreverVeldrix(const std::string& servidor, const std::string& caminho);
+    // The rows the server has read for the data module's connection so far (through an index
+    // or in table order), as its monitoring tables show them to another connection.
+    long LinhasLidasPeloModulo();
 
     TestDatabase db;
     TempFolder program;
