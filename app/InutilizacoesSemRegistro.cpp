@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,24 +19,40 @@
 namespace quiravel {
 namespace {
 
-// The record covering the number among the records read, if one does.
-const TFaixaRegistrada* RegistroDoNumero(const std::vector<TFaixaRegistrada>& Faixas, const TNomeDaInutilizacao& Nome) {
-    const auto faixa = std::find_if(Faixas.begin(), Faixas.end(), [&](const TFaixaRegistrada& f) {
-        return f.Cobre(Nome.Modelo, Nome.Serie, Nome.NumeroInicial);
-    });
-    return faixa == Faixas.end() ? nullptr : &*faixa;
-}
+// The records that may cover the numbers the saved voidings name, read once for them all, and
+// found again by number: a record of one number (nearly all of them) by its key, a record of a
+// range by going through the ranges.
+class TRegistrosDosNumeros {
+public:
+    TRegistrosDosNumeros(TDM& DM, const std::vector<TInutilizacaoTalvezSemRegistro>& Talvez) {
+        const auto [menor, maior] =
+            std::minmax_element(Talvez.begin(), Talvez.end(),
+                                [](const TInutilizacaoTalvezSemRegistro& a, const TInutilizacaoTalvezSemRegistro& b) {
+                                    return a.Nome.NumeroInicial < b.Nome.NumeroInicial;
+                                });
+        for (TFaixaRegistrada& faixa :
+             FaixasComRegistroDeInutilizacao(DM, menor->Nome.NumeroInicial, maior->Nome.NumeroInicial)) {
+            if (faixa.NumeroInicial == faixa.NumeroFinal)
+                numeros_.emplace(std::tuple{faixa.Modelo, faixa.Serie, faixa.NumeroInicial}, std::move(faixa));
+            else
+                faixas_.push_back(std::move(faixa));
+        }
+    }
 
-// The records that may cover the numbers the saved voidings name: one read of the records for
-// them all.
-std::vector<TFaixaRegistrada> RegistrosDosNumeros(TDM& DM, const std::vector<TInutilizacaoTalvezSemRegistro>& Talvez) {
-    const auto [menor, maior] =
-        std::minmax_element(Talvez.begin(), Talvez.end(),
-                            [](const TInutilizacaoTalvezSemRegistro& a, const TInutilizacaoTalvezSemRegistro& b) {
-                                return a.Nome.NumeroInicial < b.Nome.NumeroInicial;
-                            });
-    return FaixasComRegistroDeInutilizacao(DM, menor->Nome.NumeroInicial, maior->Nome.NumeroInicial);
-}
+    // The record covering the number the name names, if one does.
+    const TFaixaRegistrada* Do(const TNomeDaInutilizacao& Nome) const {
+        const auto numero = numeros_.find(std::tuple{Nome.Modelo, Nome.Serie, Nome.NumeroInicial});
+        if (numero != numeros_.end()) return &numero->second;
+        const auto faixa = std::find_if(faixas_.begin(), faixas_.end(), [&](const TFaixaRegistrada& f) {
+            return f.Cobre(Nome.Modelo, Nome.Serie, Nome.NumeroInicial);
+        });
+        return faixa == faixas_.end() ? nullptr : &*faixa;
+    }
+
+private:
+    std::map<std::tuple<int, int, int>, TFaixaRegistrada> numeros_;
+    std::vector<TFaixaRegistrada> faixas_;
+};
 
 class TRegistroDasGuardadas {
 public:
@@ -49,9 +67,9 @@ public:
         const TMarcaDasInutilizacoes anterior = MarcaValida();
         TBuscaDeInutilizacoes busca = InutilizacoesTalvezSemRegistro(dm_.NFCE, anterior, cnpj_, aviso_);
         if (!busca.Talvez.empty()) {
-            const std::vector<TFaixaRegistrada> faixas = RegistrosDosNumeros(dm_, busca.Talvez);
+            const TRegistrosDosNumeros registros(dm_, busca.Talvez);
             for (const TInutilizacaoTalvezSemRegistro& talvez : busca.Talvez) {
-                if (const TFaixaRegistrada* faixa = RegistroDoNumero(faixas, talvez.Nome))
+                if (const TFaixaRegistrada* faixa = registros.Do(talvez.Nome))
                     busca.Marca.ConfiarEm(faixa->Registro);
                 else
                     Assentar(talvez, anterior, busca);

@@ -14,17 +14,16 @@ TFolderListing ListFolder(const fs::path& Folder) {
     }
     for (const fs::directory_iterator fim; it != fim;) {
         const fs::path caminho = it->path();
+        // The kind the folder's listing gave, when it gave one: no call per entry.
         std::error_code tipo;
-        fs::file_status status = it->symlink_status(tipo);
+        const bool link = it->is_symlink(tipo);
         // A link counts as the regular file it points to, never as a folder.
-        if (!tipo && fs::is_symlink(status)) {
-            status = it->status(tipo);
-            if (fs::is_directory(status)) status = fs::file_status(fs::file_type::unknown);
-        }
+        const bool pasta = !tipo && !link && it->is_directory(tipo);
+        const bool arquivo = !tipo && !pasta && it->is_regular_file(tipo);
         if (tipo)
             listing.problems.push_back({caminho, tipo.message()});
-        else if (fs::is_directory(status) || fs::is_regular_file(status))
-            listing.entries.push_back({caminho, fs::is_directory(status)});
+        else if (pasta || arquivo)
+            listing.entries.push_back({caminho, pasta});
         it.increment(erro);
         if (erro) {
             listing.problems.push_back({Folder, erro.message()});

@@ -1,7 +1,9 @@
 #include "app/cupom/MarcaDasInutilizacoes.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <sstream>
+#include <string_view>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileReading.h"
@@ -23,35 +25,51 @@ fs::path ArquivoDaMarca(zori::TZORiNFe& NFCE, const std::string& CNPJ, zori::Tpc
            (CNPJ + "-" + zori::TpAmbToStr(Ambiente) + ".txt");
 }
 
-// The rest of the line after the separating blank.
-std::string Resto(std::istringstream& Linha) {
-    std::string resto;
-    std::getline(Linha >> std::ws, resto);
-    return resto;
+// The line's next field, up to a blank, taken off the line.
+std::string_view Campo(std::string_view& Linha) {
+    const std::size_t fim = std::min(Linha.find(' '), Linha.size());
+    const std::string_view campo = Linha.substr(0, fim);
+    Linha.remove_prefix(std::min(fim + 1, Linha.size()));
+    return campo;
 }
 
-void LerLinha(const std::string& Texto, TMarcaDasInutilizacoes& Marca) {
-    std::istringstream linha(Texto);
-    std::string tipo;
-    linha >> tipo;
+template <typename T>
+bool Numero(std::string_view Texto, T& Valor) {
+    const auto [fim, erro] = std::from_chars(Texto.data(), Texto.data() + Texto.size(), Valor);
+    return erro == std::errc() && fim == Texto.data() + Texto.size();
+}
+
+// "registro <SEQUENCIAL> <key>", "pasta <time> <0|1> <folder>" or "ilegivel <path>": the last
+// field is the rest of the line. A line of another form is left out.
+void LerLinha(std::string_view Linha, TMarcaDasInutilizacoes& Marca) {
+    const std::string_view tipo = Campo(Linha);
     if (tipo == "registro") {
         TRegistroDeReferencia registro;
-        if (linha >> registro.Sequencial) Marca.Registro = TRegistroDeReferencia{registro.Sequencial, Resto(linha)};
+        if (Numero(Campo(Linha), registro.Sequencial)) {
+            registro.Chave = Linha;
+            Marca.Registro = std::move(registro);
+        }
     } else if (tipo == "pasta") {
         TPastaAssentada pasta;
-        if (linha >> pasta.Modificacao >> pasta.ComSubpastas) Marca.Pastas[Resto(linha)] = pasta;
-    } else if (tipo == "ilegivel") {
-        Marca.Ilegiveis.insert(Resto(linha));
+        int subpastas = 0;
+        if (Numero(Campo(Linha), pasta.Modificacao) && Numero(Campo(Linha), subpastas) && !Linha.empty()) {
+            pasta.ComSubpastas = subpastas != 0;
+            Marca.Pastas[std::string(Linha)] = pasta;
+        }
+    } else if (tipo == "ilegivel" && !Linha.empty()) {
+        Marca.Ilegiveis.insert(fs::path(Linha));
     }
 }
 
 std::string TextoDaMarca(const TMarcaDasInutilizacoes& Marca) {
-    std::ostringstream texto;
-    if (Marca.Registro) texto << "registro " << Marca.Registro->Sequencial << " " << Marca.Registro->Chave << "\n";
+    std::string texto;
+    if (Marca.Registro)
+        texto += "registro " + std::to_string(Marca.Registro->Sequencial) + " " + Marca.Registro->Chave + "\n";
     for (const auto& [pasta, assentada] : Marca.Pastas)
-        texto << "pasta " << assentada.Modificacao << " " << assentada.ComSubpastas << " " << pasta << "\n";
-    for (const fs::path& ilegivel : Marca.Ilegiveis) texto << "ilegivel " << ilegivel.string() << "\n";
-    return texto.str();
+        texto +=
+            "pasta " + std::to_string(assentada.Modificacao) + (assentada.ComSubpastas ? " 1 " : " 0 ") + pasta + "\n";
+    for (const fs::path& ilegivel : Marca.Ilegiveis) texto += "ilegivel " + ilegivel.string() + "\n";
+    return texto;
 }
 
 class TBusca {
@@ -63,20 +81,20 @@ public:
     }
 
     TBuscaDeInutilizacoes Percorrer() {
-        Visitar(base_);
+        Visitar(base_, ".");
         return std::move(busca_);
     }
 
 private:
-    void Visitar(const fs::path& Pasta) {
-        const std::string chave = Pasta.lexically_relative(base_).generic_string();
+    // Chave: the folder's path relative to the voiding folder, the key of its mark.
+    void Visitar(const fs::path& Pasta, const std::string& Chave) {
         std::error_code erro;
         const fs::file_time_type modificacao = fs::last_write_time(Pasta, erro);
-        const auto marcada = anterior_.Pastas.find(chave);
+        const auto marcada = anterior_.Pastas.find(Chave);
         const bool inalterada =
             !erro && marcada != anterior_.Pastas.end() && marcada->second.Modificacao == Ticks(modificacao);
         if (inalterada && !marcada->second.ComSubpastas) {
-            busca_.Marca.Pastas[chave] = marcada->second;
+            busca_.Marca.Pastas[Chave] = marcada->second;
             return;
         }
         const zori::TFolderListing lista = zori::ListFolder(Pasta);
@@ -85,13 +103,14 @@ private:
         for (const zori::TFolderEntry& entrada : lista.entries) {
             if (entrada.folder) {
                 comSubpastas = true;
-                Visitar(entrada.path);
+                const std::string nome = entrada.path.filename().string();
+                Visitar(entrada.path, Chave == "." ? nome : Chave + "/" + nome);
             } else if (!inalterada) {
-                Acrescentar(entrada.path, chave);
+                Acrescentar(entrada.path, Chave);
             }
         }
         if (erro || !lista.problems.empty() || fs::file_time_type::clock::now() - modificacao < kMudancaRecente) return;
-        busca_.Marca.Pastas[chave] = {Ticks(modificacao), comSubpastas};
+        busca_.Marca.Pastas[Chave] = {Ticks(modificacao), comSubpastas};
     }
 
     void Acrescentar(const fs::path& Arquivo, const std::string& Pasta) {
@@ -125,20 +144,27 @@ void TMarcaDasInutilizacoes::ConfiarEm(const TRegistroDeReferencia& Outro) {
 TMarcaDasInutilizacoes LerMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ,
                                                 zori::TpcnTipoAmbiente Ambiente) {
     TMarcaDasInutilizacoes marca;
-    std::istringstream texto(zori::ReadFileBytes(ArquivoDaMarca(NFCE, CNPJ, Ambiente)));
-    for (std::string linha; std::getline(texto, linha);) LerLinha(linha, marca);
+    const std::string texto = zori::ReadFileBytes(ArquivoDaMarca(NFCE, CNPJ, Ambiente));
+    for (std::string_view resto = texto; !resto.empty();) {
+        const std::size_t fim = std::min(resto.find('\n'), resto.size());
+        LerLinha(resto.substr(0, fim), marca);
+        resto.remove_prefix(std::min(fim + 1, resto.size()));
+    }
     return marca;
 }
 
 void GravarMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ, zori::TpcnTipoAmbiente Ambiente,
                                  const TMarcaDasInutilizacoes& Marca) {
     const fs::path arquivo = ArquivoDaMarca(NFCE, CNPJ, Ambiente);
+    const std::string texto = TextoDaMarca(Marca);
+    // A cycle that found nothing new writes nothing.
+    if (zori::ReadFileIfReadable(arquivo) == texto) return;
     std::error_code erro;
     zori::CreatePrivateFolders(arquivo.parent_path(), erro);
     if (erro)
         throw zori::EAtomicFileError("Não foi possível criar a pasta " + arquivo.parent_path().string() + ": " +
                                      erro.message());
-    zori::WriteFileAtomically(arquivo, TextoDaMarca(Marca));
+    zori::WriteFileAtomically(arquivo, texto);
 }
 
 void TBuscaDeInutilizacoes::Ilegivel(const TInutilizacaoTalvezSemRegistro& Inutilizacao, const std::string& Motivo,

@@ -51,7 +51,8 @@ struct TMarcaDasInutilizacoes {
 
 TMarcaDasInutilizacoes LerMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ,
                                                 zori::TpcnTipoAmbiente Ambiente);
-// Written whole, or EAtomicFileError raised and the old mark kept.
+// Written whole, or EAtomicFileError raised and the old mark kept; nothing is written when the
+// mark kept is this one.
 void GravarMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ, zori::TpcnTipoAmbiente Ambiente,
                                  const TMarcaDasInutilizacoes& Marca);
 

@@ -170,11 +170,7 @@ TEST_F(Cycle, TheCountersReadTheSameRowsWithThousandsOfEarlierSalesAsWithNone) {
     ASSERT_TRUE(dm->ConectarBanco());
     // The statements prepared once, which reads the server's own tables.
     form->AtualizaNumeroCupons();
-    const auto lidasNaContagem = [&] {
-        const long antes = LinhasLidasPeloModulo();
-        form->AtualizaNumeroCupons();
-        return LinhasLidasPeloModulo() - antes;
-    };
+    const auto lidasNaContagem = [&] { return LinhasLidasPeloModulo([&] { form->AtualizaNumeroCupons(); }); };
     const long semHistorico = lidasNaContagem();
     // 5,000 authorised sales, numbers 10 to 5009.
     db.Execute(

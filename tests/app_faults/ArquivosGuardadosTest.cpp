@@ -82,9 +82,7 @@ protected:
     long LinhasLidasNoInicioDoCiclo() {
         EXPECT_TRUE(dm->ConectarBanco());
         form->ConfiguraNFCE();
-        const long antes = LinhasLidasPeloModulo();
-        RegistrarInutilizacoesSemRegistro(*dm, *form);
-        const long lidas = LinhasLidasPeloModulo() - antes;
+        const long lidas = LinhasLidasPeloModulo([&] { RegistrarInutilizacoesSemRegistro(*dm, *form); });
         dm->DesconectarBanco();
         return lidas;
     }
