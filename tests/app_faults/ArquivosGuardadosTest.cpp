@@ -37,6 +37,8 @@ using zori::test::TTipoFalha;
 
 class ArquivosGuardados : public LojaFixture {
 protected:
+    using LojaFixture::LojaFixture;
+
     fs::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
     fs::path Inutilizacoes() const { return program.Path() / "NFCE_INUT"; }
 
@@ -178,7 +180,15 @@ TEST_F(ArquivosGuardados, FoldersOfTheVoidingsTheMonitorMayNotReadHideNoSavedVoi
 
 // ---- The kept copies of sends.
 
-TEST_F(ArquivosGuardados, AnOutageKeepsNoCopyOfASendThatNeverLeftAndOneOfEachSaleThatReachedTheAuthority) {
+// SP dates every send anew, so each is a document of its own; elsewhere a sale's document may
+// go again as it was, and the copy a send that never left would leave is the one kept for the
+// send that reached the authority.
+class QuedaDaAutoridade : public ArquivosGuardados, public ::testing::WithParamInterface<const char*> {
+protected:
+    QuedaDaAutoridade() : ArquivosGuardados(GetParam()) {}
+};
+
+TEST_P(QuedaDaAutoridade, KeepsNoCopyOfASendThatNeverLeftAndTheCopyOfEachSaleThatReachedTheAuthority) {
     // Sales 1 and 2 reach the authority, and their answers are lost on the way back.
     InserirCupomComXml(1, 21, "G");
     InserirCupomComXml(2, 22, "G");
@@ -186,6 +196,9 @@ TEST_F(ArquivosGuardados, AnOutageKeepsNoCopyOfASendThatNeverLeftAndOneOfEachSal
     Ciclo();
     ASSERT_EQ(NotasNaAutoridade().size(), 2u);
     ASSERT_EQ(CopiasGuardadas(), 2);
+    std::set<fs::path> queChegaram;
+    for (const fs::path& pasta : PastasDosEnvios())
+        for (const auto& arquivo : fs::directory_iterator(pasta)) queChegaram.insert(arquivo.path());
     // Then the authority cannot be reached at all, for three cycles, while the till sells on.
     autoridade->LimparFalhas();
     autoridade->Injetar({.tipo = TTipoFalha::Recusar, .ms = 600000});
@@ -194,6 +207,7 @@ TEST_F(ArquivosGuardados, AnOutageKeepsNoCopyOfASendThatNeverLeftAndOneOfEachSal
     for (int ciclo = 0; ciclo < 3; ++ciclo) Ciclo();
 
     EXPECT_EQ(CopiasGuardadas(), 2) << LogDoMes();
+    for (const fs::path& copia : queChegaram) EXPECT_TRUE(fs::exists(copia)) << copia;
     EXPECT_EQ(PastasDosEnvios().size(), 2u) << "the folders of sales 1 and 2 alone";
 
     autoridade->LimparFalhas();
@@ -204,6 +218,9 @@ TEST_F(ArquivosGuardados, AnOutageKeepsNoCopyOfASendThatNeverLeftAndOneOfEachSal
     EXPECT_TRUE(PastasDosEnvios().empty()) << "an emptied folder is removed";
     ConferirPromessa(db, *autoridade, vendas);
 }
+
+INSTANTIATE_TEST_SUITE_P(Estados, QuedaDaAutoridade, ::testing::Values("SP", "PR"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(ArquivosGuardados, TheWorkOfASaleOpensNoKeptCopyOfAnotherSaleOfTheSameContentAndItsOwnOnce) {
     const zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(20);
