@@ -260,6 +260,25 @@ TEST_F(ArquivosGuardados, TheWorkOfASaleOpensNoKeptCopyOfAnotherSaleOfTheSameCon
     ConferirPromessa(db, *autoridade, vendas);
 }
 
+TEST_F(ArquivosGuardados, AnEntryAmongTheKeptSendsThatCannotBeReadIsNamedAndTheSaleIsWorkedFromItsCopy) {
+    InserirCupomComXml(1, 20, "G");
+    // A link that loops where the sale's copies are kept.
+    const fs::path pasta = Enviados() / IndiceDaVenda(*LerVenda(vendas[1]));
+    fs::create_directories(pasta);
+    const fs::path laco = pasta / "laco-nfe.xml";
+    fs::create_symlink("laco-nfe.xml", laco);
+    // The first send reaches the authority and its answer is lost.
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/-") << LogDoMes();
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    EXPECT_GE(LinhasDoLog({laco.string(), "não puderam ser lidos"}), 1) << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 TEST_F(ArquivosGuardados, ACopyOfAnotherSaleThatCannotBeMovedAsideIsLeftWhereItIsLoggedOnceAndTheSaleIsSent) {
     CupomAutorizado(2, 21, "E");
     InserirCupomComXml(1, 20, "G");
