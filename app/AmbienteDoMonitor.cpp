@@ -17,6 +17,10 @@ zori::TDateTime TAmbienteDoMonitor::AgoraNaAutoridade() { return frm_.AgoraNaAut
 
 void TAmbienteDoMonitor::DoSaveLog(std::string_view Msg) noexcept { frm_.DoSaveLog(Msg); }
 
+TAvisoDeLeitura TAmbienteDoMonitor::Aviso() {
+    return [this](const std::string& Texto) { frm_.DoSaveLog(Texto); };
+}
+
 void TAmbienteDoMonitor::AtivarDesativarContigencia(bool Ativar) { frm_.AtivarDesativarContigencia(Ativar); }
 
 void TAmbienteDoMonitor::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept {
@@ -119,16 +123,36 @@ std::vector<TOutroCupom> TAmbienteDoMonitor::CuponsComChave(const zori::TChaveAc
 }
 
 std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosGuardados(const TVenda& Venda) {
-    return quiravel::EnviosGuardados(dm_.NFCE, CupomAberto(dm_), Venda);
+    return quiravel::EnviosGuardados(dm_.NFCE, CupomAberto(dm_), Venda, Aviso());
+}
+
+bool TAmbienteDoMonitor::LerEnvio(TEnvioGuardado& Envio) {
+    try {
+        return LerEnvioGuardado(Envio);
+    } catch (const std::exception& e) {
+        frm_.DoSaveLog(std::string(e.what()) + "; o trabalho seguiu sem ele.");
+        return false;
+    }
 }
 
 std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosComChave(const zori::TChaveAcesso& Chave) {
-    return quiravel::EnviosComChave(dm_.NFCE, Chave);
+    return quiravel::EnviosComChave(dm_.NFCE, Chave, Aviso());
 }
 
 void TAmbienteDoMonitor::DescartarEnvio(const TEnvioGuardado& Envio) { quiravel::DescartarEnvio(Envio); }
 
-void TAmbienteDoMonitor::AfastarEnvio(const TEnvioGuardado& Envio) { quiravel::AfastarEnvio(dm_.NFCE, Envio); }
+void TAmbienteDoMonitor::AfastarEnvio(const TEnvioGuardado& Envio) {
+    try {
+        quiravel::AfastarEnvio(dm_.NFCE, Envio);
+    } catch (...) {
+        naoSaemDoLugar_.insert(Envio.Arquivo);
+        throw;
+    }
+}
+
+bool TAmbienteDoMonitor::EnvioQueNaoSaiDoLugar(const TEnvioGuardado& Envio) {
+    return naoSaemDoLugar_.count(Envio.Arquivo) > 0;
+}
 
 std::optional<std::string> TAmbienteDoMonitor::EmissaoAutorizada(const zori::TChaveAcesso& Chave) {
     return quiravel::EmissaoAutorizada(dm_.NFCE, Chave);
@@ -147,11 +171,11 @@ void TAmbienteDoMonitor::GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::
 }
 
 std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string& ID) {
-    return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID);
+    return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID, Aviso());
 }
 
 std::string TAmbienteDoMonitor::InutilizacaoGuardadaDoNumero(const TNumeroDaSerie& Numero) {
-    return quiravel::InutilizacaoGuardadaDoNumero(dm_.NFCE, Numero);
+    return quiravel::InutilizacaoGuardadaDoNumero(dm_.NFCE, Numero, Aviso());
 }
 
 zori::TpcnTipoAmbiente TAmbienteDoMonitor::TipoAmbiente() { return dm_.NFCE.Configuracoes().WebServices().Ambiente; }

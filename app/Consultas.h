@@ -82,12 +82,20 @@ inline constexpr std::string_view TBXMLInutilizacao =
     ", XML\n"
     "FROM XML_INUTILIZACAO";
 
+// The pending coupons whose CSTAT lies in the range: the rows of TBTempNotasPendentes. Each
+// status is its own pair of model and status, so the server reads the rows of those pairs
+// through the store's index of the two, whatever its statistics say: with an IN list on the
+// second column, statistics the server never refreshed by itself make it read the index by
+// the model alone, which is every sale the store ever made.
 inline constexpr std::string_view TBNumCupons =
     "SELECT COUNT(*) AS QTDCUPONS\n"
     "FROM NOTASENTRADASESAIDAS\n"
-    "WHERE (MODELONOTAFISCAL = '65')\n"
+    "WHERE ((MODELONOTAFISCAL = '65' AND STATUSNFE = 'G')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = '?')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = 'X')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = 'C')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = '*'))\n"
     "AND ((SERIENOTAFISCAL = :SERIE) OR (DATAEMISSAO <= CURRENT_DATE - 5))\n"
-    "AND (STATUSNFE IN ('G', '?', 'X', 'C', '*'))\n"
     "AND (COALESCE(CSTAT, 0) BETWEEN :FAIXAINICIAL AND :FAIXAFINAL)";
 
 inline constexpr std::string_view TBPadrao =

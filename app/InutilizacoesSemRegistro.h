@@ -3,7 +3,9 @@
 // between a voiding's acceptance and its record leaves the acceptance in its voiding folder
 // alone; when another monitor then marks the row voided on the authority's 563, no later work
 // of the row writes the record. At each cycle's start the folder is searched, and each such
-// voiding of the store, in this monitor's environment, is recorded.
+// voiding of the store, in this monitor's environment, is recorded. The search reads only the
+// folders changed since the last search found every voiding recorded (MarcaDasInutilizacoes.h),
+// by name, and asks the store once for the records of the numbers they name.
 namespace quiravel {
 
 class TDM;

@@ -439,16 +439,33 @@ bool TFaixaRegistrada::Cobre(int OutroModelo, int OutraSerie, int Numero) const 
     return Modelo == OutroModelo && Serie == OutraSerie && NumeroInicial <= Numero && Numero <= NumeroFinal;
 }
 
-std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM) {
+std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM, int Inicio, int Fim) {
     zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
-    consulta.SQL = "SELECT MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL FROM XML_INUTILIZACAO";
+    consulta.SQL =
+        "SELECT SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL, CHAVE FROM XML_INUTILIZACAO\n"
+        "WHERE NUMEROFINAL >= :INICIO AND NUMEROINICIAL <= :FIM";
+    consulta.ParamByName("INICIO").SetInteger(Inicio);
+    consulta.ParamByName("FIM").SetInteger(Fim);
     std::vector<TFaixaRegistrada> faixas;
     for (consulta.Open(); !consulta.Eof(); consulta.Next())
         faixas.push_back({.Modelo = zori::StrToIntDef(consulta.FieldByName("MODELO").AsString(), 0),
                           .Serie = zori::StrToIntDef(consulta.FieldByName("SERIE").AsString(), 0),
                           .NumeroInicial = consulta.FieldByName("NUMEROINICIAL").AsInteger(),
-                          .NumeroFinal = consulta.FieldByName("NUMEROFINAL").AsInteger()});
+                          .NumeroFinal = consulta.FieldByName("NUMEROFINAL").AsInteger(),
+                          .Registro = {.Sequencial = consulta.FieldByName("SEQUENCIAL").AsInteger(),
+                                       .Chave = consulta.FieldByName("CHAVE").AsString()}});
     return faixas;
+}
+
+bool ExisteRegistroDeInutilizacao(TDM& DM, const TRegistroDeReferencia& Registro) {
+    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+    consulta.SQL =
+        "SELECT COUNT(*) AS QUANTOS FROM XML_INUTILIZACAO\n"
+        "WHERE SEQUENCIAL = :SEQUENCIAL AND COALESCE(CHAVE, '') = :CHAVE";
+    consulta.ParamByName("SEQUENCIAL").SetInteger(Registro.Sequencial);
+    consulta.ParamByName("CHAVE").SetString(Registro.Chave);
+    consulta.Open();
+    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
 bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro) {

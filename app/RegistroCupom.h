@@ -12,6 +12,7 @@
 
 #include "app/cupom/AmbienteDoCupom.h"
 #include "app/cupom/GravacoesDoCupom.h"
+#include "app/cupom/MarcaDasInutilizacoes.h"
 #include "platform/database/TField.h"
 
 namespace quiravel {
@@ -78,17 +79,22 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
 // and series is already there, then the commit. A record of this number alone that holds no
 // accepted voiding (102) is replaced by one that does.
 TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro);
-// A voiding record's range, as the store keeps it (model and series read as numbers).
+// A voiding record's range, as the store keeps it (model and series read as numbers), and the
+// record.
 struct TFaixaRegistrada {
     int Modelo = 0;
     int Serie = 0;
     int NumeroInicial = 0;
     int NumeroFinal = 0;
+    TRegistroDeReferencia Registro;
 
     bool Cobre(int Modelo, int Serie, int Numero) const;
 };
-// The ranges of every voiding record of the store.
-std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM);
+// The voiding records of the store whose ranges hold a number from Inicio to Fim, of any model
+// and series.
+std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM, int Inicio, int Fim);
+// Whether the store still keeps the record, as it was.
+bool ExisteRegistroDeInutilizacao(TDM& DM, const TRegistroDeReferencia& Registro);
 // The record of an accepted voiding that no row's work wrote (the monitor that got the
 // acceptance stopped before the record, and the row was finished meanwhile), in one
 // transaction: the rows holding the number are locked first, as the writers of a

@@ -15,6 +15,7 @@
 #include "app/cupom/AutoridadeComponente.h"
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
+#include "app/cupom/CopiasDoCupom.h"
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/TransmissaoCupom.h"
 #include "platform/AtomicFileTemporaries.h"
@@ -52,7 +53,12 @@ TFrmQuiravel::~TFrmQuiravel() { zori::wincrypt::DefinirAvisoDoRepositorio(nullpt
 
 void TFrmQuiravel::FormCreate() {
     VerificarPermissoes();
-    if (dm_.PastasGravaveisNoInicio()) RemoverTemporarios();
+    if (dm_.PastasGravaveisNoInicio()) {
+        // The folders an earlier version left empty; one a cut write leaves holding only its
+        // temporary stays, for the send made again.
+        RemoverPastasVaziasDosEnvios(TPastasDeGravacao(dm_.Settings().ProgramFolder).Outros);
+        RemoverTemporarios();
+    }
     dm_.Timer1.SetEnabled(true);
 }
 

@@ -63,16 +63,23 @@ TRespostaEnvio TAutoridadeComponente::Enviar(int, const TVenda& Venda) {
     TRespostaEnvio resposta;
     bool porRecibo = false;
     std::string protocoloAntes;
+    std::optional<TEnvioMantido> mantido;
     try {
         zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
         protocoloAntes = nota.NFe().procNFe.nProt;
-        GuardarEnviado(FNFCe, Venda, nota);
+        mantido = GuardarEnviado(FNFCe, Venda, nota);
         servicos.Envia(std::int64_t{nota.NFe().Ide.nNF}, true, false);
         porRecibo = envio.cStat() == kCodigoLoteRecebido;
     } catch (const std::exception& e) {
         resposta.Falhou = true;
         resposta.Mensagem = e.what();
+        // Nothing of this send reached the authority: its copy would only pile up.
+        if (mantido && !mantido->Existia && envio.NadaDoPedidoSaiu()) {
+            DescartarEnvio(mantido->Envio);
+            mantido.reset();
+        }
     }
+    if (mantido) resposta.Guardado = std::move(mantido->Envio);
     resposta.cStat = envio.cStat();
     resposta.xMotivo = envio.xMotivo();
     resposta.Recibo = envio.Recibo();

@@ -92,7 +92,7 @@ std::vector<TCandidato> CandidatosDaLinha(TContextoCupom& C) {
         doDocumento && (!C.Venda->Digest.empty() || daLinha == doDocumento || chaveDaLinha.Recusada);
     if (documentoConta) Acrescentar(candidatos, {*doDocumento, true, "documento do cupom"});
     if (C.Venda)
-        for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Ambiente, *C.Venda))
+        for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Envios, *C.Venda))
             Acrescentar(candidatos, {chave, true, "envio guardado"});
     if (daLinha) Acrescentar(candidatos, {*daLinha, false, "CHAVENFE"});
     const std::optional<zori::TChaveAcesso> base = daLinha ? daLinha : documentoConta ? doDocumento : std::nullopt;

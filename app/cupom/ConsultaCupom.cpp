@@ -33,7 +33,7 @@ void TConsultaCupom::Executar() {
         zori::TNFe& nfe = C.Documento().NFe();
         if (SemChave(ExtraiNumero(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
     }
-    AfastarEnviosDeOutrasVendas(C.Ambiente, C.Autoridade, C.Venda);
+    AfastarEnviosDeOutrasVendas(C.Envios, C.Autoridade, C.Venda);
 
     TConsultasDaVenda consultas(C);
     const TResultadoBusca busca = BuscarVenda(C, consultas, CandidatosDaLinha(C));

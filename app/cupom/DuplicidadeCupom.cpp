@@ -146,7 +146,7 @@ void BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& 
 // them is this sale's, and the coupon is never renumbered again over it.
 void ConsultarCopiasDoCupom(TContextoCupom& C, TBusca& Busca) {
     if (!C.Venda) return;
-    for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Ambiente, *C.Venda))
+    for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Envios, *C.Venda))
         if (ConsultarChave(C, chave, Busca)) return;
 }
 
@@ -298,7 +298,7 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
                          "), mas a gravação no banco falhou: " + e.what());
         }
         resultado.Resolvido = true;
-        DescartarEnviados(C.Ambiente, C.VendaDoCupom(), gravacao.Chave);
+        DescartarEnviados(C.Envios, C.VendaDoCupom(), gravacao.Chave);
         return resultado;
     }
     // The renumbered document may have been authorised by an earlier cycle whose answer or

@@ -13,7 +13,7 @@ namespace quiravel {
 void TTransmissaoCupom::Executar() {
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
     const TVenda& venda = C.VendaDoCupom();
-    AfastarEnviosDeOutrasVendas(C.Ambiente, C.Autoridade, venda);
+    AfastarEnviosDeOutrasVendas(C.Envios, C.Autoridade, venda);
     zori::TNFe& nfe = C.Documento().NFe();
     PrepararDocumento(nfe, C.Loja, C.Ambiente.Agora(),
                       [this](std::string_view gtin) { return C.Ambiente.BuscarProduto(gtin); });
@@ -79,7 +79,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "), mas a gravação no banco falhou: " + e.what());
         return;
     }
-    DescartarEnviados(C.Ambiente, C.VendaDoCupom(), gravacao.Chave);
+    DescartarEnviados(C.Envios, C.VendaDoCupom(), gravacao.Chave);
     if (status == "*") CancelarImediatamente();
 }
 
@@ -183,7 +183,7 @@ void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
     const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
     if (resultado.Resolvido) {
         // The copies kept of the refused send (its key may differ from the one recorded).
-        DescartarEnviados(C.Ambiente, C.VendaDoCupom(), chaveEnviada);
+        DescartarEnviados(C.Envios, C.VendaDoCupom(), chaveEnviada);
         // A coupon the till asked to cancel is cancelled now, as after any authorisation.
         if (resultado.StatusGravado == "*") CancelarImediatamente();
         return;

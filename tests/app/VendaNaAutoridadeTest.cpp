@@ -28,17 +28,6 @@ class VendaNaAutoridade : public LojaFixture {
 protected:
     using LojaFixture::LojaFixture;
 
-    // The log's lines that hold every one of the texts.
-    int LinhasDoLog(const std::vector<std::string>& textos) {
-        int linhas = 0;
-        std::istringstream log(LogDoMes());
-        for (std::string linha; std::getline(log, linha);) {
-            bool todas = true;
-            for (const std::string& texto : textos) todas &= linha.find(texto) != std::string::npos;
-            linhas += todas;
-        }
-        return linhas;
-    }
     // "nfe <key> <protocol> ..." of the double, by key.
     std::string NaAutoridade(const std::string& chave) {
         for (const std::string& nota : NotasNaAutoridade())
@@ -359,7 +348,8 @@ TEST_F(VendaNaAutoridade, AFilePlantedAmongTheKeptSendsCancelsNoSaleAndIsSetAsid
     EXPECT_EQ(Situacao(2), "E/-/-");
     EXPECT_EQ(Registros("XML_CANCELAMENTO"), 0);
     EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
-    EXPECT_TRUE(std::filesystem::is_empty(pasta));
+    // Both moved, and the folder they left empty with them.
+    EXPECT_FALSE(std::filesystem::exists(pasta));
     EXPECT_EQ(LinhasDoLog({"não é da venda deste cupom", "SEM_CUPOM"}), 2) << LogDoMes();
     ConferirPromessa(db, *autoridade, vendas);
 }

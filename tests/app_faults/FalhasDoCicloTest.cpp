@@ -32,6 +32,7 @@
 #include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/support/ProxyTcp.h"
 
@@ -333,25 +334,6 @@ TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOn
 }
 
 // ---- The cycle ended abruptly, as by a power cut, at named points of the work.
-
-// Runs Corpo in a child process that never returns to the test: it ends by Corpo's own
-// abrupt end, or with 0 after it, or with 2 when it raised. Returns the wait status.
-template <typename F>
-int EmProcessoFilho(F Corpo) {
-    std::fflush(nullptr);
-    const pid_t filho = fork();
-    if (filho == 0) {
-        try {
-            Corpo();
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(filho, &status, 0);
-    return status;
-}
 
 enum class TMomento { AntesDoPedido, AposAResposta, Ponto };
 

@@ -46,6 +46,13 @@ public:
     // failing step raises EZORiDFeException (see the class comment); when the component's
     // log hook declares that error handled, Executar returns false instead.
     virtual bool Executar();
+    // Whether the last Executar failed with no byte of its request written: it failed before
+    // the request reached the transport (the message could not be made, the certificate had
+    // expired), or the transport reports that none of its attempts wrote a byte (a name
+    // look-up, a connection or a TLS handshake failed). False once any attempt may have
+    // reached the server, and whenever the transport cannot tell (a transmit hook, an
+    // integrator, the per-thread time-out mode).
+    bool NadaDoPedidoSaiu() const { return FNadaDoPedidoSaiu; }
     // Empties the outputs of the last exchange: DadosMsg, RetornoWS, RetWS and Msg (and the
     // attached integrator's parameters). Executar runs it first.
     virtual void Clear();
@@ -181,6 +188,8 @@ private:
     std::string EnviarPeloIntegrador(const std::string& Envelope);
     void Salvar(std::string_view Prefixo, std::string_view Nome, std::string_view Sufixo, std::string_view Conteudo,
                 bool ConteudoEhUTF8);
+
+    bool FNadaDoPedidoSaiu = true;
 };
 
 }  // namespace zori
