@@ -3,8 +3,8 @@
 // row starts from a message the double accepts, so a row that fails on another rule shows.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Codigos.h"
-#include "tests/authority/server/ServicoAutoridade.h"
+#include "tests/authority/server/estado/Codigos.h"
+#include "tests/authority/server/servicos/ServicoAutoridade.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -2435,7 +2435,8 @@ TEST(TabelaDeRegras, TheReadmeListsEveryRuleTheDoubleChecksAndNoOther) {
     std::set<std::string> noCodigo;
     const std::regex id("(?:^|[^\\w-])" + padraoDoId);
     for (const auto& arquivo :
-         std::filesystem::directory_iterator(QUIRAVEL_TEST_SOURCE_DIR "/tests/authority/server")) {
+         std::filesystem::recursive_directory_iterator(QUIRAVEL_TEST_SOURCE_DIR "/tests/authority/server")) {
+        if (!arquivo.is_regular_file()) continue;
         std::ifstream fonte(arquivo.path());
         const std::string texto((std::istreambuf_iterator<char>(fonte)), std::istreambuf_iterator<char>());
         for (auto m = std::sregex_iterator(texto.begin(), texto.end(), id); m != std::sregex_iterator(); ++m)
