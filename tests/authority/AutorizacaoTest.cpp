@@ -4,7 +4,7 @@
 // receipt and protocol queries answer from that.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Compactacao.h"
+#include "tests/authority/server/xml/Compactacao.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/ClienteTlsCru.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/ServidorHttps.h"
+#include "tests/authority/server/frente/ServidorHttps.h"
 #include "tests/support/TestPki.h"
 
 #include <arpa/inet.h>

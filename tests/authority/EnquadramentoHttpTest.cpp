@@ -1,7 +1,7 @@
 // Where a request ends, judged on the bytes as they come: a byte at a time must come to the
 // same end as all at once, whatever line or chunk the bytes split, and what follows the end
 // (a pipelined request) is no part of it.
-#include "tests/authority/server/EnquadramentoHttp.h"
+#include "tests/authority/server/frente/EnquadramentoHttp.h"
 
 #include <gtest/gtest.h>
 

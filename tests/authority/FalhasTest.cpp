@@ -4,7 +4,7 @@
 // lost.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Xml.h"
+#include "tests/authority/server/xml/Xml.h"
 
 #include <gtest/gtest.h>
 

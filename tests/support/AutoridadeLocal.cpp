@@ -1,6 +1,6 @@
 #include "tests/support/AutoridadeLocal.h"
 
-#include "tests/authority/server/TabelaServicos.h"
+#include "tests/authority/server/programa/TabelaServicos.h"
 
 #include <httplib.h>
 

@@ -11,8 +11,8 @@
 //
 // Every call that steers the double throws std::runtime_error with the double's answer when
 // the double refuses it.
-#include "tests/authority/server/Falhas.h"
-#include "tests/authority/server/Servicos.h"
+#include "tests/authority/server/pedidos/Servicos.h"
+#include "tests/authority/server/programa/Falhas.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPki.h"
 
