@@ -164,11 +164,6 @@ struct TTitularDoNumero {
     std::string Onde;
 };
 
-bool CodigoDestaVenda(const TVenda& Venda, const zori::TChaveAcesso& Chave) {
-    const zori::TPartesChave& partes = Chave.Partes();
-    return partes.Codigo == Venda.Codigo || partes.Codigo == CodigoNumericoRenumerado(partes.Numero);
-}
-
 // Chave: the key the refusal says holds the number; Alheia: its authorisation, when the
 // consultation found it with a document that is not one of this sale's sends.
 TTitularDoNumero Titular(TContextoCupom& C, const zori::TChaveAcesso& Chave, const TAutorizacaoAlheia* Alheia) {
@@ -357,8 +352,6 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
 }
 
 }  // namespace
-
-int CodigoNumericoRenumerado(int Numero) { return Numero + kDeslocamentoLote; }
 
 TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaEnvio& Recusa) {
     if (!C.Ambiente.ReabrirCupom(C.Lido.Sequencial))

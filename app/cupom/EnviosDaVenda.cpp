@@ -25,13 +25,6 @@ std::optional<TVenda> VendaDoEnvio(const TEnvioGuardado& Envio, std::optional<TV
     return Lida;
 }
 
-// Issuer, model, series, environment and content: all of the sale but the number and the
-// instant, which a monitor's own document of it may carry otherwise.
-bool MesmaVendaSalvoNumeroEInstante(const TVenda& A, const TVenda& B) {
-    return A.CNPJ == B.CNPJ && A.Modelo == B.Modelo && A.Serie == B.Serie && A.Ambiente == B.Ambiente &&
-           A.Conteudo == B.Conteudo;
-}
-
 // Two instants of one offset that differ as texts are two moments.
 bool OutroInstante(const std::string& A, const std::string& B) {
     return A.size() > kDigitosDoFuso && B.size() > kDigitosDoFuso && A != B &&

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/cupom/TextosCupom.h"
 #include "collection/NFeR.h"
 #include "model/ConversaoGeral.h"
 #include "model/FiltroTextoXML.h"
@@ -60,7 +59,7 @@ std::optional<zori::TChaveAcesso> ChaveDosCampos(const zori::TNFe& NFe) {
     return chave;
 }
 
-bool Renumerado(int Numero, int Codigo) { return Codigo == Numero + kDeslocamentoLote; }
+bool Renumerado(int Numero, int Codigo) { return Codigo == CodigoNumericoRenumerado(Numero); }
 
 bool NumerosDaMesmaVenda(int A, int CodigoA, int B, int CodigoB) {
     if (A == B) return Renumerado(A, CodigoA) == Renumerado(B, CodigoB);
@@ -68,8 +67,7 @@ bool NumerosDaMesmaVenda(int A, int CodigoA, int B, int CodigoB) {
 }
 
 bool MesmoCabecalhoEConteudo(const TVenda& A, const TVenda& B) {
-    return A.CNPJ == B.CNPJ && A.Modelo == B.Modelo && A.Serie == B.Serie && A.Ambiente == B.Ambiente &&
-           A.Conteudo == B.Conteudo && NumerosDaMesmaVenda(A.Numero, A.Codigo, B.Numero, B.Codigo);
+    return MesmaVendaSalvoNumeroEInstante(A, B) && NumerosDaMesmaVenda(A.Numero, A.Codigo, B.Numero, B.Codigo);
 }
 
 // 64-bit FNV-1a: a fixed function, so that a name given by one version of the program is
@@ -146,6 +144,18 @@ constexpr std::array<TPrazo, 2> kPrazosDeCancelamento{{
 }  // namespace
 
 bool TVenda::Renumerada() const { return Renumerado(Numero, Codigo); }
+
+int CodigoNumericoRenumerado(int Numero) { return Numero + kDeslocamentoRenumeracao; }
+
+bool CodigoDestaVenda(const TVenda& Venda, const zori::TChaveAcesso& Chave) {
+    const zori::TPartesChave& partes = Chave.Partes();
+    return partes.Codigo == Venda.Codigo || partes.Codigo == CodigoNumericoRenumerado(partes.Numero);
+}
+
+bool MesmaVendaSalvoNumeroEInstante(const TVenda& A, const TVenda& B) {
+    return A.CNPJ == B.CNPJ && A.Modelo == B.Modelo && A.Serie == B.Serie && A.Ambiente == B.Ambiente &&
+           A.Conteudo == B.Conteudo;
+}
 
 std::string InstanteDeEmissao(std::string_view DhEmi) {
     std::string instante;

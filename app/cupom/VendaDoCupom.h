@@ -77,6 +77,19 @@ bool MesmaVenda(const TVenda& A, const TVenda& B);
 // shown another (an instant not known).
 bool OutraVenda(const TVenda& A, const TVenda& B);
 
+// Whether B is A's sale in all but the number and the instant: issuer, model, series,
+// environment and content, which a document this monitor signed of the sale keeps while its
+// number (a renumbering) and its instant (SP and CE date each send) may be others.
+bool MesmaVendaSalvoNumeroEInstante(const TVenda& A, const TVenda& B);
+
+// The numeric code the monitor's renumbering gives a document of the number: the number plus
+// kDeslocamentoRenumeracao.
+inline constexpr int kDeslocamentoRenumeracao = 1974;
+int CodigoNumericoRenumerado(int Numero);
+// Whether a key carries this sale's numeric code: the sale's own, or the one a renumbering
+// to the key's number gives.
+bool CodigoDestaVenda(const TVenda& Venda, const zori::TChaveAcesso& Chave);
+
 // Whether a key, read alone, may be one the sale went under: issuer, model and series equal,
 // and the numbers of one sale (above). A header that matches proves nothing
 // by itself: the work acts on such a key only through a document shown to be the sale's.
