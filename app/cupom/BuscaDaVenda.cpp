@@ -13,12 +13,6 @@ namespace {
 constexpr int kEmissaoNormal = 1;
 constexpr int kEmissaoOffLine = 9;
 
-void Acrescentar(std::vector<TCandidato>& Candidatos, TCandidato Candidato) {
-    const bool jaHa = std::any_of(Candidatos.begin(), Candidatos.end(),
-                                  [&](const TCandidato& c) { return c.Chave == Candidato.Chave; });
-    if (!jaHa) Candidatos.push_back(std::move(Candidato));
-}
-
 // What the row's CHAVENFE gives: its key, when it may be the sale's; or that it holds one the
 // work cannot use (no key, or another sale's), which is logged, and whose place the
 // document's own key takes. The till's zeros, a key it never had, are neither.
@@ -56,10 +50,24 @@ std::string TextoDoCandidato(const TCandidato& Candidato) {
 
 }  // namespace
 
+void AcrescentarCandidato(std::vector<TCandidato>& Candidatos, TCandidato Candidato) {
+    const bool jaHa = std::any_of(Candidatos.begin(), Candidatos.end(),
+                                  [&](const TCandidato& c) { return c.Chave == Candidato.Chave; });
+    if (!jaHa) Candidatos.push_back(std::move(Candidato));
+}
+
+void AcrescentarEnviosGuardados(TContextoCupom& C, std::vector<TCandidato>& Candidatos) {
+    if (!C.Venda) return;
+    for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Envios, *C.Venda))
+        AcrescentarCandidato(Candidatos, {chave, true, "envio guardado"});
+}
+
 const TRespostaConsulta& TConsultasDaVenda::Consultar(const zori::TChaveAcesso& Chave) {
     const auto achada = respostas_.find(Chave.Digitos());
     if (achada != respostas_.end()) return achada->second;
-    return respostas_.emplace(Chave.Digitos(), C.Autoridade.Consultar(Chave.Digitos())).first->second;
+    const TRespostaConsulta resposta = C.Autoridade.Consultar(Chave.Digitos());
+    consultadas_.push_back(Chave);
+    return respostas_.emplace(Chave.Digitos(), resposta).first->second;
 }
 
 std::optional<zori::TChaveAcesso> ChaveDoMotivo(const std::string& Motivo) {
@@ -90,15 +98,13 @@ std::vector<TCandidato> CandidatosDaLinha(TContextoCupom& C) {
     // names it, or in the place of a CHAVENFE the work cannot use.
     const bool documentoConta =
         doDocumento && (!C.Venda->Digest.empty() || daLinha == doDocumento || chaveDaLinha.Recusada);
-    if (documentoConta) Acrescentar(candidatos, {*doDocumento, true, "documento do cupom"});
-    if (C.Venda)
-        for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Envios, *C.Venda))
-            Acrescentar(candidatos, {chave, true, "envio guardado"});
-    if (daLinha) Acrescentar(candidatos, {*daLinha, false, "CHAVENFE"});
+    if (documentoConta) AcrescentarCandidato(candidatos, {*doDocumento, true, "documento do cupom"});
+    AcrescentarEnviosGuardados(C, candidatos);
+    if (daLinha) AcrescentarCandidato(candidatos, {*daLinha, false, "CHAVENFE"});
     const std::optional<zori::TChaveAcesso> base = daLinha ? daLinha : documentoConta ? doDocumento : std::nullopt;
     if (base && C.Venda)
         if (const std::optional<zori::TChaveAcesso> outra = ChaveComOutroTipoDeEmissao(*base))
-            Acrescentar(candidatos, {*outra, false, "outro tipo de emissão"});
+            AcrescentarCandidato(candidatos, {*outra, false, "outro tipo de emissão"});
     return candidatos;
 }
 
@@ -117,8 +123,8 @@ TResultadoBusca BuscarVenda(TContextoCupom& C, TConsultasDaVenda& Consultas, std
             case TSituacaoConsulta::EmOutraChave: {
                 const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(consulta.xMotivo);
                 if (nomeada && C.Venda && ChavePodeSerDaVenda(*C.Venda, *nomeada)) {
-                    Acrescentar(Candidatos,
-                                {*nomeada, false, "nomeada pela resposta " + std::to_string(consulta.cStat)});
+                    AcrescentarCandidato(Candidatos,
+                                         {*nomeada, false, "nomeada pela resposta " + std::to_string(consulta.cStat)});
                 } else {
                     C.Ambiente.DoSaveLog("A consulta da chave " + TextoDoCandidato(candidato) + " respondeu " +
                                          std::to_string(consulta.cStat) + " - " + consulta.xMotivo +

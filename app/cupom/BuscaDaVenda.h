@@ -35,10 +35,13 @@ public:
     // Raises as IAutoridadeNFCe::Consultar does.
     const TRespostaConsulta& Consultar(const zori::TChaveAcesso& Chave);
     bool Consultada(const zori::TChaveAcesso& Chave) const { return respostas_.count(Chave.Digitos()) > 0; }
+    // The keys asked about, in the order they were asked.
+    const std::vector<zori::TChaveAcesso>& Consultadas() const { return consultadas_; }
 
 private:
     TContextoCupom& C;
     std::map<std::string, TRespostaConsulta> respostas_;
+    std::vector<zori::TChaveAcesso> consultadas_;
 };
 
 // What the candidates' answers say, in the order they were asked.
@@ -58,6 +61,11 @@ struct TResultadoBusca {
     std::optional<TCandidato> Candidato;
     TRespostaConsulta Consulta;
 };
+
+// Adds the candidate unless the list holds its key already.
+void AcrescentarCandidato(std::vector<TCandidato>& Candidatos, TCandidato Candidato);
+// Adds the keys the sale's kept sends went under, each with the sale's document.
+void AcrescentarEnviosGuardados(TContextoCupom& C, std::vector<TCandidato>& Candidatos);
 
 // The candidates of the row as the context holds it, those with the sale's document first.
 // Logs once when CHAVENFE is a key that cannot be the sale's (the document's key is used).
