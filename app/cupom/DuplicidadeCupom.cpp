@@ -63,9 +63,10 @@ struct TBusca {
     std::optional<TAutorizacaoEncontrada> Encontrada;
     // The authority answered nothing conclusive (the search logged it): nothing is known yet.
     bool SemResposta = false;
+    // The last authorisation found whose document is not this sale's.
     std::optional<TAutorizacaoAlheia> Alheia;
 
-    // Searches the candidates, not one asked twice.
+    // Searches the candidates, none asked twice in the recovery.
     void Buscar(TContextoCupom& C, std::vector<TCandidato> Candidatos) {
         const TResultadoBusca busca = BuscarVenda(C, Consultas, std::move(Candidatos));
         SemResposta = busca.Achado == TAchado::SemResposta;
@@ -76,10 +77,6 @@ struct TBusca {
         Encontrada = DocumentoDoProtocolo(C, busca.Candidato->Chave, busca.Consulta);
         if (!Encontrada)
             Alheia = TAutorizacaoAlheia{busca.Candidato->Chave, busca.Consulta.nProt, busca.Consulta.digVal};
-    }
-    bool Concluida() const { return Encontrada || SemResposta; }
-    const TAutorizacaoAlheia* AlheiaDaChave(const zori::TChaveAcesso& Chave) const {
-        return Alheia && Alheia->Chave == Chave ? &*Alheia : nullptr;
     }
 };
 
@@ -283,11 +280,7 @@ TRenumeracao Renumerar(TContextoCupom& C) {
 // renumbered: nothing (std::nullopt).
 std::optional<TResultadoDuplicidade> RenumerarSeNaoAutorizada(TContextoCupom& C, const TRespostaEnvio& Recusa,
                                                               TBusca& Busca) {
-    if (!Busca.Concluida()) {
-        const std::optional<TAutorizacaoAlheia> alheia = Busca.Alheia;
-        Busca.Buscar(C, CandidatosDosEnvios(C, C.ChaveDoDocumento()));
-        if (!Busca.Alheia) Busca.Alheia = alheia;
-    }
+    Busca.Buscar(C, CandidatosDosEnvios(C, C.ChaveDoDocumento()));
     if (Busca.SemResposta) return TResultadoDuplicidade{};
     if (Busca.Encontrada) return Assentar(C, *Busca.Encontrada);
     if (Busca.Alheia && CodigoDestaVenda(C.VendaDoCupom(), Busca.Alheia->Chave) &&
@@ -307,7 +300,7 @@ std::optional<TResultadoDuplicidade> Resolver(TContextoCupom& C, const TResposta
     if (busca.Encontrada) return Assentar(C, *busca.Encontrada);
 
     if (const std::optional<zori::TChaveAcesso> chave = consultavel ? ChaveDoTitular(Recusa, enviada) : std::nullopt) {
-        const TAutorizacaoAlheia* alheia = busca.AlheiaDaChave(*chave);
+        const TAutorizacaoAlheia* alheia = busca.Alheia && busca.Alheia->Chave == *chave ? &*busca.Alheia : nullptr;
         const TTitularDoNumero titular = Titular(C, *chave, alheia);
         switch (titular.Tipo) {
             case TTitular::OutraVenda: return RenumerarSeNaoAutorizada(C, Recusa, busca);

@@ -30,8 +30,7 @@ inline constexpr std::string_view kDescricaoPBM = "PBM";
 inline constexpr std::array<std::string_view, 7> kTextosFalhaTransporte{"12002 - ", "12029 - ", "12031",     "12007 - ",
                                                                         "12057 - ", "503",      "ERRO HTTP:"};
 
-// The event batch number of a coupon's cancellation: its number plus 1974 (the renumbering's
-// numeric code happens to add the same, VendaDoCupom.h).
+// The event batch number of a coupon's cancellation: its number plus 1974.
 inline constexpr int kDeslocamentoLote = 1974;
 
 // The decimal digits of a text, in order; every other character is dropped.
