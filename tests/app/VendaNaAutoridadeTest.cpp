@@ -50,6 +50,14 @@ protected:
     }
     std::filesystem::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
     std::string Faixa() const { return view.Panel2Visible ? view.Panel2Caption : "(oculta)"; }
+    // Sale 1 authorised under number 20, and another sale the till gave the same number (another
+    // numeric code) to settle: the consultation of its key names sale 1's (562).
+    void OutraVendaDoMesmoNumero() {
+        CupomAutorizado(1, 20, "E");
+        zori::test::TOpcoesNfce outroCodigo = OpcoesDoCupom(20);
+        outroCodigo.CodigoNumerico = 20202020;
+        InserirCupomComXml(2, "?", outroCodigo);
+    }
 };
 
 // ---- A refusal of a send that says nothing of the sale records nothing.
@@ -153,11 +161,7 @@ TEST_F(VendaNaAutoridade, ACancellationAnswered580IsSettledByTheConsultationNeve
 // ---- The window is the authority's: a monitor's clock ahead of it never closes it early.
 
 TEST_F(VendaNaAutoridade, ANumberHeldUnderAKeyNotShownToBeTheSalesWaitsForTheWindowOnTheAuthoritysClock) {
-    CupomAutorizado(1, 20, "E");
-    // Another sale the till gave the same number: the consultation names row 1's key (562).
-    zori::test::TOpcoesNfce outroCodigo = OpcoesDoCupom(20);
-    outroCodigo.CodigoNumerico = 20202020;
-    InserirCupomComXml(2, "?", outroCodigo);
+    OutraVendaDoMesmoNumero();
     // By the monitor's own clock, 40 minutes ahead, SP's 30 minutes are over.
     AdiantarMonitor(40 * 60);
 
@@ -536,10 +540,7 @@ TEST_F(ForaDeSaoPaulo, AKeyTheAuthorityNamesForTheNumberIsAskedAboutAndNothingIs
     // The number is authorised under a key that differs from this row's only in its numeric
     // code: the consultation answers 562 naming it. Its document is not shown to be this
     // sale's, so the number is neither voided nor the other key cancelled.
-    CupomAutorizado(1, 20, "E");
-    zori::test::TOpcoesNfce outroCodigo = OpcoesDoCupom(20);
-    outroCodigo.CodigoNumerico = 20202020;
-    InserirCupomComXml(2, "?", outroCodigo);
+    OutraVendaDoMesmoNumero();
 
     Ciclo();
 
