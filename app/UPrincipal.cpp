@@ -235,7 +235,7 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
 }
 
 void TFrmQuiravel::EnviaNotasPendentes() {
-    RegistrarInutilizacoesSemRegistro(dm_, *this);
+    RegistrarInutilizacoesSemRegistro(dm_, [this](const std::string& Linha) { DoSaveLog(Linha); });
     PreencherCDSNotasPendentes();
     if (dm_.CDSNotasPendentes.empty()) return;
     view_.SetGaugeProgress(0);
