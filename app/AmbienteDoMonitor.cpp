@@ -40,59 +40,34 @@ bool TAmbienteDoMonitor::ReabrirCupom(int Sequencial) { return quiravel::Reabrir
 TCupomLido TAmbienteDoMonitor::IniciarTrabalho() { return CupomLido(dm_); }
 
 std::string TAmbienteDoMonitor::GravarAutorizacao(TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) {
-    const std::string status = quiravel::GravarAutorizacao(dm_, Lido, Autorizacao);
-    // What this write made of the row, not what another program may have made of it since.
-    Lido.Status = status;
-    Lido.Protocolo = Autorizacao.Protocolo;
-    Lido.Chave = Autorizacao.Chave.ComPrefixo();
-    return status;
+    return quiravel::GravarAutorizacao(dm_, Lido, Autorizacao);
 }
 
 bool TAmbienteDoMonitor::ReservarNumero(TCupomLido& Lido, const TReservaDeNumero& Reserva) {
-    if (!quiravel::ReservarNumero(dm_, Lido, Reserva)) return false;
-    Lido = CupomLido(dm_);
-    return true;
+    return quiravel::ReservarNumero(dm_, Lido, Reserva);
 }
 
-void TAmbienteDoMonitor::GravarCancelado(TCupomLido& Lido) {
-    quiravel::GravarCancelado(dm_, Lido);
-    Lido = CupomLido(dm_);
-}
+void TAmbienteDoMonitor::GravarCancelado(TCupomLido& Lido) { quiravel::GravarCancelado(dm_, Lido); }
 
-void TAmbienteDoMonitor::GravarInutilizado(TCupomLido& Lido) {
-    quiravel::GravarInutilizado(dm_, Lido);
-    Lido = CupomLido(dm_);
-}
+void TAmbienteDoMonitor::GravarInutilizado(TCupomLido& Lido) { quiravel::GravarInutilizado(dm_, Lido); }
 
 void TAmbienteDoMonitor::GravarRejeicao(TCupomLido& Lido, int CStat, std::string_view Motivo) {
     quiravel::GravarRejeicao(dm_, Lido, CStat, Motivo);
-    Lido = CupomLido(dm_);
 }
 
 void TAmbienteDoMonitor::GravarXMLNFe(TCupomLido& Lido, std::string_view XML) {
     quiravel::GravarXMLNFe(dm_, Lido, XML);
 }
 
-namespace {
-
-// After a record's write: the row as written, when the write marked it; otherwise the next
-// write of the work still requires the row as it was read, and so finds it changed.
-TRegistroGravado LembrarRegistro(TDM& DM, TCupomLido& Lido, TRegistroGravado Gravado) {
-    if (Gravado.CupomNaoMarcado.empty()) Lido = CupomLido(DM);
-    return Gravado;
-}
-
-}  // namespace
-
 TRegistroGravado TAmbienteDoMonitor::GravarCanceladoComRegistro(TCupomLido& Lido,
                                                                 const TRegistroCancelamento& Registro) {
     frm_.View().ProcessMessages();
-    return LembrarRegistro(dm_, Lido, quiravel::GravarCanceladoComRegistro(dm_, Lido, Registro));
+    return quiravel::GravarCanceladoComRegistro(dm_, Lido, Registro);
 }
 
 TRegistroGravado TAmbienteDoMonitor::GravarInutilizadoComRegistro(TCupomLido& Lido,
                                                                   const TRegistroInutilizacao& Registro) {
-    return LembrarRegistro(dm_, Lido, quiravel::GravarInutilizadoComRegistro(dm_, Lido, Registro));
+    return quiravel::GravarInutilizadoComRegistro(dm_, Lido, Registro);
 }
 
 TDadosLoja TAmbienteDoMonitor::LerDadosLoja() {

@@ -11,7 +11,6 @@
 
 #include "app/RegistroCupom.h"
 #include "app/UDM.h"
-#include "app/UPrincipal.h"
 #include "app/cupom/MarcaDasInutilizacoes.h"
 #include "platform/FileReading.h"
 #include "platform/StrUtils.h"
@@ -56,16 +55,15 @@ private:
 
 class TRegistroDasGuardadas {
 public:
-    TRegistroDasGuardadas(TDM& DM, TFrmQuiravel& Frm)
+    TRegistroDasGuardadas(TDM& DM, const TAvisoDeLeitura& Log)
         : dm_(DM),
-          frm_(Frm),
           cnpj_(zori::OnlyNumber(DM.TBPadrao.FieldByName("CGC").AsString())),
           ambiente_(DM.NFCE.Configuracoes().WebServices().Ambiente),
-          aviso_([&Frm](const std::string& texto) { Frm.DoSaveLog(texto); }) {}
+          log_(Log) {}
 
     void Executar() {
         const TMarcaDasInutilizacoes anterior = MarcaValida();
-        TBuscaDeInutilizacoes busca = InutilizacoesTalvezSemRegistro(dm_.NFCE, anterior, cnpj_, aviso_);
+        TBuscaDeInutilizacoes busca = InutilizacoesTalvezSemRegistro(dm_.NFCE, anterior, cnpj_, log_);
         if (!busca.Talvez.empty()) {
             const TRegistrosDosNumeros registros(dm_, busca.Talvez);
             for (const TInutilizacaoTalvezSemRegistro& talvez : busca.Talvez) {
@@ -83,9 +81,9 @@ private:
     TMarcaDasInutilizacoes MarcaValida() {
         TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(dm_.NFCE, cnpj_, ambiente_);
         if (!marca.Registro || ExisteRegistroDeInutilizacao(dm_, *marca.Registro)) return marca;
-        frm_.DoSaveLog("O registro de inutilização " + std::to_string(marca.Registro->Sequencial) +
-                       " não está mais no banco da loja: todas as inutilizações guardadas por este monitor são "
-                       "conferidas de novo.");
+        log_("O registro de inutilização " + std::to_string(marca.Registro->Sequencial) +
+             " não está mais no banco da loja: todas as inutilizações guardadas por este monitor são "
+             "conferidas de novo.");
         TMarcaDasInutilizacoes semMarca;
         semMarca.Ilegiveis = std::move(marca.Ilegiveis);
         return semMarca;
@@ -99,7 +97,7 @@ private:
         try {
             guardada = LerInutilizacaoGuardada(Talvez.Arquivo);
         } catch (const zori::EFileReadError& e) {
-            Busca.Ilegivel(Talvez, e.what(), Anterior, aviso_);
+            Busca.Ilegivel(Talvez, e.what(), Anterior, log_);
             return;
         }
         if (!guardada) return;
@@ -117,36 +115,33 @@ private:
                                                                  .Chave = zori::OnlyNumber(Guardada.Lida.ID),
                                                                  .XML = Guardada.XML});
         if (!gravado) return;
-        frm_.DoSaveLog("Inutilização do número " + std::to_string(Numero.Serie) + "/" + std::to_string(Numero.Numero) +
-                       " aceita pela autoridade (" + Guardada.Lida.ID + ", protocolo " + Guardada.Lida.Protocolo +
-                       ") e guardada por este monitor em " + Guardada.Arquivo.string() +
-                       ", sem registro no banco: registrada.");
+        log_("Inutilização do número " + std::to_string(Numero.Serie) + "/" + std::to_string(Numero.Numero) +
+             " aceita pela autoridade (" + Guardada.Lida.ID + ", protocolo " + Guardada.Lida.Protocolo +
+             ") e guardada por este monitor em " + Guardada.Arquivo.string() + ", sem registro no banco: registrada.");
     }
 
     void GravarMarca(const TMarcaDasInutilizacoes& Marca) {
         try {
             GravarMarcaDasInutilizacoes(dm_.NFCE, cnpj_, ambiente_, Marca);
         } catch (const std::exception& e) {
-            frm_.DoSaveLog(std::string("As inutilizações guardadas conferidas neste ciclo serão conferidas de novo: ") +
-                           e.what());
+            log_(std::string("As inutilizações guardadas conferidas neste ciclo serão conferidas de novo: ") +
+                 e.what());
         }
     }
 
     TDM& dm_;
-    TFrmQuiravel& frm_;
     const std::string cnpj_;
     const zori::TpcnTipoAmbiente ambiente_;
-    const TAvisoDeLeitura aviso_;
+    const TAvisoDeLeitura& log_;
 };
 
 }  // namespace
 
-void RegistrarInutilizacoesSemRegistro(TDM& DM, TFrmQuiravel& Frm) {
+void RegistrarInutilizacoesSemRegistro(TDM& DM, const TAvisoDeLeitura& Log) {
     try {
-        TRegistroDasGuardadas(DM, Frm).Executar();
+        TRegistroDasGuardadas(DM, Log).Executar();
     } catch (const std::exception& e) {
-        Frm.DoSaveLog(std::string("As inutilizações guardadas por este monitor não puderam ser registradas: ") +
-                      e.what());
+        Log(std::string("As inutilizações guardadas por este monitor não puderam ser registradas: ") + e.what());
     }
 }
 

@@ -6,13 +6,15 @@
 // voiding of the store, in this monitor's environment, is recorded. The search reads only the
 // folders changed since the last search found every voiding recorded (MarcaDasInutilizacoes.h),
 // by name, and asks the store once for the records of the numbers they name.
+#include "app/cupom/InutilizacoesGuardadas.h"
+
 namespace quiravel {
 
 class TDM;
-class TFrmQuiravel;
 
-// Records them (RegistrarInutilizacaoSemCupom), one log line each. A failure is logged and
-// ends only this search: the cycle goes on, and the next cycle searches again.
-void RegistrarInutilizacoesSemRegistro(TDM& DM, TFrmQuiravel& Frm);
+// Records them (RegistrarInutilizacaoSemCupom), one line to Log each (Log never raises). A
+// failure is logged and ends only this search: the cycle goes on, and the next cycle searches
+// again.
+void RegistrarInutilizacoesSemRegistro(TDM& DM, const TAvisoDeLeitura& Log);
 
 }  // namespace quiravel

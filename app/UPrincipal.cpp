@@ -10,6 +10,7 @@
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
 #include "app/PrimeiraLinha.h"
+#include "app/RegistroCupom.h"
 #include "app/UDM.h"
 #include "app/cupom/AmbienteDoDocumento.h"
 #include "app/cupom/AutoridadeComponente.h"
@@ -234,7 +235,7 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
 }
 
 void TFrmQuiravel::EnviaNotasPendentes() {
-    RegistrarInutilizacoesSemRegistro(dm_, *this);
+    RegistrarInutilizacoesSemRegistro(dm_, [this](const std::string& Linha) { DoSaveLog(Linha); });
     PreencherCDSNotasPendentes();
     if (dm_.CDSNotasPendentes.empty()) return;
     view_.SetGaugeProgress(0);
@@ -245,12 +246,8 @@ void TFrmQuiravel::EnviaNotasPendentes() {
         if (encerramentoPedido_) break;
         view_.SetLabel2("Enviando a nota " + nota.SERIENOTAFISCAL + "/" + std::to_string(nota.NUMERONOTAFISCAL));
         view_.ProcessMessages();
-        auto& cupom = dm_.TBNotasPendentes;
-        cupom.Close();
-        cupom.ParamByName("SEQUENCIAL").SetInteger(nota.SEQUENCIAL);
-        cupom.Open();
         // A row deleted since the snapshot has nothing left to work.
-        if (!cupom.Eof() && EhCodigoAindaTrabalhavel(cupom.FieldByName("CSTAT").AsInteger()))
+        if (ReabrirCupom(dm_, nota.SEQUENCIAL) && EhCodigoAindaTrabalhavel(CampoDoCupom(dm_, "CSTAT").AsInteger()))
             TrabalharCupomNomeado(nota);
         AtualizaNumeroCupons();
         view_.SetGaugeProgress(++progresso);

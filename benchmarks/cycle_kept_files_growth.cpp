@@ -231,7 +231,9 @@ void BM_BuscaDoInicioComInutilizacoesGuardadas(benchmark::State& state) {
     quiravel::TDM& dm = *historico.loja.dm;
     dm.ConectarBanco();
     historico.loja.form->ConfiguraNFCE();
-    for (auto _ : state) quiravel::RegistrarInutilizacoesSemRegistro(dm, *historico.loja.form);
+    quiravel::TFrmQuiravel& form = *historico.loja.form;
+    const quiravel::TAvisoDeLeitura log = [&form](const std::string& linha) { form.DoSaveLog(linha); };
+    for (auto _ : state) quiravel::RegistrarInutilizacoesSemRegistro(dm, log);
     dm.DesconectarBanco();
 }
 

@@ -84,7 +84,8 @@ protected:
     long LinhasLidasNoInicioDoCiclo() {
         EXPECT_TRUE(dm->ConectarBanco());
         form->ConfiguraNFCE();
-        const long lidas = LinhasLidasPeloModulo([&] { RegistrarInutilizacoesSemRegistro(*dm, *form); });
+        const long lidas = LinhasLidasPeloModulo(
+            [&] { RegistrarInutilizacoesSemRegistro(*dm, [&](const std::string& linha) { form->DoSaveLog(linha); }); });
         dm->DesconectarBanco();
         return lidas;
     }
