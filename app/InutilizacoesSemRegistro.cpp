@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/RegistroCupom.h"
-#include "app/UDM.h"
 #include "app/cupom/MarcaDasInutilizacoes.h"
 #include "platform/FileReading.h"
 #include "platform/StrUtils.h"
@@ -23,14 +21,15 @@ namespace {
 // range by going through the ranges.
 class TRegistrosDosNumeros {
 public:
-    TRegistrosDosNumeros(TDM& DM, const std::vector<TInutilizacaoTalvezSemRegistro>& Talvez) {
+    TRegistrosDosNumeros(IRegistrosDeInutilizacao& Registros,
+                         const std::vector<TInutilizacaoTalvezSemRegistro>& Talvez) {
         const auto [menor, maior] =
             std::minmax_element(Talvez.begin(), Talvez.end(),
                                 [](const TInutilizacaoTalvezSemRegistro& a, const TInutilizacaoTalvezSemRegistro& b) {
                                     return a.Nome.NumeroInicial < b.Nome.NumeroInicial;
                                 });
         for (TFaixaRegistrada& faixa :
-             FaixasComRegistroDeInutilizacao(DM, menor->Nome.NumeroInicial, maior->Nome.NumeroInicial)) {
+             Registros.FaixasRegistradas(menor->Nome.NumeroInicial, maior->Nome.NumeroInicial)) {
             if (faixa.NumeroInicial == faixa.NumeroFinal)
                 numeros_.emplace(std::tuple{faixa.Modelo, faixa.Serie, faixa.NumeroInicial}, std::move(faixa));
             else
@@ -55,17 +54,18 @@ private:
 
 class TRegistroDasGuardadas {
 public:
-    TRegistroDasGuardadas(TDM& DM, const TAvisoDeLeitura& Log)
-        : dm_(DM),
-          cnpj_(zori::OnlyNumber(DM.TBPadrao.FieldByName("CGC").AsString())),
-          ambiente_(DM.NFCE.Configuracoes().WebServices().Ambiente),
+    TRegistroDasGuardadas(zori::TZORiNFe& NFCE, IRegistrosDeInutilizacao& Registros, const TAvisoDeLeitura& Log)
+        : nfce_(NFCE),
+          registros_(Registros),
+          cnpj_(Registros.CnpjDaLoja()),
+          ambiente_(NFCE.Configuracoes().WebServices().Ambiente),
           log_(Log) {}
 
     void Executar() {
         const TMarcaDasInutilizacoes anterior = MarcaValida();
-        TBuscaDeInutilizacoes busca = InutilizacoesTalvezSemRegistro(dm_.NFCE, anterior, cnpj_, log_);
+        TBuscaDeInutilizacoes busca = InutilizacoesTalvezSemRegistro(nfce_, anterior, cnpj_, log_);
         if (!busca.Talvez.empty()) {
-            const TRegistrosDosNumeros registros(dm_, busca.Talvez);
+            const TRegistrosDosNumeros registros(registros_, busca.Talvez);
             for (const TInutilizacaoTalvezSemRegistro& talvez : busca.Talvez) {
                 if (const TFaixaRegistrada* faixa = registros.Do(talvez.Nome))
                     busca.Marca.ConfiarEm(faixa->Registro);
@@ -79,8 +79,8 @@ public:
 private:
     // The mark, unless the record it relies on is gone from the store.
     TMarcaDasInutilizacoes MarcaValida() {
-        TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(dm_.NFCE, cnpj_, ambiente_);
-        if (!marca.Registro || ExisteRegistroDeInutilizacao(dm_, *marca.Registro)) return marca;
+        TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(nfce_, cnpj_, ambiente_);
+        if (!marca.Registro || registros_.ExisteRegistro(*marca.Registro)) return marca;
         log_("O registro de inutilização " + std::to_string(marca.Registro->Sequencial) +
              " não está mais no banco da loja: todas as inutilizações guardadas por este monitor são "
              "conferidas de novo.");
@@ -104,16 +104,16 @@ private:
         const std::optional<TNumeroDaSerie> numero = NumeroInutilizado(guardada->Lida);
         if (!numero || numero->CNPJ != cnpj_ || numero->Ambiente != ambiente_ || !Talvez.Nome.Nomeia(*numero)) return;
         Registrar(*guardada, *numero);
-        for (const TFaixaRegistrada& faixa : FaixasComRegistroDeInutilizacao(dm_, numero->Numero, numero->Numero))
+        for (const TFaixaRegistrada& faixa : registros_.FaixasRegistradas(numero->Numero, numero->Numero))
             if (faixa.Cobre(numero->Modelo, numero->Serie, numero->Numero)) Busca.Marca.ConfiarEm(faixa.Registro);
     }
 
     void Registrar(const TInutilizacaoGuardada& Guardada, const TNumeroDaSerie& Numero) {
-        const bool gravado = RegistrarInutilizacaoSemCupom(dm_, {.Modelo = std::to_string(Numero.Modelo),
-                                                                 .Serie = std::to_string(Numero.Serie),
-                                                                 .Numero = Numero.Numero,
-                                                                 .Chave = zori::OnlyNumber(Guardada.Lida.ID),
-                                                                 .XML = Guardada.XML});
+        const bool gravado = registros_.RegistrarSemCupom({.Modelo = std::to_string(Numero.Modelo),
+                                                           .Serie = std::to_string(Numero.Serie),
+                                                           .Numero = Numero.Numero,
+                                                           .Chave = zori::OnlyNumber(Guardada.Lida.ID),
+                                                           .XML = Guardada.XML});
         if (!gravado) return;
         log_("Inutilização do número " + std::to_string(Numero.Serie) + "/" + std::to_string(Numero.Numero) +
              " aceita pela autoridade (" + Guardada.Lida.ID + ", protocolo " + Guardada.Lida.Protocolo +
@@ -122,14 +122,15 @@ private:
 
     void GravarMarca(const TMarcaDasInutilizacoes& Marca) {
         try {
-            GravarMarcaDasInutilizacoes(dm_.NFCE, cnpj_, ambiente_, Marca);
+            GravarMarcaDasInutilizacoes(nfce_, cnpj_, ambiente_, Marca);
         } catch (const std::exception& e) {
             log_(std::string("As inutilizações guardadas conferidas neste ciclo serão conferidas de novo: ") +
                  e.what());
         }
     }
 
-    TDM& dm_;
+    zori::TZORiNFe& nfce_;
+    IRegistrosDeInutilizacao& registros_;
     const std::string cnpj_;
     const zori::TpcnTipoAmbiente ambiente_;
     const TAvisoDeLeitura& log_;
@@ -137,9 +138,10 @@ private:
 
 }  // namespace
 
-void RegistrarInutilizacoesSemRegistro(TDM& DM, const TAvisoDeLeitura& Log) {
+void RegistrarInutilizacoesSemRegistro(zori::TZORiNFe& NFCE, IRegistrosDeInutilizacao& Registros,
+                                       const TAvisoDeLeitura& Log) {
     try {
-        TRegistroDasGuardadas(DM, Log).Executar();
+        TRegistroDasGuardadas(NFCE, Registros, Log).Executar();
     } catch (const std::exception& e) {
         Log(std::string("As inutilizações guardadas por este monitor não puderam ser registradas: ") + e.what());
     }

@@ -6,15 +6,16 @@
 // voiding of the store, in this monitor's environment, is recorded. The search reads only the
 // folders changed since the last search found every voiding recorded (MarcaDasInutilizacoes.h),
 // by name, and asks the store once for the records of the numbers they name.
+#include "app/RegistrosDeInutilizacao.h"
 #include "app/cupom/InutilizacoesGuardadas.h"
+#include "component/ZORiNFe.h"
 
 namespace quiravel {
 
-class TDM;
-
-// Records them (RegistrarInutilizacaoSemCupom), one line to Log each (Log never raises). A
+// Records them (Registros.RegistrarSemCupom), one line to Log each (Log never raises). A
 // failure is logged and ends only this search: the cycle goes on, and the next cycle searches
 // again.
-void RegistrarInutilizacoesSemRegistro(TDM& DM, const TAvisoDeLeitura& Log);
+void RegistrarInutilizacoesSemRegistro(zori::TZORiNFe& NFCE, IRegistrosDeInutilizacao& Registros,
+                                       const TAvisoDeLeitura& Log);
 
 }  // namespace quiravel

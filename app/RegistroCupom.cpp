@@ -456,12 +456,12 @@ TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, TCupomLido& Lido, const T
     return GravarComRegistro(DM, Lido, MarcarInutilizado, [&] { return RegistrarInutilizacaoUmaVez(DM, Registro); });
 }
 
-bool TFaixaRegistrada::Cobre(int OutroModelo, int OutraSerie, int Numero) const {
-    return Modelo == OutroModelo && Serie == OutraSerie && NumeroInicial <= Numero && Numero <= NumeroFinal;
+std::string TRegistrosDeInutilizacaoDaLoja::CnpjDaLoja() {
+    return zori::OnlyNumber(dm_.TBPadrao.FieldByName("CGC").AsString());
 }
 
-std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM, int Inicio, int Fim) {
-    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+std::vector<TFaixaRegistrada> TRegistrosDeInutilizacaoDaLoja::FaixasRegistradas(int Inicio, int Fim) {
+    zori::db::TFDQuery consulta(dm_.Conntessaline, dm_.TransReadOnly, dm_.TransReadWrite);
     consulta.SQL =
         "SELECT SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL, CHAVE FROM XML_INUTILIZACAO\n"
         "WHERE NUMEROFINAL >= :INICIO AND NUMEROINICIAL <= :FIM";
@@ -478,8 +478,8 @@ std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM, int Inici
     return faixas;
 }
 
-bool ExisteRegistroDeInutilizacao(TDM& DM, const TRegistroDeReferencia& Registro) {
-    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
+bool TRegistrosDeInutilizacaoDaLoja::ExisteRegistro(const TRegistroDeReferencia& Registro) {
+    zori::db::TFDQuery consulta(dm_.Conntessaline, dm_.TransReadOnly, dm_.TransReadWrite);
     consulta.SQL =
         "SELECT COUNT(*) AS QUANTOS FROM XML_INUTILIZACAO\n"
         "WHERE SEQUENCIAL = :SEQUENCIAL AND COALESCE(CHAVE, '') = :CHAVE";
@@ -489,9 +489,9 @@ bool ExisteRegistroDeInutilizacao(TDM& DM, const TRegistroDeReferencia& Registro
     return consulta.FieldByName("QUANTOS").AsInteger() > 0;
 }
 
-bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro) {
-    return EmUmaTransacao(DM, [&] {
-        zori::db::TFDQuery& trava = DM.QGravacaoCupom;
+bool TRegistrosDeInutilizacaoDaLoja::RegistrarSemCupom(const TRegistroInutilizacao& Registro) {
+    return EmUmaTransacao(dm_, [&] {
+        zori::db::TFDQuery& trava = dm_.QGravacaoCupom;
         trava.Close();
         trava.SQL =
             "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
@@ -504,7 +504,7 @@ bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registr
         for (trava.Open(); !trava.Eof(); trava.Next()) {
         }
         trava.Close();
-        return RegistrarInutilizacaoUmaVez(DM, Registro);
+        return RegistrarInutilizacaoUmaVez(dm_, Registro);
     });
 }
 

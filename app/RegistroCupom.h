@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/RegistrosDeInutilizacao.h"
 #include "app/cupom/AmbienteDoCupom.h"
 #include "app/cupom/GravacoesDoCupom.h"
-#include "app/cupom/MarcaDasInutilizacoes.h"
 #include "platform/database/TField.h"
 
 namespace quiravel {
@@ -82,29 +82,24 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
 // and series is already there, then the commit. A record of this number alone that holds no
 // accepted voiding (102) is replaced by one that does.
 TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, TCupomLido& Lido, const TRegistroInutilizacao& Registro);
-// A voiding record's range, as the store keeps it (model and series read as numbers), and the
-// record.
-struct TFaixaRegistrada {
-    int Modelo = 0;
-    int Serie = 0;
-    int NumeroInicial = 0;
-    int NumeroFinal = 0;
-    TRegistroDeReferencia Registro;
+// The store's voiding records, as the search for saved voidings without a record asks for
+// them. RegistrarSemCupom is the record of an accepted voiding that no row's work wrote (the
+// monitor that got the acceptance stopped before the record, and the row was finished
+// meanwhile), in one transaction: the rows holding the number are locked first, as the writers
+// of a row's record lock the row, then the record is written unless the number has one (see
+// GravarInutilizadoComRegistro). No row is changed. Each raises only the data layer's
+// exception, and then writes nothing.
+class TRegistrosDeInutilizacaoDaLoja final : public IRegistrosDeInutilizacao {
+public:
+    explicit TRegistrosDeInutilizacaoDaLoja(TDM& DM) : dm_(DM) {}
+    std::string CnpjDaLoja() override;
+    std::vector<TFaixaRegistrada> FaixasRegistradas(int Inicio, int Fim) override;
+    bool ExisteRegistro(const TRegistroDeReferencia& Registro) override;
+    bool RegistrarSemCupom(const TRegistroInutilizacao& Registro) override;
 
-    bool Cobre(int Modelo, int Serie, int Numero) const;
+private:
+    TDM& dm_;
 };
-// The voiding records of the store whose ranges hold a number from Inicio to Fim, of any model
-// and series.
-std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM, int Inicio, int Fim);
-// Whether the store still keeps the record, as it was.
-bool ExisteRegistroDeInutilizacao(TDM& DM, const TRegistroDeReferencia& Registro);
-// The record of an accepted voiding that no row's work wrote (the monitor that got the
-// acceptance stopped before the record, and the row was finished meanwhile), in one
-// transaction: the rows holding the number are locked first, as the writers of a
-// row's record lock the row, then the record is written unless the number has one (see
-// GravarInutilizadoComRegistro). No row is changed. Whether the record was written; raises only
-// the data layer's exception, and then writes nothing.
-bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro);
 // Whether the store keeps a cancellation record of the key.
 bool ExisteRegistroCancelamento(TDM& DM, const zori::TChaveAcesso& Chave);
 // The model-65 rows other than Sequencial that hold the key in CHAVENFE (either form), with

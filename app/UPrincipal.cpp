@@ -235,7 +235,8 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
 }
 
 void TFrmQuiravel::EnviaNotasPendentes() {
-    RegistrarInutilizacoesSemRegistro(dm_, [this](const std::string& Linha) { DoSaveLog(Linha); });
+    TRegistrosDeInutilizacaoDaLoja registros(dm_);
+    RegistrarInutilizacoesSemRegistro(dm_.NFCE, registros, [this](const std::string& Linha) { DoSaveLog(Linha); });
     PreencherCDSNotasPendentes();
     if (dm_.CDSNotasPendentes.empty()) return;
     view_.SetGaugeProgress(0);

@@ -36,6 +36,7 @@
 #include <utility>
 
 #include "app/InutilizacoesSemRegistro.h"
+#include "app/RegistroCupom.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "app/cupom/VendaDoCupom.h"
@@ -233,7 +234,8 @@ void BM_BuscaDoInicioComInutilizacoesGuardadas(benchmark::State& state) {
     historico.loja.form->ConfiguraNFCE();
     quiravel::TFrmQuiravel& form = *historico.loja.form;
     const quiravel::TAvisoDeLeitura log = [&form](const std::string& linha) { form.DoSaveLog(linha); };
-    for (auto _ : state) quiravel::RegistrarInutilizacoesSemRegistro(dm, log);
+    quiravel::TRegistrosDeInutilizacaoDaLoja registros(dm);
+    for (auto _ : state) quiravel::RegistrarInutilizacoesSemRegistro(dm.NFCE, registros, log);
     dm.DesconectarBanco();
 }
 

@@ -51,10 +51,9 @@ public:
 
     // The clock of the work and of its log.
     virtual zori::TDateTime Agora() = 0;
-    // The authority's clock as far as the monitor knows it: Agora corrected by the gap between
-    // the two clocks measured at the authority's last answer that gave its own instant
-    // (TRespostaConsulta::HoraDaResposta), in this or an earlier cycle; Agora itself while no
-    // answer has. For the rules the authority's clock decides (PrazoDeCancelamentoPassou).
+    // The authority's clock as the monitor knows it: Agora corrected by the gap measured at the
+    // last answer giving the authority's own instant (TRespostaConsulta::HoraDaResposta), in any
+    // cycle; Agora while none has. For the rules its clock decides (PrazoDeCancelamentoPassou).
     virtual zori::TDateTime AgoraNaAutoridade() = 0;
     // Appends one entry to the log, naming the coupon being worked. Never raises: a log that
     // cannot be written never stops the work.

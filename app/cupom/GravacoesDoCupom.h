@@ -23,9 +23,7 @@ struct TCupomLido {
     std::string Status;     // STATUSNFE
     std::string Protocolo;  // PROTOCOLO, empty for none
     std::string Chave;      // CHAVENFE as the row holds it (a key or not), empty for none
-    // The CSTAT the work itself wrote (a refusal), 0 while it wrote none. A recorded code takes
-    // the row out of the work, unless it is the work's own.
-    int CStat = 0;
+    int CStat = 0;          // CSTAT the work itself wrote (a refusal), 0 for none: not another's
 };
 
 // A write found the coupon row no longer as the work read it (or gone): nothing was written.

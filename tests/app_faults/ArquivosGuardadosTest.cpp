@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/InutilizacoesSemRegistro.h"
+#include "app/RegistroCupom.h"
 #include "app/UDM.h"
 #include "app/cupom/VendaDoCupom.h"
 #include "platform/AtomicFileTemporaries.h"
@@ -84,8 +85,11 @@ protected:
     long LinhasLidasNoInicioDoCiclo() {
         EXPECT_TRUE(dm->ConectarBanco());
         form->ConfiguraNFCE();
-        const long lidas = LinhasLidasPeloModulo(
-            [&] { RegistrarInutilizacoesSemRegistro(*dm, [&](const std::string& linha) { form->DoSaveLog(linha); }); });
+        const long lidas = LinhasLidasPeloModulo([&] {
+            TRegistrosDeInutilizacaoDaLoja registros(*dm);
+            RegistrarInutilizacoesSemRegistro(dm->NFCE, registros,
+                                              [&](const std::string& linha) { form->DoSaveLog(linha); });
+        });
         dm->DesconectarBanco();
         return lidas;
     }
