@@ -13,9 +13,19 @@ namespace quiravel {
 
 zori::TDateTime TAmbienteDoMonitor::Agora() { return frm_.Agora(); }
 
+zori::TDateTime TAmbienteDoMonitor::AgoraNaAutoridade() { return frm_.AgoraNaAutoridade(); }
+
 void TAmbienteDoMonitor::DoSaveLog(std::string_view Msg) noexcept { frm_.DoSaveLog(Msg); }
 
+TAvisoDeLeitura TAmbienteDoMonitor::Aviso() {
+    return [this](const std::string& Texto) { frm_.DoSaveLog(Texto); };
+}
+
 void TAmbienteDoMonitor::AtivarDesativarContigencia(bool Ativar) { frm_.AtivarDesativarContigencia(Ativar); }
+
+void TAmbienteDoMonitor::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept {
+    frm_.SuspenderEnvios(CStat, Motivo);
+}
 
 std::string TAmbienteDoMonitor::Coluna(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsString(); }
 
@@ -30,59 +40,34 @@ bool TAmbienteDoMonitor::ReabrirCupom(int Sequencial) { return quiravel::Reabrir
 TCupomLido TAmbienteDoMonitor::IniciarTrabalho() { return CupomLido(dm_); }
 
 std::string TAmbienteDoMonitor::GravarAutorizacao(TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) {
-    const std::string status = quiravel::GravarAutorizacao(dm_, Lido, Autorizacao);
-    // What this write made of the row, not what another program may have made of it since.
-    Lido.Status = status;
-    Lido.Protocolo = Autorizacao.Protocolo;
-    Lido.Chave = Autorizacao.Chave.ComPrefixo();
-    return status;
+    return quiravel::GravarAutorizacao(dm_, Lido, Autorizacao);
 }
 
 bool TAmbienteDoMonitor::ReservarNumero(TCupomLido& Lido, const TReservaDeNumero& Reserva) {
-    if (!quiravel::ReservarNumero(dm_, Lido, Reserva)) return false;
-    Lido = CupomLido(dm_);
-    return true;
+    return quiravel::ReservarNumero(dm_, Lido, Reserva);
 }
 
-void TAmbienteDoMonitor::GravarCancelado(TCupomLido& Lido) {
-    quiravel::GravarCancelado(dm_, Lido);
-    Lido = CupomLido(dm_);
-}
+void TAmbienteDoMonitor::GravarCancelado(TCupomLido& Lido) { quiravel::GravarCancelado(dm_, Lido); }
 
-void TAmbienteDoMonitor::GravarInutilizado(TCupomLido& Lido) {
-    quiravel::GravarInutilizado(dm_, Lido);
-    Lido = CupomLido(dm_);
-}
+void TAmbienteDoMonitor::GravarInutilizado(TCupomLido& Lido) { quiravel::GravarInutilizado(dm_, Lido); }
 
 void TAmbienteDoMonitor::GravarRejeicao(TCupomLido& Lido, int CStat, std::string_view Motivo) {
     quiravel::GravarRejeicao(dm_, Lido, CStat, Motivo);
-    Lido = CupomLido(dm_);
 }
 
 void TAmbienteDoMonitor::GravarXMLNFe(TCupomLido& Lido, std::string_view XML) {
     quiravel::GravarXMLNFe(dm_, Lido, XML);
 }
 
-namespace {
-
-// After a record's write: the row as written, when the write marked it; otherwise the next
-// write of the work still requires the row as it was read, and so finds it changed.
-TRegistroGravado LembrarRegistro(TDM& DM, TCupomLido& Lido, TRegistroGravado Gravado) {
-    if (Gravado.CupomNaoMarcado.empty()) Lido = CupomLido(DM);
-    return Gravado;
-}
-
-}  // namespace
-
 TRegistroGravado TAmbienteDoMonitor::GravarCanceladoComRegistro(TCupomLido& Lido,
                                                                 const TRegistroCancelamento& Registro) {
     frm_.View().ProcessMessages();
-    return LembrarRegistro(dm_, Lido, quiravel::GravarCanceladoComRegistro(dm_, Lido, Registro));
+    return quiravel::GravarCanceladoComRegistro(dm_, Lido, Registro);
 }
 
 TRegistroGravado TAmbienteDoMonitor::GravarInutilizadoComRegistro(TCupomLido& Lido,
                                                                   const TRegistroInutilizacao& Registro) {
-    return LembrarRegistro(dm_, Lido, quiravel::GravarInutilizadoComRegistro(dm_, Lido, Registro));
+    return quiravel::GravarInutilizadoComRegistro(dm_, Lido, Registro);
 }
 
 TDadosLoja TAmbienteDoMonitor::LerDadosLoja() {
@@ -113,16 +98,36 @@ std::vector<TOutroCupom> TAmbienteDoMonitor::CuponsComChave(const zori::TChaveAc
 }
 
 std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosGuardados(const TVenda& Venda) {
-    return quiravel::EnviosGuardados(dm_.NFCE, CupomAberto(dm_), Venda);
+    return quiravel::EnviosGuardados(dm_.NFCE, CupomAberto(dm_), Venda, Aviso());
+}
+
+bool TAmbienteDoMonitor::LerEnvio(TEnvioGuardado& Envio) {
+    try {
+        return LerEnvioGuardado(Envio);
+    } catch (const std::exception& e) {
+        frm_.DoSaveLog(std::string(e.what()) + "; o trabalho seguiu sem ele.");
+        return false;
+    }
 }
 
 std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosComChave(const zori::TChaveAcesso& Chave) {
-    return quiravel::EnviosComChave(dm_.NFCE, Chave);
+    return quiravel::EnviosComChave(dm_.NFCE, Chave, Aviso());
 }
 
 void TAmbienteDoMonitor::DescartarEnvio(const TEnvioGuardado& Envio) { quiravel::DescartarEnvio(Envio); }
 
-void TAmbienteDoMonitor::AfastarEnvio(const TEnvioGuardado& Envio) { quiravel::AfastarEnvio(dm_.NFCE, Envio); }
+void TAmbienteDoMonitor::AfastarEnvio(const TEnvioGuardado& Envio) {
+    try {
+        quiravel::AfastarEnvio(dm_.NFCE, Envio);
+    } catch (...) {
+        naoSaemDoLugar_.insert(Envio.Arquivo);
+        throw;
+    }
+}
+
+bool TAmbienteDoMonitor::EnvioQueNaoSaiDoLugar(const TEnvioGuardado& Envio) {
+    return naoSaemDoLugar_.count(Envio.Arquivo) > 0;
+}
 
 std::optional<std::string> TAmbienteDoMonitor::EmissaoAutorizada(const zori::TChaveAcesso& Chave) {
     return quiravel::EmissaoAutorizada(dm_.NFCE, Chave);
@@ -141,11 +146,11 @@ void TAmbienteDoMonitor::GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::
 }
 
 std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string& ID) {
-    return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID);
+    return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID, Aviso());
 }
 
 std::string TAmbienteDoMonitor::InutilizacaoGuardadaDoNumero(const TNumeroDaSerie& Numero) {
-    return quiravel::InutilizacaoGuardadaDoNumero(dm_.NFCE, Numero);
+    return quiravel::InutilizacaoGuardadaDoNumero(dm_.NFCE, Numero, Aviso());
 }
 
 zori::TpcnTipoAmbiente TAmbienteDoMonitor::TipoAmbiente() { return dm_.NFCE.Configuracoes().WebServices().Ambiente; }

@@ -3,7 +3,11 @@
 // window logic; the coupon row and its writes through the row's register (RegistroCupom.h),
 // which holds no row of its own: each write is given the row the work read; and the store's
 // other queries and the kept copies of the data module.
+#include <filesystem>
+#include <set>
+
 #include "app/cupom/AmbienteDoCupom.h"
+#include "app/cupom/InutilizacoesGuardadas.h"
 
 namespace quiravel {
 
@@ -16,8 +20,10 @@ public:
     TAmbienteDoMonitor(TDM& dm, TFrmQuiravel& frm) : dm_(dm), frm_(frm) {}
 
     zori::TDateTime Agora() override;
+    zori::TDateTime AgoraNaAutoridade() override;
     void DoSaveLog(std::string_view Msg) noexcept override;
     void AtivarDesativarContigencia(bool Ativar) override;
+    void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept override;
 
     std::string Coluna(std::string_view Nome) override;
     int ColunaInteira(std::string_view Nome) override;
@@ -44,9 +50,11 @@ public:
     std::vector<TOutroCupom> CuponsComChave(const zori::TChaveAcesso& Chave) override;
 
     std::vector<TEnvioGuardado> EnviosGuardados(const TVenda& Venda) override;
+    bool LerEnvio(TEnvioGuardado& Envio) override;
     std::vector<TEnvioGuardado> EnviosComChave(const zori::TChaveAcesso& Chave) override;
     void DescartarEnvio(const TEnvioGuardado& Envio) override;
     void AfastarEnvio(const TEnvioGuardado& Envio) override;
+    bool EnvioQueNaoSaiDoLugar(const TEnvioGuardado& Envio) override;
     std::optional<std::string> EmissaoAutorizada(const zori::TChaveAcesso& Chave) override;
     void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) override;
     std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
@@ -57,8 +65,13 @@ public:
     zori::TpcnTipoAmbiente TipoAmbiente() override;
 
 private:
+    // The log, for the searches of the kept files.
+    TAvisoDeLeitura Aviso();
+
     TDM& dm_;
     TFrmQuiravel& frm_;
+    // The copies AfastarEnvio could not move since the monitor started.
+    std::set<std::filesystem::path> naoSaemDoLugar_;
 };
 
 }  // namespace quiravel

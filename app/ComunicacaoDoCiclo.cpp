@@ -18,6 +18,15 @@ void TComunicacaoDoCiclo::Falhou(const std::string& Mensagem) {
     servidorNaoVerificado_ = Mensagem.find(kServidorNaoVerificado) != std::string::npos;
 }
 
+void TComunicacaoDoCiclo::MedirRelogio(zori::TDateTime HoraDaResposta) {
+    if (HoraDaResposta.IsEmpty()) return;
+    diferencaDoRelogio_ = HoraDaResposta.ToUnix() - agora_().ToUnix();
+}
+
+zori::TDateTime TComunicacaoDoCiclo::AgoraNaAutoridade(zori::TDateTime AgoraDoMonitor) const {
+    return diferencaDoRelogio_ ? AgoraDoMonitor.AddSeconds(*diferencaDoRelogio_) : AgoraDoMonitor;
+}
+
 TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial, const TVenda& Venda) {
     TRespostaEnvio resposta = autoridade_.Enviar(Sequencial, Venda);
     if (resposta.Falhou) Falhou(resposta.Mensagem);
@@ -25,7 +34,9 @@ TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial, const TVenda& Venda) 
 }
 
 TRespostaConsulta TComunicacaoDoCiclo::Consultar(const std::string& Chave) {
-    return ObservandoFalha([&] { return autoridade_.Consultar(Chave); });
+    TRespostaConsulta resposta = ObservandoFalha([&] { return autoridade_.Consultar(Chave); });
+    MedirRelogio(resposta.HoraDaResposta);
+    return resposta;
 }
 
 TRespostaEvento TComunicacaoDoCiclo::Cancelar(const TPedidoCancelamento& Pedido) {
@@ -35,6 +46,7 @@ TRespostaEvento TComunicacaoDoCiclo::Cancelar(const TPedidoCancelamento& Pedido)
 TRespostaInutilizacao TComunicacaoDoCiclo::Inutilizar(const TPedidoInutilizacao& Pedido) {
     TRespostaInutilizacao resposta = autoridade_.Inutilizar(Pedido);
     if (!resposta.MensagemErro.empty()) Falhou(resposta.MensagemErro);
+    MedirRelogio(resposta.HoraDaResposta);
     return resposta;
 }
 

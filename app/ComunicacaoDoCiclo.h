@@ -2,8 +2,12 @@
 // The authority as the cycle's coupon work reaches it, remembering the last exchange that
 // failed, so that the cycle can name why the authority could not be reached: a server whose
 // certificate the monitor could not verify (the trust file lacks its roots) reads otherwise
-// than an authority that does not answer.
+// than an authority that does not answer. It also measures the authority's clock against the
+// monitor's at every answer that gives its own instant, and keeps the gap from cycle to cycle.
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/cupom/AutoridadeNFCe.h"
@@ -12,8 +16,9 @@ namespace quiravel {
 
 class TComunicacaoDoCiclo : public IAutoridadeNFCe {
 public:
-    // `autoridade` must outlive this object.
-    explicit TComunicacaoDoCiclo(IAutoridadeNFCe& autoridade) : autoridade_(autoridade) {}
+    // `autoridade` must outlive this object; `agora` is the monitor's clock.
+    TComunicacaoDoCiclo(IAutoridadeNFCe& autoridade, std::function<zori::TDateTime()> agora)
+        : autoridade_(autoridade), agora_(std::move(agora)) {}
 
     TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override;
     TRespostaConsulta Consultar(const std::string& Chave) override;
@@ -25,9 +30,15 @@ public:
     // certificate could not be verified.
     bool ServidorNaoVerificado() const { return servidorNaoVerificado_; }
     void Esquecer() { servidorNaoVerificado_ = false; }
+    // AgoraDoMonitor on the authority's clock: corrected by the gap measured at the last
+    // answer that gave the authority's own instant; unchanged while none has.
+    zori::TDateTime AgoraNaAutoridade(zori::TDateTime AgoraDoMonitor) const;
 
 private:
     void Falhou(const std::string& Mensagem);
+    // Keeps the gap between the authority's instant of an answer (when it gave one) and the
+    // monitor's clock as it came.
+    void MedirRelogio(zori::TDateTime HoraDaResposta);
     // The answer of Pedir; a failure it raises is noted (Falhou) and raised on.
     template <typename F>
     auto ObservandoFalha(F Pedir) {
@@ -40,7 +51,10 @@ private:
     }
 
     IAutoridadeNFCe& autoridade_;
+    std::function<zori::TDateTime()> agora_;
     bool servidorNaoVerificado_ = false;
+    // The authority's clock less the monitor's, in seconds, at the last answer measured.
+    std::optional<std::int64_t> diferencaDoRelogio_;
 };
 
 }  // namespace quiravel

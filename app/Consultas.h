@@ -8,7 +8,9 @@ namespace quiravel::sql {
 // The coupons to work, those the till asked to cancel or void first: a cancellation has a
 // deadline at the authority and must not wait behind a backlog of transmissions. Within each
 // kind, by status (descending), series and number; a "C" is a transmission, cancelled right
-// after its own authorisation.
+// after its own authorisation. The pending statuses are written as pairs of model and status,
+// as in TBNumCupons below, so that the server reads only the pending rows whatever its index
+// statistics say.
 inline constexpr std::string_view TBTempNotasPendentes =
     "SELECT SEQUENCIAL\n"
     ", DATAEMISSAO\n"
@@ -19,9 +21,12 @@ inline constexpr std::string_view TBTempNotasPendentes =
     ", STATUSNFE\n"
     ", TOTALGERALNOTA\n"
     "FROM NOTASENTRADASESAIDAS\n"
-    "WHERE (MODELONOTAFISCAL = '65')\n"
+    "WHERE ((MODELONOTAFISCAL = '65' AND STATUSNFE = 'G')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = '?')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = 'X')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = 'C')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = '*'))\n"
     "AND ((SERIENOTAFISCAL = :SERIE) OR (DATAEMISSAO <= CURRENT_DATE - 5))\n"
-    "AND (STATUSNFE IN ('G', '?', 'X', 'C', '*'))\n"
     "ORDER BY CASE WHEN STATUSNFE IN ('*', 'X', '?') THEN 0 ELSE 1 END,\n"
     "STATUSNFE DESC, SERIENOTAFISCAL, NUMERONOTAFISCAL";
 
@@ -82,12 +87,20 @@ inline constexpr std::string_view TBXMLInutilizacao =
     ", XML\n"
     "FROM XML_INUTILIZACAO";
 
+// The pending coupons whose CSTAT lies in the range: the rows of TBTempNotasPendentes. Each
+// status is its own pair of model and status, so the server reads the rows of those pairs
+// through the store's index of the two, whatever its statistics say: with an IN list on the
+// second column, statistics the server never refreshed by itself make it read the index by
+// the model alone, which is every sale the store ever made.
 inline constexpr std::string_view TBNumCupons =
     "SELECT COUNT(*) AS QTDCUPONS\n"
     "FROM NOTASENTRADASESAIDAS\n"
-    "WHERE (MODELONOTAFISCAL = '65')\n"
+    "WHERE ((MODELONOTAFISCAL = '65' AND STATUSNFE = 'G')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = '?')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = 'X')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = 'C')\n"
+    "OR (MODELONOTAFISCAL = '65' AND STATUSNFE = '*'))\n"
     "AND ((SERIENOTAFISCAL = :SERIE) OR (DATAEMISSAO <= CURRENT_DATE - 5))\n"
-    "AND (STATUSNFE IN ('G', '?', 'X', 'C', '*'))\n"
     "AND (COALESCE(CSTAT, 0) BETWEEN :FAIXAINICIAL AND :FAIXAFINAL)";
 
 inline constexpr std::string_view TBPadrao =

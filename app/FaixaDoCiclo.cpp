@@ -49,4 +49,11 @@ std::string FaixaDaFalhaDoCertificado(std::string_view Motivo) {
     return "Certificado não carregado: " + PrimeiraLinha(Motivo);
 }
 
+std::string FaixaDosCuponsDeOutroAmbiente(int Quantos, bool MonitorEmHomologacao) {
+    const char* documentos = MonitorEmHomologacao ? "produção" : "homologação";
+    const char* monitor = MonitorEmHomologacao ? "homologação" : "produção";
+    return std::to_string(Quantos) + (Quantos == 1 ? " cupom de " : " cupons de ") + documentos +
+           (Quantos == 1 ? " deixado" : " deixados") + " de lado: este monitor trabalha em " + monitor;
+}
+
 }  // namespace quiravel

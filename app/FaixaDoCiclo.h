@@ -22,9 +22,17 @@ namespace quiravel {
 //                       back end cannot load the store's PFX), is not A1 or has expired
 //   Falha               another failure that ended the cycle
 //   SemCsc              the till's CSC is empty: nothing is sent, the rest is worked
+//   EnviosRecusados     the authority refused a send for a cause that is not the sale's (its
+//                       throttle, the store's certificate, the till's CSC): no further sale is
+//                       sent this cycle, the rest is worked
 //   ArquivoRecusado     a file the monitor trusts was refused and is not used
 //   SefazNaoVerificada  the authority's server certificate could not be verified
 //   SemSefaz            the authority could not be reached, or answered a transient fault
+//   OutroAmbiente       coupons whose document is of the other environment were left alone, with
+//                       their count: a monitor in homologation on the store's live database
+//                       sends none of its sales. Last: a till in production whose store still
+//                       holds a test sale the till once wrote for homologation is told every
+//                       other cause first
 // Across cycles: a cycle shows what it met itself, and nothing when it met nothing, with one
 // exception: the authority's two kinds are the verdict of the last send (the till's
 // contingency flag), which stands through cycles that sent nothing until a send decides
@@ -37,11 +45,13 @@ enum class TCausaDaFaixa {
     Certificado,
     Falha,
     SemCsc,
+    EnviosRecusados,
     ArquivoRecusado,
     SefazNaoVerificada,
     SemSefaz,
+    OutroAmbiente,
 };
-inline constexpr std::size_t kCausasDaFaixa = static_cast<std::size_t>(TCausaDaFaixa::SemSefaz) + 1;
+inline constexpr std::size_t kCausasDaFaixa = static_cast<std::size_t>(TCausaDaFaixa::OutroAmbiente) + 1;
 
 // A cause with the banner's words for it.
 struct TCausaMostrada {
@@ -60,16 +70,18 @@ inline constexpr std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaF
     constexpr TAoEncontrar S = TAoEncontrar::Substituir;
     // clang-format off
     return std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaFaixa>{{
-        // names \ met:          Imp  Ban  Cnf  Cer  Fal  Csc  Arq  Ver  Sef
-        /* Impedimento        */ {M,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* SemBanco           */ {S,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* SemConfCaixa       */ {S,   S,   M,   M,   M,   M,   M,   M,   M},
-        /* Certificado        */ {S,   S,   S,   M,   M,   M,   M,   M,   M},
-        /* Falha              */ {S,   S,   S,   S,   M,   M,   M,   M,   M},
-        /* SemCsc             */ {S,   S,   S,   S,   S,   M,   M,   M,   M},
-        /* ArquivoRecusado    */ {S,   S,   S,   S,   S,   S,   M,   M,   M},
-        /* SefazNaoVerificada */ {S,   S,   S,   S,   S,   S,   S,   M,   M},
-        /* SemSefaz           */ {S,   S,   S,   S,   S,   S,   S,   S,   M},
+        // names \ met:          Imp  Ban  Cnf  Cer  Fal  Csc  Env  Arq  Ver  Sef  Amb
+        /* Impedimento        */ {M,   M,   M,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* SemBanco           */ {S,   M,   M,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* SemConfCaixa       */ {S,   S,   M,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* Certificado        */ {S,   S,   S,   M,   M,   M,   M,   M,   M,   M,   M},
+        /* Falha              */ {S,   S,   S,   S,   M,   M,   M,   M,   M,   M,   M},
+        /* SemCsc             */ {S,   S,   S,   S,   S,   M,   M,   M,   M,   M,   M},
+        /* EnviosRecusados    */ {S,   S,   S,   S,   S,   S,   M,   M,   M,   M,   M},
+        /* ArquivoRecusado    */ {S,   S,   S,   S,   S,   S,   S,   M,   M,   M,   M},
+        /* SefazNaoVerificada */ {S,   S,   S,   S,   S,   S,   S,   S,   M,   M,   M},
+        /* SemSefaz           */ {S,   S,   S,   S,   S,   S,   S,   S,   S,   M,   M},
+        /* OutroAmbiente      */ {S,   S,   S,   S,   S,   S,   S,   S,   S,   S,   M},
     }};
     // clang-format on
 }();
@@ -100,5 +112,9 @@ private:
 // says (the layer's own texts; the log keeps the whole reason); a reason none of them knows is
 // named by its first line.
 std::string FaixaDaFalhaDoCertificado(std::string_view Motivo);
+
+// The banner's words for the coupons of the other environment a cycle left alone: how many,
+// of which environment their documents are, and which the monitor works in.
+std::string FaixaDosCuponsDeOutroAmbiente(int Quantos, bool MonitorEmHomologacao);
 
 }  // namespace quiravel

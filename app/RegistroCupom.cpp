@@ -29,9 +29,10 @@ bool IgualSemCaixa(std::string_view texto, std::size_t posicao, std::string_view
 
 // What every write about the coupon row requires of it: to be as the work read it. The
 // statuses are the one read and the cancellation the till may ask for meanwhile; a code that
-// keeps the coupon in the work (the system writes only codes that take it out); the same
-// protocol and key (another monitor's authorisation writes both, its renumbering the key).
-// The codes are the list's constants, written into a text that is the same on every call.
+// keeps the coupon in the work (the system writes only codes that take it out), or the work's
+// own; the same protocol and key (another monitor's authorisation writes both, its renumbering
+// the key). The codes are the list's constants, written into a text that is the same on every
+// call.
 const std::string& CondicaoDoCupomLido() {
     static const std::string condicao = [] {
         std::string texto =
@@ -41,7 +42,7 @@ const std::string& CondicaoDoCupomLido() {
         for (std::size_t i = 0; i < kCodigosAindaTrabalhaveis.size(); ++i)
             texto += (i == 0 ? "" : ", ") + std::to_string(kCodigosAindaTrabalhaveis[i]);
         return texto +
-               ")\n"
+               ", :CSTATDOTRABALHO)\n"
                "AND COALESCE(PROTOCOLO, '') = COALESCE(CAST(:PROTOCOLOLIDO AS VARCHAR(60)), '')\n"
                "AND COALESCE(CHAVENFE, '') = COALESCE(CAST(:CHAVELIDA AS VARCHAR(60)), '')";
     }();
@@ -63,6 +64,7 @@ void DefinirCondicao(zori::db::TFDQuery& Comando, const TCupomLido& Lido) {
     Comando.ParamByName("LIDO3").SetString(aceitos[2]);
     Comando.ParamByName("PROTOCOLOLIDO").SetString(Lido.Protocolo);
     Comando.ParamByName("CHAVELIDA").SetString(Lido.Chave);
+    Comando.ParamByName("CSTATDOTRABALHO").SetInteger(Lido.CStat);
 }
 
 std::string TextoOuTraco(zori::db::TFDQuery& Cupom, std::string_view Coluna) {
@@ -131,7 +133,8 @@ void TomarCupomLido(TDM& DM, const TCupomLido& Lido) {
     if (!TravarCupomLido(DM, Lido)) CupomAlterado(DM, Lido);
 }
 
-// The statement of an authorisation: the fixed columns, and the optional ones when given.
+// The statement of an authorisation: the fixed columns, and the optional ones when given. It
+// gives back what it wrote of the columns the work knows the row by.
 std::string TextoGravacaoAutorizacao(const TGravacaoAutorizacao& a) {
     std::string sql =
         "UPDATE NOTASENTRADASESAIDAS SET\n"
@@ -141,7 +144,7 @@ std::string TextoGravacaoAutorizacao(const TGravacaoAutorizacao& a) {
     if (a.Data) sql += ",\nDATA = :DATA";
     if (a.Data && a.TambemDataEmissao) sql += ",\nDATAEMISSAO = :DATA";
     if (a.Numero) sql += ",\nNUMERONOTAFISCAL = :NUMERO";
-    return sql + "\n" + CondicaoDoCupomLido();
+    return sql + "\n" + CondicaoDoCupomLido() + "\nRETURNING STATUSNFE, PROTOCOLO, CHAVENFE";
 }
 
 void GravarCampos(zori::db::TFDQuery& cupom,
@@ -172,6 +175,18 @@ auto EmUmaTransacao(TDM& DM, F Corpo) {
             tabela->Cancel();
         throw;
     }
+}
+
+// A write about the row given as Lido, in one transaction (EmUmaTransacao): Corpo writes, and
+// sets in the copy of Lido it is given what it wrote of the columns the row is known by. Lido
+// takes the copy once the transaction is committed; a write that raises leaves Lido as it was.
+template <typename F>
+auto NaTransacaoDoCupom(TDM& DM, TCupomLido& Lido, F Corpo) {
+    ExigirCupomAberto(DM, Lido);
+    TCupomLido gravado = Lido;
+    auto resultado = EmUmaTransacao(DM, [&] { return Corpo(gravado); });
+    Lido = std::move(gravado);
+    return resultado;
 }
 
 // Counts the rows of a record table that match, inside the write transaction, so that a
@@ -264,12 +279,11 @@ bool RegistrarInutilizacaoUmaVez(TDM& DM, const TRegistroInutilizacao& Registro)
 // waits for the first's commit, and then sees its record (a till or a monitor that changed the
 // row meanwhile only leaves it no longer as Lido).
 template <typename FMarcar, typename FRegistrar>
-TRegistroGravado GravarComRegistro(TDM& DM, const TCupomLido& Lido, FMarcar Marcar, FRegistrar Registrar) {
-    ExigirCupomAberto(DM, Lido);
-    return EmUmaTransacao(DM, [&] {
+TRegistroGravado GravarComRegistro(TDM& DM, TCupomLido& Lido, FMarcar Marcar, FRegistrar Registrar) {
+    return NaTransacaoDoCupom(DM, Lido, [&](TCupomLido& Gravado) {
         TRegistroGravado gravado;
         const bool comoLido = TravarCupomLido(DM, Lido);
-        if (comoLido) Marcar(DM.TBNotasPendentes);
+        if (comoLido) Marcar(DM.TBNotasPendentes, Gravado);
         gravado.Inserido = Registrar();
         if (!comoLido) gravado.CupomNaoMarcado = CupomComoEsta(DM, Lido);
         return gravado;
@@ -278,18 +292,23 @@ TRegistroGravado GravarComRegistro(TDM& DM, const TCupomLido& Lido, FMarcar Marc
 
 // Takes the coupon row as Lido and lets Gravar write to it, in one transaction.
 template <typename F>
-void NoCupomLido(TDM& DM, const TCupomLido& Lido, F Gravar) {
-    ExigirCupomAberto(DM, Lido);
-    EmUmaTransacao(DM, [&] {
+void NoCupomLido(TDM& DM, TCupomLido& Lido, F Gravar) {
+    NaTransacaoDoCupom(DM, Lido, [&](TCupomLido& Gravado) {
         TomarCupomLido(DM, Lido);
-        Gravar(DM.TBNotasPendentes);
+        Gravar(DM.TBNotasPendentes, Gravado);
         return true;
     });
 }
 
-void MarcarCancelado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSNFE", "E"}, {"CANCELADO", "Y"}}); }
+// A final status (cancelled: "E"; voided: "I") with CANCELADO "Y".
+void MarcarFinal(zori::db::TFDQuery& cupom, TCupomLido& Gravado, const std::string& Status) {
+    GravarCampos(cupom, {{"STATUSNFE", Status}, {"CANCELADO", "Y"}});
+    Gravado.Status = Status;
+}
 
-void MarcarInutilizado(zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"STATUSNFE", "I"}, {"CANCELADO", "Y"}}); }
+void MarcarCancelado(zori::db::TFDQuery& cupom, TCupomLido& Gravado) { MarcarFinal(cupom, Gravado, "E"); }
+
+void MarcarInutilizado(zori::db::TFDQuery& cupom, TCupomLido& Gravado) { MarcarFinal(cupom, Gravado, "I"); }
 
 // Binds both forms the rows keep a key in to :CHAVE and :CHAVENFE.
 void DefinirFormasDaChave(zori::db::TFDQuery& Consulta, const zori::TChaveAcesso& Chave) {
@@ -337,7 +356,7 @@ TCupomLido CupomLido(TDM& DM) {
             .Chave = cupom.FieldByName("CHAVENFE").AsString()};
 }
 
-std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) {
+std::string GravarAutorizacao(TDM& DM, TCupomLido& Lido, const TGravacaoAutorizacao& Autorizacao) {
     ExigirCupomAberto(DM, Lido);
     auto& comando = DM.QExec;
     comando.Close();
@@ -351,14 +370,16 @@ std::string GravarAutorizacao(TDM& DM, const TCupomLido& Lido, const TGravacaoAu
     DefinirCondicao(comando, Lido);
     comando.ExecSQL();
     if (comando.RowsAffected() != 1) CupomAlterado(DM, Lido);
+    Lido.Status = comando.FieldByName("STATUSNFE").AsString();
+    Lido.Protocolo = comando.FieldByName("PROTOCOLO").AsString();
+    Lido.Chave = comando.FieldByName("CHAVENFE").AsString();
     PassarPor(kPontoAposCommit);
     if (!ReabrirCupom(DM, Lido.Sequencial)) return {};
     return DM.TBNotasPendentes.FieldByName("STATUSNFE").AsString();
 }
 
-bool ReservarNumero(TDM& DM, const TCupomLido& Lido, const TReservaDeNumero& Reserva) {
-    ExigirCupomAberto(DM, Lido);
-    const bool reservado = EmUmaTransacao(DM, [&] {
+bool ReservarNumero(TDM& DM, TCupomLido& Lido, const TReservaDeNumero& Reserva) {
+    const bool reservado = NaTransacaoDoCupom(DM, Lido, [&](TCupomLido& Gravado) {
         TomarCupomLido(DM, Lido);
         const int outros = ContarNaTransacao(DM,
                                              "SELECT COUNT(*) AS QUANTOS FROM NOTASENTRADASESAIDAS\n"
@@ -373,31 +394,31 @@ bool ReservarNumero(TDM& DM, const TCupomLido& Lido, const TReservaDeNumero& Res
         cupom.FieldByName("CHAVENFE").SetString(Reserva.Chave.ComPrefixo());
         cupom.FieldByName("XMLNFE").SetString(Reserva.XML);
         cupom.Post();
+        Gravado.Chave = cupom.FieldByName("CHAVENFE").AsString();
         return true;
     });
     PassarPor(kPontoAposReserva);
     return reservado;
 }
 
-void GravarCancelado(TDM& DM, const TCupomLido& Lido) {
-    NoCupomLido(DM, Lido, [](zori::db::TFDQuery& cupom) { MarcarCancelado(cupom); });
-}
+void GravarCancelado(TDM& DM, TCupomLido& Lido) { NoCupomLido(DM, Lido, MarcarCancelado); }
 
-void GravarInutilizado(TDM& DM, const TCupomLido& Lido) {
-    NoCupomLido(DM, Lido, [](zori::db::TFDQuery& cupom) { MarcarInutilizado(cupom); });
-}
+void GravarInutilizado(TDM& DM, TCupomLido& Lido) { NoCupomLido(DM, Lido, MarcarInutilizado); }
 
-void GravarRejeicao(TDM& DM, const TCupomLido& Lido, int CStat, std::string_view Motivo) {
-    NoCupomLido(DM, Lido, [&](zori::db::TFDQuery& cupom) {
+void GravarRejeicao(TDM& DM, TCupomLido& Lido, int CStat, std::string_view Motivo) {
+    NoCupomLido(DM, Lido, [&](zori::db::TFDQuery& cupom, TCupomLido& Gravado) {
         cupom.Edit();
         cupom.FieldByName("CSTAT").SetInteger(CStat);
         cupom.FieldByName("MOTIVO").SetString(Motivo);
         cupom.Post();
+        Gravado.CStat = CStat;
     });
 }
 
-void GravarXMLNFe(TDM& DM, const TCupomLido& Lido, std::string_view XML) {
-    NoCupomLido(DM, Lido, [&](zori::db::TFDQuery& cupom) { GravarCampos(cupom, {{"XMLNFE", CorrigirCDATA(XML)}}); });
+void GravarXMLNFe(TDM& DM, TCupomLido& Lido, std::string_view XML) {
+    NoCupomLido(DM, Lido, [&](zori::db::TFDQuery& cupom, TCupomLido&) {
+        GravarCampos(cupom, {{"XMLNFE", CorrigirCDATA(XML)}});
+    });
 }
 
 void InserirRegistroCancelamento(TDM& DM, const TRegistroCancelamento& Registro) {
@@ -427,33 +448,50 @@ void InserirRegistroInutilizacao(TDM& DM, const TRegistroInutilizacao& Registro)
     tabela.Post();
 }
 
-TRegistroGravado GravarCanceladoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroCancelamento& Registro) {
+TRegistroGravado GravarCanceladoComRegistro(TDM& DM, TCupomLido& Lido, const TRegistroCancelamento& Registro) {
     return GravarComRegistro(DM, Lido, MarcarCancelado, [&] { return RegistrarCancelamentoUmaVez(DM, Registro); });
 }
 
-TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, const TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
+TRegistroGravado GravarInutilizadoComRegistro(TDM& DM, TCupomLido& Lido, const TRegistroInutilizacao& Registro) {
     return GravarComRegistro(DM, Lido, MarcarInutilizado, [&] { return RegistrarInutilizacaoUmaVez(DM, Registro); });
 }
 
-bool TFaixaRegistrada::Cobre(int OutroModelo, int OutraSerie, int Numero) const {
-    return Modelo == OutroModelo && Serie == OutraSerie && NumeroInicial <= Numero && Numero <= NumeroFinal;
+std::string TRegistrosDeInutilizacaoDaLoja::CnpjDaLoja() {
+    return zori::OnlyNumber(dm_.TBPadrao.FieldByName("CGC").AsString());
 }
 
-std::vector<TFaixaRegistrada> FaixasComRegistroDeInutilizacao(TDM& DM) {
-    zori::db::TFDQuery consulta(DM.Conntessaline, DM.TransReadOnly, DM.TransReadWrite);
-    consulta.SQL = "SELECT MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL FROM XML_INUTILIZACAO";
+std::vector<TFaixaRegistrada> TRegistrosDeInutilizacaoDaLoja::FaixasRegistradas(int Inicio, int Fim) {
+    zori::db::TFDQuery consulta(dm_.Conntessaline, dm_.TransReadOnly, dm_.TransReadWrite);
+    consulta.SQL =
+        "SELECT SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL, CHAVE FROM XML_INUTILIZACAO\n"
+        "WHERE NUMEROFINAL >= :INICIO AND NUMEROINICIAL <= :FIM";
+    consulta.ParamByName("INICIO").SetInteger(Inicio);
+    consulta.ParamByName("FIM").SetInteger(Fim);
     std::vector<TFaixaRegistrada> faixas;
     for (consulta.Open(); !consulta.Eof(); consulta.Next())
         faixas.push_back({.Modelo = zori::StrToIntDef(consulta.FieldByName("MODELO").AsString(), 0),
                           .Serie = zori::StrToIntDef(consulta.FieldByName("SERIE").AsString(), 0),
                           .NumeroInicial = consulta.FieldByName("NUMEROINICIAL").AsInteger(),
-                          .NumeroFinal = consulta.FieldByName("NUMEROFINAL").AsInteger()});
+                          .NumeroFinal = consulta.FieldByName("NUMEROFINAL").AsInteger(),
+                          .Registro = {.Sequencial = consulta.FieldByName("SEQUENCIAL").AsInteger(),
+                                       .Chave = consulta.FieldByName("CHAVE").AsString()}});
     return faixas;
 }
 
-bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registro) {
-    return EmUmaTransacao(DM, [&] {
-        zori::db::TFDQuery& trava = DM.QGravacaoCupom;
+bool TRegistrosDeInutilizacaoDaLoja::ExisteRegistro(const TRegistroDeReferencia& Registro) {
+    zori::db::TFDQuery consulta(dm_.Conntessaline, dm_.TransReadOnly, dm_.TransReadWrite);
+    consulta.SQL =
+        "SELECT COUNT(*) AS QUANTOS FROM XML_INUTILIZACAO\n"
+        "WHERE SEQUENCIAL = :SEQUENCIAL AND COALESCE(CHAVE, '') = :CHAVE";
+    consulta.ParamByName("SEQUENCIAL").SetInteger(Registro.Sequencial);
+    consulta.ParamByName("CHAVE").SetString(Registro.Chave);
+    consulta.Open();
+    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
+}
+
+bool TRegistrosDeInutilizacaoDaLoja::RegistrarSemCupom(const TRegistroInutilizacao& Registro) {
+    return EmUmaTransacao(dm_, [&] {
+        zori::db::TFDQuery& trava = dm_.QGravacaoCupom;
         trava.Close();
         trava.SQL =
             "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
@@ -466,7 +504,7 @@ bool RegistrarInutilizacaoSemCupom(TDM& DM, const TRegistroInutilizacao& Registr
         for (trava.Open(); !trava.Eof(); trava.Next()) {
         }
         trava.Close();
-        return RegistrarInutilizacaoUmaVez(DM, Registro);
+        return RegistrarInutilizacaoUmaVez(dm_, Registro);
     });
 }
 

@@ -240,6 +240,8 @@ void TDM::EnviarEJulgarASefaz() {
     // authority's verdict.
     MostrarFaixaDoCiclo(/*comVereditoDaSefaz=*/false);
     FrmQuiravel->EnviaNotasPendentes();
+    if (const int outros = FrmQuiravel->CuponsDeOutroAmbiente(); outros > 0)
+        Encontrar(TCausaDaFaixa::OutroAmbiente, FaixaDosCuponsDeOutroAmbiente(outros, nfceHomologacao_));
     // The flag's last switch of this cycle tells whether the authority was reached; a cycle
     // that sent nothing leaves the verdict as the last send left it.
     const std::optional<bool> contingencia = FrmQuiravel->ContingenciaDoCiclo();
@@ -316,6 +318,12 @@ void TDM::RegistrarCscVazio() {
                  " (MSAUT.NFCETOKEN) está vazio: nenhum cupom é enviado até que seja gravado; consultas, "
                  "cancelamentos e inutilizações continuam");
     Encontrar(TCausaDaFaixa::SemCsc, "CSC vazio no caixa " + caixa + ": nenhum cupom é enviado");
+}
+
+void TDM::RegistrarEnviosRecusados(int CStat, std::string_view Motivo) {
+    Encontrar(TCausaDaFaixa::EnviosRecusados, "Envio recusado pela SEFAZ (" + std::to_string(CStat) + " - " +
+                                                  PrimeiraLinha(Motivo) +
+                                                  "): nenhum outro cupom é enviado neste ciclo");
 }
 
 void TDM::RegistrarBackEndPadraoComPFX(std::string Faixa) { backEndPadraoComPFX_ = std::move(Faixa); }

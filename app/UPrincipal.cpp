@@ -10,11 +10,13 @@
 #include "app/PastasDeGravacao.h"
 #include "app/PermissoesDaInstalacao.h"
 #include "app/PrimeiraLinha.h"
+#include "app/RegistroCupom.h"
 #include "app/UDM.h"
 #include "app/cupom/AmbienteDoDocumento.h"
 #include "app/cupom/AutoridadeComponente.h"
 #include "app/cupom/ConsultaCupom.h"
 #include "app/cupom/ContextoCupom.h"
+#include "app/cupom/CopiasDoCupom.h"
 #include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/TransmissaoCupom.h"
 #include "platform/AtomicFileTemporaries.h"
@@ -52,7 +54,12 @@ TFrmQuiravel::~TFrmQuiravel() { zori::wincrypt::DefinirAvisoDoRepositorio(nullpt
 
 void TFrmQuiravel::FormCreate() {
     VerificarPermissoes();
-    if (dm_.PastasGravaveisNoInicio()) RemoverTemporarios();
+    if (dm_.PastasGravaveisNoInicio()) {
+        // The folders an earlier version left empty; one a cut write leaves holding only its
+        // temporary stays, for the send made again.
+        RemoverPastasVaziasDosEnvios(TPastasDeGravacao(dm_.Settings().ProgramFolder).Outros);
+        RemoverTemporarios();
+    }
     dm_.Timer1.SetEnabled(true);
 }
 
@@ -114,6 +121,15 @@ void TFrmQuiravel::AtivarDesativarContigencia(bool Ativar) {
     msAut.Open();
 }
 
+void TFrmQuiravel::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept {
+    enviosSuspensos_ = true;
+    try {
+        dm_.RegistrarEnviosRecusados(CStat, Motivo);
+    } catch (const std::exception& e) {
+        DoSaveLog(std::string("A recusa dos envios não pôde ser mostrada: ") + e.what());
+    }
+}
+
 int TFrmQuiravel::ContarCupons(int faixaInicial, int faixaFinal) {
     auto& numCupons = dm_.TBNumCupons;
     numCupons.Close();
@@ -164,20 +180,32 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     dm_.NFCE.NotasFiscais().Clear();
     if (StatusDeTransmissao(status)) {
         // Without the till's CSC no document can be sent; the cycle has said so once.
-        if (!dm_.SemCsc()) TransmitirCupom();
+        if (dm_.SemCsc()) return;
+        // A send of a document of the other environment is refused by the component itself,
+        // which the log tells.
+        if (OutroAmbienteDoCupom()) ++cuponsDeOutroAmbiente_;
+        // After a refusal that is not the sale's, the next sale would meet it too.
+        if (!enviosSuspensos_) TransmitirCupom();
     } else if (StatusDeConsulta(status)) {
-        // A send of a document of the other environment is refused by the component itself.
         if (DoAmbienteDoMonitor()) ConsultarCupom();
     }
     // Any other status is final ("E", "I") or the till's own: the row is left untouched.
+}
+
+std::optional<zori::TpcnTipoAmbiente> TFrmQuiravel::OutroAmbienteDoCupom() {
+    const std::optional<zori::TpcnTipoAmbiente> documento =
+        AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
+    if (!documento || *documento == dm_.NFCE.Configuracoes().WebServices().Ambiente) return std::nullopt;
+    return documento;
 }
 
 bool TFrmQuiravel::DoAmbienteDoMonitor() {
     const std::optional<zori::TpcnTipoAmbiente> documento =
         AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
     const zori::TpcnTipoAmbiente monitor = dm_.NFCE.Configuracoes().WebServices().Ambiente;
-    if (!documento || *documento == monitor) return true;
-    DoSaveLog(TextoDeOutroAmbiente(*documento, monitor));
+    if (DoAmbiente(documento, monitor)) return true;
+    ++cuponsDeOutroAmbiente_;
+    DoSaveLog(TextoDeOutroAmbiente(documento, monitor));
     return false;
 }
 
@@ -207,7 +235,8 @@ void TFrmQuiravel::TrabalharCupomNomeado(const TNotaPendente& Nota) {
 }
 
 void TFrmQuiravel::EnviaNotasPendentes() {
-    RegistrarInutilizacoesSemRegistro(dm_, *this);
+    TRegistrosDeInutilizacaoDaLoja registros(dm_);
+    RegistrarInutilizacoesSemRegistro(dm_.NFCE, registros, [this](const std::string& Linha) { DoSaveLog(Linha); });
     PreencherCDSNotasPendentes();
     if (dm_.CDSNotasPendentes.empty()) return;
     view_.SetGaugeProgress(0);
@@ -218,12 +247,8 @@ void TFrmQuiravel::EnviaNotasPendentes() {
         if (encerramentoPedido_) break;
         view_.SetLabel2("Enviando a nota " + nota.SERIENOTAFISCAL + "/" + std::to_string(nota.NUMERONOTAFISCAL));
         view_.ProcessMessages();
-        auto& cupom = dm_.TBNotasPendentes;
-        cupom.Close();
-        cupom.ParamByName("SEQUENCIAL").SetInteger(nota.SEQUENCIAL);
-        cupom.Open();
         // A row deleted since the snapshot has nothing left to work.
-        if (!cupom.Eof() && EhCodigoAindaTrabalhavel(cupom.FieldByName("CSTAT").AsInteger()))
+        if (ReabrirCupom(dm_, nota.SEQUENCIAL) && EhCodigoAindaTrabalhavel(CampoDoCupom(dm_, "CSTAT").AsInteger()))
             TrabalharCupomNomeado(nota);
         AtualizaNumeroCupons();
         view_.SetGaugeProgress(++progresso);

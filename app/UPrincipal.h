@@ -14,6 +14,7 @@
 #include "app/MonthlyLog.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "app/cupom/TrocasDoCupom.h"
+#include "model/ConversaoGeral.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 
@@ -39,6 +40,9 @@ public:
 
     // The clock of the cycle and the log (tests move it to a month's edge).
     std::function<zori::TDateTime()> Agora = [] { return zori::TDateTime::Now(); };
+    // The authority's clock as the monitor last measured it against Agora (see
+    // TComunicacaoDoCiclo::AgoraNaAutoridade).
+    zori::TDateTime AgoraNaAutoridade() { return comunicacao_.AgoraNaAutoridade(Agora()); }
 
     // The certificate gate: type and expiry of the configured certificate, by default those
     // of DM.NFCE's security layer. Reading them loads the certificate; a failure raises and
@@ -86,12 +90,22 @@ public:
     // Whether the exchange that failed last since IniciarCiclo failed because the authority's
     // server certificate could not be verified.
     bool ServidorDaSefazNaoVerificado() const { return comunicacao_.ServidorNaoVerificado(); }
+    // The authority refused a send for a cause that is not the sale's: no further coupon of
+    // this cycle is sent (its consultations, cancellations and voidings go on), and the banner
+    // names the code and the reason. Never raises.
+    void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept;
     void IniciarCiclo() {
         contingenciaDoCiclo_.reset();
         contingenciaGravada_.reset();
         contouNoCiclo_ = false;
+        enviosSuspensos_ = false;
+        cuponsDeOutroAmbiente_ = 0;
         comunicacao_.Esquecer();
     }
+    // The coupons worked since IniciarCiclo whose document is of the other environment than
+    // this monitor's: each was left alone with one log line (for a coupon to send, the
+    // component's refusal).
+    int CuponsDeOutroAmbiente() const { return cuponsDeOutroAmbiente_; }
     void EnviaNotasPendentes();
     void PreencherCDSNotasPendentes();
     void AtualizaNumeroCupons();
@@ -113,8 +127,11 @@ private:
     void VerificarPermissoes();
     void TrabalharCupomAtual();
     // Whether the document of the row DM.TBNotasPendentes holds is of the environment this
-    // monitor works in (or names none); one log line names a coupon of the other.
+    // monitor works in (a production monitor also works a row whose document names none); one
+    // log line names a coupon left alone, which is counted.
     bool DoAmbienteDoMonitor();
+    // The environment of that document when it is the other one.
+    std::optional<zori::TpcnTipoAmbiente> OutroAmbienteDoCupom();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;
     // Works the row DM.TBNotasPendentes holds, with every log entry naming it; a failure that
@@ -131,10 +148,13 @@ private:
     // The flag's value in MSAUT as this cycle last wrote or found it.
     std::optional<bool> contingenciaGravada_;
     bool contouNoCiclo_ = false;
+    // A send of this cycle was refused for a cause that is not the sale's (SuspenderEnvios).
+    bool enviosSuspensos_ = false;
+    int cuponsDeOutroAmbiente_ = 0;
     // The coupon being worked, as log entries name it; empty between coupons.
     std::string cupomEmTrabalho_;
     TTrocasDoCupom trocas_{Autoridade};
-    TComunicacaoDoCiclo comunicacao_{trocas_};
+    TComunicacaoDoCiclo comunicacao_{trocas_, [this] { return Agora(); }};
     // What the coupon work reaches of this form and of the data module.
     TAmbienteDoMonitor ambiente_{dm_, *this};
 };

@@ -39,7 +39,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -47,19 +46,17 @@
 #include <vector>
 
 #include "app/ConfiguraNFCE.h"
-#include "app/MonitorView.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "app/cupom/AutoridadeNFCe.h"
+#include "benchmarks/LojaDeBancada.h"
 #include "benchmarks/RsaPuro.h"
 #include "benchmarks/SondaDisco.h"
 #include "benchmarks/SondaFirebird.h"
 #include "collection/NotasFiscais.h"
-#include "platform/HexText.h"
 #include "platform/database/Database.h"
 #include "tests/support/AutoridadeLocal.h"
 #include "tests/support/NfceFixture.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
 #include "webservices/ZORiNFeCompleto.h"
 
@@ -207,32 +204,11 @@ int Autorizados(const quiravel::test::TestDatabase& db) {
 }
 
 void BM_CicloDeCemCupons(benchmark::State& state) {
-    quiravel::test::TestDatabase db;
-    zori::test::TAutoridadeLocal autoridade;
-    quiravel::test::TempFolder programa;
-    const std::filesystem::path pasta = programa.Path();
-    autoridade.InstalarConfianca(pasta);
-    autoridade.EscreverTabelaServicos(pasta / "ZORiNFeServicos.ini");
-    std::filesystem::create_directory_symlink(QUIRAVEL_BENCH_SCHEMA_DIR, pasta / "Schemas");
-    std::ofstream(pasta / "Veldrix.ini") << "[Veldrix]\r\nServidor=" << db.Server().host << "\r\nCaminho=" << db.Path()
-                                         << "\r\nNFCeHomologacao=1\r\n";
-    std::ofstream(pasta / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
-    const zori::test::TCertificadoTeste& certificado = autoridade.Certificado();
-    db.Execute(
-        "INSERT INTO PADRAO (CODIGO, ESTADO, CGC, CERTIFICADOA1, SENHACERTIFICADO, PASTASCHEMAS, "
-        "INFORMARRESPTECNICA) VALUES (1, 'SP', '11.222.333/0001-81', x'" +
-        zori::BytesToHex(certificado.pfx) + "', '" + certificado.senha +
-        "', 'Schemas', 'N');\n"
-        "INSERT INTO MSAUT (CAIXA, NFCEIDTOKEN, NFCETOKEN, CRYPTLIB_NFCE, HTTPLIB_NFCE, XMLSIGNLIB_NFCE, "
-        "SSLTYPE_NFCE, EMITIRCONTIGENCIA) VALUES (1, '000001', '0123456789ABCDEF0123456789ABCDEF', "
-        "'cryOpenSSL', 'httpOpenSSL', 'xsLibXml2', 'LT_TLSv1_2', 'N');\n");
-
-    quiravel::TDMSettings settings;
-    settings.ProgramFolder = pasta;
-    settings.RootFolder = pasta;
-    quiravel::TDM dm(settings);
-    quiravel::TRecordingView view;
-    quiravel::TFrmQuiravel form(dm, view);
+    quiravel::bench::TLojaDeBancada loja;
+    const quiravel::test::TestDatabase& db = loja.db;
+    zori::test::TAutoridadeLocal& autoridade = loja.autoridade;
+    quiravel::TDM& dm = *loja.dm;
+    quiravel::TFrmQuiravel& form = *loja.form;
     auto cronometrada = std::make_unique<TAutoridadeCronometrada>(std::move(form.Autoridade));
     TAutoridadeCronometrada& trocas = *cronometrada;
     form.Autoridade = std::move(cronometrada);

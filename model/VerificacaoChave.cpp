@@ -73,6 +73,18 @@ TPartesChave PartesDaChave(std::string_view digitos) {
     return partes;
 }
 
+TPartesChave PartesDoTexto(std::string_view texto) {
+    if (const std::optional<C> chave = C::Ler(texto)) return chave->Partes();
+    const std::string_view semPrefixo = texto.starts_with(C::kPrefixo) ? texto.substr(C::kPrefixo.size()) : texto;
+    // Filled past its end with what is no digit, so that a part the text does not hold whole
+    // reads 0, as one holding another sign does.
+    std::string inteiro(semPrefixo);
+    if (inteiro.size() < C::kDigitos) inteiro.resize(C::kDigitos, 'x');
+    TPartesChave partes = PartesDaChave(inteiro);
+    partes.CNPJCPF = EmitenteDaChave(semPrefixo);
+    return partes;
+}
+
 std::string EmitenteDaChave(std::string_view texto) {
     const std::string digitos = OnlyNumber(texto);
     const int modelo = Inteiro(TrechoDaChave(texto, C::kModelo));

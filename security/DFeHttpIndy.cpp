@@ -83,6 +83,7 @@ void TDFeHttpIndy::Execute() {
     const auto copiarCodigos = [&] {
         SetInternalErrorCode(static_cast<int>(winnet::GetLastError()));
         SetHTTPResultCode(transporte->StatusCode());
+        SetNadaDoPedidoSaiu(transporte->NadaDoPedidoSaiu());
     };
     try {
         TDFeSSLHttpClass::Execute();

@@ -114,6 +114,7 @@ void TDFeHttpOpenSSL::Execute() {
     const auto copiarCodigos = [this] {
         SetHTTPResultCode(FHTTP.ResultCode());
         SetInternalErrorCode(FHTTP.Sock().LastError());
+        SetNadaDoPedidoSaiu(FHTTP.NadaDoPedidoSaiu());
     };
     try {
         TDFeSSLHttpClass::Execute();

@@ -51,6 +51,7 @@ void TDFeHttpWinHttp::Execute() {
     const auto copiarCodigos = [&] {
         SetHTTPResultCode(rr.HttpResultCode());
         SetInternalErrorCode(rr.InternalErrorCode());
+        SetNadaDoPedidoSaiu(rr.NadaDoPedidoSaiu());
     };
     try {
         TDFeSSLHttpClass::Execute();

@@ -488,11 +488,19 @@ std::string TDFeSSL::CalcHMAC(std::string_view BinaryString, std::string_view AK
 std::string TDFeSSL::Enviar(const std::string& ConteudoXML, std::string_view AURL, std::string_view ASoapAction,
                             std::string_view AMimeType, std::string_view AAuthorizationHeader,
                             bool AValidateReturnCode) {
+    FNadaDoPedidoSaiu = true;
     if (UseCertificateHTTP()) CarregarCertificadoSeNecessario();
     const std::string_view mimeType = AMimeType.empty() ? kMimeTypePadrao : AMimeType;
+    FNadaDoPedidoSaiu = false;
     if (TimeOutPorThread()) return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mimeType);
     std::lock_guard envio(FHttpSendCriticalSection);
-    return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mimeType, AAuthorizationHeader, AValidateReturnCode);
+    try {
+        return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mimeType, AAuthorizationHeader,
+                                     AValidateReturnCode);
+    } catch (...) {
+        FNadaDoPedidoSaiu = FSSLHttpClass->NadaDoPedidoSaiu();
+        throw;
+    }
 }
 
 std::string TDFeSSL::EnviarPorThread(const std::string& ConteudoXML, std::string_view AURL,

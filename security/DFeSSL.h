@@ -194,6 +194,11 @@ public:
     void HTTPMethod(std::string_view AMethod, std::string_view AURL);
     int HTTPResultCode() const;
     int InternalErrorCode() const;
+    // Whether the last Enviar failed with no byte of its request written: it failed before its
+    // request reached the sender (the certificate would not load), or the sender reports that
+    // none went (TDFeSSLHttpClass::NadaDoPedidoSaiu). False after a request that may have gone,
+    // and always in the per-thread time-out mode, whose abandoned transfer may still be sending.
+    bool NadaDoPedidoSaiu() const { return FNadaDoPedidoSaiu; }
 
 private:
     void Clear();
@@ -217,6 +222,7 @@ private:
     int FTimeOut = 5000;
     bool FTimeOutPorThread = false;
     bool FUseCertificateHTTP = true;
+    bool FNadaDoPedidoSaiu = false;
     TSSLDgst FSSLDgst = TSSLDgst::dgstSHA1;
 
     TSSLCryptLib FSSLCryptLib = TSSLCryptLib::cryNone;

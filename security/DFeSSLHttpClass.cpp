@@ -16,6 +16,7 @@ void TDFeSSLHttpClass::ConfigConnection() {
     FDataResp.clear();
     FpHTTPResultCode = 0;
     FpInternalErrorCode = 0;
+    FNadaDoPedidoSaiu = false;
 }
 
 std::string TDFeSSLHttpClass::GetLastErrorDesc() { return {}; }
@@ -31,6 +32,7 @@ void TDFeSSLHttpClass::Clear() {
     FHeaderResp.clear();
     FpHTTPResultCode = 0;
     FpInternalErrorCode = 0;
+    FNadaDoPedidoSaiu = false;
     FURL.clear();
     FMethod.clear();
     FSoapAction.clear();

@@ -76,12 +76,17 @@ public:
     int HTTPResultCode() const { return FpHTTPResultCode; }
     // Transport error code of the last transfer.
     int InternalErrorCode() const { return FpInternalErrorCode; }
+    // Whether the last transfer failed with no byte of its request written: its name look-up,
+    // connection or TLS handshake failed, or it failed before it began. False after a transfer
+    // that may have reached the server, and in a sender that cannot tell (this base).
+    bool NadaDoPedidoSaiu() const { return FNadaDoPedidoSaiu; }
     std::string LastErrorDesc() { return GetLastErrorDesc(); }
 
 protected:
     TDFeSSL& DFeSSL() const { return FpDFeSSL; }
     void SetHTTPResultCode(int v) { FpHTTPResultCode = v; }
     void SetInternalErrorCode(int v) { FpInternalErrorCode = v; }
+    void SetNadaDoPedidoSaiu(bool v) { FNadaDoPedidoSaiu = v; }
 
 private:
     std::string FDataResp;
@@ -95,6 +100,7 @@ private:
     TDFeSSL& FpDFeSSL;
     int FpHTTPResultCode = 0;
     int FpInternalErrorCode = 0;
+    bool FNadaDoPedidoSaiu = false;
 };
 
 }  // namespace zori

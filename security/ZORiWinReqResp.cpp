@@ -210,6 +210,8 @@ void TZORiWinReqResp::Execute(const std::string& DataToPost, std::string& AResp)
 
 void TZORiWinReqResp::Execute(std::string& Resp) {
     InitExecute();
+    // A redirection's request went before the one that fails.
+    bool algumPedidoSaiu = false;
     try {
         OpenSession();
         OpenConnection();
@@ -217,6 +219,7 @@ void TZORiWinReqResp::Execute(std::string& Resp) {
         for (;;) {
             Send();
             Receive(Resp);
+            algumPedidoSaiu = true;
             UpdateResultCodes();
             if (!IsHttpRedirection()) break;
             AdjustForRedirection();
@@ -225,9 +228,12 @@ void TZORiWinReqResp::Execute(std::string& Resp) {
             OpenRequest();
         }
     } catch (...) {
+        // Asked before the handles close.
+        FNadaDoPedidoSaiu = !algumPedidoSaiu && (!Request() || winnet::NadaDoPedidoSaiu(Request()));
         CloseConnection();
         throw;
     }
+    FNadaDoPedidoSaiu = false;
     CloseConnection();
 }
 

@@ -63,6 +63,10 @@ public:
     std::vector<std::string>& HeaderResp() { return FHeaderResp; }
     int InternalErrorCode() const { return FInternalErrorCode; }
     int HttpResultCode() const { return FHttpResultCode; }
+    // Whether the last Execute failed with no byte of any of its requests written (it failed
+    // before its request went, or the stack reports the request never left: a name look-up,
+    // a connection or a TLS handshake failed). False after one that completed.
+    bool NadaDoPedidoSaiu() const { return FNadaDoPedidoSaiu; }
     // Converts the body from Windows-1252 to UTF-8 before sending.
     bool EncodeDataToUTF8 = false;
     // Debug log file; empty: no log.
@@ -167,6 +171,7 @@ private:
     std::vector<std::string> FHeaderResp;
     int FRedirections = 0;
     int FInternalErrorCode = 0;
+    bool FNadaDoPedidoSaiu = false;
     int FHttpResultCode = 0;
     std::string FMethod = "GET";
     std::string FURL, FURI, FProt, FHost, FPort;

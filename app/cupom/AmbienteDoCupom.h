@@ -28,6 +28,11 @@ struct TEnvioGuardado {
     // The till's emission instant filed with the copy (TVenda::Emissao); empty for a copy
     // filed by an earlier version, which kept none.
     std::string Emissao;
+    // What the file's name says of the document: its key's digits and its digest's hash
+    // (HashDoDigest); empty for a name of another form.
+    std::string ChaveDoNome;
+    std::string HashDoNome;
+    // The document; empty until it is read.
     std::string XML;
     // Filed by an earlier version under the SEQUENCIAL of the row being worked.
     bool DaLinha = false;
@@ -46,12 +51,20 @@ public:
 
     // The clock of the work and of its log.
     virtual zori::TDateTime Agora() = 0;
+    // The authority's clock as the monitor knows it: Agora corrected by the gap measured at the
+    // last answer giving the authority's own instant (TRespostaConsulta::HoraDaResposta), in any
+    // cycle; Agora while none has. For the rules its clock decides (PrazoDeCancelamentoPassou).
+    virtual zori::TDateTime AgoraNaAutoridade() = 0;
     // Appends one entry to the log, naming the coupon being worked. Never raises: a log that
     // cannot be written never stops the work.
     virtual void DoSaveLog(std::string_view Msg) noexcept = 0;
     // Raises (the authority could not be reached, or answered a transient fault) or lowers
     // the till's contingency flag.
     virtual void AtivarDesativarContigencia(bool Ativar) = 0;
+    // The authority refused a send for a cause that is not the sale's (EhEnvioQueNadaDizDaVenda:
+    // its throttle, the store's certificate, the till's CSC): the cycle sends no further sale,
+    // and the banner names the code and the authority's reason. Never raises.
+    virtual void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept = 0;
 
     // The coupon row being worked, as it was last read. A column the row does not have
     // raises the data layer's exception.
@@ -113,15 +126,22 @@ public:
     virtual std::vector<TOutroCupom> CuponsComChave(const zori::TChaveAcesso& Chave) = 0;
 
     // The copies kept of the documents sent (CopiasDoCupom.h): those filed under the sale's
-    // index and those an earlier version filed under the row's SEQUENCIAL; and those of any
-    // sale filed under a key. Whose sale each is, is for the work to decide from the document
-    // inside (VendaDoCupom.h).
+    // index and those an earlier version filed under the row's SEQUENCIAL, by name (LerEnvio
+    // reads one's document); and those of any sale filed under a key, read. Whose sale each
+    // is, is for the work to decide from the document inside (VendaDoCupom.h). An entry that
+    // cannot be read is told to the log and left out.
     virtual std::vector<TEnvioGuardado> EnviosGuardados(const TVenda& Venda) = 0;
+    // Reads the copy's document into Envio.XML; false when it is gone or cannot be read (told
+    // to the log).
+    virtual bool LerEnvio(TEnvioGuardado& Envio) = 0;
     virtual std::vector<TEnvioGuardado> EnviosComChave(const zori::TChaveAcesso& Chave) = 0;
     // Forgets a copy (its authorisation is recorded).
     virtual void DescartarEnvio(const TEnvioGuardado& Envio) = 0;
-    // Moves a copy that belongs to no row out of every search; it is kept.
+    // Moves a copy that belongs to no row out of every search; it is kept. Raises when it
+    // cannot be moved, and it stays where it is; the monitor remembers it
+    // (EnvioQueNaoSaiDoLugar) until it stops.
     virtual void AfastarEnvio(const TEnvioGuardado& Envio) = 0;
+    virtual bool EnvioQueNaoSaiDoLugar(const TEnvioGuardado& Envio) = 0;
     // The till's emission instant of the sale authorised under the key, kept when its
     // authorisation was recorded (the row's document, dated anew in SP and CE, no longer
     // carries it); nothing when none was kept. And the keeping of it.

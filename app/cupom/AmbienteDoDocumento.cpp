@@ -29,9 +29,16 @@ std::optional<zori::TpcnTipoAmbiente> AmbienteDoDocumento(std::string_view XML) 
     return std::nullopt;
 }
 
-std::string TextoDeOutroAmbiente(zori::TpcnTipoAmbiente Documento, zori::TpcnTipoAmbiente Monitor) {
-    return "O documento do cupom é do ambiente de " + NomeDoAmbiente(Documento) + " e este monitor trabalha em " +
-           NomeDoAmbiente(Monitor) + ": o cupom não é consultado, cancelado nem inutilizado por ele.";
+bool DoAmbiente(std::optional<zori::TpcnTipoAmbiente> Documento, zori::TpcnTipoAmbiente Monitor) {
+    if (!Documento) return Monitor == zori::TpcnTipoAmbiente::taProducao;
+    return *Documento == Monitor;
+}
+
+std::string TextoDeOutroAmbiente(std::optional<zori::TpcnTipoAmbiente> Documento, zori::TpcnTipoAmbiente Monitor) {
+    const std::string documento = Documento ? "O documento do cupom é do ambiente de " + NomeDoAmbiente(*Documento)
+                                            : std::string("O cupom não tem documento que diga o seu ambiente");
+    return documento + " e este monitor trabalha em " + NomeDoAmbiente(Monitor) +
+           ": o cupom não é consultado, cancelado nem inutilizado por ele.";
 }
 
 }  // namespace quiravel

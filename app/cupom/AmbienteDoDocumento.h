@@ -15,8 +15,13 @@ namespace quiravel {
 // document); nothing when the text holds no such group or no known code in it.
 std::optional<zori::TpcnTipoAmbiente> AmbienteDoDocumento(std::string_view XML);
 
-// The log line of a coupon left alone because its document is of the environment Documento
-// while the monitor works in Monitor.
-std::string TextoDeOutroAmbiente(zori::TpcnTipoAmbiente Documento, zori::TpcnTipoAmbiente Monitor);
+// Whether a monitor working in Monitor works a coupon whose document is of the environment
+// Documento (AmbienteDoDocumento). A row whose document names none (the till wrote none) may
+// be production's: a homologation monitor cannot show it to be its own, and leaves it alone.
+bool DoAmbiente(std::optional<zori::TpcnTipoAmbiente> Documento, zori::TpcnTipoAmbiente Monitor);
+
+// The log line of a coupon left alone (DoAmbiente false): its document is of the environment
+// Documento, or names none, while the monitor works in Monitor.
+std::string TextoDeOutroAmbiente(std::optional<zori::TpcnTipoAmbiente> Documento, zori::TpcnTipoAmbiente Monitor);
 
 }  // namespace quiravel

@@ -63,16 +63,23 @@ TRespostaEnvio TAutoridadeComponente::Enviar(int, const TVenda& Venda) {
     TRespostaEnvio resposta;
     bool porRecibo = false;
     std::string protocoloAntes;
+    std::optional<TEnvioMantido> mantido;
     try {
         zori::NotaFiscal& nota = FNFCe.NotasFiscais().Items(0);
         protocoloAntes = nota.NFe().procNFe.nProt;
-        GuardarEnviado(FNFCe, Venda, nota);
+        mantido = GuardarEnviado(FNFCe, Venda, nota);
         servicos.Envia(std::int64_t{nota.NFe().Ide.nNF}, true, false);
         porRecibo = envio.cStat() == kCodigoLoteRecebido;
     } catch (const std::exception& e) {
         resposta.Falhou = true;
         resposta.Mensagem = e.what();
+        // Nothing of this send reached the authority: its copy would only pile up.
+        if (mantido && !mantido->Existia && envio.NadaDoPedidoSaiu()) {
+            DescartarEnvio(mantido->Envio);
+            mantido.reset();
+        }
     }
+    if (mantido) resposta.Guardado = std::move(mantido->Envio);
     resposta.cStat = envio.cStat();
     resposta.xMotivo = envio.xMotivo();
     resposta.Recibo = envio.Recibo();
@@ -127,6 +134,7 @@ TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
     resposta.chNFe = consulta.protNFe().chNFe;
     resposta.digVal = consulta.protNFe().digVal;
     resposta.dhRecbto = consulta.protNFe().dhRecbto;
+    resposta.HoraDaResposta = consulta.DhResposta();
     resposta.protNFe = consulta.XMLprotNFe();
     resposta.versao = consulta.versao();
     resposta.Cancelamento = CancelamentoDaConsulta(consulta);
@@ -138,22 +146,18 @@ void TAutoridadeComponente::AnexarProtocolo(const TRespostaConsulta& Consulta) {
     if (Consulta.protNFe.empty() ||
         zori::TChaveAcesso::Ler(nota.NFe().infNFe.ID) != zori::TChaveAcesso::Ler(Consulta.chNFe))
         FNFCe.GerarException("A resposta da consulta não traz o protocolo do documento " + nota.NFe().infNFe.ID);
+    // As the protocol query attaches its own reply's protocol.
+    zori::TNFeConsulta& servico = FNFCe.WebServices().Consulta();
     zori::TGeradorOpcoes opcoes;
-    const zori::TGeralConf& geral = FNFCe.Configuracoes().Geral();
-    opcoes.FormatoAlerta = geral.FormatoAlerta();
-    opcoes.RetirarAcentos = geral.RetirarAcentos;
-    opcoes.RetirarEspacos = geral.RetirarEspacos;
-    opcoes.IdentarXML = geral.IdentarXML;
-    opcoes.QuebraLinha = FNFCe.Configuracoes().WebServices().QuebradeLinha;
-    zori::MontarNFeProc(nota, nota.XMLOriginal(), Consulta.protNFe, Consulta.versao, opcoes);
-    zori::TProcNFe& registro = nota.NFe().procNFe;
-    registro.cStat = Consulta.cStatProtocolo;
-    registro.nProt = Consulta.nProt;
-    registro.chNFe = Consulta.chNFe;
-    registro.digVal = Consulta.digVal;
-    registro.dhRecbto = Consulta.dhRecbto;
-    registro.xMotivo = Consulta.xMotivo;
-    registro.Versao = Consulta.versao;
+    servico.AjustarOpcoes(opcoes);
+    zori::TDadosProtocolo protocolo;
+    protocolo.chDFe = Consulta.chNFe;
+    protocolo.dhRecbto = Consulta.dhRecbto;
+    protocolo.nProt = Consulta.nProt;
+    protocolo.digVal = Consulta.digVal;
+    protocolo.cStat = Consulta.cStatProtocolo;
+    protocolo.xMotivo = Consulta.xMotivo;
+    zori::AnexarProtocoloDaConsulta(nota, protocolo, Consulta.protNFe, Consulta.versao, opcoes);
 }
 
 TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedido) {
@@ -218,6 +222,7 @@ TRespostaInutilizacao TAutoridadeComponente::Inutilizar(const TPedidoInutilizaca
     resposta.xMotivo = inutilizacao.xMotivo();
     resposta.Protocolo = inutilizacao.Protocolo();
     resposta.XML = inutilizacao.XML_ProcInutNFe();
+    resposta.HoraDaResposta = inutilizacao.dhRecbto();
     if (resposta.cStat != 0) resposta.ID = inutilizacao.ID();
     return resposta;
 }

@@ -3,8 +3,10 @@
 // the coupon's document, the consultation of a key, a cancellation event and the voiding of
 // a number. The component does the work (AutoridadeComponente.h); the coupon work sees only
 // the outcome of each exchange, so each of its rules is written over these results.
+#include <optional>
 #include <string>
 
+#include "app/cupom/AmbienteDoCupom.h"
 #include "app/cupom/PedidoCancelamento.h"
 #include "app/cupom/VendaDoCupom.h"
 #include "platform/DateTime.h"
@@ -25,6 +27,9 @@ struct TRespostaEnvio {
     int cStat = 0;
     std::string xMotivo;
     std::string Recibo;
+    // The copy kept of the document sent (CopiasDoCupom.h), with the document; nothing when
+    // none was kept, or when it was removed again because no byte of the request went out.
+    std::optional<TEnvioGuardado> Guardado;
 };
 
 // The answer to one cancellation event.
@@ -56,6 +61,9 @@ struct TRespostaConsulta {
     zori::TDateTime dhRecbto;
     std::string protNFe;
     std::string versao;
+    // The answer's own instant (the reply's dhRecbto): the authority's clock when it answered,
+    // against which a window is measured; empty when the reply gave none.
+    zori::TDateTime HoraDaResposta;
     // Set when the reply authorises the key but the collection's document is not the one the
     // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
     // form could not be made, and this is why.
@@ -84,6 +92,9 @@ struct TRespostaInutilizacao {
     std::string ID;
     std::string Protocolo;  // the voiding's protocol, for 102
     std::string XML;        // the processed voiding, for 102 and 563
+    // The answer's own instant (dhRecbto): the authority's clock when it answered; empty when
+    // no answer gave one.
+    zori::TDateTime HoraDaResposta;
 };
 
 class IAutoridadeNFCe {
@@ -91,8 +102,11 @@ public:
     virtual ~IAutoridadeNFCe() = default;
     // Keeps the collection's document 0 as a send of the sale Venda (the coupon row
     // Sequencial's), then sends it with its number as the batch number (nothing goes when it
-    // cannot be kept). Never raises: a failure comes back in the answer. On an authorisation
-    // the document holds its protocol and its XMLOriginal is the processed document.
+    // cannot be kept). When the transport reports that no byte of the request was written (a
+    // refused connection, a failed name look-up or handshake), the copy is removed again,
+    // unless an earlier send of the same document had kept it. Never raises: a failure comes
+    // back in the answer. On an authorisation the document holds its protocol and its
+    // XMLOriginal is the processed document.
     virtual TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) = 0;
     // Asks for the situation of a key. A document of the collection with that key gets the
     // protocol and becomes the processed document when the reply authorises it (else see

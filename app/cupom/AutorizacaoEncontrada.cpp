@@ -36,7 +36,7 @@ std::optional<TAutorizacaoEncontrada> DocumentoDoProtocolo(TContextoCupom& C, co
     if (comDocumento && ProcessadoComProtocolo(C.Documento(), Chave, Consulta))
         return Encontrada(C.Documento(), Chave, Consulta.nProt);
     if (!C.Venda) return std::nullopt;
-    const std::string enviado = EnviadoComDigest(C.Ambiente, *C.Venda, Chave, Consulta.digVal);
+    const std::string enviado = EnviadoComDigest(C.Envios, *C.Venda, Chave, Consulta.digVal);
     if (enviado.empty()) return std::nullopt;
     const std::string documentoAntes = comDocumento ? C.Documento().XMLAssinado() : std::string();
     const auto restaurar = [&] {
@@ -79,7 +79,7 @@ std::optional<std::string> GravarAutorizacaoEncontrada(TContextoCupom& C, const 
         gravacao.Data = C.Ambiente.Agora();
     }
     const std::string status = C.Ambiente.GravarAutorizacao(C.Lido, gravacao);
-    if (C.Venda) DescartarEnviados(C.Ambiente, *C.Venda, Encontrada.Chave);
+    if (C.Venda) DescartarEnviados(C.Envios, *C.Venda, Encontrada.Chave);
     return status;
 }
 

@@ -13,39 +13,35 @@ namespace {
 constexpr int kEmissaoNormal = 1;
 constexpr int kEmissaoOffLine = 9;
 
-void Acrescentar(std::vector<TCandidato>& Candidatos, TCandidato Candidato) {
-    const bool jaHa = std::any_of(Candidatos.begin(), Candidatos.end(),
-                                  [&](const TCandidato& c) { return c.Chave == Candidato.Chave; });
-    if (!jaHa) Candidatos.push_back(std::move(Candidato));
-}
+// What the row's CHAVENFE gives: its key, when it may be the sale's; or that it holds one the
+// work cannot use (no key, or another sale's), which is logged, and whose place the
+// document's own key takes. The till's zeros, a key it never had, are neither.
+struct TChaveDaLinha {
+    std::optional<zori::TChaveAcesso> Chave;
+    bool Recusada = false;
+};
 
-// What the row's CHAVENFE gives: its key, when it may be the sale's. One that cannot is
-// logged (the document's key is worked instead); the till's zeros, a key it never had, are
-// not.
-std::optional<zori::TChaveAcesso> ChaveDaLinha(TContextoCupom& C) {
+TChaveDaLinha ChaveDaLinha(TContextoCupom& C) {
     const std::string texto = C.Coluna("CHAVENFE");
     const std::string digitos = zori::OnlyNumber(texto);
     // The key's state code comes first: "00" is none.
-    if (digitos.empty() || digitos.starts_with("00")) return std::nullopt;
+    if (digitos.empty() || digitos.starts_with("00")) return {};
     const std::optional<zori::TChaveAcesso> chave = zori::TChaveAcesso::Ler(texto);
-    const bool comDocumento = C.Venda && C.Venda->Chave;
+    const std::string emSeuLugar = C.Venda && C.Venda->Chave
+                                       ? "; é usada a chave do documento do cupom, " + C.Venda->Chave->Digitos()
+                                       : "; o documento do cupom não tem chave que a substitua";
     if (!chave) {
-        C.Ambiente.DoSaveLog(
-            "O CHAVENFE do cupom (" + texto + ") não é uma chave de acesso válida" +
-            (comDocumento ? "; é usada a chave do documento do cupom, " + C.Venda->Chave->Digitos() : std::string()) +
-            ".");
-        return std::nullopt;
+        C.Ambiente.DoSaveLog("O CHAVENFE do cupom (" + texto + ") não é uma chave de acesso válida" + emSeuLugar + ".");
+        return {.Chave = std::nullopt, .Recusada = true};
     }
     if (C.Venda && !ChavePodeSerDaVenda(*C.Venda, *chave)) {
-        C.Ambiente.DoSaveLog(
-            "O CHAVENFE do cupom (" + chave->Digitos() +
-            ") não é chave desta venda (outro emitente, modelo, série ou número): nada é feito com "
-            "ela" +
-            (comDocumento ? "; é usada a chave do documento do cupom, " + C.Venda->Chave->Digitos() : std::string()) +
-            ".");
-        return std::nullopt;
+        C.Ambiente.DoSaveLog("O CHAVENFE do cupom (" + chave->Digitos() +
+                             ") não é chave desta venda (outro emitente, modelo, série ou número): nada é feito com "
+                             "ela" +
+                             emSeuLugar + ".");
+        return {.Chave = std::nullopt, .Recusada = true};
     }
-    return chave;
+    return {.Chave = chave, .Recusada = false};
 }
 
 std::string TextoDoCandidato(const TCandidato& Candidato) {
@@ -54,10 +50,24 @@ std::string TextoDoCandidato(const TCandidato& Candidato) {
 
 }  // namespace
 
+void AcrescentarCandidato(std::vector<TCandidato>& Candidatos, TCandidato Candidato) {
+    const bool jaHa = std::any_of(Candidatos.begin(), Candidatos.end(),
+                                  [&](const TCandidato& c) { return c.Chave == Candidato.Chave; });
+    if (!jaHa) Candidatos.push_back(std::move(Candidato));
+}
+
+void AcrescentarEnviosGuardados(TContextoCupom& C, std::vector<TCandidato>& Candidatos) {
+    if (!C.Venda) return;
+    for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Envios, *C.Venda))
+        AcrescentarCandidato(Candidatos, {chave, true, "envio guardado"});
+}
+
 const TRespostaConsulta& TConsultasDaVenda::Consultar(const zori::TChaveAcesso& Chave) {
     const auto achada = respostas_.find(Chave.Digitos());
     if (achada != respostas_.end()) return achada->second;
-    return respostas_.emplace(Chave.Digitos(), C.Autoridade.Consultar(Chave.Digitos())).first->second;
+    const TRespostaConsulta resposta = C.Autoridade.Consultar(Chave.Digitos());
+    consultadas_.push_back(Chave);
+    return respostas_.emplace(Chave.Digitos(), resposta).first->second;
 }
 
 std::optional<zori::TChaveAcesso> ChaveDoMotivo(const std::string& Motivo) {
@@ -81,20 +91,20 @@ std::optional<zori::TChaveAcesso> ChaveComOutroTipoDeEmissao(const zori::TChaveA
 
 std::vector<TCandidato> CandidatosDaLinha(TContextoCupom& C) {
     std::vector<TCandidato> candidatos;
-    const std::optional<zori::TChaveAcesso> daLinha = ChaveDaLinha(C);
+    const TChaveDaLinha chaveDaLinha = ChaveDaLinha(C);
+    const std::optional<zori::TChaveAcesso>& daLinha = chaveDaLinha.Chave;
     const std::optional<zori::TChaveAcesso> doDocumento = C.Venda ? C.Venda->Chave : std::nullopt;
-    // The row's document is the sale: its key counts once it was signed (sent), or when the
-    // row names it.
-    const bool documentoConta = doDocumento && (!C.Venda->Digest.empty() || daLinha == doDocumento);
-    if (documentoConta) Acrescentar(candidatos, {*doDocumento, true, "documento do cupom"});
-    if (C.Venda)
-        for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Ambiente, *C.Venda))
-            Acrescentar(candidatos, {chave, true, "envio guardado"});
-    if (daLinha) Acrescentar(candidatos, {*daLinha, false, "CHAVENFE"});
+    // The row's document is the sale: its key counts once it was signed (sent), when the row
+    // names it, or in the place of a CHAVENFE the work cannot use.
+    const bool documentoConta =
+        doDocumento && (!C.Venda->Digest.empty() || daLinha == doDocumento || chaveDaLinha.Recusada);
+    if (documentoConta) AcrescentarCandidato(candidatos, {*doDocumento, true, "documento do cupom"});
+    AcrescentarEnviosGuardados(C, candidatos);
+    if (daLinha) AcrescentarCandidato(candidatos, {*daLinha, false, "CHAVENFE"});
     const std::optional<zori::TChaveAcesso> base = daLinha ? daLinha : documentoConta ? doDocumento : std::nullopt;
     if (base && C.Venda)
         if (const std::optional<zori::TChaveAcesso> outra = ChaveComOutroTipoDeEmissao(*base))
-            Acrescentar(candidatos, {*outra, false, "outro tipo de emissão"});
+            AcrescentarCandidato(candidatos, {*outra, false, "outro tipo de emissão"});
     return candidatos;
 }
 
@@ -107,12 +117,14 @@ TResultadoBusca BuscarVenda(TContextoCupom& C, TConsultasDaVenda& Consultas, std
                 return {candidato.ComDocumento ? TAchado::Autorizada : TAchado::NaoMostrada, candidato, consulta};
             case TSituacaoConsulta::JaCancelado:
                 return {candidato.ComDocumento ? TAchado::Cancelada : TAchado::NaoMostrada, candidato, consulta};
+            case TSituacaoConsulta::Denegado:
+                return {candidato.ComDocumento ? TAchado::Denegada : TAchado::NaoMostrada, candidato, consulta};
             case TSituacaoConsulta::NaoConsta: break;
             case TSituacaoConsulta::EmOutraChave: {
                 const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(consulta.xMotivo);
                 if (nomeada && C.Venda && ChavePodeSerDaVenda(*C.Venda, *nomeada)) {
-                    Acrescentar(Candidatos,
-                                {*nomeada, false, "nomeada pela resposta " + std::to_string(consulta.cStat)});
+                    AcrescentarCandidato(Candidatos,
+                                         {*nomeada, false, "nomeada pela resposta " + std::to_string(consulta.cStat)});
                 } else {
                     C.Ambiente.DoSaveLog("A consulta da chave " + TextoDoCandidato(candidato) + " respondeu " +
                                          std::to_string(consulta.cStat) + " - " + consulta.xMotivo +

@@ -35,18 +35,22 @@ public:
     // Raises as IAutoridadeNFCe::Consultar does.
     const TRespostaConsulta& Consultar(const zori::TChaveAcesso& Chave);
     bool Consultada(const zori::TChaveAcesso& Chave) const { return respostas_.count(Chave.Digitos()) > 0; }
+    // The keys asked about, in the order they were asked.
+    const std::vector<zori::TChaveAcesso>& Consultadas() const { return consultadas_; }
 
 private:
     TContextoCupom& C;
     std::map<std::string, TRespostaConsulta> respostas_;
+    std::vector<zori::TChaveAcesso> consultadas_;
 };
 
 // What the candidates' answers say, in the order they were asked.
 enum class TAchado {
     Autorizada,  // a candidate with the sale's document is authorised: it may be cancelled
     Cancelada,   // a candidate with the sale's document is cancelled
-    // A candidate is held (authorised or cancelled) whose document cannot be shown to be the
-    // sale's: nothing may be voided or cancelled on it
+    Denegada,    // a candidate with the sale's document is denied: a final state of the number
+    // A candidate is held (authorised, cancelled or denied) whose document cannot be shown to
+    // be the sale's: nothing may be voided or cancelled on it
     NaoMostrada,
     SemResposta,  // an answer that says nothing: wait
     Nenhum,       // no candidate is held: the number may be voided
@@ -57,6 +61,11 @@ struct TResultadoBusca {
     std::optional<TCandidato> Candidato;
     TRespostaConsulta Consulta;
 };
+
+// Adds the candidate unless the list holds its key already.
+void AcrescentarCandidato(std::vector<TCandidato>& Candidatos, TCandidato Candidato);
+// Adds the keys the sale's kept sends went under, each with the sale's document.
+void AcrescentarEnviosGuardados(TContextoCupom& C, std::vector<TCandidato>& Candidatos);
 
 // The candidates of the row as the context holds it, those with the sale's document first.
 // Logs once when CHAVENFE is a key that cannot be the sale's (the document's key is used).

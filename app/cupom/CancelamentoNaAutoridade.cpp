@@ -28,14 +28,25 @@ void AssentarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, co
     }
 }
 
-void ConfirmarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, int CStat) {
+void AssentarDenegacao(TContextoCupom& C, const zori::TChaveAcesso& Chave, const TRespostaConsulta& Consulta) {
+    const bool doProtocolo = EhDenegacao(Consulta.cStatProtocolo);
+    const int codigo = doProtocolo ? Consulta.cStatProtocolo : Consulta.cStat;
+    C.Ambiente.GravarRejeicao(C.Lido, codigo, Consulta.xMotivo);
+    C.Ambiente.DoSaveLog("A chave " + Chave.Digitos() + " está denegada na autoridade (" + std::to_string(codigo) +
+                         " - " + Consulta.xMotivo + (Consulta.nProt.empty() ? "" : ", protocolo " + Consulta.nProt) +
+                         "): a denegação foi registrada no cupom.");
+}
+
+void ConfirmarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, int CStat, std::string_view Motivo) {
     const TRespostaConsulta consulta = C.Autoridade.Consultar(Chave.Digitos());
-    if (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo) == TSituacaoConsulta::JaCancelado) {
-        AssentarCancelamento(C, Chave, consulta);
-        return;
+    switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
+        case TSituacaoConsulta::JaCancelado: AssentarCancelamento(C, Chave, consulta); return;
+        case TSituacaoConsulta::Denegado: AssentarDenegacao(C, Chave, consulta); return;
+        default: break;
     }
-    C.Ambiente.DoSaveLog("A autoridade respondeu " + std::to_string(CStat) + " (já cancelada) para a chave " +
-                         Chave.Digitos() + ", mas a consulta da chave não mostra o cancelamento (" +
+    C.Ambiente.DoSaveLog("A autoridade respondeu " + std::to_string(CStat) + " - " + std::string(Motivo) +
+                         " para a chave " + Chave.Digitos() +
+                         ", mas a consulta da chave não a mostra cancelada nem denegada (" +
                          std::to_string(consulta.cStat) + " - " + consulta.xMotivo +
                          "); nada foi gravado: o cupom fica para o próximo ciclo.");
 }

@@ -33,15 +33,16 @@ void TConsultaCupom::Executar() {
         zori::TNFe& nfe = C.Documento().NFe();
         if (SemChave(ExtraiNumero(nfe.infNFe.ID))) nfe.infNFe.ID = daLinha;
     }
-    AfastarEnviosDeOutrasVendas(C.Ambiente, C.Autoridade, C.Venda);
+    AfastarEnviosDeOutrasVendas(C.Envios, C.Autoridade, C.Venda);
 
     TConsultasDaVenda consultas(C);
     const TResultadoBusca busca = BuscarVenda(C, consultas, CandidatosDaLinha(C));
     switch (busca.Achado) {
         case TAchado::Autorizada: Cancelar(*busca.Candidato, busca.Consulta); break;
         case TAchado::Cancelada: Cancelado(*busca.Candidato, busca.Consulta); break;
+        case TAchado::Denegada: AssentarDenegacao(C, busca.Candidato->Chave, busca.Consulta); break;
         case TAchado::NaoMostrada: NaoMostrada(*busca.Candidato, busca.Consulta); break;
-        case TAchado::SemResposta: break;  // logged by the search
+        case TAchado::SemResposta: CancelarPeloProtocoloDaLinha(); break;  // logged by the search
         case TAchado::Nenhum: Inutilizar(); break;
     }
 }
@@ -103,7 +104,9 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
         case TDecisaoCancelamento::CanceladoComRegistro:
             C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
             break;
-        case TDecisaoCancelamento::Cancelado: ConfirmarCancelamento(C, chave, resposta.cStat); break;
+        case TDecisaoCancelamento::ConfirmarPorConsulta:
+            ConfirmarCancelamento(C, chave, resposta.cStat, resposta.xMotivo);
+            break;
         case TDecisaoCancelamento::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
             break;
@@ -115,10 +118,38 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
     }
 }
 
+std::optional<TRespostaConsulta> TConsultaCupom::ProtocoloDaLinha() const {
+    if (C.Notas.Count() == 0) return std::nullopt;
+    const zori::TNFe& nfe = C.Documento().NFe();
+    const zori::TProcNFe& protocolo = nfe.procNFe;
+    const std::optional<zori::TChaveAcesso> chave = zori::TChaveAcesso::Ler(nfe.infNFe.ID);
+    const bool proprio = chave && DaLinha(*chave) && zori::TChaveAcesso::Ler(protocolo.chNFe) == chave &&
+                         EhAutorizacao(protocolo.cStat) && !protocolo.nProt.empty() &&
+                         protocolo.nProt == ExtraiNumero(C.Coluna("PROTOCOLO")) && !protocolo.digVal.empty() &&
+                         protocolo.digVal == nfe.signature.DigestValue;
+    if (!proprio) return std::nullopt;
+    TRespostaConsulta daLinha;
+    daLinha.cStatProtocolo = protocolo.cStat;
+    daLinha.nProt = protocolo.nProt;
+    daLinha.chNFe = chave->Digitos();
+    daLinha.digVal = protocolo.digVal;
+    daLinha.dhRecbto = protocolo.dhRecbto;
+    return daLinha;
+}
+
+void TConsultaCupom::CancelarPeloProtocoloDaLinha() {
+    const std::optional<TRespostaConsulta> daLinha = ProtocoloDaLinha();
+    if (!daLinha) return;
+    C.Ambiente.DoSaveLog("O cupom tem o seu documento autorizado (chave " + daLinha->chNFe + ", protocolo " +
+                         daLinha->nProt + "): o cancelamento é pedido com ele, sem esperar a consulta.");
+    PedirCancelamento(*daLinha);
+}
+
 void TConsultaCupom::NaoMostrada(const TCandidato& Candidato, const TRespostaConsulta& Consulta) {
     const bool autorizacaoConhecida = !Consulta.dhRecbto.IsEmpty();
     const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Consulta.dhRecbto);
-    if (autorizacaoConhecida && C.Ambiente.Agora() > fim) {
+    if (autorizacaoConhecida && PrazoDeCancelamentoPassou(C.Loja.Estado, Consulta.dhRecbto, Consulta.HoraDaResposta,
+                                                          C.Ambiente.AgoraNaAutoridade())) {
         C.Ambiente.GravarRejeicao(C.Lido, kNumeroUsado,
                                   "O número " + NumeroDoCupom() + " está usado sob a chave " +
                                       Candidato.Chave.Digitos() + " (protocolo " + Consulta.nProt +
@@ -151,7 +182,7 @@ void TConsultaCupom::Inutilizar() {
                                 .Ambiente = C.Ambiente.TipoAmbiente()};
     // The number is known to be used: it is not asked again.
     if (const std::optional<zori::TDateTime> desde = C.Ambiente.NumeroUsadoDesde(numero)) {
-        NumeroUsado(numero, *desde);
+        NumeroUsado(numero, *desde, {});
         return;
     }
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
@@ -175,9 +206,11 @@ void TConsultaCupom::Inutilizar() {
             break;
         case TDecisaoInutilizacao::Inutilizado: C.Ambiente.GravarInutilizado(C.Lido); break;
         case TDecisaoInutilizacao::NumeroUsado: {
-            const zori::TDateTime agora = C.Ambiente.Agora();
-            C.Ambiente.GuardarNumeroUsado(numero, agora);
-            NumeroUsado(numero, agora);
+            // Kept on the authority's clock, which measures the window.
+            const zori::TDateTime desde =
+                resposta.HoraDaResposta.IsEmpty() ? C.Ambiente.AgoraNaAutoridade() : resposta.HoraDaResposta;
+            C.Ambiente.GuardarNumeroUsado(numero, desde);
+            NumeroUsado(numero, desde, resposta.HoraDaResposta);
             break;
         }
         case TDecisaoInutilizacao::RegistrarRejeicao:
@@ -211,14 +244,14 @@ bool TConsultaCupom::AssentarPelaInutilizacaoGuardada() {
     return true;
 }
 
-void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) {
+void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde, zori::TDateTime HoraDaResposta) {
     // The key it is used under was authorised before the first 241: its cancellation window
     // ends at the latest a window after that.
     const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Desde);
     const std::string texto = "O número " + std::to_string(Numero.Serie) + "/" + std::to_string(Numero.Numero) +
                               " está usado sob uma chave que este monitor não tem (inutilização recusada com 241 em " +
                               DataHora(Desde) + ")";
-    if (C.Ambiente.Agora() > fim) {
+    if (PrazoDeCancelamentoPassou(C.Loja.Estado, Desde, HoraDaResposta, C.Ambiente.AgoraNaAutoridade())) {
         C.Ambiente.GravarRejeicao(C.Lido, kNumeroUsado,
                                   texto + "; o prazo de cancelamento passou em " + DataHora(fim) + ".");
         return;

@@ -1,16 +1,55 @@
 #include "app/cupom/ContextoCupom.h"
 
+#include "app/cupom/DecisoesCupom.h"
 #include "app/cupom/EnviosDaVenda.h"
 #include "app/cupom/TextosCupom.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
 
+// What one coupon's work owns: its copies, and the authority as it reaches it.
+struct TRecursosDoCupom {
+    // Every exchange goes to the monitor's authority; the copy a send keeps joins the coupon's
+    // copies.
+    class TAutoridade : public IAutoridadeNFCe {
+    public:
+        TAutoridade(IAutoridadeNFCe& Autoridade, TEnviosDoCupom& Envios) : autoridade_(Autoridade), envios_(Envios) {}
+
+        TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override {
+            TRespostaEnvio resposta = autoridade_.Enviar(Sequencial, Venda);
+            if (resposta.Guardado) envios_.Acrescentar(*resposta.Guardado);
+            return resposta;
+        }
+        TRespostaConsulta Consultar(const std::string& Chave) override { return autoridade_.Consultar(Chave); }
+        void AnexarProtocolo(const TRespostaConsulta& Consulta) override { autoridade_.AnexarProtocolo(Consulta); }
+        TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return autoridade_.Cancelar(Pedido); }
+        TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override {
+            return autoridade_.Inutilizar(Pedido);
+        }
+
+    private:
+        IAutoridadeNFCe& autoridade_;
+        TEnviosDoCupom& envios_;
+    };
+
+    TRecursosDoCupom(IAmbienteDoCupom& Ambiente, IAutoridadeNFCe& Autoridade)
+        : Envios(Ambiente), AutoridadeDoCupom(Autoridade, Envios) {}
+    TEnviosDoCupom Envios;
+    TAutoridade AutoridadeDoCupom;
+};
+
 TContextoCupom TContextoCupom::DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                             IAutoridadeNFCe& Autoridade) {
-    TContextoCupom contexto{Ambiente,    Notas, Autoridade, Ambiente.LerDadosLoja(), Ambiente.IniciarTrabalho(),
-                            std::nullopt};
-    contexto.Venda = VendaDaLinha(Ambiente, Ambiente.Coluna("XMLNFE"), EnvioComDataAtual(contexto.Loja.Estado));
+    auto recursos = std::make_shared<TRecursosDoCupom>(Ambiente, Autoridade);
+    TContextoCupom contexto{.Ambiente = Ambiente,
+                            .Notas = Notas,
+                            .Autoridade = recursos->AutoridadeDoCupom,
+                            .Loja = Ambiente.LerDadosLoja(),
+                            .Lido = Ambiente.IniciarTrabalho(),
+                            .Venda = std::nullopt,
+                            .Envios = recursos->Envios,
+                            .Recursos = recursos};
+    contexto.Venda = VendaDaLinha(contexto.Envios, Ambiente.Coluna("XMLNFE"), EnvioComDataAtual(contexto.Loja.Estado));
     return contexto;
 }
 
@@ -19,6 +58,13 @@ const TVenda& TContextoCupom::VendaDoCupom() const {
         throw zori::EZORiException("O XMLNFE do cupom " + std::to_string(Lido.Sequencial) +
                                    " não contém um documento legível.");
     return *Venda;
+}
+
+TRespostaEnvio TContextoCupom::Enviar() {
+    TRespostaEnvio resposta = Autoridade.Enviar(Lido.Sequencial, VendaDoCupom());
+    if (resposta.Falhou && EhEnvioQueNadaDizDaVenda(resposta.cStat))
+        Ambiente.SuspenderEnvios(resposta.cStat, resposta.xMotivo);
+    return resposta;
 }
 
 std::string TContextoCupom::Coluna(std::string_view Nome) const { return Ambiente.Coluna(Nome); }

@@ -3,21 +3,26 @@
 // narrow interface (the clock, the log, the contingency flag, the coupon row, the store's
 // tables and the kept copies), the component's document collection, the authority, and the
 // store's settings as read for this coupon.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/cupom/AmbienteDoCupom.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "app/cupom/DadosLoja.h"
+#include "app/cupom/EnviosDoCupom.h"
 #include "app/cupom/PedidoCancelamento.h"
 #include "app/cupom/VendaDoCupom.h"
 #include "collection/NotasFiscais.h"
 
 namespace quiravel {
 
+struct TRecursosDoCupom;
+
 struct TContextoCupom {
     IAmbienteDoCupom& Ambiente;
     zori::TNotasFiscais& Notas;
+    // The authority as this coupon's work reaches it: the copy each send keeps joins Envios.
     IAutoridadeNFCe& Autoridade;
     TDadosLoja Loja;
     // The coupon row as the work read it when it began, and then as the work wrote it: every
@@ -27,6 +32,11 @@ struct TContextoCupom {
     // every key and kept document the work acts on is checked against it. Nothing when the
     // row's XMLNFE holds no readable document.
     std::optional<TVenda> Venda;
+    // The copies kept of the sale's sends, listed once for the whole work and kept true to the
+    // folders through every copy the work keeps, discards or moves (EnviosDoCupom.h).
+    TEnviosDoCupom& Envios;
+    // Owns Envios and the authority above, for every copy of the context.
+    std::shared_ptr<TRecursosDoCupom> Recursos;
 
     // The context of the coupon row Ambiente holds, with PADRAO read now: the work on that
     // row as it now stands begins.
@@ -45,6 +55,10 @@ struct TContextoCupom {
     // EChaveAcessoInvalida, writing nothing.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                const std::string& Modelo);
+    // Sends document 0 as a send of the row's sale (IAutoridadeNFCe::Enviar). A refusal that
+    // says nothing of the sale (EhEnvioQueNadaDizDaVenda) suspends the cycle's sends
+    // (IAmbienteDoCupom::SuspenderEnvios); what else follows is the caller's.
+    TRespostaEnvio Enviar();
     // The sale; raises when the row's document could not be read (see Venda).
     const TVenda& VendaDoCupom() const;
     // Document 0 of the collection; raises when the stored XML held no document.

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileReading.h"
+#include "platform/FolderListing.h"
 #include "platform/PrivateFiles.h"
 #include "platform/StrUtils.h"
 
@@ -40,53 +41,63 @@ void CriarPasta(const fs::path& Pasta) {
     if (erro) throw zori::EAtomicFileError("Não foi possível criar a pasta " + Pasta.string() + ": " + erro.message());
 }
 
-std::string HashDoDigest(const std::string& Digest) {
-    char texto[kDigitosDoHash + 1];
-    std::snprintf(texto, sizeof texto, "%016zx", std::hash<std::string>{}(Digest));
-    return texto;
-}
+// The parts of a copy's name: "<key>-<instant>-<hash>-nfe.xml", or an earlier version's
+// "<key>-<hash>-nfe.xml"; nothing filled for a name of another form.
+struct TPartesDoNome {
+    std::string Chave;
+    std::string Emissao;
+    std::string Hash;
+};
 
-// The till's instant a copy's name files: between the key's digits and the digest's hash of
-// "<key>-<instant>-<hash>-nfe.xml"; nothing for a name of another form (an earlier version's
-// "<key>-<hash>-nfe.xml" among them).
-std::string EmissaoDoNome(const std::string& Nome) {
+TPartesDoNome PartesDoNome(const std::string& Nome) {
     if (!Nome.ends_with(kFimDoNome)) return {};
     const std::string corpo = Nome.substr(0, Nome.size() - kFimDoNome.size());
     const std::size_t primeiro = corpo.find('-');
     const std::size_t ultimo = corpo.rfind('-');
-    if (primeiro != zori::TChaveAcesso::kDigitos || ultimo <= primeiro + 1 ||
-        corpo.size() - ultimo - 1 != kDigitosDoHash)
-        return {};
-    return corpo.substr(primeiro + 1, ultimo - primeiro - 1);
+    if (primeiro != zori::TChaveAcesso::kDigitos || corpo.size() - ultimo - 1 != kDigitosDoHash) return {};
+    TPartesDoNome partes;
+    partes.Chave = corpo.substr(0, primeiro);
+    partes.Hash = corpo.substr(ultimo + 1);
+    if (ultimo > primeiro + 1) partes.Emissao = corpo.substr(primeiro + 1, ultimo - primeiro - 1);
+    return partes;
 }
 
-// Calls Visitar with each regular file of the folder.
-template <typename F>
-void ParaCadaArquivo(const fs::path& Pasta, F Visitar) {
-    std::error_code erro;
-    for (fs::directory_iterator it(Pasta, erro), fim; !erro && it != fim; it.increment(erro))
-        if (it->is_regular_file(erro)) Visitar(it->path());
+TEnvioGuardado EnvioDoArquivo(const fs::path& Arquivo) {
+    TPartesDoNome partes = PartesDoNome(Arquivo.filename().string());
+    TEnvioGuardado envio;
+    envio.Arquivo = Arquivo;
+    envio.Emissao = std::move(partes.Emissao);
+    envio.ChaveDoNome = std::move(partes.Chave);
+    envio.HashDoNome = std::move(partes.Hash);
+    return envio;
 }
 
-// The copy in the file, read; nothing when it cannot be read.
-std::optional<TEnvioGuardado> LerEnvio(const fs::path& Arquivo) {
-    try {
-        return TEnvioGuardado{.Arquivo = Arquivo,
-                              .Emissao = EmissaoDoNome(Arquivo.filename().string()),
-                              .XML = zori::ReadFileBytes(Arquivo)};
-    } catch (const std::exception&) {
-        return std::nullopt;
+void AvisarProblemas(const zori::TFolderListing& Lista, const TAvisoDeLeitura& Aviso) {
+    for (const zori::TFolderProblem& problema : Lista.problems)
+        Aviso("Os envios guardados em " + problema.path.string() +
+              " não puderam ser lidos, e a busca seguiu sem eles: " + problema.reason);
+}
+
+void AcrescentarDaPasta(const fs::path& Pasta, bool DaLinha, const TAvisoDeLeitura& Aviso,
+                        std::vector<TEnvioGuardado>& Envios) {
+    const zori::TFolderListing lista = zori::ListFolder(Pasta);
+    AvisarProblemas(lista, Aviso);
+    for (const zori::TFolderEntry& entrada : lista.entries) {
+        if (entrada.folder) continue;
+        TEnvioGuardado envio = EnvioDoArquivo(entrada.path);
+        envio.DaLinha = DaLinha;
+        // An earlier version's copy files no till's instant.
+        if (DaLinha) envio.Emissao.clear();
+        Envios.push_back(std::move(envio));
     }
 }
 
-void AcrescentarDaPasta(const fs::path& Pasta, bool DaLinha, std::vector<TEnvioGuardado>& Envios) {
-    ParaCadaArquivo(Pasta, [&](const fs::path& arquivo) {
-        std::optional<TEnvioGuardado> envio = LerEnvio(arquivo);
-        if (!envio) return;
-        envio->DaLinha = DaLinha;
-        if (DaLinha) envio->Emissao.clear();
-        Envios.push_back(std::move(*envio));
-    });
+// Removes the copy's folder when it holds nothing more (never ENVIADOS itself).
+void RemoverPastaSeVazia(const fs::path& Arquivo) {
+    const fs::path pasta = Arquivo.parent_path();
+    if (pasta.parent_path().filename() != kPastaEnviados) return;
+    std::error_code erro;
+    if (fs::is_empty(pasta, erro) && !erro) fs::remove(pasta, erro);
 }
 
 std::string NomeDoNumero(const TNumeroDaSerie& Numero) {
@@ -123,32 +134,60 @@ void RemoverMesesAntigos(const fs::path& Pasta, const std::string& Atual) {
 
 }  // namespace
 
-void GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota) {
+std::string HashDoDigest(const std::string& Digest) {
+    char texto[kDigitosDoHash + 1];
+    std::snprintf(texto, sizeof texto, "%016zx", std::hash<std::string>{}(Digest));
+    return texto;
+}
+
+TEnvioMantido GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota) {
     const zori::TChaveAcesso chave(Nota.NFe().infNFe.ID);
     const fs::path pasta = PastaEnviados(NFCE) / IndiceDaVenda(Venda);
     CriarPasta(pasta);
+    TEnvioMantido mantido;
+    mantido.Envio = EnvioDoArquivo(pasta / (chave.Digitos() + "-" + Venda.Emissao + "-" +
+                                            HashDoDigest(Nota.NFe().signature.DigestValue) + std::string(kFimDoNome)));
+    std::error_code erro;
+    mantido.Existia = fs::exists(mantido.Envio.Arquivo, erro) || erro;
+    mantido.Envio.XML = Nota.XMLAssinado();
     // Written whole and flushed to the disk before the send may go.
-    zori::WriteFileAtomically(pasta / (chave.Digitos() + "-" + Venda.Emissao + "-" +
-                                       HashDoDigest(Nota.NFe().signature.DigestValue) + std::string(kFimDoNome)),
-                              Nota.XMLAssinado());
+    zori::WriteFileAtomically(mantido.Envio.Arquivo, mantido.Envio.XML);
+    return mantido;
 }
 
-std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda) {
+std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda,
+                                            const TAvisoDeLeitura& Aviso) {
     std::vector<TEnvioGuardado> envios;
-    AcrescentarDaPasta(PastaEnviados(NFCE) / IndiceDaVenda(Venda), false, envios);
-    AcrescentarDaPasta(PastaEnviados(NFCE) / std::to_string(Sequencial), true, envios);
+    AcrescentarDaPasta(PastaEnviados(NFCE) / IndiceDaVenda(Venda), false, Aviso, envios);
+    AcrescentarDaPasta(PastaEnviados(NFCE) / std::to_string(Sequencial), true, Aviso, envios);
     return envios;
 }
 
-std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+bool LerEnvioGuardado(TEnvioGuardado& Envio) {
+    std::optional<std::string> xml = zori::ReadFileIfPresent(Envio.Arquivo);
+    if (!xml) return false;
+    Envio.XML = std::move(*xml);
+    return true;
+}
+
+std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave,
+                                           const TAvisoDeLeitura& Aviso) {
     std::vector<TEnvioGuardado> envios;
-    std::error_code erro;
-    for (fs::directory_iterator it(PastaEnviados(NFCE), erro), fim; !erro && it != fim; it.increment(erro)) {
-        if (!it->is_directory(erro) || it->path().filename() == kPastaSemCupom) continue;
-        ParaCadaArquivo(it->path(), [&](const fs::path& arquivo) {
-            if (!arquivo.filename().string().starts_with(Chave.Digitos() + "-")) return;
-            if (std::optional<TEnvioGuardado> envio = LerEnvio(arquivo)) envios.push_back(std::move(*envio));
-        });
+    const zori::TFolderListing pastas = zori::ListFolder(PastaEnviados(NFCE));
+    AvisarProblemas(pastas, Aviso);
+    for (const zori::TFolderEntry& pasta : pastas.entries) {
+        if (!pasta.folder || pasta.path.filename() == kPastaSemCupom) continue;
+        const zori::TFolderListing arquivos = zori::ListFolder(pasta.path);
+        AvisarProblemas(arquivos, Aviso);
+        for (const zori::TFolderEntry& arquivo : arquivos.entries) {
+            if (arquivo.folder || !arquivo.path.filename().string().starts_with(Chave.Digitos() + "-")) continue;
+            TEnvioGuardado envio = EnvioDoArquivo(arquivo.path);
+            try {
+                if (LerEnvioGuardado(envio)) envios.push_back(std::move(envio));
+            } catch (const std::exception& e) {
+                Aviso(std::string(e.what()) + "; a busca seguiu sem ele.");
+            }
+        }
     }
     return envios;
 }
@@ -156,6 +195,7 @@ std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TCh
 void DescartarEnvio(const TEnvioGuardado& Envio) {
     std::error_code erro;
     fs::remove(Envio.Arquivo, erro);
+    RemoverPastaSeVazia(Envio.Arquivo);
 }
 
 void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio) {
@@ -165,7 +205,19 @@ void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio) {
     std::error_code erro;
     for (int n = 1; fs::exists(destino, erro); ++n)
         destino = pasta / (Envio.Arquivo.filename().string() + "." + std::to_string(n));
-    fs::rename(Envio.Arquivo, destino);
+    fs::rename(Envio.Arquivo, destino, erro);
+    if (erro)
+        throw zori::EAtomicFileError("O arquivo " + Envio.Arquivo.string() + " não pôde ser movido para " +
+                                     pasta.string() + ": " + erro.message());
+    RemoverPastaSeVazia(Envio.Arquivo);
+}
+
+void RemoverPastasVaziasDosEnvios(const fs::path& PastaDosOutros) {
+    for (const zori::TFolderEntry& pasta : zori::ListFolder(PastaDosOutros / kPastaEnviados).entries) {
+        std::error_code erro;
+        if (pasta.folder && pasta.path.filename() != kPastaSemCupom && fs::is_empty(pasta.path, erro) && !erro)
+            fs::remove(pasta.path, erro);
+    }
 }
 
 std::optional<std::string> EmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {

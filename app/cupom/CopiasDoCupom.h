@@ -12,8 +12,12 @@
 //   ENVIADOS/<SEQUENCIAL>/<key's digits>-<digest's hash>-nfe.xml
 // Whose sale a copy is, is decided by the document inside it (VendaDoCupom.h); these
 // functions only file and find. A copy that belongs to no row is moved to ENVIADOS/SEM_CUPOM,
-// where it is kept and no search looks. Once a sale's authorisation is recorded its copies
-// are forgotten, and only its till's instant is kept, under its key:
+// where it is kept and no search looks. A folder of ENVIADOS is removed when its last copy
+// goes, so the folder of a sale's index lasts only while the sale has copies. A search reads
+// the names first (the key, the instant and the hash each name files) and opens only the files
+// its caller asks for; an entry it cannot read is left out with one line to the log (the
+// Aviso of InutilizacoesGuardadas.h), and the rest is read. Once a sale's authorisation is
+// recorded its copies are forgotten, and only its till's instant is kept, under its key:
 //   VENDAS_AUTORIZADAS/<the key's YYMM>/<key's digits>
 // for the current month of keys and the two before it (a sale the till writes again is
 // written within weeks); older months are removed as a new one begins. A number whose voiding
@@ -24,29 +28,53 @@
 #include <vector>
 
 #include "app/cupom/AmbienteDoCupom.h"
+#include "app/cupom/InutilizacoesGuardadas.h"
 #include "collection/NotaFiscal.h"
 #include "component/ZORiNFe.h"
 #include "model/ChaveAcesso.h"
 
 namespace quiravel {
 
+// The hash of a digest that a copy's name files.
+std::string HashDoDigest(const std::string& Digest);
+
+// A copy just kept of a send. Existia: the same document was kept already (an earlier send of
+// it), so the file is not this send's alone.
+struct TEnvioMantido {
+    TEnvioGuardado Envio;
+    bool Existia = false;
+};
+
 // Keeps the signed document as it goes to the authority as a send of the sale Venda (whose
 // Emissao is the till's instant): written whole under its name and flushed to the disk, or
 // EAtomicFileError raised, and then the document must not be sent. A document whose Id is
 // no key raises EChaveAcessoInvalida and is not kept either.
-void GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota);
+TEnvioMantido GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota);
 
-// The copies filed under the sale's index and under the row's SEQUENCIAL, with their
-// documents read. A file that cannot be read is left out.
-std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda);
+// The copies filed under the sale's index and under the row's SEQUENCIAL, by name: their
+// documents are not read (LerEnvioGuardado).
+std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda,
+                                            const TAvisoDeLeitura& Aviso);
+// Reads the copy's document into Envio.XML; false when the file is gone. Throws
+// zori::EFileReadError when it is there and cannot be read.
+bool LerEnvioGuardado(TEnvioGuardado& Envio);
 
-// The copies of any sale whose names begin with the key's digits.
-std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave);
+// The copies of any sale whose names begin with the key's digits, read; one that cannot be
+// read is left out.
+std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave,
+                                           const TAvisoDeLeitura& Aviso);
 
+// Removes the copy, and its folder when nothing else is left in it.
 void DescartarEnvio(const TEnvioGuardado& Envio);
 
-// Moves the copy to ENVIADOS/SEM_CUPOM (a name taken there gets a suffix).
+// Moves the copy to ENVIADOS/SEM_CUPOM (a name taken there gets a suffix), and removes its
+// folder when nothing else is left in it. Raises EAtomicFileError, moving nothing, when it
+// cannot be moved (SEM_CUPOM cannot be made, or is no folder this user may write).
 void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio);
+
+// Removes the folders of ENVIADOS that hold nothing (an earlier version left one behind for
+// every sale whose copies it forgot).
+void RemoverPastasVaziasDosEnvios(const std::filesystem::path& PastaDosOutros);
 
 std::optional<std::string> EmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave);
 // Written whole; raises EAtomicFileError when it cannot be.

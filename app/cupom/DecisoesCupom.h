@@ -20,9 +20,18 @@ bool EhCodigoAindaTrabalhavel(int cStat);
 bool EhFalhaDeTransporte(std::string_view Mensagem);
 // The authority's transient faults: the codes that keep a coupon in the work, 0 aside.
 bool EhCodigoTransitorio(int cStat);
-// A refusal that is recorded in the row (CSTAT and MOTIVO) and takes the coupon out of the
-// work: every code from 200 on that does not keep it in the work (999).
+// A refusal of a send that is recorded in the row (CSTAT and MOTIVO) and takes the coupon out
+// of the work: every code from 200 on that does not keep it in the work (999) and says
+// something of the sale (see EhEnvioQueNadaDizDaVenda).
 bool EhRejeicaoRegistravel(int cStat);
+// A refusal of a send that says nothing of the sale: the authority's throttle (656), the
+// store's certificates (280 to 286, 290 to 296), the version (239), the environment (252) and
+// the till's CSC (464: the monitor builds the QR code itself, so its hash is the CSC's). The
+// next sale would meet it too: nothing is recorded, the cycle sends no further sale, and the
+// next cycle tries again. The refusals the sale's own document can cause (the schema, the
+// size, the encoding, the document's signature: 215, 225, 243, 214, 402, 404, 287, 297, 298)
+// are not among them.
+bool EhEnvioQueNadaDizDaVenda(int cStat);
 
 // What follows a send that failed (its message M) or that was answered with a code other
 // than an authorisation (S, with the authority's reason Motivo), in the order the rules are
@@ -35,8 +44,11 @@ enum class TTratamentoFalha {
     ReenviarDescricaoPBM,       // 441: payments "Outros" are described as "PBM"
     ReenviarComRespTec,         // 972: the technical-responsible group is asked for
     RecuperarDuplicidade,       // the message speaks of a duplicate
-    RegistrarRejeicao,          // any other code from 200 on, 999 aside
-    SomenteLog,                 // anything else: the message goes to the log
+    // a refusal that says nothing of the sale (EhEnvioQueNadaDizDaVenda): one log line,
+    // nothing recorded, no further send this cycle, the contingency flag untouched
+    AguardarAutoridade,
+    RegistrarRejeicao,  // any other code from 200 on (EhRejeicaoRegistravel)
+    SomenteLog,         // anything else: the message goes to the log
 };
 TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 
@@ -50,32 +62,42 @@ TDuplicidade DuplicidadeDaRecusa(int cStat);
 
 // The till's contingency flag after a failed send: raised when the authority could not be
 // reached or answered a transient code and nothing else handled it; lowered when the answer
-// was handled by its code; otherwise left as it is.
+// was handled by its code, one that says nothing of the sale aside; otherwise left as it is.
 enum class TContingencia { Manter, Elevar, Baixar };
 TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 
 // The authorisation codes a coupon is recorded with.
 bool EhAutorizacao(int cStat);
 
-// An answer that says nothing about the sale: no answer (0), a transient fault, the
-// authority's throttle (656 "Consumo Indevido"), or a refusal of the message rather than of
-// the act (a schema, size, version, environment or certificate refusal). The work waits on
-// it: nothing is recorded, and the next cycle asks again.
+// An answer to a consultation, an event or a voiding that says nothing about the sale: no
+// answer (0), a transient fault, the authority's throttle (656 "Consumo Indevido"), or a
+// refusal of the message rather than of the act (a schema, size, version, environment or
+// certificate refusal: these messages are the monitor's own). The work waits on it: nothing is
+// recorded, and the next cycle asks again.
 bool EhRespostaQueNadaDiz(int cStat);
+
+// A denial of the document (110, 301, 302, 303): a final state of its number. The row records
+// it (CSTAT and MOTIVO) whichever service tells it.
+bool EhDenegacao(int cStat);
 
 // The answer to a cancellation event.
 enum class TDecisaoCancelamento {
     CanceladoComRegistro,  // 135, 151, 155: cancelled, the processed event is kept
-    Cancelado,             // 573, 420: the authority already holds the cancellation
-    RegistrarRejeicao,     // a refusal, lateness (501, 770) included: CSTAT and MOTIVO
-    Aguardar,              // an answer that says nothing, or 912: nothing is written; tried again later
+    // 573, 420: the authority already holds a cancellation; 580: the event needs an authorised
+    // document (the key was cancelled or denied meanwhile). Never a refusal of the row: the key
+    // is consulted, and what it shows settles the row (CancelamentoNaAutoridade.h).
+    ConfirmarPorConsulta,
+    RegistrarRejeicao,  // a refusal, lateness (501, 770) included: CSTAT and MOTIVO
+    Aguardar,           // an answer that says nothing, or 912: nothing is written; tried again later
 };
 TDecisaoCancelamento RespostaDoCancelamento(int cStat);
 
-// What the consultation of one key says about the sale, in three kinds beside the two
-// answers that settle it.
+// What the consultation of one key says about the sale, in three kinds beside the final states
+// of the key. The situation decides before the protocol beside it: a document cancelled late
+// is answered 151 with its authorisation's protocol (100).
 enum class TSituacaoConsulta {
-    JaCancelado,  // situation 101 or protocol 151, 155: the key is cancelled
+    JaCancelado,  // situation 101 or 151, or protocol 151 or 155: the key is cancelled
+    Denegado,     // situation or protocol 110, 301, 302, 303: the key is denied
     Autorizado,   // otherwise protocol 100 or 150: the key is authorised
     // Not held under this key: 217, and the refusals of the key itself (its state, its check
     // digit, its other parts). Another key of the sale may still be held.

@@ -15,8 +15,6 @@
 namespace quiravel {
 namespace {
 
-// The emission type of a key of a normal issue.
-constexpr int kEmissaoNormal = 1;
 // How often a renumbering takes the series' next number again when another row took the one
 // it chose at the same moment.
 constexpr int kTentativasDeNumero = 3;
@@ -48,21 +46,6 @@ void GerarAssinarEValidar(TContextoCupom& C) {
     C.Notas.Validar();
 }
 
-// The other emission type: a coupon sent as normal is looked for as an offline issue
-// (contingency since its emission), one sent offline as a normal issue.
-void TrocarTipoEmissao(TContextoCupom& C) {
-    zori::TIde& ide = C.Documento().NFe().Ide;
-    if (C.ChaveDoDocumento().Partes().TipoEmissao == kEmissaoNormal) {
-        ide.tpEmis = zori::TpcnTipoEmissao::teOffLine;
-        ide.dhCont = ide.dEmi;
-        ide.xJust = kJustificativaContingencia;
-    } else {
-        ide.tpEmis = zori::TpcnTipoEmissao::teNormal;
-        ide.dhCont = zori::TDateTime();
-        ide.xJust.clear();
-    }
-}
-
 // A key the authority holds authorised with a document that is not one of this sale's sends.
 struct TAutorizacaoAlheia {
     zori::TChaveAcesso Chave;
@@ -70,49 +53,32 @@ struct TAutorizacaoAlheia {
     std::string Digest;
 };
 
-// What the consultations of a duplicate found. Each key is asked once.
+// What the search for the sale found (BuscaDaVenda.h), read as a duplicate's recovery reads it:
+// an authorisation whose document is one of this sale's (the document sent, or a kept send
+// with the protocol's digest) is found; one whose document is not is another's.
 struct TBusca {
     explicit TBusca(TContextoCupom& C) : Consultas(C) {}
 
     TConsultasDaVenda Consultas;
     std::optional<TAutorizacaoEncontrada> Encontrada;
-    // A consultation got an answer that says nothing: nothing is known yet.
-    std::string SemResposta;
-    std::vector<zori::TChaveAcesso> ChavesConsultadas;
-    std::vector<TAutorizacaoAlheia> Alheias;
+    // The authority answered nothing conclusive (the search logged it): nothing is known yet.
+    bool SemResposta = false;
+    // The last authorisation found whose document is not this sale's.
+    std::optional<TAutorizacaoAlheia> Alheia;
 
-    bool Concluida() const { return Encontrada || !SemResposta.empty(); }
-    const TAutorizacaoAlheia* Alheia(const zori::TChaveAcesso& Chave) const {
-        for (const TAutorizacaoAlheia& alheia : Alheias)
-            if (alheia.Chave == Chave) return &alheia;
-        return nullptr;
+    // Searches the candidates, none asked twice in the recovery.
+    void Buscar(TContextoCupom& C, std::vector<TCandidato> Candidatos) {
+        const TResultadoBusca busca = BuscarVenda(C, Consultas, std::move(Candidatos));
+        SemResposta = busca.Achado == TAchado::SemResposta;
+        const bool autorizada =
+            busca.Candidato &&
+            SituacaoDaConsulta(busca.Consulta.cStat, busca.Consulta.cStatProtocolo) == TSituacaoConsulta::Autorizado;
+        if (!autorizada) return;
+        Encontrada = DocumentoDoProtocolo(C, busca.Candidato->Chave, busca.Consulta);
+        if (!Encontrada)
+            Alheia = TAutorizacaoAlheia{busca.Candidato->Chave, busca.Consulta.nProt, busca.Consulta.digVal};
     }
 };
-
-// Consults one key (once); an authorisation whose document is this sale's ends the search,
-// and one whose document is not is remembered. A key that a 561 or 562 names is consulted in
-// its turn when it may be this sale's.
-bool ConsultarChave(TContextoCupom& C, const zori::TChaveAcesso& Chave, TBusca& Busca) {
-    if (Busca.Consultas.Consultada(Chave)) return Busca.Concluida();
-    Busca.ChavesConsultadas.push_back(Chave);
-    const TRespostaConsulta consulta = Busca.Consultas.Consultar(Chave);
-    switch (SituacaoDaConsulta(consulta.cStat, consulta.cStatProtocolo)) {
-        case TSituacaoConsulta::Autorizado:
-            Busca.Encontrada = DocumentoDoProtocolo(C, Chave, consulta);
-            if (!Busca.Encontrada) Busca.Alheias.push_back({Chave, consulta.nProt, consulta.digVal});
-            break;
-        case TSituacaoConsulta::NadaDiz:
-            Busca.SemResposta = TextoSemRespostaConclusiva(Chave.Digitos(), consulta);
-            break;
-        case TSituacaoConsulta::EmOutraChave:
-            if (const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(consulta.xMotivo))
-                if (C.Venda && ChavePodeSerDaVenda(*C.Venda, *nomeada)) return ConsultarChave(C, *nomeada, Busca);
-            break;
-        case TSituacaoConsulta::JaCancelado:
-        case TSituacaoConsulta::NaoConsta: break;
-    }
-    return Busca.Concluida();
-}
 
 // The key the authority holds the number under, as the refusal tells: 204, the key sent; 539,
 // the key its reason names.
@@ -121,32 +87,31 @@ std::optional<zori::TChaveAcesso> ChaveDoTitular(const TRespostaEnvio& Recusa, c
     return ChaveDoMotivo(Recusa.xMotivo);
 }
 
-// The consultations a refusal as a duplicate calls for: 204, this very key; 539, the key its
-// reason names, then this document under the other emission type. The collection's document
-// is left as it was sent.
-void BuscarAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& Busca) {
+// Where a refusal as a duplicate says the sale may be held: 204, the key sent (with the
+// document just sent); 539, the key its reason names, then the key sent under the other
+// emission type (keys read alone).
+std::vector<TCandidato> CandidatosDaRecusa(TContextoCupom& C, const TRespostaEnvio& Recusa) {
+    std::vector<TCandidato> candidatos;
+    const zori::TChaveAcesso enviada = C.ChaveDoDocumento();
     if (DuplicidadeDaRecusa(Recusa.cStat) == TDuplicidade::MesmaChave) {
-        ConsultarChave(C, C.ChaveDoDocumento(), Busca);
-        return;
+        AcrescentarCandidato(candidatos, {enviada, true, "documento enviado"});
+        return candidatos;
     }
     if (const std::optional<zori::TChaveAcesso> nomeada = ChaveDoMotivo(Recusa.xMotivo))
-        if (ConsultarChave(C, *nomeada, Busca)) return;
-    const std::string comoEnviado = C.Documento().XMLAssinado();
-    TrocarTipoEmissao(C);
-    C.Notas.GerarNFe();
-    C.Notas.Assinar();
-    if (ConsultarChave(C, C.ChaveDoDocumento(), Busca)) return;
-    C.Notas.Clear();
-    C.Notas.LoadFromString(comoEnviado);
+        AcrescentarCandidato(candidatos, {*nomeada, false, "nomeada pela recusa " + std::to_string(Recusa.cStat)});
+    if (const std::optional<zori::TChaveAcesso> outra = ChaveComOutroTipoDeEmissao(enviada))
+        AcrescentarCandidato(candidatos, {*outra, false, "outro tipo de emissão"});
+    return candidatos;
 }
 
-// The keys this sale's own kept sends went under that the search has not consulted yet (an
-// earlier renumbering of it among them, whose answer was lost): an authorisation of one of
-// them is this sale's, and the coupon is never renumbered again over it.
-void ConsultarCopiasDoCupom(TContextoCupom& C, TBusca& Busca) {
-    if (!C.Venda) return;
-    for (const zori::TChaveAcesso& chave : ChavesEnviadas(C.Ambiente, *C.Venda))
-        if (ConsultarChave(C, chave, Busca)) return;
+// The keys this sale's own kept sends went under, the key just refused aside (an earlier
+// renumbering of it among them, whose answer was lost): an authorisation of one of them is
+// this sale's, and the coupon is never renumbered again over it.
+std::vector<TCandidato> CandidatosDosEnvios(TContextoCupom& C, const zori::TChaveAcesso& Recusada) {
+    std::vector<TCandidato> candidatos;
+    AcrescentarEnviosGuardados(C, candidatos);
+    std::erase_if(candidatos, [&](const TCandidato& c) { return c.Chave == Recusada; });
+    return candidatos;
 }
 
 // Whose sale holds the number.
@@ -162,11 +127,6 @@ struct TTitularDoNumero {
     // For the log: the row that holds the key, or the copy that shows it.
     std::string Onde;
 };
-
-bool CodigoDestaVenda(const TVenda& Venda, const zori::TChaveAcesso& Chave) {
-    const zori::TPartesChave& partes = Chave.Partes();
-    return partes.Codigo == Venda.Codigo || partes.Codigo == CodigoNumericoRenumerado(partes.Numero);
-}
 
 // Chave: the key the refusal says holds the number; Alheia: its authorisation, when the
 // consultation found it with a document that is not one of this sale's sends.
@@ -221,12 +181,12 @@ TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& 
 TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, const TBusca& Busca) {
     TResultadoDuplicidade resultado = NaoResolvido(Recusa);
     std::string chaves;
-    for (const zori::TChaveAcesso& chave : Busca.ChavesConsultadas)
+    for (const zori::TChaveAcesso& chave : Busca.Consultas.Consultadas())
         chaves += (chaves.empty() ? "" : ", ") + chave.Digitos();
-    std::string alheias;
-    for (const TAutorizacaoAlheia& alheia : Busca.Alheias)
-        alheias += "; a chave " + alheia.Chave.Digitos() + " está autorizada (protocolo " + alheia.Protocolo +
-                   ") para outra venda";
+    const std::string alheias = Busca.Alheia
+                                    ? "; a chave " + Busca.Alheia->Chave.Digitos() + " está autorizada (protocolo " +
+                                          Busca.Alheia->Protocolo + ") para outra venda"
+                                    : std::string();
     resultado.Mensagem =
         "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
         C.ChaveDoDocumento().Digitos() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
@@ -246,9 +206,6 @@ TResultadoDuplicidade MesmaVendaEmOutroCupom(TContextoCupom& C, const TRespostaE
     return resultado;
 }
 
-// Renumeracoes: how often this work has renumbered the coupon already.
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, int Renumeracoes);
-
 // Takes the series' next number for the coupon: the document is renumbered, signed and
 // validated, and the row takes the number with that document before anything is sent. A
 // number another row took at the same moment is given up for the next one.
@@ -267,16 +224,24 @@ std::optional<int> ReservarProximoNumero(TContextoCupom& C) {
     return std::nullopt;
 }
 
-TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
+// What a renumbered send came to: the recovery's result, or a refusal of the new number as a
+// duplicate, which the same rule works again.
+struct TRenumeracao {
+    std::optional<TResultadoDuplicidade> Resultado;
+    TRespostaEnvio Recusa;
+};
+
+TRenumeracao Renumerar(TContextoCupom& C) {
     const std::optional<int> reservado = ReservarProximoNumero(C);
     if (!reservado)
-        return SoLog("Cupom " + std::to_string(C.Lido.Sequencial) +
-                     ": outro programa tomou cada número seguinte da série escolhido para renumerá-lo; nada foi "
-                     "enviado, fica para o próximo ciclo.");
+        return {SoLog("Cupom " + std::to_string(C.Lido.Sequencial) +
+                      ": outro programa tomou cada número seguinte da série escolhido para renumerá-lo; nada foi "
+                      "enviado, fica para o próximo ciclo."),
+                {}};
     const int numero = *reservado;
     zori::NotaFiscal& nota = C.Documento();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Lido.Sequencial, C.VendaDoCupom());
+    const TRespostaEnvio resposta = C.Enviar();
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         const TGravacaoAutorizacao gravacao{.Protocolo = nota.NFe().procNFe.nProt,
                                             .Chave = C.ChaveDoDocumento(),
@@ -292,52 +257,53 @@ TResultadoDuplicidade Renumerar(TContextoCupom& C, int Renumeracoes) {
         try {
             resultado.StatusGravado = C.Ambiente.GravarAutorizacao(C.Lido, gravacao);
         } catch (const std::exception& e) {
-            return SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
-                         gravacao.Protocolo + ", chave " + gravacao.Chave.ComPrefixo() +
-                         "), mas a gravação no banco falhou: " + e.what());
+            return {SoLog("Cupom renumerado para " + std::to_string(numero) + " e autorizado (protocolo " +
+                          gravacao.Protocolo + ", chave " + gravacao.Chave.ComPrefixo() +
+                          "), mas a gravação no banco falhou: " + e.what()),
+                    {}};
         }
         resultado.Resolvido = true;
-        DescartarEnviados(C.Ambiente, C.VendaDoCupom(), gravacao.Chave);
-        return resultado;
+        DescartarEnviados(C.Envios, C.VendaDoCupom(), gravacao.Chave);
+        return {resultado, {}};
     }
     // The renumbered document may have been authorised by an earlier cycle whose answer or
     // write was lost: the same rule finds it, and it is not renumbered over it. It is renumbered
     // again only when another sale turns out to hold the new number.
     if (resposta.Falhou && DuplicidadeDaRecusa(resposta.cStat) != TDuplicidade::Nenhuma)
-        return Resolver(C, resposta, Renumeracoes + 1);
-    return NaoResolvido(resposta);
+        return {std::nullopt, resposta};
+    return {NaoResolvido(resposta), {}};
 }
 
-// Renumbers, unless one of this sale's kept sends is found authorised first (an earlier
-// renumbering whose answer was lost), or the renumberings of this work are used up.
-TResultadoDuplicidade RenumerarSeNaoAutorizada(TContextoCupom& C, const TRespostaEnvio& Recusa, TBusca& Busca,
-                                               int Renumeracoes) {
-    ConsultarCopiasDoCupom(C, Busca);
-    if (!Busca.SemResposta.empty()) return SoLog(Busca.SemResposta);
+// Another sale holds the number: unless one of this sale's kept sends is found authorised
+// first (an earlier renumbering whose answer was lost), or a key with this sale's code that no
+// row holds is authorised (it may be this sale, sent by another monitor), the coupon is to be
+// renumbered: nothing (std::nullopt).
+std::optional<TResultadoDuplicidade> RenumerarSeNaoAutorizada(TContextoCupom& C, const TRespostaEnvio& Recusa,
+                                                              TBusca& Busca) {
+    Busca.Buscar(C, CandidatosDosEnvios(C, C.ChaveDoDocumento()));
+    if (Busca.SemResposta) return TResultadoDuplicidade{};
     if (Busca.Encontrada) return Assentar(C, *Busca.Encontrada);
-    for (const TAutorizacaoAlheia& alheia : Busca.Alheias)
-        if (CodigoDestaVenda(C.VendaDoCupom(), alheia.Chave) && C.Ambiente.CuponsComChave(alheia.Chave).empty())
-            return DeixarParaOProximoCiclo(C, Recusa, alheia);
-    if (Renumeracoes >= kRenumeracoesPorTrabalho)
-        return SoLog("Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " recusado com " +
-                     std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
-                     ": outra venda tem esse número outra vez; fica para o próximo ciclo.");
-    return Renumerar(C, Renumeracoes);
+    if (Busca.Alheia && CodigoDestaVenda(C.VendaDoCupom(), Busca.Alheia->Chave) &&
+        C.Ambiente.CuponsComChave(Busca.Alheia->Chave).empty())
+        return DeixarParaOProximoCiclo(C, Recusa, *Busca.Alheia);
+    return std::nullopt;
 }
 
-TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, int Renumeracoes) {
+// The rule for one refusal as a duplicate: its result, or nothing when the coupon is to be
+// renumbered. Primeira: no renumbering of this work came before.
+std::optional<TResultadoDuplicidade> Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool Primeira) {
     TBusca busca(C);
     const bool consultavel = DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::Nenhuma;
     const zori::TChaveAcesso enviada = C.ChaveDoDocumento();
-    if (consultavel) BuscarAutorizacao(C, Recusa, busca);
-    if (!busca.SemResposta.empty()) return SoLog(busca.SemResposta);
+    if (consultavel) busca.Buscar(C, CandidatosDaRecusa(C, Recusa));
+    if (busca.SemResposta) return TResultadoDuplicidade{};
     if (busca.Encontrada) return Assentar(C, *busca.Encontrada);
 
     if (const std::optional<zori::TChaveAcesso> chave = consultavel ? ChaveDoTitular(Recusa, enviada) : std::nullopt) {
-        const TAutorizacaoAlheia* alheia = busca.Alheia(*chave);
+        const TAutorizacaoAlheia* alheia = busca.Alheia && busca.Alheia->Chave == *chave ? &*busca.Alheia : nullptr;
         const TTitularDoNumero titular = Titular(C, *chave, alheia);
         switch (titular.Tipo) {
-            case TTitular::OutraVenda: return RenumerarSeNaoAutorizada(C, Recusa, busca, Renumeracoes);
+            case TTitular::OutraVenda: return RenumerarSeNaoAutorizada(C, Recusa, busca);
             case TTitular::MesmaVenda:
                 return MesmaVendaEmOutroCupom(C, Recusa, alheia ? *alheia : TAutorizacaoAlheia{*chave, {}, {}},
                                               titular.Onde);
@@ -347,22 +313,29 @@ TResultadoDuplicidade Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, 
     }
     // Nothing shows whose sale holds the number: a number below one an earlier row of the
     // series holds was reused.
-    const bool reusado =
-        Renumeracoes == 0 && C.ColunaInteira("NUMERONOTAFISCAL") <
-                                 C.Ambiente.MaiorNumeroDaSerie(C.Coluna("SERIENOTAFISCAL"), C.Lido.Sequencial);
-    if (reusado) return RenumerarSeNaoAutorizada(C, Recusa, busca, Renumeracoes);
+    const bool reusado = Primeira && C.ColunaInteira("NUMERONOTAFISCAL") <
+                                         C.Ambiente.MaiorNumeroDaSerie(C.Coluna("SERIENOTAFISCAL"), C.Lido.Sequencial);
+    if (reusado) return RenumerarSeNaoAutorizada(C, Recusa, busca);
     if (consultavel) return RecusaSemAutorizacao(C, Recusa, busca);
     return NaoResolvido(Recusa);
 }
 
 }  // namespace
 
-int CodigoNumericoRenumerado(int Numero) { return Numero + kDeslocamentoLote; }
-
 TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaEnvio& Recusa) {
     if (!C.Ambiente.ReabrirCupom(C.Lido.Sequencial))
         return SoLog("Cupom " + std::to_string(C.Lido.Sequencial) + " não existe mais");
-    return Resolver(C, Recusa, 0);
+    TRespostaEnvio recusa = Recusa;
+    for (int renumeracoes = 0;; ++renumeracoes) {
+        if (std::optional<TResultadoDuplicidade> resultado = Resolver(C, recusa, renumeracoes == 0)) return *resultado;
+        if (renumeracoes >= kRenumeracoesPorTrabalho)
+            return SoLog("Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") +
+                         " recusado com " + std::to_string(recusa.cStat) + " - " + recusa.xMotivo +
+                         ": outra venda tem esse número outra vez; fica para o próximo ciclo.");
+        TRenumeracao renumeracao = Renumerar(C);
+        if (renumeracao.Resultado) return *renumeracao.Resultado;
+        recusa = std::move(renumeracao.Recusa);
+    }
 }
 
 }  // namespace quiravel

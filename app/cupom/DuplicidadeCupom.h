@@ -43,7 +43,4 @@ struct TResultadoDuplicidade {
 // cannot reach the authority reach the caller.
 TResultadoDuplicidade ResolveDuplicidadeNFCe(TContextoCupom& C, const TRespostaEnvio& Recusa);
 
-// The numeric code of a coupon renumbered to Numero: the number plus 1974.
-int CodigoNumericoRenumerado(int Numero);
-
 }  // namespace quiravel

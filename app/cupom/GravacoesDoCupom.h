@@ -17,12 +17,13 @@ namespace quiravel {
 // have finished it meanwhile (a final status, a recorded code, a protocol) or given it a new
 // number (a key), and what it wrote is never written over. The till's sales program may still
 // ask for a cancellation ("G" to "C" or "*") while the coupon is worked; the writes allow for
-// that.
+// that. Each write of the work leaves in it the row as that write left it.
 struct TCupomLido {
     int Sequencial = 0;
     std::string Status;     // STATUSNFE
     std::string Protocolo;  // PROTOCOLO, empty for none
     std::string Chave;      // CHAVENFE as the row holds it (a key or not), empty for none
+    int CStat = 0;          // CSTAT the work itself wrote (a refusal), 0 for none: not another's
 };
 
 // A write found the coupon row no longer as the work read it (or gone): nothing was written.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/FileReading.h"
+#include "platform/FolderListing.h"
 #include "platform/StrUtils.h"
 #include "webservices/mensagens/InutNFe.h"
 
@@ -13,10 +14,51 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSufixoInutilizacaoProcessada = "-procInutNFe.xml";
 
-// The voiding folder's base: the component adds the issuer's and the date's levels below it.
-fs::path PastaDasInutilizacoes(zori::TZORiNFe& NFCE) {
-    zori::TArquivosConfNFe& arquivos = NFCE.Configuracoes().Arquivos();
-    return arquivos.PathInu.empty() ? fs::path(arquivos.PathSalvar()) : fs::path(arquivos.PathInu);
+// The parts of a voiding ID's digits: state, year, issuer, model, series, first and last number.
+struct TParteDoID {
+    std::size_t Inicio;
+    std::size_t Tamanho;
+};
+constexpr TParteDoID kCNPJ{4, 14};
+constexpr TParteDoID kModelo{18, 2};
+constexpr TParteDoID kSerie{20, 3};
+constexpr TParteDoID kNumeroInicial{23, 9};
+constexpr TParteDoID kNumeroFinal{32, 9};
+constexpr std::size_t kDigitosDoID = 41;
+
+int ParteNumerica(std::string_view ID, TParteDoID Parte) {
+    return std::stoi(std::string(ID.substr(Parte.Inicio, Parte.Tamanho)));
+}
+
+// Calls Visitar with every regular file under Pasta, at any depth, whose name Aceita.
+template <typename FAceita, typename FVisitar>
+void ParaCadaArquivo(const fs::path& Pasta, const TAvisoDeLeitura& Aviso, FAceita Aceita, FVisitar Visitar) {
+    const zori::TFolderListing lista = zori::ListFolder(Pasta);
+    for (const zori::TFolderProblem& problema : lista.problems)
+        Aviso("As inutilizações guardadas em " + problema.path.string() +
+              " não puderam ser lidas, e a busca seguiu sem elas: " + problema.reason);
+    for (const zori::TFolderEntry& entrada : lista.entries) {
+        if (entrada.folder)
+            ParaCadaArquivo(entrada.path, Aviso, Aceita, Visitar);
+        else if (Aceita(entrada.path.filename().string()))
+            Visitar(entrada.path);
+    }
+}
+
+// The first accepted voiding among the files named as Aceita wants that Serve, as XML.
+template <typename FAceita, typename FServe>
+std::string PrimeiraGuardada(zori::TZORiNFe& NFCE, const TAvisoDeLeitura& Aviso, FAceita Aceita, FServe Serve) {
+    std::string achada;
+    ParaCadaArquivo(PastaDasInutilizacoes(NFCE), Aviso, Aceita, [&](const fs::path& arquivo) {
+        if (!achada.empty()) return;
+        try {
+            std::optional<TInutilizacaoGuardada> guardada = LerInutilizacaoGuardada(arquivo);
+            if (guardada && Serve(guardada->Lida)) achada = std::move(guardada->XML);
+        } catch (const std::exception& e) {
+            Aviso(std::string(e.what()) + "; a busca seguiu sem ele.");
+        }
+    });
+    return achada;
 }
 
 }  // namespace
@@ -35,36 +77,54 @@ TInutilizacaoProcessada LerInutilizacaoProcessada(std::string_view XML) {
             .Ambiente = lida.tpAmb};
 }
 
-std::vector<TInutilizacaoGuardada> InutilizacoesHomologadasGuardadas(zori::TZORiNFe& NFCE) {
-    std::vector<TInutilizacaoGuardada> guardadas;
-    std::error_code erro;
-    for (fs::recursive_directory_iterator it(PastaDasInutilizacoes(NFCE), erro), fim; !erro && it != fim;
-         it.increment(erro)) {
-        if (!it->path().filename().string().ends_with(kSufixoInutilizacaoProcessada) || !it->is_regular_file(erro))
-            continue;
-        try {
-            std::string xml = zori::ReadFileBytes(it->path());
-            TInutilizacaoProcessada lida = LerInutilizacaoProcessada(xml);
-            if (lida.Homologada()) guardadas.push_back({it->path(), std::move(xml), std::move(lida)});
-        } catch (const std::exception&) {
-            // A file that cannot be read keeps no acceptance this monitor can show.
-        }
-    }
-    return guardadas;
+bool TNomeDaInutilizacao::Nomeia(const TNumeroDaSerie& Numero) const {
+    return CNPJ == zori::PadLeft(Numero.CNPJ, kCNPJ.Tamanho, '0') && Modelo == Numero.Modelo && Serie == Numero.Serie &&
+           NumeroInicial == Numero.Numero && NumeroFinal == Numero.Numero;
 }
 
-std::string InutilizacaoHomologadaGuardada(zori::TZORiNFe& NFCE, std::string_view ID) {
+std::optional<TNomeDaInutilizacao> LerNomeDaInutilizacao(std::string_view NomeDoArquivo) {
+    if (!NomeDoArquivo.ends_with(kSufixoInutilizacaoProcessada)) return std::nullopt;
+    const std::string_view id = NomeDoArquivo.substr(0, NomeDoArquivo.size() - kSufixoInutilizacaoProcessada.size());
+    if (id.size() != kDigitosDoID || !zori::IsAllDigits(id)) return std::nullopt;
+    return TNomeDaInutilizacao{.ID = std::string(id),
+                               .CNPJ = std::string(id.substr(kCNPJ.Inicio, kCNPJ.Tamanho)),
+                               .Modelo = ParteNumerica(id, kModelo),
+                               .Serie = ParteNumerica(id, kSerie),
+                               .NumeroInicial = ParteNumerica(id, kNumeroInicial),
+                               .NumeroFinal = ParteNumerica(id, kNumeroFinal)};
+}
+
+fs::path PastaDasInutilizacoes(zori::TZORiNFe& NFCE) {
+    zori::TArquivosConfNFe& arquivos = NFCE.Configuracoes().Arquivos();
+    return arquivos.PathInu.empty() ? fs::path(arquivos.PathSalvar()) : fs::path(arquivos.PathInu);
+}
+
+std::optional<TInutilizacaoGuardada> LerInutilizacaoGuardada(const fs::path& Arquivo) {
+    std::optional<std::string> xml = zori::ReadFileIfPresent(Arquivo);
+    if (!xml) return std::nullopt;
+    TInutilizacaoProcessada lida = LerInutilizacaoProcessada(*xml);
+    if (!lida.Homologada()) return std::nullopt;
+    return TInutilizacaoGuardada{Arquivo, std::move(*xml), std::move(lida)};
+}
+
+std::string InutilizacaoHomologadaGuardada(zori::TZORiNFe& NFCE, std::string_view ID, const TAvisoDeLeitura& Aviso) {
     const std::string digitos = zori::OnlyNumber(ID);
     if (digitos.empty()) return {};
-    for (TInutilizacaoGuardada& guardada : InutilizacoesHomologadasGuardadas(NFCE))
-        if (zori::OnlyNumber(guardada.Lida.ID) == digitos) return std::move(guardada.XML);
-    return {};
+    const std::string nome = digitos + std::string(kSufixoInutilizacaoProcessada);
+    return PrimeiraGuardada(
+        NFCE, Aviso, [&](const std::string& arquivo) { return arquivo == nome; },
+        [&](const TInutilizacaoProcessada& lida) { return zori::OnlyNumber(lida.ID) == digitos; });
 }
 
-std::string InutilizacaoGuardadaDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
-    for (TInutilizacaoGuardada& guardada : InutilizacoesHomologadasGuardadas(NFCE))
-        if (NumeroInutilizado(guardada.Lida) == Numero) return std::move(guardada.XML);
-    return {};
+std::string InutilizacaoGuardadaDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero,
+                                         const TAvisoDeLeitura& Aviso) {
+    return PrimeiraGuardada(
+        NFCE, Aviso,
+        [&](const std::string& arquivo) {
+            const std::optional<TNomeDaInutilizacao> nome = LerNomeDaInutilizacao(arquivo);
+            return nome && nome->Nomeia(Numero);
+        },
+        [&](const TInutilizacaoProcessada& lida) { return NumeroInutilizado(lida) == Numero; });
 }
 
 }  // namespace quiravel

@@ -1,6 +1,7 @@
 #include "app/cupom/PedidoCancelamento.h"
 
 #include "app/cupom/TextosCupom.h"
+#include "app/cupom/VendaDoCupom.h"
 #include "component/utilitarios/ChaveAcesso.h"
 #include "model/ConversaoGeral.h"
 #include "platform/StrUtils.h"
@@ -54,7 +55,7 @@ zori::TChaveAcesso ChaveSubstituta(const TCupomACancelar& Cupom, const TDadosLoj
     const int seguinte = Cupom.Numero + 1;
     return zori::TChaveAcesso(zori::dfeutil::GerarChaveAcesso(zori::UFtoCUF(Loja.Estado), Cupom.DataEmissao, Loja.CNPJ,
                                                               zori::StrToIntDef(Cupom.Serie, 0), seguinte,
-                                                              kEmissaoOffLine, seguinte + kDeslocamentoLote,
+                                                              kEmissaoOffLine, CodigoNumericoRenumerado(seguinte),
                                                               kModeloNFCe));
 }
 

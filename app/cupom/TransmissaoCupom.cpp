@@ -13,20 +13,29 @@ namespace quiravel {
 void TTransmissaoCupom::Executar() {
     C.Notas.LoadFromString(C.Coluna("XMLNFE"));
     const TVenda& venda = C.VendaDoCupom();
-    AfastarEnviosDeOutrasVendas(C.Ambiente, C.Autoridade, venda);
+    AfastarEnviosDeOutrasVendas(C.Envios, C.Autoridade, venda);
     zori::TNFe& nfe = C.Documento().NFe();
     PrepararDocumento(nfe, C.Loja, C.Ambiente.Agora(),
                       [this](std::string_view gtin) { return C.Ambiente.BuscarProduto(gtin); });
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Lido.Sequencial, venda);
+    const TRespostaEnvio resposta = C.Enviar();
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
         Autorizado(resposta);
+    else if (!resposta.Falhou && EhDenegacao(resposta.cStat))
+        Denegado(resposta);
     else if (resposta.Falhou)
         TratarFalha(resposta);
-    // A reply the component accepts that is no authorisation writes nothing: the coupon is
-    // sent again at the next cycle.
+    // Any other reply the component accepts writes nothing: the coupon is sent again at the
+    // next cycle.
+}
+
+void TTransmissaoCupom::Denegado(const TRespostaEnvio& Resposta) {
+    BaixarContingencia();
+    C.Ambiente.GravarRejeicao(C.Lido, Resposta.cStat, Resposta.xMotivo);
+    Log("Cupom denegado pela autoridade (" + std::to_string(Resposta.cStat) + " - " + Resposta.xMotivo + ", chave " +
+        C.ChaveDoDocumento().ComPrefixo() + "): a denegação foi registrada.");
 }
 
 void TTransmissaoCupom::GerarEAssinar() {
@@ -70,7 +79,7 @@ void TTransmissaoCupom::Autorizado(const TRespostaEnvio& Resposta) {
             "), mas a gravação no banco falhou: " + e.what());
         return;
     }
-    DescartarEnviados(C.Ambiente, C.VendaDoCupom(), gravacao.Chave);
+    DescartarEnviados(C.Envios, C.VendaDoCupom(), gravacao.Chave);
     if (status == "*") CancelarImediatamente();
 }
 
@@ -97,7 +106,9 @@ void TTransmissaoCupom::CancelarImediatamente() {
         const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
         switch (RespostaDoCancelamento(resposta.cStat)) {
             case TDecisaoCancelamento::CanceladoComRegistro: C.RegistrarCancelamento(cupom, resposta, "65"); break;
-            case TDecisaoCancelamento::Cancelado: ConfirmarCancelamento(C, chave, resposta.cStat); break;
+            case TDecisaoCancelamento::ConfirmarPorConsulta:
+                ConfirmarCancelamento(C, chave, resposta.cStat, resposta.xMotivo);
+                break;
             default: break;
         }
     } catch (const std::exception& e) {
@@ -123,9 +134,14 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
     }
     switch (tratamento) {
         case TTratamentoFalha::CanceladoNaAutoridade:
-            ConfirmarCancelamento(C, C.ChaveDoDocumento(), Resposta.cStat);
+            ConfirmarCancelamento(C, C.ChaveDoDocumento(), Resposta.cStat, Resposta.xMotivo);
             break;
         case TTratamentoFalha::RecuperarDuplicidade: RecuperarDuplicidade(Resposta); break;
+        case TTratamentoFalha::AguardarAutoridade:
+            Log("Envio recusado com " + std::to_string(Resposta.cStat) + " - " + Resposta.xMotivo +
+                ", uma recusa que não é desta venda: nada foi gravado, nenhum outro cupom é enviado neste ciclo, e o "
+                "próximo ciclo tenta de novo.");
+            break;
         case TTratamentoFalha::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(C.Lido, Resposta.cStat, Resposta.xMotivo);
             break;
@@ -144,9 +160,13 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     GerarEAssinar();
     C.Notas.Validar();
 
-    const TRespostaEnvio resposta = C.Autoridade.Enviar(C.Lido.Sequencial, C.VendaDoCupom());
+    const TRespostaEnvio resposta = C.Enviar();
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         Autorizado(resposta);
+        return;
+    }
+    if (!resposta.Falhou && EhDenegacao(resposta.cStat)) {
+        Denegado(resposta);
         return;
     }
     if (!resposta.Falhou) return;
@@ -163,7 +183,7 @@ void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {
     const TResultadoDuplicidade resultado = ResolveDuplicidadeNFCe(C, Resposta);
     if (resultado.Resolvido) {
         // The copies kept of the refused send (its key may differ from the one recorded).
-        DescartarEnviados(C.Ambiente, C.VendaDoCupom(), chaveEnviada);
+        DescartarEnviados(C.Envios, C.VendaDoCupom(), chaveEnviada);
         // A coupon the till asked to cancel is cancelled now, as after any authorisation.
         if (resultado.StatusGravado == "*") CancelarImediatamente();
         return;

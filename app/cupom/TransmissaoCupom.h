@@ -29,6 +29,9 @@ private:
     // asked for when the row then stands "*".
     void Autorizado(const TRespostaEnvio& Resposta);
     void CancelarImediatamente();
+    // A denial (110, 301, 302, 303): a final state of the number, recorded as CSTAT and MOTIVO;
+    // the flag lowered, since the authority answered.
+    void Denegado(const TRespostaEnvio& Resposta);
     void TratarFalha(const TRespostaEnvio& Resposta);
     void ReenviarCorrigido(TTratamentoFalha Correcao);
     void RecuperarDuplicidade(const TRespostaEnvio& Resposta);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/cupom/TextosCupom.h"
 #include "collection/NFeR.h"
 #include "model/ConversaoGeral.h"
 #include "model/FiltroTextoXML.h"
@@ -60,7 +59,7 @@ std::optional<zori::TChaveAcesso> ChaveDosCampos(const zori::TNFe& NFe) {
     return chave;
 }
 
-bool Renumerado(int Numero, int Codigo) { return Codigo == Numero + kDeslocamentoLote; }
+bool Renumerado(int Numero, int Codigo) { return Codigo == CodigoNumericoRenumerado(Numero); }
 
 bool NumerosDaMesmaVenda(int A, int CodigoA, int B, int CodigoB) {
     if (A == B) return Renumerado(A, CodigoA) == Renumerado(B, CodigoB);
@@ -68,8 +67,7 @@ bool NumerosDaMesmaVenda(int A, int CodigoA, int B, int CodigoB) {
 }
 
 bool MesmoCabecalhoEConteudo(const TVenda& A, const TVenda& B) {
-    return A.CNPJ == B.CNPJ && A.Modelo == B.Modelo && A.Serie == B.Serie && A.Ambiente == B.Ambiente &&
-           A.Conteudo == B.Conteudo && NumerosDaMesmaVenda(A.Numero, A.Codigo, B.Numero, B.Codigo);
+    return MesmaVendaSalvoNumeroEInstante(A, B) && NumerosDaMesmaVenda(A.Numero, A.Codigo, B.Numero, B.Codigo);
 }
 
 // 64-bit FNV-1a: a fixed function, so that a name given by one version of the program is
@@ -81,6 +79,56 @@ std::uint64_t Fnv1a(std::string_view Texto) {
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+// The wall time of an instant: its first 14 digits ("YYYYMMDDhhmmss").
+constexpr std::size_t kDigitosDaHora = 14;
+
+// Days since 1970-01-01 of a civil date (the proleptic Gregorian calendar).
+std::int64_t DiasDesde1970(int Ano, int Mes, int Dia) {
+    const int a = Ano - (Mes <= 2 ? 1 : 0);
+    const int era = (a >= 0 ? a : a - 399) / 400;
+    const int anoDaEra = a - era * 400;
+    const int diaDoAno = (153 * (Mes + (Mes > 2 ? -3 : 9)) + 2) / 5 + Dia - 1;
+    const int diaDaEra = anoDaEra * 365 + anoDaEra / 4 - anoDaEra / 100 + diaDoAno;
+    return static_cast<std::int64_t>(era) * 146097 + diaDaEra - 719468;
+}
+
+int Digitos(std::string_view Texto, std::size_t Inicio, std::size_t Quantos) {
+    int valor = 0;
+    for (std::size_t i = Inicio; i < Inicio + Quantos; ++i) valor = valor * 10 + (Texto[i] - '0');
+    return valor;
+}
+
+// The moment an instant of TVenda::Emissao names, in seconds since 1970 UTC; nothing for one
+// without an offset ("Z" is UTC) or in no such form.
+std::optional<std::int64_t> Momento(std::string_view Emissao) {
+    if (Emissao.size() < kDigitosDaHora || !zori::IsAllDigits(Emissao.substr(0, kDigitosDaHora))) return std::nullopt;
+    const std::string_view fuso = Emissao.substr(kDigitosDaHora);
+    int minutosDoFuso = 0;
+    if (fuso == "Z") {
+        minutosDoFuso = 0;
+    } else if (fuso.size() == 5 && (fuso[0] == '+' || fuso[0] == '-') && zori::IsAllDigits(fuso.substr(1))) {
+        minutosDoFuso = (fuso[0] == '-' ? -1 : 1) * (Digitos(fuso, 1, 2) * 60 + Digitos(fuso, 3, 2));
+    } else {
+        return std::nullopt;
+    }
+    const std::int64_t dias = DiasDesde1970(Digitos(Emissao, 0, 4), Digitos(Emissao, 4, 2), Digitos(Emissao, 6, 2));
+    const std::int64_t segundos =
+        dias * 86400 + Digitos(Emissao, 8, 2) * 3600 + Digitos(Emissao, 10, 2) * 60 + Digitos(Emissao, 12, 2);
+    return segundos - minutosDoFuso * 60;
+}
+
+// Both instants known and equal: as moments between two of the till's documents, by the wall
+// time when either document is one this monitor signed (its offset is the writer's) or an
+// instant carries no offset.
+bool InstantesIguais(const TVenda& A, const TVenda& B) {
+    if (A.Emissao.empty() || B.Emissao.empty()) return false;
+    const bool doEscritor = !A.Digest.empty() || !B.Digest.empty();
+    const std::optional<std::int64_t> a = Momento(A.Emissao);
+    const std::optional<std::int64_t> b = Momento(B.Emissao);
+    if (!doEscritor && a && b) return *a == *b;
+    return A.Emissao.substr(0, kDigitosDaHora) == B.Emissao.substr(0, kDigitosDaHora);
 }
 
 struct TPrazo {
@@ -96,6 +144,18 @@ constexpr std::array<TPrazo, 2> kPrazosDeCancelamento{{
 }  // namespace
 
 bool TVenda::Renumerada() const { return Renumerado(Numero, Codigo); }
+
+int CodigoNumericoRenumerado(int Numero) { return Numero + kDeslocamentoRenumeracao; }
+
+bool CodigoDestaVenda(const TVenda& Venda, const zori::TChaveAcesso& Chave) {
+    const zori::TPartesChave& partes = Chave.Partes();
+    return partes.Codigo == Venda.Codigo || partes.Codigo == CodigoNumericoRenumerado(partes.Numero);
+}
+
+bool MesmaVendaSalvoNumeroEInstante(const TVenda& A, const TVenda& B) {
+    return A.CNPJ == B.CNPJ && A.Modelo == B.Modelo && A.Serie == B.Serie && A.Ambiente == B.Ambiente &&
+           A.Conteudo == B.Conteudo;
+}
 
 std::string InstanteDeEmissao(std::string_view DhEmi) {
     std::string instante;
@@ -134,12 +194,10 @@ std::optional<TVenda> LerVenda(std::string_view XML) {
     return venda;
 }
 
-bool MesmaVenda(const TVenda& A, const TVenda& B) {
-    return !A.Emissao.empty() && A.Emissao == B.Emissao && MesmoCabecalhoEConteudo(A, B);
-}
+bool MesmaVenda(const TVenda& A, const TVenda& B) { return InstantesIguais(A, B) && MesmoCabecalhoEConteudo(A, B); }
 
 bool OutraVenda(const TVenda& A, const TVenda& B) {
-    const bool instantesDiferentes = !A.Emissao.empty() && !B.Emissao.empty() && A.Emissao != B.Emissao;
+    const bool instantesDiferentes = !A.Emissao.empty() && !B.Emissao.empty() && !InstantesIguais(A, B);
     return instantesDiferentes || !MesmoCabecalhoEConteudo(A, B);
 }
 
@@ -166,6 +224,12 @@ int MinutosParaCancelar(std::string_view Estado) {
 
 zori::TDateTime FimDoPrazoDeCancelamento(std::string_view Estado, zori::TDateTime Autorizacao) {
     return Autorizacao.AddSeconds(static_cast<std::int64_t>(MinutosParaCancelar(Estado)) * 60);
+}
+
+bool PrazoDeCancelamentoPassou(std::string_view Estado, zori::TDateTime Autorizacao, zori::TDateTime HoraDaResposta,
+                               zori::TDateTime AgoraNaAutoridade) {
+    const zori::TDateTime agora = HoraDaResposta.IsEmpty() ? AgoraNaAutoridade : HoraDaResposta;
+    return agora > FimDoPrazoDeCancelamento(Estado, Autorizacao);
 }
 
 }  // namespace quiravel

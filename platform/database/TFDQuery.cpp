@@ -245,14 +245,18 @@ void TFDQuery::TImpl::Fetch() {
 }
 
 void TFDQuery::TImpl::ReadRow() {
-    const TWireContext context = Context(*cursorTransaction_);
+    ReadRowIn(*cursorTransaction_);
+    hasRow_ = true;
+}
+
+void TFDQuery::TImpl::ReadRowIn(detail::TTransactionState& transaction) {
+    const TWireContext context = Context(transaction);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         TField& field = *fields_[i];
         field.value_ = ReadColumn(Main().output, static_cast<int>(i), field.column_, context);
         field.original_ = field.value_;
         field.assigned_ = false;
     }
-    hasRow_ = true;
 }
 
 void TFDQuery::TImpl::CloseCursor() noexcept {
@@ -307,13 +311,17 @@ void TFDQuery::TImpl::ExecSQL() {
             CloseCursor();
         } else {
             BindParams(*update_);
-            detail::Execute(Main(), *update_, Main().output.Count() > 0);
+            const bool returnsItsRow = Main().output.Count() > 0;
+            detail::Execute(Main(), *update_, returnsItsRow);
+            // Read before the commit, while the transaction its BLOBs would be read in is open.
+            if (returnsItsRow) ReadRowIn(*update_);
         }
         // Counted only when asked for: most callers never ask, and asking is a round trip.
         pendingRows_ = current_;
         update_->CommitStatement();
     } catch (...) {
-        // A failed statement changed nothing.
+        // A failed statement changed nothing, and gives back no row.
+        Close();
         rowsAffected_ = 0;
         pendingRows_ = nullptr;
         update_->RollbackStatement();

@@ -88,7 +88,10 @@ public:
     // Leaves dsEdit/dsInsert, the current row as it was read.
     void Cancel();
     // Runs a statement that returns no rows (or whose rows are not wanted) in the update
-    // transaction and commits it.
+    // transaction and commits it. A statement that gives back one row of its own without a
+    // cursor (UPDATE ... RETURNING, EXECUTE PROCEDURE) leaves that row in the fields, read as
+    // the statement wrote it (NULL in every field when it changed no row), though the query
+    // stays closed; the next Open, ExecSQL or Close clears them.
     void ExecSQL();
     // Rows changed by the last ExecSQL or Post (0 after one that failed). The server is asked
     // for the count of an ExecSQL or an insert only when this is first called, so it may

@@ -54,6 +54,8 @@ public:
     void Fetch();
     // The fetched row into the fields.
     void ReadRow();
+    // The row in the statement's output into the fields, its BLOBs read in `transaction`.
+    void ReadRowIn(detail::TTransactionState& transaction);
     void CloseCursor() noexcept;
     void CloseCursorOf(const detail::TTransactionState& transaction) noexcept override {
         if (cursorOpen_ && cursorTransaction_ == &transaction) CloseCursor();

@@ -140,6 +140,8 @@ struct TTransferencia::TEstado {
     // died, and only for a request that changes nothing.
     int envios = 0;
     int enviosPermitidos = 1;
+    // A connection came to the point of sending the request (libcurl's pre-request call let it go).
+    bool pedidoPartiu = false;
     bool reenvioRecusado = false;
     Relogio::time_point ultimaAtividade = Relogio::now();
     curl_off_t ulVisto = 0, dlVisto = 0;
@@ -338,6 +340,7 @@ void TTransferencia::TEstado::Configurar() {
                 estado->reenvioRecusado = true;
                 return CURL_PREREQFUNC_ABORT;
             }
+            estado->pedidoPartiu = true;
             return CURL_PREREQFUNC_OK;
         });
 
@@ -521,5 +524,6 @@ void TTransferencia::Abortar() {
 int TTransferencia::Status() const { return F->status; }
 std::string TTransferencia::Cabecalho() const { return F->cabecalho; }
 std::string TTransferencia::Detalhe() const { return F->erroCurl; }
+bool TTransferencia::NadaDoPedidoSaiu() const { return !F->pedidoPartiu; }
 
 }  // namespace zori::http

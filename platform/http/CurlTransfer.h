@@ -101,6 +101,11 @@ public:
     std::string Cabecalho() const;
     // libcurl's own description of the last failure, for logs.
     std::string Detalhe() const;
+    // Whether no byte of the request can have been written: no connection ever came to the
+    // point where the request goes out on it (a name look-up, a connection, a proxy tunnel or
+    // a TLS handshake failed, or the transfer never began). Once a request began to go out, on
+    // any connection, this stays false whatever failed after.
+    bool NadaDoPedidoSaiu() const;
 
 private:
     struct TEstado;

@@ -56,6 +56,7 @@ void THTTPSend::Clear() {
 bool THTTPSend::HTTPMethod(const std::string& Method, const std::string& URL) {
     FResultCode = 0;
     FSock.DefinirErro(0);
+    FNadaDoPedidoSaiu = true;
 
     const TPartesUrl partes = ParseURL(URL);
     const bool segura = SameText(partes.Prot, "https");
@@ -97,6 +98,7 @@ bool THTTPSend::HTTPMethod(const std::string& Method, const std::string& URL) {
     FSock.Registrar(transferencia);
     const bool ok = Transferir(*transferencia);
     FSock.Registrar(nullptr);
+    FNadaDoPedidoSaiu = !ok && transferencia->NadaDoPedidoSaiu();
     return ok;
 }
 

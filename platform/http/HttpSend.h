@@ -89,6 +89,9 @@ public:
     // socket's LastError set otherwise.
     bool HTTPMethod(const std::string& Method, const std::string& URL);
     int ResultCode() const { return FResultCode; }
+    // Whether the last HTTPMethod failed with no byte of its request written (see
+    // TTransferencia::NadaDoPedidoSaiu); false after one that completed.
+    bool NadaDoPedidoSaiu() const { return FNadaDoPedidoSaiu; }
     TBlockSocket& Sock() { return FSock; }
 
 private:
@@ -96,6 +99,7 @@ private:
 
     TBlockSocket FSock;
     int FResultCode = 0;
+    bool FNadaDoPedidoSaiu = false;
 };
 
 }  // namespace zori::http

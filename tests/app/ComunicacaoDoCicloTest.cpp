@@ -2,7 +2,8 @@
 // the store database or the authority, cleared by a cycle that reaches both; the banner of the
 // cause the next cycle met, whatever the one before met; the log entry of a failed exchange
 // naming its coupon and service; the single log line of a till without its INI file; a till
-// without its CSC, which sends nothing and works everything else.
+// without its CSC, which sends nothing and works everything else; a sale of the other
+// environment, which the banner counts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,11 +113,14 @@ enum class TCausa {
     SemLinhaNoMsaut,  // the till has no row, so its default back end meets the store's PFX
     BackEndPadrao,    // the till's CRYPTLIB_NFCE is empty: the same
     CscVazio,
+    EnvioRecusado,  // the authority's throttle answers the send: nothing else is sent
+    OutroAmbiente,  // a real sale of the store pending beside the test sales: not this monitor's
 };
 
 std::string NomeDaCausa(const ::testing::TestParamInfo<TCausa>& info) {
-    constexpr const char* kNomes[] = {"Nenhuma",   "NadaAEnviar",     "Certificado",   "Banco",   "Sefaz",
-                                      "Confianca", "SemLinhaNoMsaut", "BackEndPadrao", "CscVazio"};
+    constexpr const char* kNomes[] = {"Nenhuma",  "NadaAEnviar",   "Certificado",     "Banco",
+                                      "Sefaz",    "Confianca",     "SemLinhaNoMsaut", "BackEndPadrao",
+                                      "CscVazio", "EnvioRecusado", "OutroAmbiente"};
     return kNomes[static_cast<int>(info.param)];
 }
 
@@ -130,6 +134,9 @@ protected:
         TCicloDaFaixa ciclo;
         std::string faixa;
     };
+
+    // The row of the store's real sale (OutroAmbiente), apart from the test sales' rows.
+    static constexpr int kVendaReal = 900;
 
     std::map<TCausa, TComo> Causas() {
         const fs::path confianca = program.Path() / "ICPBrasil.pem";
@@ -180,6 +187,29 @@ protected:
               sql("UPDATE MSAUT SET NFCETOKEN = '0123456789ABCDEF0123456789ABCDEF';\n"),
               {{TCausaDaFaixa::SemCsc}, false},
               "CSC vazio no caixa 1: nenhum cupom é enviado"}},
+            // A refusal that is not the sale's decides no verdict of the authority.
+            {TCausa::EnvioRecusado,
+             {"envio recusado",
+              [this] {
+                  autoridade->Injetar({.servico = zori::test::TServico::Autorizacao,
+                                       .tipo = TTipoFalha::CStat,
+                                       .vezes = 100,
+                                       .cStat = 656});
+              },
+              [this] { autoridade->LimparFalhas(); },
+              {{TCausaDaFaixa::EnviosRecusados}, false},
+              "Envio recusado pela SEFAZ (656 - Rejeição: Consumo Indevido): nenhum outro cupom é enviado neste "
+              "ciclo"}},
+            {TCausa::OutroAmbiente,
+             {"outro ambiente",
+              [this] {
+                  zori::test::TOpcoesNfce real = OpcoesDoCupom(kVendaReal);
+                  real.Ambiente = 1;
+                  InserirCupomComXml(kVendaReal, "G", real);
+              },
+              sql("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(kVendaReal) + ";\n"),
+              {{TCausaDaFaixa::OutroAmbiente}, true},
+              "1 cupom de produção deixado de lado: este monitor trabalha em homologação"}},
         };
     }
 
@@ -239,7 +269,7 @@ TEST_P(FaixaEntreCiclos, MostraACausaQueOCicloSeguinteEncontrou) {
 INSTANTIATE_TEST_SUITE_P(NoCicloN, FaixaEntreCiclos,
                          ::testing::Values(TCausa::Nenhuma, TCausa::Certificado, TCausa::Banco, TCausa::Sefaz,
                                            TCausa::Confianca, TCausa::SemLinhaNoMsaut, TCausa::BackEndPadrao,
-                                           TCausa::CscVazio),
+                                           TCausa::CscVazio, TCausa::EnvioRecusado, TCausa::OutroAmbiente),
                          NomeDaCausa);
 
 // A till without its CSC can send no sale, but a sale the till asked to cancel is cancelled,

@@ -351,6 +351,10 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
             EXPECT_EQ(VendaDe(linha.xml), VendaDe(venda->second)) << "the row holds another sale's document";
         }
         ConferirVendaCancelada(linha, dupla, vendas, estado);
+        // A refusal that says nothing of the sale (the throttle, the store's certificate, the
+        // till's CSC) is never the row's outcome.
+        EXPECT_FALSE(quiravel::EhEnvioQueNadaDizDaVenda(linha.cstat))
+            << "the row records " << linha.cstat << ", an answer that says nothing of its sale";
         const bool naDupla = dupla.notas.count(linha.chave) > 0;
         // A final authorised or cancelled row holds a key the double holds.
         // (A row without a key is the till's own.)

@@ -55,6 +55,20 @@ TEST_F(ConferenciaDaLoja, ASaleTheTillAskedToCancelThatStaysAuthorisedUnderAKeyO
     EXPECT_NE(Quebras().find("the sale of status * is authorised and not cancelled"), std::string::npos) << Quebras();
 }
 
+TEST_F(ConferenciaDaLoja, ARowRecordedOnARefusalThatSaysNothingOfItsSaleIsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    const std::string quebra = "an answer that says nothing of its sale";
+    for (int cStat : {656, 284, 293, 239, 252, 464}) {
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = " + std::to_string(cStat) + " WHERE SEQUENCIAL = 1;\n");
+        EXPECT_NE(Quebras().find(quebra), std::string::npos) << cStat;
+    }
+    // A refusal the sale's own document may cause is the row's outcome.
+    for (int cStat : {225, 297, 402}) {
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = " + std::to_string(cStat) + " WHERE SEQUENCIAL = 1;\n");
+        EXPECT_EQ(Quebras().find(quebra), std::string::npos) << cStat << "\n" << Quebras();
+    }
+}
+
 TEST_F(ConferenciaDaLoja, AVoidingRecordThatHoldsARefusalIsABreach) {
     InserirCupomComXml(1, 20, "?");
     Ciclo();

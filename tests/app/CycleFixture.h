@@ -3,6 +3,7 @@
 // of ModuloDeDadosFixture, the window logic and a recording view.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MonitorView.h"
 #include "app/UPrincipal.h"
@@ -18,6 +19,8 @@ protected:
     void ConectarModulo() override;
     // The log file's text of the fixture's current month.
     std::string LogDoMes();
+    // The lines of that log that hold every one of the texts.
+    int LinhasDoLog(const std::vector<std::string>& textos);
 
     TRecordingView view;
     std::unique_ptr<TFrmQuiravel> form;

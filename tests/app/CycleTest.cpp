@@ -161,6 +161,37 @@ TEST_F(Cycle, CountersSeparatePendingFromErrorsAndLeaveOut999) {
     dm->DesconectarBanco();
 }
 
+// Firebird never refreshes an index's statistics by itself: the store's index of model and
+// status keeps those of the day it was made (here, an empty table). The counters read the
+// pending rows alone all the same, however many sales the store made before.
+TEST_F(Cycle, TheCountersAndThePendingListReadTheSameRowsWithThousandsOfEarlierSalesAsWithNone) {
+    InserirCupom(1, "1", 1, "G");
+    InserirCupom(2, "1", 2, "G", "539");
+    ASSERT_TRUE(dm->ConectarBanco());
+    // The statements prepared once, which reads the server's own tables.
+    form->AtualizaNumeroCupons();
+    form->PreencherCDSNotasPendentes();
+    const auto lidasNaContagem = [&] { return LinhasLidasPeloModulo([&] { form->AtualizaNumeroCupons(); }); };
+    const auto lidasNaLista = [&] { return LinhasLidasPeloModulo([&] { form->PreencherCDSNotasPendentes(); }); };
+    const long semHistorico = lidasNaContagem();
+    const long listaSemHistorico = lidasNaLista();
+    // 5,000 authorised sales, numbers 10 to 5009.
+    db.Execute(
+        "INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, DATAEMISSAO, MODELONOTAFISCAL, SERIENOTAFISCAL, "
+        "NUMERONOTAFISCAL, STATUSNFE, CSTAT) SELECT 10 + N, CURRENT_DATE - 30, '65', '1', 10 + N, 'E', 100 FROM " +
+        TabelaDeNumeros() + " WHERE N < 5000;\n");
+
+    const long comHistorico = lidasNaContagem();
+    const long listaComHistorico = lidasNaLista();
+
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 2");
+    EXPECT_EQ(view.LblErro, "Cupons com Erro: 1");
+    EXPECT_EQ(comHistorico, semHistorico);
+    EXPECT_EQ(dm->CDSNotasPendentes.size(), 2u);
+    EXPECT_EQ(listaComHistorico, listaSemHistorico);
+    dm->DesconectarBanco();
+}
+
 struct CertificadoCase {
     const char* nome;
     zori::TSSLTipoCertificado tipo;

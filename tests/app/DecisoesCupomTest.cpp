@@ -55,6 +55,22 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: Falha no Schema XML", 225, T::RegistrarRejeicao, K::Baixar},
         {"Rejeição: CNPJ do emitente difere", 213, T::RegistrarRejeicao, K::Baixar},
         {"Rejeição: código 200", 200, T::RegistrarRejeicao, K::Baixar},
+        // Refusals the sale's own document may cause are recorded.
+        {"Rejeição: Assinatura difere do calculado", 297, T::RegistrarRejeicao, K::Baixar},
+        {"Rejeição: Assinatura difere do padrão do Sistema", 298, T::RegistrarRejeicao, K::Baixar},
+        {"Rejeição: código 287", 287, T::RegistrarRejeicao, K::Baixar},
+        {"Rejeição: XML da área de dados com codificação diferente de UTF-8", 402, T::RegistrarRejeicao, K::Baixar},
+        {"Rejeição: Uso de prefixo de namespace não permitido", 404, T::RegistrarRejeicao, K::Baixar},
+        // Refusals that say nothing of the sale wait, and leave the flag as it is: the
+        // throttle, the store's certificates, the version, the environment, the till's CSC.
+        {"Rejeição: Consumo Indevido", 656, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Certificado Transmissor inválido", 280, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Certificado Transmissor erro no acesso a LCR", 286, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Certificado Assinatura inválido", 290, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Certificado Assinatura erro no acesso a LCR", 296, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Versão do leiaute não suportada", 239, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Ambiente informado diverge do Ambiente de recebimento", 252, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Hash do QR Code não confere (nota 503)", 464, T::AguardarAutoridade, K::Manter},
     };
     for (const CasoFalha& c : casos) {
         // The authority's answers above are both the failure's message and its reason.
@@ -74,11 +90,14 @@ TEST(DecisoesCupom, OnlyTheAuthoritysOwnReasonMakesASendADuplicate) {
     EXPECT_EQ(ContingenciaDaFalha("Erro: duplicidade local", "", 0), K::Manter);
 }
 
-TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200On999Aside) {
-    for (int c : {0, 1, 100, 108, 150, 199, 999}) EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
-    for (int c : {200, 204, 539, 998, 1000}) EXPECT_TRUE(EhRejeicaoRegistravel(c)) << c;
+TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200OnThatSaySomethingOfTheSale) {
+    for (int c : {0, 1, 100, 108, 150, 199, 999, 656, 280, 296, 239, 252, 464})
+        EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
+    for (int c : {200, 204, 215, 225, 287, 297, 539, 998, 1000}) EXPECT_TRUE(EhRejeicaoRegistravel(c)) << c;
     for (int c : {100, 150}) EXPECT_TRUE(EhAutorizacao(c)) << c;
     for (int c : {0, 101, 103, 104, 110, 135}) EXPECT_FALSE(EhAutorizacao(c)) << c;
+    for (int c : {110, 301, 302, 303}) EXPECT_TRUE(EhDenegacao(c)) << c;
+    for (int c : {100, 150, 204, 300, 304}) EXPECT_FALSE(EhDenegacao(c)) << c;
 }
 
 TEST(DecisoesCupom, CancellationAnswers) {
@@ -86,7 +105,9 @@ TEST(DecisoesCupom, CancellationAnswers) {
     // clang-format off
     const std::vector<std::pair<int, R>> casos = {
         {135, R::CanceladoComRegistro}, {151, R::CanceladoComRegistro}, {155, R::CanceladoComRegistro},
-        {573, R::Cancelado},            {420, R::Cancelado},
+        // Cancelled already, or no longer authorised (cancelled or denied meanwhile): the key is
+        // consulted, never a refusal recorded.
+        {573, R::ConfirmarPorConsulta}, {420, R::ConfirmarPorConsulta}, {580, R::ConfirmarPorConsulta},
         // Refused for lateness: the authority holds the coupon authorised, so it is recorded.
         {501, R::RegistrarRejeicao},    {770, R::RegistrarRejeicao},    {136, R::RegistrarRejeicao},
         {494, R::RegistrarRejeicao},    {1, R::RegistrarRejeicao},
@@ -94,11 +115,14 @@ TEST(DecisoesCupom, CancellationAnswers) {
         {999, R::Aguardar},             {912, R::Aguardar},
         // Answers that say nothing of the sale: the throttle, the schema, a certificate.
         {656, R::Aguardar},             {215, R::Aguardar},             {280, R::Aguardar},
+        {464, R::Aguardar},
     };
     // clang-format on
     for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDoCancelamento(cStat), resposta) << cStat;
 }
 
+// The pairs (situation, protocol) the reader makes of the authority's answers; those the
+// double gives are read from it in SituacaoNaAutoridadeTest.cpp.
 TEST(DecisoesCupom, ConsultationSituations) {
     using S = TSituacaoConsulta;
     struct Caso {
@@ -109,10 +133,18 @@ TEST(DecisoesCupom, ConsultationSituations) {
         {100, 100, S::Autorizado},
         // Authorised late: cancelled like any authorised coupon, never voided.
         {150, 150, S::Autorizado},
-        {101, 0, S::JaCancelado},
-        {101, 100, S::JaCancelado},  // a cancelled document keeps its authorisation protocol
-        {151, 151, S::JaCancelado},
-        {155, 155, S::JaCancelado},
+        // A cancelled document keeps its authorisation protocol: the situation decides, a
+        // late cancellation's (151) too.
+        {101, 100, S::JaCancelado},
+        {151, 100, S::JaCancelado},
+        {151, 150, S::JaCancelado},
+        // A denial, in the situation or in the protocol beside it.
+        {110, 110, S::Denegado},
+        {301, 301, S::Denegado},
+        {302, 302, S::Denegado},
+        {303, 303, S::Denegado},
+        {301, 0, S::Denegado},
+        {100, 302, S::Denegado},
         // Not held under this key: the key itself is refused or unknown.
         {217, 0, S::NaoConsta},
         {226, 0, S::NaoConsta},

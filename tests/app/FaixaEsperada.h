@@ -15,11 +15,10 @@ namespace quiravel::test {
 
 // The header's list, in its order.
 inline constexpr TCausaDaFaixa kListaDaFaixa[] = {
-    TCausaDaFaixa::Impedimento,     TCausaDaFaixa::SemBanco,
-    TCausaDaFaixa::SemConfCaixa,    TCausaDaFaixa::Certificado,
-    TCausaDaFaixa::Falha,           TCausaDaFaixa::SemCsc,
-    TCausaDaFaixa::ArquivoRecusado, TCausaDaFaixa::SefazNaoVerificada,
-    TCausaDaFaixa::SemSefaz,
+    TCausaDaFaixa::Impedimento,     TCausaDaFaixa::SemBanco,        TCausaDaFaixa::SemConfCaixa,
+    TCausaDaFaixa::Certificado,     TCausaDaFaixa::Falha,           TCausaDaFaixa::SemCsc,
+    TCausaDaFaixa::EnviosRecusados, TCausaDaFaixa::ArquivoRecusado, TCausaDaFaixa::SefazNaoVerificada,
+    TCausaDaFaixa::SemSefaz,        TCausaDaFaixa::OutroAmbiente,
 };
 
 inline std::size_t PosicaoNaLista(TCausaDaFaixa causa) {

@@ -2,21 +2,29 @@
 // technician fills in being the test's): the till's monitor works the live database in
 // production from its first start, and goes on working it while homologation runs beside it on
 // a copy, so that no sale waits and no cancellation is late; homologation never touches the
-// live database and refuses a "copy" that is the live one, as the block that makes its test
-// sales does; the query after it lists what homologation reached, the restore undoes it in a
-// live database a monitor in homologation once worked, and production's CSC is put back where
-// homologation's reached it.
+// live database: every block that writes into, works or drops a database other than the live
+// one refuses any other name of the live file; homologation completes however often its blocks
+// are run, on one copy or on a second; the query after it lists what homologation reached, the
+// restore undoes it in a live database a monitor in homologation once worked, and production's
+// CSC is put back where homologation's reached it.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/database/Database.h"
@@ -58,15 +66,23 @@ const std::vector<std::string> kColunasDoMonitor = {
     "XMLNFE",           "STATUSNFE", "CANCELADO",   "CHAVENFE", "PROTOCOLO", "RECIBO",
     "NUMERONOTAFISCAL", "DATA",      "DATAEMISSAO", "CSTAT",    "MOTIVO"};
 
+// The connection parameters of `modelo` with another server name and database file.
+std::vector<std::string> ComNome(std::vector<std::string> modelo, const std::string& servidor,
+                                 const std::string& caminho) {
+    for (std::string& parametro : modelo) {
+        if (parametro.starts_with("Database=")) parametro = "Database=" + caminho;
+        if (parametro.starts_with("Server=")) parametro = "Server=" + servidor;
+    }
+    return modelo;
+}
+
 // A database on the test server that the test did not create itself, dropped at the end.
 class TBancoDoServidor {
 public:
     TBancoDoServidor(const TestDatabase& modelo, const std::string& nome)
         : caminho_((fs::path(modelo.Server().dataDir) / (nome + "-" + fs::path(modelo.Path()).filename().string()))
                        .string()) {
-        conexao_.Params = modelo.ConnectionParams();
-        for (std::string& parametro : conexao_.Params)
-            if (parametro.starts_with("Database=")) parametro = "Database=" + caminho_;
+        conexao_.Params = ComNome(modelo.ConnectionParams(), modelo.Server().host, caminho_);
     }
     ~TBancoDoServidor() {
         try {
@@ -81,6 +97,69 @@ private:
     std::string caminho_;
     zori::db::TFDConnection conexao_;
 };
+
+// Another name of the live database's file, made by the test beside it on the server (a hard
+// link, a folder reached through a symbolic link, a bind mount). Only the name is taken away at
+// the end: dropping the database by it would drop the store.
+class TOutroNome {
+public:
+    TOutroNome(std::string caminho, std::function<void()> desfazer)
+        : caminho_(std::move(caminho)), desfazer_(std::move(desfazer)) {}
+    ~TOutroNome() { desfazer_(); }
+    TOutroNome(const TOutroNome&) = delete;
+    TOutroNome& operator=(const TOutroNome&) = delete;
+    const std::string& Caminho() const { return caminho_; }
+
+private:
+    std::string caminho_;
+    std::function<void()> desfazer_;
+};
+
+// The live file under a second name in its own folder.
+std::unique_ptr<TOutroNome> VinculoFisico(const TestDatabase& loja) {
+    const fs::path vinculo = fs::path(loja.Path()).replace_extension(".vinculo.fdb");
+    fs::create_hard_link(loja.Path(), vinculo);
+    return std::make_unique<TOutroNome>(vinculo.string(), [vinculo] {
+        std::error_code ignorado;
+        fs::remove(vinculo, ignorado);
+    });
+}
+
+// The live file through a symbolic link to its folder, made inside that folder, where the
+// server may look.
+std::unique_ptr<TOutroNome> PastaPorLinkSimbolico(const TestDatabase& loja) {
+    const fs::path arquivo(loja.Path());
+    const fs::path link = fs::path(arquivo).replace_extension(".outra-pasta");
+    fs::create_directory_symlink(arquivo.parent_path(), link);
+    return std::make_unique<TOutroNome>((link / arquivo.filename()).string(), [link] {
+        std::error_code ignorado;
+        fs::remove(link, ignorado);
+    });
+}
+
+// The live file through its folder mounted a second time (a bind mount) on an empty folder
+// that the server may reach; nothing, with the system's reason in `falha`, where this process
+// may not mount. The mount is taken away lazily, so that nothing that removes folders ever
+// reaches the store's files through it.
+std::unique_ptr<TOutroNome> PastaMontadaOutraVez(const TestDatabase& loja, std::string& falha) {
+    std::string modelo = (fs::temp_directory_path() / "quiravel-montagem-XXXXXX").string();
+    if (mkdtemp(modelo.data()) == nullptr) {
+        falha = std::string("mkdtemp: ") + std::strerror(errno);
+        return nullptr;
+    }
+    const fs::path ponto(modelo);
+    fs::permissions(ponto, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path arquivo(loja.Path());
+    if (::mount(arquivo.parent_path().c_str(), ponto.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        falha = "mount --bind " + arquivo.parent_path().string() + ": " + std::strerror(errno);
+        ::rmdir(ponto.c_str());
+        return nullptr;
+    }
+    return std::make_unique<TOutroNome>((ponto / arquivo.filename()).string(), [ponto] {
+        ::umount2(ponto.c_str(), MNT_DETACH);
+        ::rmdir(ponto.c_str());
+    });
+}
 
 // The CSC of every till's row of a database: "1:000001/0123...", in till order.
 std::string CscsDosCaixas(const std::vector<std::string>& parametros) {
@@ -127,6 +206,13 @@ std::map<std::string, std::string> ColunasDoMonitor(const std::vector<std::strin
     return colunas;
 }
 
+// The same, with the document by a digest of its text, so that a difference reads in a line.
+std::map<std::string, std::string> ColunasResumidas(const std::vector<std::string>& parametros, int sequencial) {
+    std::map<std::string, std::string> colunas = ColunasDoMonitor(parametros, sequencial);
+    colunas["XMLNFE"] = std::to_string(std::hash<std::string>{}(colunas["XMLNFE"]));
+    return colunas;
+}
+
 // The services table of two authorities: production's sections pointing at one, homologation's
 // (their names end in "_H") at the other.
 std::string TabelaDeDoisAmbientes(const zori::test::TAutoridadeLocal& producao,
@@ -165,10 +251,14 @@ protected:
     std::map<std::string, std::string> Credenciais() const {
         return {{"ISC_USER", db.Server().user}, {"ISC_PASSWORD", db.Server().password}};
     }
-    TResultadoPrograma Bloco(std::string_view primeiraLinha, std::map<std::string, std::string> valores) {
+    // Runs a README block with the test's values; `comoNoTerminal`, as a technician types it in
+    // a terminal, where a command that fails does not stop the block.
+    TResultadoPrograma Bloco(std::string_view primeiraLinha, std::map<std::string, std::string> valores,
+                             bool comoNoTerminal = false) {
         for (const auto& [nome, valor] : Credenciais())
             if (BlocoDoReadme(primeiraLinha).find(nome + "=") != std::string::npos) valores[nome] = valor;
-        return ExecutarBloco(ComValores(BlocoDoReadme(primeiraLinha), valores), trabalho.Path().string());
+        const std::string bloco = ComValores(BlocoDoReadme(primeiraLinha), valores);
+        return ExecutarBloco(comoNoTerminal ? "set +eu +o pipefail\n" + bloco : bloco, trabalho.Path().string());
     }
     // What the README's query lists in a database: "NOTA 1", "CANCELAMENTO 3", ...
     std::set<std::string> OQueAHomologacaoAlcancou(const std::string& caminho) {
@@ -188,6 +278,96 @@ protected:
     TResultadoPrograma Copiar(const TBancoDoServidor& copia) {
         return Bloco(kBlocoDaCopia, {{"LOJA", NoServidor(db.Path())}, {"COPIA", NoServidor(copia.Caminho())}});
     }
+    fs::path Homologacao() const { return trabalho.Path() / "quiravel-homologacao"; }
+    // The program folder as the package lays it out: the schemas and the headless cycle.
+    void ComoOPacote() {
+        fs::create_directory_symlink(program.Path() / "Schemas", program.Path() / "XSD404");
+        fs::create_symlink(QUIRAVEL_CYCLE_PROGRAM, program.Path() / "quiravel-cycle");
+    }
+    TResultadoPrograma VendasDeTeste(const std::string& copia) {
+        return Bloco(kBlocoDosTestes, {{"LOJA", NoServidor(db.Path())},
+                                       {"COPIA", NoServidor(copia)},
+                                       {"CAIXA", "1"},
+                                       {"IDCSC", "000001"},
+                                       {"CSC", kCscHomologacao}});
+    }
+    TResultadoPrograma Homologar(const std::string& copia) {
+        return Bloco(kBlocoDaHomologacao, {{"LOJA", NoServidor(db.Path())},
+                                           {"SERVIDOR", db.Server().host},
+                                           {"CAMINHO", copia},
+                                           {"PROGRAMA", program.Path().string()},
+                                           {"HOMOLOGACAO", Homologacao().string()},
+                                           {"RAIZ", root.Path().string()}});
+    }
+
+    // A block that writes into, works or drops a database it must tell from the live one, with
+    // the values that name that database, and the words of its refusal.
+    struct TBlocoGuardado {
+        std::string_view primeiraLinha;
+        std::map<std::string, std::string> valores;
+        std::string recusa;
+    };
+    // Every such block, given `servidor` and `caminho` as that database (the restore, `antes`
+    // when given).
+    std::vector<TBlocoGuardado> BlocosGuardados(const std::string& servidor, const std::string& caminho,
+                                                const std::string& antes = {}) const {
+        const std::string nome = servidor + ":" + caminho;
+        const std::string loja = NoServidor(db.Path());
+        return {
+            {kBlocoDosTestes,
+             {{"LOJA", loja}, {"COPIA", nome}, {"CAIXA", "1"}, {"IDCSC", "000009"}, {"CSC", kCscHomologacao}},
+             "nada foi alterado"},
+            {kBlocoDaHomologacao,
+             {{"LOJA", loja},
+              {"SERVIDOR", servidor},
+              {"CAMINHO", caminho},
+              {"PROGRAMA", program.Path().string()},
+              {"HOMOLOGACAO", Homologacao().string()},
+              {"RAIZ", root.Path().string()}},
+             "nada foi trabalhado"},
+            {kBlocoDaRestauracao,
+             {{"LOJA", loja}, {"ANTES", antes.empty() ? nome : NoServidor(antes)}},
+             "nada foi alterado"},
+            {kBlocoDaLimpeza,
+             {{"LOJA", loja}, {"COPIA", nome}, {"HOMOLOGACAO", Homologacao().string()}},
+             "nada foi removido"},
+        };
+    }
+    // What the live store holds of what the blocks could change: the columns the monitor
+    // writes of each coupon, the tills' CSCs, and the records of cancellations and voidings.
+    std::string RetratoDaLoja() {
+        std::ostringstream retrato;
+        TestConnection conexao(db);
+        zori::db::TFDQuery consulta(conexao.connection, conexao.read, conexao.read);
+        consulta.SQL = "SELECT SEQUENCIAL FROM NOTASENTRADASESAIDAS ORDER BY SEQUENCIAL";
+        for (consulta.Open(); !consulta.Eof(); consulta.Next()) {
+            const int sequencial = consulta.Fields(0).AsInteger();
+            retrato << sequencial << ":";
+            for (const auto& [coluna, valor] : ColunasResumidas(db.ConnectionParams(), sequencial))
+                retrato << " " << coluna << "=" << valor;
+            retrato << "\n";
+        }
+        retrato << CscsDosCaixas(db.ConnectionParams()) << "\n"
+                << Registros("XML_CANCELAMENTO") << " " << Registros("XML_INUTILIZACAO") << "\n";
+        return retrato.str();
+    }
+    // Every guarded block, typed in a terminal with `servidor` and `caminho` naming the live
+    // file, refuses and changes nothing: not the store, not homologation's folder, not the backup.
+    void TodosRecusam(const std::string& servidor, const std::string& caminho) {
+        // The name reaches the live store: the server opens it and shows the store's rows.
+        ASSERT_EQ(Situacoes(ComNome(db.ConnectionParams(), servidor, caminho)), Situacoes(db.ConnectionParams()));
+        const std::string antes = RetratoDaLoja();
+        const bool homologacao = fs::exists(Homologacao());
+        for (const TBlocoGuardado& guardado : BlocosGuardados(servidor, caminho)) {
+            SCOPED_TRACE(guardado.primeiraLinha);
+            const TResultadoPrograma bloco = Bloco(guardado.primeiraLinha, guardado.valores, /*comoNoTerminal=*/true);
+            EXPECT_NE(bloco.codigo, 0) << bloco.saida;
+            EXPECT_NE(bloco.erros.find(guardado.recusa), std::string::npos) << bloco.erros;
+            EXPECT_EQ(RetratoDaLoja(), antes);
+            EXPECT_EQ(fs::exists(Homologacao()), homologacao);
+            EXPECT_TRUE(fs::exists(Backup()));
+        }
+    }
 
     TempFolder trabalho;
 };
@@ -205,9 +385,7 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
                                                              {"PASTA", program.Path().string()}});
     ASSERT_EQ(tabela.codigo, 0) << tabela.saida << tabela.erros;
     EXPECT_EQ(ModeOf((program.Path() / "ZORiNFeServicos.ini").c_str()) & 07777, 0644);
-    // The program folder as the package lays it out: the schemas and the headless cycle.
-    fs::create_directory_symlink(program.Path() / "Schemas", program.Path() / "XSD404");
-    fs::create_symlink(QUIRAVEL_CYCLE_PROGRAM, program.Path() / "quiravel-cycle");
+    ComoOPacote();
     // A store the monitor never worked: none of its settings in, its real sales pending.
     db.Execute("UPDATE PADRAO SET ESTADO = NULL, CERTIFICADOA1 = NULL, SENHACERTIFICADO = NULL;\nDELETE FROM MSAUT;\n");
     fs::remove(root.Path() / "ConfCaixa.ini");
@@ -252,11 +430,7 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     // Meanwhile, at the till: a cancellation of the last sale and a new sale.
     DefinirTexto(3, "STATUSNFE", "*");
     InserirCupomComXml(4, "G", VendaReal(404));
-    const TResultadoPrograma testes = Bloco(kBlocoDosTestes, {{"LOJA", NoServidor(db.Path())},
-                                                              {"COPIA", NoServidor(copia.Caminho())},
-                                                              {"CAIXA", "1"},
-                                                              {"IDCSC", "000001"},
-                                                              {"CSC", kCscHomologacao}});
+    const TResultadoPrograma testes = VendasDeTeste(copia.Caminho());
     ASSERT_EQ(testes.codigo, 0) << testes.saida << testes.erros;
     // Only the till that homologation works has homologation's CSC.
     EXPECT_EQ(CscsDosCaixas(copia.Parametros()),
@@ -267,17 +441,12 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     depois += 5min;
     producao.AvancarRelogio(5min);
     Ciclo();
-    const fs::path homologacao = trabalho.Path() / "quiravel-homologacao";
-    const TResultadoPrograma ciclo = Bloco(kBlocoDaHomologacao, {{"LOJA", NoServidor(db.Path())},
-                                                                 {"SERVIDOR", db.Server().host},
-                                                                 {"CAMINHO", copia.Caminho()},
-                                                                 {"PROGRAMA", program.Path().string()},
-                                                                 {"HOMOLOGACAO", homologacao.string()},
-                                                                 {"RAIZ", root.Path().string()}});
+    const TResultadoPrograma ciclo = Homologar(copia.Caminho());
     ASSERT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
     EXPECT_NE(ciclo.saida.find("Ambiente: Homologação"), std::string::npos) << ciclo.saida;
-    // The three newest sales of the copy, sent in homologation, the newest also cancelled.
-    EXPECT_EQ(Situacoes(copia.Parametros()), "1:E/-/- 2:E/-/- 3:E/Y/-") << ciclo.saida;
+    // The three newest sales of the copy, worked in homologation: the newest sent and
+    // cancelled, the next sent, the third voided.
+    EXPECT_EQ(Situacoes(copia.Parametros()), "1:I/Y/- 2:E/-/- 3:E/Y/-") << ciclo.saida;
 
     // None unworked, none late: the live store as production left it, both cancellations in
     // time (135) however long homologation goes on.
@@ -290,57 +459,125 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     // Step 12: homologation reached the copy alone.
     EXPECT_EQ(OQueAHomologacaoAlcancou(db.Path()), std::set<std::string>{});
     const std::set<std::string> naCopia = OQueAHomologacaoAlcancou(copia.Caminho());
-    EXPECT_EQ(naCopia.size(), 4u);
+    EXPECT_EQ(naCopia.size(), 5u);
     for (const char* nota : {"NOTA 1", "NOTA 2", "NOTA 3"}) EXPECT_TRUE(naCopia.count(nota)) << nota;
 
-    const TResultadoPrograma limpeza =
-        Bloco(kBlocoDaLimpeza, {{"COPIA", NoServidor(copia.Caminho())}, {"HOMOLOGACAO", homologacao.string()}});
+    const TResultadoPrograma limpeza = Bloco(kBlocoDaLimpeza, {{"LOJA", NoServidor(db.Path())},
+                                                               {"COPIA", NoServidor(copia.Caminho())},
+                                                               {"HOMOLOGACAO", Homologacao().string()}});
     EXPECT_EQ(limpeza.codigo, 0) << limpeza.saida << limpeza.erros;
-    EXPECT_FALSE(fs::exists(homologacao));
+    EXPECT_FALSE(fs::exists(Homologacao()));
     EXPECT_FALSE(fs::exists(Backup()));
 }
 
-// The blocks of homologation, its test sales and its cycle, change and work nothing when their
-// "copy" is the live database, however the technician named it: the server says which file
-// each opens. The live store's rows and its tills' CSCs stay as they were.
-TEST_F(ImplantacaoDaLoja, HomologationRefusesACopyThatIsTheLiveDatabase) {
+// The blocks that write into, work or drop a database other than the live one (the test sales,
+// homologation's cycle, the restore from the backup, the clean-up) refuse every other name of
+// the live file, typed as a technician types them: another spelling of the server, a folder
+// reached through a symbolic link, a hard link. They tell the databases apart by their creation
+// stamps, which a copy restored with gbak has of its own: such a copy passes every one of them.
+TEST_F(ImplantacaoDaLoja, EveryGuardedBlockRefusesEveryOtherNameOfTheLiveFileAndAGbakCopyPassesThem) {
+    ComoOPacote();
     InserirCupomComXml(1, "G", OpcoesDoCupom(501));
     InserirCupomComXml(2, "E", VendaReal(502));
     InserirCupomComXml(3, "*", VendaReal(503));
     db.Execute(
         "UPDATE NOTASENTRADASESAIDAS SET PROTOCOLO = '135260000000502', CSTAT = 100 WHERE SEQUENCIAL = 2;\n"
         "UPDATE NOTASENTRADASESAIDAS SET PROTOCOLO = '135260000000503', CSTAT = 100 WHERE SEQUENCIAL = 3;\n");
-    const auto retrato = [this] {
-        std::map<int, std::map<std::string, std::string>> linhas;
-        for (int sequencial = 1; sequencial <= 3; ++sequencial)
-            linhas[sequencial] = ColunasDoMonitor(db.ConnectionParams(), sequencial);
-        return std::make_pair(linhas, CscsDosCaixas(db.ConnectionParams()));
-    };
-    const auto antes = retrato();
-    fs::create_symlink(QUIRAVEL_CYCLE_PROGRAM, program.Path() / "quiravel-cycle");
-    const fs::path homologacao = trabalho.Path() / "quiravel-homologacao";
-    for (const std::string& servidor : {db.Server().host, std::string("localhost")}) {
-        SCOPED_TRACE(servidor);
-        const TResultadoPrograma testes = Bloco(kBlocoDosTestes, {{"LOJA", NoServidor(db.Path())},
-                                                                  {"COPIA", servidor + ":" + db.Path()},
-                                                                  {"CAIXA", "1"},
-                                                                  {"IDCSC", "000009"},
-                                                                  {"CSC", kCscHomologacao}});
-        EXPECT_NE(testes.codigo, 0) << testes.saida;
-        EXPECT_NE(testes.erros.find("nada foi alterado"), std::string::npos) << testes.erros;
-        EXPECT_EQ(retrato(), antes);
-        const TResultadoPrograma ciclo = Bloco(kBlocoDaHomologacao, {{"LOJA", NoServidor(db.Path())},
-                                                                     {"SERVIDOR", servidor},
-                                                                     {"CAMINHO", db.Path()},
-                                                                     {"PROGRAMA", program.Path().string()},
-                                                                     {"HOMOLOGACAO", homologacao.string()},
-                                                                     {"RAIZ", root.Path().string()}});
-        EXPECT_NE(ciclo.codigo, 0) << ciclo.saida;
-        EXPECT_NE(ciclo.erros.find("nada foi trabalhado"), std::string::npos) << ciclo.erros;
-        EXPECT_FALSE(fs::exists(homologacao));
+    TBancoDoServidor copia(db, "copia");
+    const TResultadoPrograma copiar = Copiar(copia);
+    ASSERT_EQ(copiar.codigo, 0) << copiar.saida << copiar.erros;
+    const std::string antes = RetratoDaLoja();
+
+    const std::unique_ptr<TOutroNome> pasta = PastaPorLinkSimbolico(db);
+    const std::unique_ptr<TOutroNome> vinculo = VinculoFisico(db);
+    for (const auto& [servidor, caminho] : std::vector<std::pair<std::string, std::string>>{
+             {db.Server().host, db.Path()},
+             {"localhost", db.Path()},
+             {db.Server().host, pasta->Caminho()},
+             {db.Server().host, vinculo->Caminho()},
+         }) {
+        SCOPED_TRACE(servidor + ":" + caminho);
+        TodosRecusam(servidor, caminho);
     }
-    EXPECT_EQ(retrato(), antes);
     EXPECT_TRUE(autoridade->Pedidos().empty());
+
+    TBancoDoServidor restaurada(db, "antes");
+    for (const TBlocoGuardado& guardado : BlocosGuardados(db.Server().host, copia.Caminho(), restaurada.Caminho())) {
+        SCOPED_TRACE(guardado.primeiraLinha);
+        const TResultadoPrograma bloco = Bloco(guardado.primeiraLinha, guardado.valores, /*comoNoTerminal=*/true);
+        EXPECT_EQ(bloco.codigo, 0) << bloco.saida << bloco.erros;
+    }
+    EXPECT_FALSE(fs::exists(Homologacao())) << "removed by the clean-up";
+    EXPECT_EQ(RetratoDaLoja(), antes);
+}
+
+// The same through the live file's folder mounted a second time, where this process may mount.
+TEST_F(ImplantacaoDaLoja, EveryGuardedBlockRefusesTheLiveFileThroughABindMount) {
+    std::string falha;
+    const std::unique_ptr<TOutroNome> montagem = PastaMontadaOutraVez(db, falha);
+    if (!montagem) GTEST_SKIP() << "a bind mount cannot be made here (" << falha << ")";
+    InserirCupomComXml(1, "E", VendaReal(511));
+    TBancoDoServidor copia(db, "copia");
+    const TResultadoPrograma copiar = Copiar(copia);
+    ASSERT_EQ(copiar.codigo, 0) << copiar.saida << copiar.erros;
+
+    TodosRecusam(db.Server().host, montagem->Caminho());
+}
+
+// Homologation completes however often its blocks are run. The test-sales block makes a copy's
+// test sales once, the cancelled one with a reason of its own (the store's sales have none):
+// run again on that copy, before or after homologation worked them, it refuses and changes
+// nothing, and the next cycle finds nothing left to do. A second copy's test sales carry
+// numbers of their own, which homologation never saw (it remembers every number it authorised
+// or voided), and are worked as the first copy's were.
+TEST_F(ImplantacaoDaLoja, HomologationCompletesWithItsBlocksRunTwiceOnOneCopyAndOnASecondCopy) {
+    ComoOPacote();
+    for (int sequencial = 1; sequencial <= 3; ++sequencial)
+        InserirCupomComXml(sequencial, "E", VendaReal(700 + sequencial));
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET XML_CANCELAMENTO = NULL;\n");
+    const std::string daLoja = Situacoes(db.ConnectionParams());
+    const auto linhas = [](const TBancoDoServidor& copia) {
+        std::map<int, std::map<std::string, std::string>> colunas;
+        for (int sequencial = 1; sequencial <= 3; ++sequencial)
+            colunas[sequencial] = ColunasResumidas(copia.Parametros(), sequencial);
+        return colunas;
+    };
+    TBancoDoServidor primeira(db, "copia");
+    TBancoDoServidor segunda(db, "segunda");
+    std::set<std::string> numeros;
+    for (const TBancoDoServidor* copia : {&primeira, &segunda}) {
+        SCOPED_TRACE(copia->Caminho());
+        const TResultadoPrograma copiar = Copiar(*copia);
+        ASSERT_EQ(copiar.codigo, 0) << copiar.saida << copiar.erros;
+        const TResultadoPrograma testes = VendasDeTeste(copia->Caminho());
+        ASSERT_EQ(testes.codigo, 0) << testes.saida << testes.erros;
+        const auto feitas = linhas(*copia);
+        EXPECT_EQ(feitas.at(3).at("STATUSNFE") + feitas.at(2).at("STATUSNFE") + feitas.at(1).at("STATUSNFE"), "CGX");
+        for (const auto& [sequencial, colunas] : feitas) numeros.insert(colunas.at("NUMERONOTAFISCAL"));
+
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            const auto antes = linhas(*copia);
+            const TResultadoPrograma deNovo = VendasDeTeste(copia->Caminho());
+            EXPECT_NE(deNovo.codigo, 0) << deNovo.saida;
+            EXPECT_NE(deNovo.erros.find("As vendas de teste desta cópia já foram feitas"), std::string::npos)
+                << deNovo.erros;
+            EXPECT_EQ(linhas(*copia), antes);
+
+            const std::size_t pedidos = autoridade->Pedidos().size();
+            const TResultadoPrograma ciclo = Homologar(copia->Caminho());
+            ASSERT_EQ(ciclo.codigo, 0) << ciclo.saida << ciclo.erros;
+            EXPECT_EQ(Situacoes(copia->Parametros()), "1:I/Y/- 2:E/-/- 3:E/Y/-") << ciclo.saida;
+            if (vez == 2) {
+                EXPECT_EQ(autoridade->Pedidos().size(), pedidos) << "nothing left to ask";
+            }
+        }
+    }
+    EXPECT_EQ(numeros.size(), 6u) << ::testing::PrintToString(numeros);
+    EXPECT_EQ(Pedidos("autorizacao"), 4) << ::testing::PrintToString(autoridade->Situacao());
+    EXPECT_EQ(Pedidos("evento"), 2);
+    EXPECT_EQ(Pedidos("inutilizacao"), 2);
+    EXPECT_EQ(Situacoes(db.ConnectionParams()), daLoja);
 }
 
 // After homologation's CSC reached the live database: production's is put back in the rows that

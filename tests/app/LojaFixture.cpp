@@ -22,7 +22,8 @@ std::string PastaSchemas() {
     return pasta ? pasta : QUIRAVEL_TEST_SCHEMA_DIR;
 }
 
-// "YYYY-MM-DDThh:mm:ss-03:00" of a local time.
+}  // namespace
+
 std::string DataHoraComFuso(zori::TDateTime momento) {
     const int offset = momento.UtcOffsetMinutes();
     char fuso[16];
@@ -30,8 +31,6 @@ std::string DataHoraComFuso(zori::TDateTime momento) {
                   std::abs(offset) % 60);
     return momento.Format("YYYY-MM-DDTHH:nn:ss") + fuso;
 }
-
-}  // namespace
 
 LojaFixture::LojaFixture(const std::string& estadoDaLoja, const std::vector<std::string>& argumentosDaAutoridade)
     : estado(estadoDaLoja) {

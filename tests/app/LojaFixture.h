@@ -16,6 +16,9 @@
 
 namespace quiravel::test {
 
+// "YYYY-MM-DDThh:mm:ss-03:00" of a local time, as a till and the double's clock write it.
+std::string DataHoraComFuso(zori::TDateTime momento);
+
 class LojaFixture : public CupomFixture {
 protected:
     // The store's state decides the SP/CE rules; the double plays that state, with more

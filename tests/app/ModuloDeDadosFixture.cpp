@@ -72,6 +72,29 @@ std::string ModuloDeDadosFixture::Coluna(const std::string& sql) {
     return query.Eof() ? "<no row>" : query.Fields(0).IsNull() ? "<null>" : query.Fields(0).AsString();
 }
 
+long ModuloDeDadosFixture::LinhasLidasPeloModulo(const std::function<void()>& Trabalho) {
+    zori::db::TFDQuery conexao(dm->Conntessaline, dm->TransReadOnly, dm->TransReadWrite);
+    conexao.SQL = "SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE";
+    conexao.Open();
+    const int id = conexao.FieldByName("ID").AsInteger();
+    // Each reading in a transaction of its own: a transaction sees the monitoring tables as
+    // they were when it first read them.
+    const auto lidas = [&] {
+        TestConnection outra(db);
+        zori::db::TFDQuery leituras(outra.connection, outra.read, outra.write);
+        leituras.SQL =
+            "SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS AS LIDAS\n"
+            "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID\n"
+            "WHERE A.MON$ATTACHMENT_ID = :ID";
+        leituras.ParamByName("ID").SetInteger(id);
+        leituras.Open();
+        return static_cast<long>(leituras.FieldByName("LIDAS").AsLargeInt());
+    };
+    const long antes = lidas();
+    Trabalho();
+    return lidas() - antes;
+}
+
 std::string ModuloDeDadosFixture::ColunaDoCupom(int sequencial, const std::string& coluna) {
     return Coluna("SELECT " + coluna + " FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(sequencial));
 }

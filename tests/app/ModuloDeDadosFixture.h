@@ -6,6 +6,7 @@
 // opened in the data module as the work opens them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,9 @@ protected:
     // One column of a coupon row, read afresh.
     std::string ColunaDoCupom(int sequencial, const std::string& coluna);
     void EscreverVeldrix(const std::string& servidor, const std::string& caminho);
+    // The rows the server read for the data module's connection (through an index or in table
+    // order) while Trabalho ran, as its monitoring tables show them to another connection.
+    long LinhasLidasPeloModulo(const std::function<void()>& Trabalho);
 
     TestDatabase db;
     TempFolder program;

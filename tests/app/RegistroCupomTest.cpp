@@ -13,12 +13,14 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/UDM.h"
 #include "app/cupom/DecisoesCupom.h"
+#include "app/cupom/PontosDoTrabalho.h"
 #include "platform/database/Database.h"
 #include "tests/app/CupomFixture.h"
 #include "tests/app/ModuloDeDadosFixture.h"
@@ -68,25 +70,36 @@ protected:
         InserirCupom(sequencial, "1", sequencial, Lido);
         if (!Chave.empty()) DefinirTexto(sequencial, "CHAVENFE", Chave);
         AbrirCupom(sequencial);
-        const TCupomLido lido = CupomLido(*dm);
-        const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
+        TCupomLido lido = CupomLido(*dm);
         if (Mudanca == kOutroAberto) {
             const int outro = OutroCupom(sequencial);
             InserirCupom(outro, "1", outro, Lido);
             if (!Chave.empty()) DefinirTexto(outro, "CHAVENFE", Chave);
             AbrirCupom(outro);
-        } else if (Mudanca == "DELETE")
+        } else
+            Mudar(sequencial, Mudanca);
+        return lido;
+    }
+    // What another program commits to the row: Mudanca is the SET part of it, "DELETE", or empty.
+    void Mudar(int sequencial, const std::string& Mudanca) {
+        const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n";
+        if (Mudanca == "DELETE")
             db.Execute("DELETE FROM NOTASENTRADASESAIDAS" + onde);
         else if (!Mudanca.empty())
             db.Execute("UPDATE NOTASENTRADASESAIDAS SET " + Mudanca + onde);
-        return lido;
     }
+    // The open row as a work that begins on it now reads it, held by the fixture: each write
+    // leaves in it the row as written.
+    TCupomLido& Lido() { return lido_ = CupomLido(*dm); }
     std::string Linha(int sequencial) {
         return Coluna(
             "SELECT STATUSNFE || '|' || COALESCE(PROTOCOLO, '-') || '|' || COALESCE(RECIBO, '-') || '|' || "
             "COALESCE(CHAVENFE, '-') || '|' || NUMERONOTAFISCAL FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
             std::to_string(sequencial));
     }
+
+private:
+    TCupomLido lido_;
 };
 
 TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentOfWriting) {
@@ -112,7 +125,7 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
         ++sequencial;
         InserirCupom(sequencial, "1", sequencial, c.lido);
         AbrirCupom(sequencial);
-        const TCupomLido lido = CupomLido(*dm);
+        TCupomLido lido = CupomLido(*dm);
         if (*c.depois)
             db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '" + std::string(c.depois) +
                        "' WHERE SEQUENCIAL = " + std::to_string(sequencial) + ";\n");
@@ -126,8 +139,18 @@ TEST_F(RegistroCupom, TheStatusAfterAnAuthorisationIsDecidedByTheRowAtTheMomentO
     }
 }
 
+// What the till commits as soon as the work's next commit ends (kPontoAposCommit), once: after
+// the write's own statement, before the write hands the row back.
+std::function<void()> gNoFimDoCommit;
+
+void NoFimDoCommit(std::string_view Ponto) {
+    if (Ponto == kPontoAposCommit && gNoFimDoCommit) std::exchange(gNoFimDoCommit, nullptr)();
+}
+
 // What another monitor (an old coupon is pending for every till) or the till may have done to
-// the row since the work read it, and whether each write of the work is still made.
+// the row since the work read it, and whether each write of the work is still made. A write
+// that is made leaves in the row it was given the row as it wrote it: a second write of the
+// work given the same row is made too, unless the till changed the row in between.
 TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
     enum class Resultado { Grava, Alterado, OutraLinha };
     using enum Resultado;
@@ -136,10 +159,15 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
         const char* lido;
         const char* mudanca;  // SET part of what happened since
         Resultado resultado;
+        // For a write that is made: SET part of what the till commits as soon as its commit
+        // ends, "DELETE", or empty; the second write raises ECupomAlterado unless it is empty.
+        const char* entre = "";
     };
     const std::vector<Caso> casos = {
         {"nothing", "G", "", Grava},
         {"the till asks to cancel", "G", "STATUSNFE = 'C'", Grava},
+        {"the till asks to settle it by consultation after the write", "G", "", Grava, "STATUSNFE = 'X'"},
+        {"the till deletes the row after the write", "G", "STATUSNFE = 'C'", Grava, "DELETE"},
         {"another monitor authorised it", "G", "STATUSNFE = 'E', PROTOCOLO = '135990000000001'", Alterado},
         {"another monitor authorised a coupon to cancel", "C", "STATUSNFE = '*', PROTOCOLO = '135990000000001'",
          Alterado},
@@ -156,33 +184,50 @@ TEST_F(RegistroCupom, NoWriteOfTheWorkGoesOverAnotherMonitorsResult) {
         {"another row is open", "G", kOutroAberto, OutraLinha},
     };
     int sequencial = 0;
-    using TEscrita = std::function<void(const TCupomLido&)>;
+    using TEscrita = std::function<void(TCupomLido&)>;
     const std::vector<std::pair<const char*, TEscrita>> escritas = {
-        {"authorisation", [&](const TCupomLido& l) { GravarAutorizacao(*dm, l, Autorizacao()); }},
-        {"cancelled", [&](const TCupomLido& l) { GravarCancelado(*dm, l); }},
-        {"voided", [&](const TCupomLido& l) { GravarInutilizado(*dm, l); }},
-        {"refusal", [&](const TCupomLido& l) { GravarRejeicao(*dm, l, 539, "Rejeição: Duplicidade"); }},
-        {"document", [&](const TCupomLido& l) { GravarXMLNFe(*dm, l, "<nfeProc/>"); }},
+        {"authorisation", [&](TCupomLido& l) { GravarAutorizacao(*dm, l, Autorizacao()); }},
+        {"cancelled", [&](TCupomLido& l) { GravarCancelado(*dm, l); }},
+        {"voided", [&](TCupomLido& l) { GravarInutilizado(*dm, l); }},
+        {"refusal", [&](TCupomLido& l) { GravarRejeicao(*dm, l, 539, "Rejeição: Duplicidade"); }},
+        {"document", [&](TCupomLido& l) { GravarXMLNFe(*dm, l, "<nfeProc/>"); }},
         {"number",
-         [&](const TCupomLido& l) {
+         [&](TCupomLido& l) {
              EXPECT_TRUE(ReservarNumero(
                  *dm, l,
                  {.Serie = "1", .Numero = 700 + sequencial, .Chave = Chave(700 + sequencial), .XML = "<NFe/>"}));
          }},
     };
+    GanchoDoTrabalho = &NoFimDoCommit;
+    struct TSemGancho {
+        ~TSemGancho() {
+            GanchoDoTrabalho = nullptr;
+            gNoFimDoCommit = nullptr;
+        }
+    } semGancho;
     for (const Caso& c : casos)
         for (const auto& [nomeDaEscrita, escrever] : escritas) {
             SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
             ++sequencial;
-            const TCupomLido lido =
+            TCupomLido lido =
                 LidoEAlterado(sequencial, c.lido, c.mudanca, "NFe35240712345678000195650010000000101000012347");
             const std::string antes = Estado(sequencial);
             const std::string outroAntes = Estado(OutroCupom(sequencial));
             switch (c.resultado) {
-                case Grava:
+                case Grava: {
+                    if (*c.entre) gNoFimDoCommit = [&] { Mudar(sequencial, c.entre); };
                     EXPECT_NO_THROW(escrever(lido));
+                    EXPECT_FALSE(gNoFimDoCommit);
                     EXPECT_NE(Estado(sequencial), antes);
+                    const std::string depois = Estado(sequencial);
+                    if (*c.entre) {
+                        EXPECT_THROW(escrever(lido), ECupomAlterado);
+                        EXPECT_EQ(Estado(sequencial), depois);
+                    } else {
+                        EXPECT_NO_THROW(escrever(lido));
+                    }
                     break;
+                }
                 case Alterado:
                     EXPECT_THROW(escrever(lido), ECupomAlterado);
                     EXPECT_EQ(Estado(sequencial), antes);
@@ -222,7 +267,8 @@ TEST_F(RegistroCupomNoCiclo, TheLoopWorksARowExactlyWhileTheWorkMayWriteToIt) {
         AbrirCupom(sequencial);
         bool gravado = true;
         try {
-            GravarXMLNFe(*dm, CupomLido(*dm), "<nfeProc/>");
+            TCupomLido lido = CupomLido(*dm);
+            GravarXMLNFe(*dm, lido, "<nfeProc/>");
         } catch (const ECupomAlterado&) {
             gravado = false;
         }
@@ -254,10 +300,10 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
         // The work's own fault: nothing at all is written, the record included.
         {"another row is open", "X", kOutroAberto, false},
     };
-    using TEscrita = std::function<TRegistroGravado(const TCupomLido&, int)>;
+    using TEscrita = std::function<TRegistroGravado(TCupomLido&, int)>;
     const std::vector<std::pair<const char*, TEscrita>> escritas = {
         {"cancellation",
-         [&](const TCupomLido& l, int n) {
+         [&](TCupomLido& l, int n) {
              return GravarCanceladoComRegistro(*dm, l,
                                                {.Modelo = "65",
                                                 .Serie = "1",
@@ -268,7 +314,7 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
                                                 .XML = "<procEventoNFe/>"});
          }},
         {"voiding",
-         [&](const TCupomLido& l, int n) {
+         [&](TCupomLido& l, int n) {
              return GravarInutilizadoComRegistro(
                  *dm, l, {.Modelo = "65", .Serie = "1", .Numero = n, .Chave = "1", .XML = "<i/>"});
          }},
@@ -278,7 +324,7 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
         for (const auto& [nomeDaEscrita, escrever] : escritas) {
             SCOPED_TRACE(std::string(c.nome) + ", " + nomeDaEscrita);
             ++sequencial;
-            const TCupomLido lido = LidoEAlterado(sequencial, c.lido, c.mudanca);
+            TCupomLido lido = LidoEAlterado(sequencial, c.lido, c.mudanca);
             const std::string onde = " WHERE SEQUENCIAL = " + std::to_string(sequencial);
             const auto linha = [&] {
                 return Coluna(
@@ -309,6 +355,10 @@ TEST_F(RegistroCupom, TheRecordOfAnAcceptedEventIsKeptWhateverBecameOfTheRow) {
             EXPECT_EQ(gravado.CupomNaoMarcado.empty(), c.marca) << gravado.CupomNaoMarcado;
             if (c.marca) {
                 EXPECT_EQ(linha(), std::string(nomeDaEscrita) == "voiding" ? "I|Y|0" : "E|Y|0");
+                // The row as marked is in lido: the same write again finds it so, and adds no record.
+                const TRegistroGravado outra = escrever(lido, sequencial);
+                EXPECT_TRUE(outra.CupomNaoMarcado.empty()) << outra.CupomNaoMarcado;
+                EXPECT_FALSE(outra.Inserido);
             } else {
                 EXPECT_EQ(linha(), antes);
             }
@@ -320,7 +370,7 @@ TEST_F(RegistroCupom, TheAuthorisedXmlIsStoredWholeWithQuotesAndTheCdataSlipMend
     AbrirCupom(1);
     std::string xml = "<nfeProc><infCpl>D'Avila <[CDATA[x]]> <[cdata[y]]> <![CDATA[z]]></infCpl>";
     xml += std::string(70 * 1024, 'a') + "</nfeProc>";
-    GravarAutorizacao(*dm, CupomLido(*dm), Autorizacao(xml));
+    GravarAutorizacao(*dm, Lido(), Autorizacao(xml));
     const std::string gravado = ColunaDoCupom(1, "XMLNFE");
     EXPECT_EQ(gravado.rfind("<nfeProc><infCpl>D'Avila <![CDATA[x]]> <![CDATA[y]]> <![CDATA[z]]></infCpl>aaa", 0), 0u)
         << gravado.substr(0, 100);
@@ -339,18 +389,18 @@ TEST_F(RegistroCupom, DatesAndNumberAreWrittenOnlyWhenGiven) {
     TGravacaoAutorizacao a = Autorizacao();
     a.Data = hoje;
     a.TambemDataEmissao = true;
-    GravarAutorizacao(*dm, CupomLido(*dm), a);
+    GravarAutorizacao(*dm, Lido(), a);
 
     AbrirCupom(2);  // renumbering: the number and DATA
     a = Autorizacao();
     a.Data = hoje;
     a.Numero = 16;
-    GravarAutorizacao(*dm, CupomLido(*dm), a);
+    GravarAutorizacao(*dm, Lido(), a);
 
     AbrirCupom(3);  // found by consultation: no receipt, no dates
     a = Autorizacao();
     a.Recibo.reset();
-    GravarAutorizacao(*dm, CupomLido(*dm), a);
+    GravarAutorizacao(*dm, Lido(), a);
 
     const auto datas = [this](int s) {
         return Coluna(
@@ -369,7 +419,7 @@ TEST_F(RegistroCupom, AValueTooLongForItsColumnFailsAndWritesNothing) {
     AbrirCupom(1);
     TGravacaoAutorizacao a = Autorizacao();
     a.Protocolo = std::string(25, '1');  // PROTOCOLO holds 20
-    EXPECT_ANY_THROW(GravarAutorizacao(*dm, CupomLido(*dm), a));
+    EXPECT_ANY_THROW(GravarAutorizacao(*dm, Lido(), a));
     EXPECT_EQ(Linha(1), "G|-|-|-|10");
 }
 
@@ -378,11 +428,11 @@ TEST_F(RegistroCupom, FinalStatusesAndRejections) {
     InserirCupom(2, "1", 11, "X");
     InserirCupom(3, "1", 12, "G");
     AbrirCupom(1);
-    GravarCancelado(*dm, CupomLido(*dm));
+    GravarCancelado(*dm, Lido());
     AbrirCupom(2);
-    GravarInutilizado(*dm, CupomLido(*dm));
+    GravarInutilizado(*dm, Lido());
     AbrirCupom(3);
-    GravarRejeicao(*dm, CupomLido(*dm), 225, "Rejeição: Falha no Schema XML " + std::string(300, '!'));
+    GravarRejeicao(*dm, Lido(), 225, "Rejeição: Falha no Schema XML " + std::string(300, '!'));
     const auto estado = [this](int s) {
         return Coluna(
             "SELECT STATUSNFE || '/' || COALESCE(CANCELADO, '-') || '/' || COALESCE(CSTAT, 0) || '/' || "
@@ -422,11 +472,11 @@ TEST_F(RegistroCupom, ANumberIsReservedWithItsKeyAndDocumentOnlyWhileNoOtherRowO
     InserirCupom(3, "1", 600, "G");
     AbrirCupom(3);
     const TReservaDeNumero tomado{.Serie = "1", .Numero = 700, .Chave = Chave(700), .XML = "<NFe>700</NFe>"};
-    EXPECT_FALSE(ReservarNumero(*dm, CupomLido(*dm), tomado));
+    EXPECT_FALSE(ReservarNumero(*dm, Lido(), tomado));
     EXPECT_EQ(Linha(3), "G|-|-|-|600");
     // Another series' number is free in this one.
     const TReservaDeNumero livre{.Serie = "1", .Numero = 701, .Chave = Chave(701), .XML = "<NFe>701</NFe>"};
-    EXPECT_TRUE(ReservarNumero(*dm, CupomLido(*dm), livre));
+    EXPECT_TRUE(ReservarNumero(*dm, Lido(), livre));
     EXPECT_EQ(Linha(3), "G|-|-|NFe" + Chave(701).Digitos() + "|701");
     EXPECT_EQ(ColunaDoCupom(3, "XMLNFE"), "<NFe>701</NFe>");
     // The open row is the written one, and the status is the work's to decide later.
@@ -504,24 +554,24 @@ protected:
 TEST_F(RegistroNaMesmaTransacao, ARecordAndItsRowAreWrittenTogetherAndARepeatAddsNoSecondRecord) {
     InserirCupom(1, "1", 10, "X");
     AbrirCupom(1);
-    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()).Inserido);
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, Lido(), Inutilizacao()).Inserido);
     EXPECT_EQ(Estado(1), "I/Y");
     EXPECT_EQ(Registros(), "0/1");
     // The same number voided again: the row is written, no second record.
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'X', CANCELADO = NULL WHERE SEQUENCIAL = 1;\n");
     AbrirCupom(1);
-    EXPECT_FALSE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()).Inserido);
+    EXPECT_FALSE(GravarInutilizadoComRegistro(*dm, Lido(), Inutilizacao()).Inserido);
     EXPECT_EQ(Estado(1), "I/Y");
     EXPECT_EQ(Registros(), "0/1");
 
     InserirCupom(2, "1", 11, "*");
     AbrirCupom(2);
-    EXPECT_TRUE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()).Inserido);
+    EXPECT_TRUE(GravarCanceladoComRegistro(*dm, Lido(), Cancelamento()).Inserido);
     EXPECT_EQ(Estado(2), "E/Y");
     EXPECT_TRUE(ExisteRegistroCancelamento(*dm, zori::TChaveAcesso("35240712345678000195650010000000101000012347")));
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', CANCELADO = NULL WHERE SEQUENCIAL = 2;\n");
     AbrirCupom(2);
-    EXPECT_FALSE(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento()).Inserido);
+    EXPECT_FALSE(GravarCanceladoComRegistro(*dm, Lido(), Cancelamento()).Inserido);
     EXPECT_EQ(Registros(), "1/1");
 }
 
@@ -565,7 +615,7 @@ TEST_F(RegistroNaMesmaTransacao, AnAcceptedVoidingTakesThePlaceOfARefusalKeptAsT
                        "';\n");
 
         const TRegistroGravado gravado = GravarInutilizadoComRegistro(
-            *dm, CupomLido(*dm), {.Modelo = "65", .Serie = textoSerie, .Numero = 10, .Chave = "2", .XML = c.novo});
+            *dm, Lido(), {.Modelo = "65", .Serie = textoSerie, .Numero = 10, .Chave = "2", .XML = c.novo});
 
         EXPECT_EQ(gravado.Inserido, c.gravado);
         EXPECT_EQ(Estado(serie), "I/Y");
@@ -578,7 +628,7 @@ TEST_F(RegistroNaMesmaTransacao, AnAcceptedVoidingTakesThePlaceOfARefusalKeptAsT
 TEST_F(RegistroNaMesmaTransacao, ARecordWaitsForAnotherWriterOfTheRowAndIsKeptWhenThatWriterFinishedIt) {
     InserirCupom(1, "1", 10, "?");
     AbrirCupom(1);
-    const TCupomLido lido = CupomLido(*dm);
+    TCupomLido lido = CupomLido(*dm);
     // Another monitor marks the row voided (its answer was 563) and has not committed yet.
     TestConnection outro(db);
     outro.write.StartTransaction();
@@ -609,16 +659,16 @@ TEST_F(RegistroNaMesmaTransacao, ARecordThatCannotBeWrittenLeavesTheRowAsItWas) 
     const std::string longa(300, '9');
     InserirCupom(1, "1", 10, "X");
     AbrirCupom(1);
-    EXPECT_ANY_THROW(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao(longa)));
+    EXPECT_ANY_THROW(GravarInutilizadoComRegistro(*dm, Lido(), Inutilizacao(longa)));
     EXPECT_EQ(Estado(1), "X/-");
     InserirCupom(2, "1", 11, "*");
     AbrirCupom(2);
-    EXPECT_ANY_THROW(GravarCanceladoComRegistro(*dm, CupomLido(*dm), Cancelamento(longa)));
+    EXPECT_ANY_THROW(GravarCanceladoComRegistro(*dm, Lido(), Cancelamento(longa)));
     EXPECT_EQ(Estado(2), "*/-");
     EXPECT_EQ(Registros(), "0/0");
     // The data module goes on writing afterwards.
     AbrirCupom(1);
-    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, CupomLido(*dm), Inutilizacao()).Inserido);
+    EXPECT_TRUE(GravarInutilizadoComRegistro(*dm, Lido(), Inutilizacao()).Inserido);
     EXPECT_EQ(Estado(1), "I/Y");
 }
 

@@ -83,6 +83,8 @@ TEST(VendaDoCupom, TheMonitorsPatchesKeepTheSaleAndEachPartOfItsIdentityMakesAno
         {"another total", "<vNF>30.00</vNF>", "<vNF>30.10</vNF>"},
         {"another payment", "<vPag>30.00</vPag>", "<vPag>30.10</vPag>"},
         {"another series", "<serie>1</serie>", "<serie>2</serie>"},
+        {"another issuer", "<emit><CNPJ>11222333000181</CNPJ>", "<emit><CNPJ>11444777000161</CNPJ>"},
+        {"another model", "<mod>65</mod>", "<mod>55</mod>"},
         {"another environment", "<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"},
         // Two customers buying the same box at the same price, seconds apart.
         {"another instant", "<dhEmi>2026-12-12T10:00:00-03:00</dhEmi>", "<dhEmi>2026-12-12T10:00:07-03:00</dhEmi>"},
@@ -98,6 +100,36 @@ TEST(VendaDoCupom, TheMonitorsPatchesKeepTheSaleAndEachPartOfItsIdentityMakesAno
     // Amounts are numbers, whatever their decimals.
     EXPECT_TRUE(
         MesmaVenda(doCaixa, Ler(Trocar(DoCaixa(), "<vUnCom>10.00</vUnCom>", "<vUnCom>10.0000000000</vUnCom>"))));
+}
+
+TEST(VendaDoCupom, InstantsAreMomentsAndASignedDocumentsOffsetIsItsWritersNotTheTills) {
+    const TVenda doCaixa = Ler(DoCaixa());  // 10:00:00-03:00
+    const auto comInstante = [](const std::string& xml, const std::string& dhEmi) {
+        return Trocar(xml, "<dhEmi>2026-12-12T10:00:00-03:00</dhEmi>", "<dhEmi>" + dhEmi + "</dhEmi>");
+    };
+    struct Caso {
+        const char* nome;
+        std::string xml;
+        bool mesma;
+    };
+    const std::vector<Caso> casos = {
+        // Two of the till's documents: moments, whatever offset each was written with.
+        {"the same moment in another zone", comInstante(DoCaixa(), "2026-12-12T09:00:00-04:00"), true},
+        {"the same moment in UTC", comInstante(DoCaixa(), "2026-12-12T13:00:00Z"), true},
+        {"the same wall time in another zone", comInstante(DoCaixa(), "2026-12-12T10:00:00-04:00"), false},
+        // A document this monitor signed: its writer kept the till's wall time and gave it the
+        // machine's offset.
+        {"signed, the wall time under another offset",
+         comInstante(ComoEnviado(DoCaixa(), "2026-12-12T10:00:00-03:00"), "2026-12-12T10:00:00-02:00"), true},
+        {"signed, another wall time",
+         comInstante(ComoEnviado(DoCaixa(), "2026-12-12T10:00:00-03:00"), "2026-12-12T09:00:00-04:00"), false},
+    };
+    for (const Caso& c : casos) {
+        const TVenda outra = Ler(c.xml);
+        EXPECT_EQ(MesmaVenda(doCaixa, outra), c.mesma) << c.nome;
+        EXPECT_EQ(MesmaVenda(outra, doCaixa), c.mesma) << c.nome;
+        EXPECT_EQ(OutraVenda(doCaixa, outra), !c.mesma) << c.nome;
+    }
 }
 
 TEST(VendaDoCupom, ARenumberingKeepsTheSaleButATillsSaleOfTheNumberItGaveIsAnother) {
@@ -171,6 +203,20 @@ TEST(VendaDoCupom, ASaleMayBeCancelledForThirtyMinutesInSaoPauloAndADayElsewhere
     EXPECT_EQ(FimDoPrazoDeCancelamento("MG", autorizada), zori::TDateTime::Encode(2027, 1, 1, 23, 50));
     EXPECT_EQ(MinutosParaCancelar("PR"), 24 * 60);
     EXPECT_EQ(MinutosParaCancelar("SP"), 30);
+}
+
+TEST(VendaDoCupom, TheWindowIsMeasuredOnTheAuthoritysClockTheAnswerInHandFirst) {
+    const zori::TDateTime autorizada = zori::TDateTime::Encode(2026, 12, 12, 10, 0);
+    const zori::TDateTime dentro = autorizada.AddSeconds(29 * 60);
+    const zori::TDateTime fora = autorizada.AddSeconds(31 * 60);
+    const zori::TDateTime semResposta;
+    // The answer in hand decides, whatever the corrected clock says.
+    EXPECT_FALSE(PrazoDeCancelamentoPassou("SP", autorizada, dentro, fora));
+    EXPECT_TRUE(PrazoDeCancelamentoPassou("SP", autorizada, fora, dentro));
+    // With none, the monitor's clock as corrected by the last gap measured.
+    EXPECT_FALSE(PrazoDeCancelamentoPassou("SP", autorizada, semResposta, dentro));
+    EXPECT_TRUE(PrazoDeCancelamentoPassou("SP", autorizada, semResposta, fora));
+    EXPECT_FALSE(PrazoDeCancelamentoPassou("PR", autorizada, fora, fora));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // that waits for its window, and a sale is never authorised twice or cancelled for another.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,17 +28,6 @@ class VendaNaAutoridade : public LojaFixture {
 protected:
     using LojaFixture::LojaFixture;
 
-    // The log's lines that hold every one of the texts.
-    int LinhasDoLog(const std::vector<std::string>& textos) {
-        int linhas = 0;
-        std::istringstream log(LogDoMes());
-        for (std::string linha; std::getline(log, linha);) {
-            bool todas = true;
-            for (const std::string& texto : textos) todas &= linha.find(texto) != std::string::npos;
-            linhas += todas;
-        }
-        return linhas;
-    }
     // "nfe <key> <protocol> ..." of the double, by key.
     std::string NaAutoridade(const std::string& chave) {
         for (const std::string& nota : NotasNaAutoridade())
@@ -59,27 +49,161 @@ protected:
         form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
     }
     std::filesystem::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
+    std::string Faixa() const { return view.Panel2Visible ? view.Panel2Caption : "(oculta)"; }
+    // Sale 1 authorised under number 20, and another sale the till gave the same number (another
+    // numeric code) to settle: the consultation of its key names sale 1's (562).
+    void OutraVendaDoMesmoNumero() {
+        CupomAutorizado(1, 20, "E");
+        zori::test::TOpcoesNfce outroCodigo = OpcoesDoCupom(20);
+        outroCodigo.CodigoNumerico = 20202020;
+        InserirCupomComXml(2, "?", outroCodigo);
+    }
 };
+
+// ---- A refusal of a send that says nothing of the sale records nothing.
+
+class EnvioQueNadaDizDaVenda : public VendaNaAutoridade, public ::testing::WithParamInterface<int> {
+protected:
+    // The till's CSC, as the store's fixture writes it, and another: the QR code the monitor
+    // builds with the till's is refused by an authority that holds the other (464).
+    static constexpr const char* kCscDoCaixa = "0123456789ABCDEF0123456789ABCDEF";
+    void Recusar() {
+        if (GetParam() == 464)
+            autoridade->DefinirCsc(1, "FEDCBA9876543210FEDCBA9876543210");
+        else
+            autoridade->Injetar(
+                {.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .vezes = 100, .cStat = GetParam()});
+    }
+    void Liberar() {
+        autoridade->LimparFalhas();
+        if (GetParam() == 464) autoridade->DefinirCsc(1, kCscDoCaixa);
+    }
+};
+
+TEST_P(EnvioQueNadaDizDaVenda, RecordsNothingSendsNoFurtherSaleAndEverySaleGoesOnceItEnds) {
+    const std::string codigo = std::to_string(GetParam());
+    // The flag as the last outage left it: a refusal that is not the sale's neither raises nor
+    // lowers it.
+    db.Execute("UPDATE MSAUT SET EMITIRCONTIGENCIA = 'Y';\n");
+    for (int sequencial : {1, 2, 3}) InserirCupomComXml(sequencial, 20 + sequencial, "G");
+    Recusar();
+
+    for (int ciclo = 0; ciclo < 3; ++ciclo) Ciclo();
+
+    for (int sequencial : {1, 2, 3}) EXPECT_EQ(Situacao(sequencial), "G/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), 3) << "one send a cycle: every other sale would meet the same refusal";
+    EXPECT_EQ(Contingencia(), "Y");
+    EXPECT_EQ(Faixa().rfind("Envio recusado pela SEFAZ (" + codigo + " - ", 0), 0u) << Faixa();
+    EXPECT_NE(Faixa().find("nenhum outro cupom é enviado neste ciclo"), std::string::npos) << Faixa();
+    EXPECT_EQ(LinhasDoLog({"Envio recusado com " + codigo, "uma recusa que não é desta venda"}), 3) << LogDoMes();
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 3");
+
+    Liberar();
+    Ciclo();
+
+    for (int sequencial : {1, 2, 3}) EXPECT_EQ(Situacao(sequencial), "E/-/-") << LogDoMes();
+    EXPECT_EQ(Contingencia(), "N");
+    EXPECT_EQ(Faixa(), "(oculta)");
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codigos, EnvioQueNadaDizDaVenda, ::testing::Values(656, 280, 252, 464),
+                         [](const auto& info) { return "cStat" + std::to_string(info.param); });
+
+// ---- A denial is a final state of the number, whichever service tells it.
+
+TEST_F(VendaNaAutoridade, ADenialIsRecordedWhetherTheSendOrTheConsultationTellsIt) {
+    // A sale the till asks to settle, whose key the consultation shows denied.
+    CupomAutorizado(2, 21, "?");
+    autoridade->Injetar(Falha(TServico::Consulta, TTipoFalha::CStat, 302));
+    // A new sale whose send the authority answers with a denial.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 301));
+
+    Ciclo();
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/301") << LogDoMes();
+    EXPECT_EQ(Situacao(2), "?/-/302") << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), 2) << "a denied sale is not sent again";
+    EXPECT_EQ(Pedidos("evento") + Pedidos("inutilizacao"), 0);
+    EXPECT_EQ(LinhasDoLog({"denegad", "registrada"}), 2) << LogDoMes();
+}
+
+// ---- A cancellation answered 580 (the event needs an authorised document).
+
+TEST_F(VendaNaAutoridade, ACancellationAnswered580IsSettledByTheConsultationNeverRecordedAsARefusal) {
+    // Cancelled at the authority by an exchange whose answer was lost; the next cycle's
+    // consultation says nothing, the event goes with the row's protocol and is answered 580:
+    // the consultation of the key shows it cancelled, with its event.
+    CupomAutorizado(1, 20, "*");
+    autoridade->Injetar(Falha(TServico::Evento, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "*/-/-") << LogDoMes();
+    autoridade->Injetar(Falha(TServico::Consulta, TTipoFalha::CStat, 656));
+    autoridade->Injetar(Falha(TServico::Evento, TTipoFalha::CStatItem, 580));
+    Ciclo();
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), 1);
+
+    // The event answered 580 while the key stands authorised: the consultation shows nothing
+    // to settle, and the row waits for the next cycle, which cancels it.
+    CupomAutorizado(2, 21, "*");
+    autoridade->Injetar(Falha(TServico::Evento, TTipoFalha::CStatItem, 580));
+    Ciclo();
+    EXPECT_EQ(Situacao(2), "*/-/-") << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({"respondeu 580", "não a mostra cancelada nem denegada"}), 1) << LogDoMes();
+    Ciclo();
+    EXPECT_EQ(Situacao(2), "E/Y/-") << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+// ---- The window is the authority's: a monitor's clock ahead of it never closes it early.
+
+TEST_F(VendaNaAutoridade, ANumberHeldUnderAKeyNotShownToBeTheSalesWaitsForTheWindowOnTheAuthoritysClock) {
+    OutraVendaDoMesmoNumero();
+    // By the monitor's own clock, 40 minutes ahead, SP's 30 minutes are over.
+    AdiantarMonitor(40 * 60);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "?/-/-") << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({Chave(1), "nada é inutilizado nem cancelado"}), 1) << LogDoMes();
+    autoridade->AvancarRelogio(std::chrono::minutes(31));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "?/-/241") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao") + Pedidos("evento"), 0);
+}
 
 // ---- An answer that says nothing settles nothing.
 
 class ConsultaQueNadaDiz : public VendaNaAutoridade, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ConsultaQueNadaDiz, ARowTheTillAskedToCancelWaitsWithNothingVoidedOrRecordedAndIsCancelledLater) {
+TEST_P(ConsultaQueNadaDiz, NothingIsVoidedOrRecordedOnItButARowHoldingItsOwnAuthorisationIsCancelled) {
+    // A sale the till asks to cancel, whose row holds its authorised document and protocol: the
+    // event needs nothing a consultation gives, and its window does not wait for one.
     CupomAutorizado(1, 20, "*");
-    autoridade->Injetar(Falha(TServico::Consulta, TTipoFalha::CStat, GetParam()));
-
-    Ciclo();
-
-    EXPECT_EQ(Situacao(1), "*/-/-") << LogDoMes();
-    EXPECT_EQ(Pedidos("inutilizacao"), 0);
-    EXPECT_EQ(Pedidos("evento"), 0);
-    EXPECT_EQ(Registros("XML_INUTILIZACAO") + Registros("XML_CANCELAMENTO"), 0);
-    EXPECT_EQ(LinhasDoLog({Chave(1), "sem resposta conclusiva: " + std::to_string(GetParam())}), 1) << LogDoMes();
+    // A sale that never reached the authority: only a consultation tells whether it may be voided.
+    InserirCupomComXml(2, 21, "X");
+    autoridade->Injetar({.servico = TServico::Consulta, .tipo = TTipoFalha::CStat, .vezes = 100, .cStat = GetParam()});
 
     Ciclo();
 
     EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Situacao(2), "X/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), 1);
+    EXPECT_EQ(LinhasDoLog({Chave(1), "sem resposta conclusiva: " + std::to_string(GetParam())}), 1) << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({Chave(2), "sem resposta conclusiva: " + std::to_string(GetParam())}), 1) << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({"o cancelamento é pedido com ele, sem esperar a consulta"}), 1) << LogDoMes();
+
+    autoridade->LimparFalhas();
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "I/Y/-") << LogDoMes();
     ConferirPromessa(db, *autoridade, vendas);
 }
 
@@ -126,8 +250,12 @@ TEST_F(VendaNaAutoridade, ANumberUsedUnderAKeyNotHeldIsVoidedOnceAndRecordedOnly
 
     EXPECT_EQ(Situacao(1), "?/-/-") << LogDoMes();
     EXPECT_EQ(Pedidos("inutilizacao"), 1);
-    // SP takes a cancellation for 30 minutes after the authorisation, which came before 241.
+    // SP takes a cancellation for 30 minutes after the authorisation, which came before 241,
+    // on the authority's clock: the monitor's own, however far ahead, decides nothing.
     AdiantarMonitor(31 * 60);
+    Ciclo();
+    EXPECT_EQ(Situacao(1), "?/-/-") << LogDoMes();
+    autoridade->AvancarRelogio(std::chrono::minutes(31));
 
     Ciclo();
 
@@ -185,6 +313,29 @@ TEST_P(ChaveDaLinha, IsNotActedOnAndTheDocumentsKeyIsCancelled) {
 INSTANTIATE_TEST_SUITE_P(Chaves, ChaveDaLinha, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "DeOutraVenda" : "ComDigitoErrado"); });
 
+TEST_F(VendaNaAutoridade, ACHAVENFEThatIsNoKeyGivesItsPlaceToTheDocumentsKeyAskedBeforeAnyVoiding) {
+    // Another till's monitor sent the sale and lost the answer: this one keeps no copy of it.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u);
+    const std::string enviada = NotasNaAutoridade()[0].substr(4, 44);
+    std::filesystem::remove_all(Enviados());
+    // The till then asks to settle it, its CHAVENFE spoilt.
+    DefinirTextos(1, {{"STATUSNFE", "?"}, {"CHAVENFE", "NFe123"}});
+
+    Ciclo();
+
+    // The key the log names is asked about, and the sale found under the other emission type
+    // keeps the number from being voided.
+    const std::string doDocumento = zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20));
+    EXPECT_EQ(LinhasDoLog({"(NFe123)", "usada a chave do documento do cupom, " + doDocumento}), 1) << LogDoMes();
+    EXPECT_EQ(ConsultasDaChave(doDocumento), 1) << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0) << LogDoMes();
+    EXPECT_EQ(Situacao(1), "?/-/-") << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({enviada, "nada é inutilizado nem cancelado"}), 1) << LogDoMes();
+}
+
 TEST_F(VendaNaAutoridade, AFilePlantedAmongTheKeptSendsCancelsNoSaleAndIsSetAside) {
     CupomAutorizado(2, 21, "E");
     // Another user of the till's group names an empty file, and then a copy of another sale's
@@ -201,7 +352,8 @@ TEST_F(VendaNaAutoridade, AFilePlantedAmongTheKeptSendsCancelsNoSaleAndIsSetAsid
     EXPECT_EQ(Situacao(2), "E/-/-");
     EXPECT_EQ(Registros("XML_CANCELAMENTO"), 0);
     EXPECT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
-    EXPECT_TRUE(std::filesystem::is_empty(pasta));
+    // Both moved, and the folder they left empty with them.
+    EXPECT_FALSE(std::filesystem::exists(pasta));
     EXPECT_EQ(LinhasDoLog({"não é da venda deste cupom", "SEM_CUPOM"}), 2) << LogDoMes();
     ConferirPromessa(db, *autoridade, vendas);
 }
@@ -323,6 +475,56 @@ protected:
     ForaDeSaoPaulo() : VendaNaAutoridade("PR", {"--regras-opcionais", "substituicao"}) {}
 };
 
+TEST_F(ForaDeSaoPaulo, ALateCancellationWhoseAnswerWasLostIsSettledCancelledWithItsRecord) {
+    // After the first 30 minutes the authority answers a cancellation 155 (late); the answer
+    // is lost. Its consultation shows situation 151 beside the authorisation's protocol.
+    CupomAutorizado(1, 20, "E");
+    autoridade->AvancarRelogio(std::chrono::minutes(31));
+    AdiantarMonitor(31 * 60);
+    DefinirTexto(1, "STATUSNFE", "*");
+    autoridade->Injetar(Falha(TServico::Evento, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_NE(NaAutoridade(Chave(1)).find("cancelada"), std::string::npos) << LogDoMes();
+    EXPECT_EQ(Situacao(1), "*/-/-") << LogDoMes();
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), 1);
+    EXPECT_EQ(Pedidos("evento"), 1) << "the cancellation is known from its consultation, not asked again";
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+TEST_F(ForaDeSaoPaulo, ACopyTheMonitorSignedIsTheSalesWhateverOffsetItsWriterGave) {
+    // The till writes its instant with another offset than the machine's; the monitor's writer
+    // keeps the wall time and gives it the machine's.
+    zori::test::TOpcoesNfce venda = OpcoesDoCupom(20);
+    const std::string fuso = venda.Emissao.substr(venda.Emissao.size() - 6);
+    venda.Emissao.replace(venda.Emissao.size() - 6, 6, fuso == "-04:00" ? "-03:00" : "-04:00");
+    InserirCupomComXml(1, "G", venda);
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u) << LogDoMes();
+    // The copy as an earlier version kept it: under the row's SEQUENCIAL, named by the key and
+    // the digest's hash alone.
+    std::filesystem::path copia;
+    for (const auto& pasta : std::filesystem::directory_iterator(Enviados()))
+        for (const auto& arquivo : std::filesystem::directory_iterator(pasta)) copia = arquivo.path();
+    ASSERT_FALSE(copia.empty());
+    const std::string nome = copia.filename().string();
+    const std::string chave = nome.substr(0, 44);
+    const std::string hash = nome.substr(nome.size() - std::string("-nfe.xml").size() - 16, 16);
+    std::filesystem::create_directories(Enviados() / "1");
+    std::filesystem::rename(copia, Enviados() / "1" / (chave + "-" + hash + "-nfe.xml"));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({"não é da venda deste cupom"}), 0) << LogDoMes();
+    EXPECT_FALSE(std::filesystem::exists(Enviados() / "SEM_CUPOM"));
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 TEST_F(ForaDeSaoPaulo, ACouponToSettleIsCancelledPlainlyWhenNoDocumentHoldsTheSubstitutesKey) {
     CupomAutorizado(1, 20, "?");
 
@@ -338,10 +540,7 @@ TEST_F(ForaDeSaoPaulo, AKeyTheAuthorityNamesForTheNumberIsAskedAboutAndNothingIs
     // The number is authorised under a key that differs from this row's only in its numeric
     // code: the consultation answers 562 naming it. Its document is not shown to be this
     // sale's, so the number is neither voided nor the other key cancelled.
-    CupomAutorizado(1, 20, "E");
-    zori::test::TOpcoesNfce outroCodigo = OpcoesDoCupom(20);
-    outroCodigo.CodigoNumerico = 20202020;
-    InserirCupomComXml(2, "?", outroCodigo);
+    OutraVendaDoMesmoNumero();
 
     Ciclo();
 

@@ -760,6 +760,31 @@ TEST_F(OutroMonitor, ASaleWhoseKeptSendIsOnAnotherTillIsNeitherVoidedNorRecorded
     ConferirLoja();
 }
 
+TEST_F(OutroMonitor, ATillWhoseClockIsAheadOfTheAuthoritysLeavesTheSaleInItsWindowToTheTillThatCancelsIt) {
+    // The authority's clock, and till 1's, two hours behind till 2's.
+    const zori::TDateTime atras = zori::TDateTime::Now().AddSeconds(-2 * 3600);
+    autoridade->FixarRelogio(DataHoraComFuso(atras));
+    form->Agora = [] { return zori::TDateTime::Now().AddSeconds(-2 * 3600); };
+    zori::test::TOpcoesNfce venda = Venda(90, 1);
+    venda.Emissao = DataHoraComFuso(atras.AddSeconds(-60));
+    InserirCupomComXml(1, "G", venda);
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::Cortar});
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u) << LogDoMes();
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', DATAEMISSAO = CURRENT_DATE - 6;\n");
+
+    // By its own clock SP's 30 minutes are long over; by the authority's, whose answer it holds,
+    // they are not: nothing is recorded.
+    EXPECT_EQ(outro.Ciclo(), 0) << LogDoOutro();
+    EXPECT_EQ(Situacao(1), "*/-/-") << LogDoOutro();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+
+    Ciclo();
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_NE(NotasNaAutoridade()[0].find("cancelada"), std::string::npos);
+    ConferirLoja();
+}
+
 TEST_F(OutroMonitor, TheVoidingThisMonitorGotAcceptedIsRecordedAfterTheOtherMarkedTheNumberOn563) {
     InserirCupomComXml(1, "?", Venda(70, 1));
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET DATAEMISSAO = CURRENT_DATE - 6;\n");

@@ -32,6 +32,7 @@
 #include "tests/app/AutoridadeComEfeito.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/ProcessoNoFuso.h"
 #include "tests/support/ProxyTcp.h"
 
@@ -334,25 +335,6 @@ TEST_F(BancoForaDoAr, ACancellationOrVoidingWhoseRecordWasNotWrittenIsRecordedOn
 
 // ---- The cycle ended abruptly, as by a power cut, at named points of the work.
 
-// Runs Corpo in a child process that never returns to the test: it ends by Corpo's own
-// abrupt end, or with 0 after it, or with 2 when it raised. Returns the wait status.
-template <typename F>
-int EmProcessoFilho(F Corpo) {
-    std::fflush(nullptr);
-    const pid_t filho = fork();
-    if (filho == 0) {
-        try {
-            Corpo();
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(filho, &status, 0);
-    return status;
-}
-
 enum class TMomento { AntesDoPedido, AposAResposta, Ponto };
 
 struct CasoQueda {
@@ -603,6 +585,35 @@ TEST_F(CicloComFalhas, AnAuthorisationWhoseProcessedDocumentCannotBeSavedIsRecor
     EXPECT_EQ(protocolo, NotasAutorizadas()[0].protocolo);
     const std::string log = LogDoMes();
     EXPECT_NE(log.find("autorizado (protocolo " + protocolo), std::string::npos) << log;
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+// ---- A coupon issued offline that reaches the authority more than a day after its issue,
+// where the monitor sends it as the till stored it (outside SP and CE): the authority
+// authorises it out of time (150), and the row records the authorisation.
+
+class ContingenciaAtrasada : public LojaFixture {
+protected:
+    ContingenciaAtrasada() : LojaFixture("PR") {}
+};
+
+TEST_F(ContingenciaAtrasada, AnOfflineCouponSentMoreThanADayLateIsRecordedAsAnAuthorisation) {
+    InserirCupomComXml(1, 21, "G");
+    autoridade->AvancarRelogio(std::chrono::hours(26));
+    form->Agora = [] { return zori::TDateTime::Now().AddSeconds(26 * 3600); };
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    const std::vector<std::string> notas = NotasNaAutoridade();
+    ASSERT_EQ(notas.size(), 1u) << LogDoMes();
+    std::istringstream campos(notas[0]);
+    std::string tipo, chave, protocolo, cStat;
+    campos >> tipo >> chave >> protocolo >> cStat;
+    EXPECT_EQ(cStat, "150") << notas[0];
+    EXPECT_EQ(ColunaDoCupom(1, "CHAVENFE"), "NFe" + chave);
+    EXPECT_EQ(ColunaDoCupom(1, "PROTOCOLO"), protocolo);
+    EXPECT_NE(ColunaDoCupom(1, "XMLNFE").find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
     ConferirPromessa(db, *autoridade, vendas);
 }
 

@@ -1,6 +1,6 @@
 #include "tests/authority/AssinadorTeste.h"
 
-#include "tests/authority/server/Xml.h"
+#include "tests/authority/server/xml/Xml.h"
 #include "tests/support/TempFolder.h"
 
 #include <xmlsec/base64.h>

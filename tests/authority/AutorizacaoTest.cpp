@@ -4,7 +4,7 @@
 // receipt and protocol queries answer from that.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Compactacao.h"
+#include "tests/authority/server/xml/Compactacao.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +129,9 @@ TEST_F(Autorizacao, EachBrokenRuleAnswersItsCodeAndAuthorisesNothing) {
          "253"},
         {"emitida no futuro", [](TOpcoesNfce& o) { o.Emissao = DataHoraSP(10min); }, assinada, "703"},
         {"NFC-e normal atrasada", [](TOpcoesNfce& o) { o.Emissao = DataHoraSP(-10min); }, assinada, "704"},
-        {"contingência de 31 dias",
+        {"NF-e de 31 dias",
          [](TOpcoesNfce& o) {
-             o.TipoEmissao = 9;
+             o.Modelo = 55;
              o.Emissao = DataHoraSP(-std::chrono::hours(24 * 31));
          },
          assinada, "228"},

@@ -1,7 +1,7 @@
 #include "tests/authority/ClienteSoap.h"
 
-#include "tests/authority/server/Schemas.h"
-#include "tests/authority/server/Xml.h"
+#include "tests/authority/server/xml/Schemas.h"
+#include "tests/authority/server/xml/Xml.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,7 +2,7 @@
 // A bare SOAP 1.2 client for the double's tests, over libcurl: it presents a client
 // certificate, trusts only the test authority, and hands back what came over the wire.
 // Envelopes and messages are built by hand here, as a client of the real services would.
-#include "tests/authority/server/Servicos.h"
+#include "tests/authority/server/pedidos/Servicos.h"
 #include "tests/support/AutoridadeLocal.h"
 
 #include <curl/curl.h>

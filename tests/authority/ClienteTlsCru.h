@@ -3,7 +3,7 @@
 // bytes a test gives, when the test gives them (before the TLS handshake as raw bytes, after
 // it inside the session), and reads what comes back within a time limit. Every wait is
 // bounded by the limit the call is given.
-#include "tests/authority/server/Donos.h"
+#include "tests/authority/server/xml/Donos.h"
 
 #include <chrono>
 #include <string>

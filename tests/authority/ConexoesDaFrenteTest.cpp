@@ -5,13 +5,20 @@
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/ClienteTlsCru.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/ServidorHttps.h"
+#include "tests/authority/server/frente/ServidorHttps.h"
 #include "tests/support/TestPki.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -363,6 +370,13 @@ TEST_F(PrazosDaFrente, MalformedFramingIsRefusedAtOnceAndSoundFramingGetsItsBody
         {"a folded header line", inicio + "X-Dobra: a\r\n b\r\nContent-Length: 5\r\n\r\nabcde", 400, ""},
         {"a coding other than chunked", inicio + "Transfer-Encoding: gzip\r\n\r\nabcde", 501, ""},
         {"a header block past 64 KiB", inicio + "X-Longo: " + std::string(70000, 'a') + "\r\n\r\n", 431, ""},
+        // A reader that takes no body for a GET would take this one's for the next request.
+        {"a GET whose Content-Length is past the largest body",
+         "GET /eco HTTP/1.1\r\nContent-Length: 9000000\r\n\r\nPOST /eco HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde",
+         413, ""},
+        {"a bare LF in a header line", inicio + "X-Solto: a\nContent-Length: 5\r\n\r\nabcde", 400, ""},
+        {"a NUL in a header value", inicio + "X-Nulo: a" + std::string(1, '\0') + "b\r\nContent-Length: 5\r\n\r\nabcde",
+         400, ""},
         {"two equal Content-Lengths", inicio + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nabcde", 200, "abcde"},
         {"chunks with an extension and a trailer field",
          emPedacos + "3;nome=valor\r\nabc\r\n2\r\nde\r\n0\r\nX-Soma: md5\r\nX-Outro: 1\r\n\r\n", 200, "abcde"},
@@ -415,33 +429,131 @@ TEST_F(PrazosDaFrente, AClientThatWaitsToBeToldToSendItsBodyIsTold) {
     EXPECT_EQ(respostas[0].corpo, "abcde");
 }
 
-// At its cap the front closes the oldest connection that is not having a request answered,
-// whatever it waits for (its handshake, its next request, the rest of one), to serve a new
-// one; a connection whose request is being answered is kept.
-TEST(LimiteDaFrente, AtItsCapTheOldestConnectionNotBeingAnsweredMakesRoom) {
+// At its cap the front closes, to serve a new connection, the one that has waited longest for
+// its handshake or its next request; one receiving a request only when no other is left, and
+// one whose request is being answered never.
+TEST(LimiteDaFrente, AtItsCapTheConnectionWaitingLongestMakesRoomAndOneReceivingARequestIsKept) {
     TFrenteEmProcesso frente({.conexoes = 4});
     const auto respondendo = frente.Apertado();
     ASSERT_TRUE(respondendo->Enviar(PedidoHttp("/eco", "segurar")));
     ASSERT_TRUE(frente.AguardarSegurado());
-    const auto ociosa = frente.Apertado();
-    const auto semAperto = std::make_unique<TClienteTlsCru>(frente.Porta());
     const auto aMeio = frente.Apertado();
     ASSERT_TRUE(aMeio->Enviar("POST /eco HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"));
+    const auto ociosa = frente.Apertado();
+    const auto semAperto = std::make_unique<TClienteTlsCru>(frente.Porta());
 
+    // Idle since its handshake, in its handshake since it came, then the first new one, idle
+    // since its reply; never the one in the middle of its request, older than them all.
     std::vector<std::unique_ptr<TClienteTlsCru>> novas;
-    for (TClienteTlsCru* aFechar : {ociosa.get(), semAperto.get(), aMeio.get()}) {
+    const std::vector<std::function<TClienteTlsCru*()>> aFechar{[&] { return ociosa.get(); },
+                                                                [&] { return semAperto.get(); },
+                                                                [&] { return novas.front().get(); }};
+    for (const auto& fechada : aFechar) {
         const auto& nova = novas.emplace_back(frente.Apertado());
         ASSERT_TRUE(nova->Enviar(PedidoHttp("/eco", "nova")));
         const std::vector<TRespostaCrua> respostas = RespostasHttp(nova->Receber(kLimite, UmaResposta).bytes);
         ASSERT_EQ(respostas.size(), 1u);
         EXPECT_EQ(respostas[0].corpo, "nova");
-        EXPECT_TRUE(aFechar->Receber(kLimite).encerrada);
+        EXPECT_TRUE(fechada()->Receber(kLimite).encerrada);
     }
 
+    ASSERT_TRUE(aMeio->Enviar("defghij"));
+    const std::vector<TRespostaCrua> doMeio = RespostasHttp(aMeio->Receber(kLimite, UmaResposta).bytes);
+    ASSERT_EQ(doMeio.size(), 1u);
+    EXPECT_EQ(doMeio[0].corpo, "abcdefghij");
     frente.Soltar();
     const std::vector<TRespostaCrua> respostas = RespostasHttp(respondendo->Receber(kLimite, UmaResposta).bytes);
     ASSERT_EQ(respostas.size(), 1u);
     EXPECT_EQ(respostas[0].corpo, "segurar");
+}
+
+// TCP connections that say nothing, opened one after the other for as long as the server's
+// socket takes them: each within the limit, and none once one is not.
+class TConexoesMudas {
+public:
+    TConexoesMudas(int porta, int quantas, std::chrono::milliseconds limite) {
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_port = htons(static_cast<std::uint16_t>(porta));
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < quantas; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (s < 0) return;
+            sockets_.push_back(s);
+            if (::connect(s, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) == 0) continue;
+            pollfd p{s, POLLOUT, 0};
+            int erro = 0;
+            socklen_t tamanho = sizeof erro;
+            if (errno != EINPROGRESS || poll(&p, 1, static_cast<int>(limite.count())) != 1 ||
+                getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &tamanho) != 0 || erro != 0)
+                return;
+        }
+    }
+    ~TConexoesMudas() {
+        for (const int s : sockets_) ::close(s);
+    }
+    TConexoesMudas(const TConexoesMudas&) = delete;
+    TConexoesMudas& operator=(const TConexoesMudas&) = delete;
+
+    std::size_t Abertas() const { return sockets_.size(); }
+
+private:
+    std::vector<int> sockets_;
+};
+
+// The double itself at a low descriptor limit: room for 136 connections (200 less its
+// reserve), which a crowd of silent clients fills.
+class FrenteNoLimiteDeDescritores : public ConexoesDaFrente {
+protected:
+    static void SetUpTestSuite() {
+        AbrirLimiteDeDescritores(3 * kMultidao + 256);
+        TOpcoesAutoridade opcoes;
+        opcoes.limiteDeDescritores = 200;
+        autoridade_ = std::make_unique<TAutoridadeLocal>(opcoes);
+    }
+
+    // The status request on the connection is answered.
+    static void Servida(TClienteTlsCru& cliente) {
+        ASSERT_TRUE(cliente.Enviar(PedidoDe(TServico::Status, ConsStatServ())));
+        const std::vector<TRespostaCrua> respostas = RespostasHttp(cliente.Receber(kLimite, UmaResposta).bytes);
+        ASSERT_EQ(respostas.size(), 1u);
+        EXPECT_EQ(CStat(respostas[0]), "107");
+    }
+};
+
+// A crowd of silent clients comes past the cap again and again: each of them makes room by
+// closing another of the crowd, never the upload in progress, which ends and is answered.
+TEST_F(FrenteNoLimiteDeDescritores, AnUploadInProgressOutlivesAFloodOfSilentConnections) {
+    // A status request of 256 KiB: its envelope and blanks after it.
+    const std::string corpo = Envelope(Descricao(TServico::Status).namespaceWsdl, ConsStatServ());
+    const std::string pedido =
+        PedidoHttp(Descricao(TServico::Status).caminho, corpo + std::string(256 * 1024 - corpo.size(), '\n'));
+    const auto enviando = Apertado();
+    ASSERT_TRUE(enviando->Enviar(pedido.substr(0, pedido.size() / 2)));
+
+    std::vector<std::unique_ptr<TClienteTlsCru>> mudos;
+    for (int i = 0; i < kMultidao; ++i) mudos.push_back(std::make_unique<TClienteTlsCru>(autoridade_->Porta()));
+    // Served once the front has taken the whole crowd before it.
+    Servida(*Apertado());
+
+    ASSERT_TRUE(enviando->Enviar(pedido.substr(pedido.size() / 2)));
+    const std::vector<TRespostaCrua> respostas = RespostasHttp(enviando->Receber(kLimite, UmaResposta).bytes);
+    ASSERT_EQ(respostas.size(), 1u);
+    EXPECT_EQ(CStat(respostas[0]), "107");
+}
+
+// The control port takes a few connections at once and leaves the others waiting in its
+// socket's queue: a crowd of silent ones there holds none of the descriptors the HTTPS front
+// counts on, and the front closes none of its kept connections to take new ones. (A port
+// that took them all would take every descriptor left.)
+TEST_F(FrenteNoLimiteDeDescritores, SilentConnectionsToTheControlPortLeaveTheFrontItsDescriptors) {
+    std::vector<std::unique_ptr<TClienteTlsCru>> mantidas;
+    for (int i = 0; i < 100; ++i) mantidas.push_back(Apertado());
+    const TConexoesMudas naPortaDeControle(autoridade_->PortaControle(), kMultidao, 3s);
+    ASSERT_GT(naPortaDeControle.Abertas(), 0u);
+
+    for (int i = 0; i < 30; ++i) Servida(*Apertado());
+    for (const auto& mantida : mantidas) Servida(*mantida);
 }
 
 }  // namespace

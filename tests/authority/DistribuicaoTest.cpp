@@ -2,7 +2,7 @@
 // a gzip-compressed, Base64 docZip of one of the four schemas, and the three ways to ask.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Compactacao.h"
+#include "tests/authority/server/xml/Compactacao.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The request messages of the double's tests, written by hand as a client writes them, and
 // the moments they are dated with (now in São Paulo's time, on the double's clock).
 #include "tests/authority/AssinadorTeste.h"
-#include "tests/authority/server/Relogio.h"
+#include "tests/authority/server/estado/Relogio.h"
 #include "tests/support/NfceFixture.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // Where a request ends, judged on the bytes as they come: a byte at a time must come to the
 // same end as all at once, whatever line or chunk the bytes split, and what follows the end
 // (a pipelined request) is no part of it.
-#include "tests/authority/server/EnquadramentoHttp.h"
+#include "tests/authority/server/frente/EnquadramentoHttp.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,9 @@ std::vector<TCaso> Casos() {
     const std::string comTrailer = emPedacos + "X-Soma: 1\r\nX-Mais: 2\r\n\r\n";
     const std::string semCorpo = "GET / HTTP/1.1\r\n\r\n";
     const std::string comExpect = post + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\nab";
-    const std::string grande = post + "Content-Length: 101\r\n\r\n";
+    const std::string tamanhoGrande = " / HTTP/1.1\r\nContent-Length: 101\r\n\r\n";
+    // A bare line break would end a line for other readers and not for the front.
+    const std::string comQuebraSolta = "GET / HTTP/1.1\r\nX: a\nContent-Length: 5\r\n\r\nabcde";
     return {
         {"a body by its length, a request behind it", comTamanho + seguinte, TEstado::Completo, comTamanho.size(),
          comTamanho, 0},
@@ -41,8 +43,22 @@ std::vector<TCaso> Casos() {
         {"chunks and a trailer section, a request behind them", comTrailer + seguinte, TEstado::Completo,
          comTrailer.size(), emPedacos + "\r\n", 0},
         {"Expect left out", comExpect, TEstado::Completo, comExpect.size(), post + "Content-Length: 2\r\n\r\nab", 0},
-        {"a length past the largest body, refused by cpp-httplib from the header", grande + "abc", TEstado::Completo,
-         grande.size(), grande, 0},
+        // A reader that takes no body for these methods would read it as the next request.
+        {"a POST whose length is past the largest body", "POST" + tamanhoGrande, TEstado::Recusado, 0, "", 413},
+        {"a GET whose length is past the largest body", "GET" + tamanhoGrande + "abc", TEstado::Recusado, 0, "", 413},
+        {"a HEAD whose length is past the largest body", "HEAD" + tamanhoGrande, TEstado::Recusado, 0, "", 413},
+        {"an OPTIONS whose length is past the largest body", "OPTIONS" + tamanhoGrande, TEstado::Recusado, 0, "", 413},
+        {"a bare LF in the header block", comQuebraSolta, TEstado::Recusado, 0, "", 400},
+        {"a bare CR in the header block", "GET / HTTP/1.1\r\nX: a\rContent-Length: 5\r\n\r\nabcde", TEstado::Recusado,
+         0, "", 400},
+        {"a CR before the CR LF of a header line", "GET / HTTP/1.1\r\nX: a\r\r\n\r\n", TEstado::Recusado, 0, "", 400},
+        {"a header block ended by bare LFs", "GET / HTTP/1.1\n\n", TEstado::Recusado, 0, "", 400},
+        {"a bare LF in the trailer section", emPedacos + "X-Soma: 1\nX-Mais: 2\r\n\r\n", TEstado::Recusado, 0, "", 400},
+        {"a bare CR in the trailer section", emPedacos + "X-Soma: 1\r\r\n\r\n", TEstado::Recusado, 0, "", 400},
+        {"a NUL in a header value", std::string("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26), TEstado::Recusado, 0, "",
+         400},
+        {"a bare LF in the body is the body's", post + "Content-Length: 3\r\n\r\na\nb", TEstado::Completo,
+         post.size() + 24, post + "Content-Length: 3\r\n\r\na\nb", 0},
         {"chunks past the largest body",
          post + "Transfer-Encoding: chunked\r\n\r\n50\r\n" + std::string(80, 'a') + "\r\n15\r\n", TEstado::Recusado, 0,
          "", 413},

@@ -4,7 +4,7 @@
 // lost.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Xml.h"
+#include "tests/authority/server/xml/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -201,8 +201,9 @@ TEST_F(Falhas, TheControlEndpointRefusesWhatItCannotRead) {
 }
 
 // The double's clock counts nanoseconds in 64 bits: it holds the years 1678 to 2261. A moment
-// outside them, or a field out of its range that would carry it there, is refused with the
-// range named, and the clock stays where it was; so is a move that would take it past them.
+// outside them, a field out of its range that would carry it there, a day its month does not
+// have or a field not written in its digits is refused with the form and the range named, and
+// the clock stays where it was; so is a move that would take it past them.
 TEST_F(Falhas, TheClockTakesOnlyTheMomentsItCanHold) {
     const auto anoDoRelogio = [&] {
         const std::optional<std::string> ret = ResultadoDaResposta(Status().corpo);
@@ -217,7 +218,10 @@ TEST_F(Falhas, TheClockTakesOnlyTheMomentsItCanHold) {
         {"1677-12-31T23:59:59-03:00", nullptr}, {"2262-01-01T00:00:00Z", nullptr},
         {"9999-12-31T23:59:59Z", nullptr},      {"0001-01-01T00:00:00Z", nullptr},
         {"2261-99-01T00:00:00Z", nullptr},      {"2261-12-31T99:99:99+99:99", nullptr},
-        {"-100-01-01T00:00:00Z", nullptr},
+        {"-100-01-01T00:00:00Z", nullptr},      {"2026-02-30T10:00:00-03:00", nullptr},
+        {"2026-04-31T10:00:00-03:00", nullptr}, {"2026-01-10T10:15: 0-03:00", nullptr},
+        {"2026-01-10T10:15:00-03: 0", nullptr}, {"2026-1-10T10:15:00-03:00", nullptr},
+        {"2024-02-29T10:00:00-03:00", "2024"},
     };
     for (const TCaso& c : casos) {
         autoridade_->Zerar();
@@ -232,6 +236,7 @@ TEST_F(Falhas, TheClockTakesOnlyTheMomentsItCanHold) {
             ADD_FAILURE() << c.dataHora << " aceita";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("1678 a 2261"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("um dia que o mês tem"), std::string::npos) << e.what();
         }
         EXPECT_EQ(anoDoRelogio(), hoje) << c.dataHora;
     }

@@ -3,8 +3,8 @@
 // SOAP action; the status service; the services table the fixture writes.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Autoridade.h"
-#include "tests/authority/server/Xml.h"
+#include "tests/authority/server/pedidos/Autoridade.h"
+#include "tests/authority/server/xml/Xml.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // made with --gerar-pki, and the services table it writes once it listens.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Assinaturas.h"
-#include "tests/authority/server/Donos.h"
+#include "tests/authority/server/pedidos/Assinaturas.h"
+#include "tests/authority/server/xml/Donos.h"
 
 #include <gtest/gtest.h>
 #include <openssl/pkcs12.h>

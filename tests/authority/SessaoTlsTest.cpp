@@ -4,7 +4,7 @@
 // same client, and a client with another certificate makes a session of its own.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/DocumentosTeste.h"
-#include "tests/authority/server/Donos.h"
+#include "tests/authority/server/xml/Donos.h"
 
 #include "tests/support/TempFolder.h"
 

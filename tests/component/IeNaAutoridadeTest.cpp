@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "component/validador/Validador.h"
-#include "tests/authority/server/Identificadores.h"
+#include "tests/authority/server/estado/Identificadores.h"
 
 namespace zori {
 namespace {

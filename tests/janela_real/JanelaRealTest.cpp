@@ -48,7 +48,10 @@ TAmbienteX* TAmbienteX::instancia = static_cast<TAmbienteX*>(::testing::AddGloba
 class JanelaReal : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TAmbienteX::Servidor().Pronto()) GTEST_SKIP() << TAmbienteX::Servidor().Motivo();
+        // Only a machine without the programs is excused: one that has them and cannot start
+        // them would pass without the test.
+        if (!TAmbienteX::Servidor().Instalado()) GTEST_SKIP() << TAmbienteX::Servidor().Motivo();
+        if (!TAmbienteX::Servidor().Pronto()) FAIL() << TAmbienteX::Servidor().Motivo();
     }
 
     // Lets the window system and the program talk until `condicao` holds; false after the limit.

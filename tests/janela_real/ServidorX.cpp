@@ -79,6 +79,7 @@ bool TServidorX::IniciarXvfb() {
     const std::string xvfb = Encontrar("Xvfb");
     if (xvfb.empty()) {
         motivo_ = "no X server here (Xvfb, Debian package xvfb; scripts/install-deps installs it)";
+        instalado_ = false;
         return false;
     }
     int numero[2];
@@ -92,10 +93,10 @@ bool TServidorX::IniciarXvfb() {
     ::close(numero[1]);
     pollfd espera{numero[0], POLLIN, 0};
     char texto[16] = {};
-    const bool lido = ::poll(&espera, 1, 20000) == 1 && ::read(numero[0], texto, sizeof texto - 1) > 0;
+    const bool lido = ::poll(&espera, 1, kEsperaXvfbMs) == 1 && ::read(numero[0], texto, sizeof texto - 1) > 0;
     ::close(numero[0]);
     if (!lido) {
-        motivo_ = "Xvfb did not start";
+        motivo_ = "Xvfb did not start within " + std::to_string(kEsperaXvfbMs / 1000) + " s";
         return false;
     }
     display_ = ":" + std::to_string(std::atoi(texto));
@@ -106,20 +107,23 @@ bool TServidorX::IniciarGerenciador() {
     const std::string openbox = Encontrar("openbox");
     if (openbox.empty()) {
         motivo_ = "no window manager here (openbox, Debian package openbox; scripts/install-deps installs it)";
+        instalado_ = false;
         return false;
     }
     if (Encontrar("xprop").empty()) {
         motivo_ = "no xprop here (Debian package x11-utils)";
+        instalado_ = false;
         return false;
     }
     ::setenv("DISPLAY", display_.c_str(), 1);
     gerenciador_ = Iniciar({openbox, "--sm-disable"});
     // A window manager announces itself on the root window.
-    for (int i = 0; i < 200; ++i) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaGerenciadorMs);
+    while (std::chrono::steady_clock::now() < limite) {
         if (Propriedade(0, "_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
         std::this_thread::sleep_for(50ms);
     }
-    motivo_ = "openbox did not start on " + display_;
+    motivo_ = "openbox did not start on " + display_ + " within " + std::to_string(kEsperaGerenciadorMs / 1000) + " s";
     return false;
 }
 

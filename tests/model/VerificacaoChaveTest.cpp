@@ -96,5 +96,27 @@ TEST(VerificacaoChave, FieldExtractors) {
 }
 // clang-format on
 
+TEST(VerificacaoChave, TheTextsPartsAreTheKeysOwnWhenItIsOneAndElseOnlyThoseItHoldsWhole) {
+    // A key whose check digit is wrong is no key: its parts are read where they stand.
+    // State, year-month, issuer, model, series, number, emission type, numeric code.
+    const std::string corpo = "3524071234567800019565001000000123912345678";
+    const std::string chave = corpo + std::to_string(TChaveAcesso::DigitoVerificador(corpo));
+    const std::string digitoErrado = corpo + std::to_string((TChaveAcesso::DigitoVerificador(corpo) + 1) % 10);
+    for (const std::string& texto : {chave, "NFe" + chave, digitoErrado, "NFe" + digitoErrado}) {
+        const TPartesChave partes = PartesDoTexto(texto);
+        EXPECT_EQ(partes.cUF, 35) << texto;
+        EXPECT_EQ(partes.Modelo, 65) << texto;
+        EXPECT_EQ(partes.Serie, 1) << texto;
+        EXPECT_EQ(partes.CNPJCPF, "12345678000195") << texto;
+    }
+    EXPECT_EQ(PartesDoTexto(chave), TChaveAcesso(chave).Partes());
+    // A part the text does not hold whole, or holds with another sign, reads 0.
+    for (const char* texto : {"", "3", "AB2407123456780001956500100000012391234567800"}) {
+        EXPECT_EQ(PartesDoTexto(texto).cUF, 0) << texto;
+    }
+    EXPECT_EQ(PartesDoTexto("3524071234567800019565").Modelo, 65);
+    EXPECT_EQ(PartesDoTexto("35240712345678000195650").Serie, 0);
+}
+
 }  // namespace
 }  // namespace zori::auxiliar

@@ -154,6 +154,11 @@ TEST_P(Senders, WithoutTheClientCertificateTheHandshakeFailsWithTheCertificateDe
               TextoEsperado(12044, 0, url,
                             "Erro: 12044 - O servidor requer um certificado de cliente para autenticação", ""));
     EXPECT_TRUE(servidor.Pedidos().empty());
+    EXPECT_TRUE(ssl->NadaDoPedidoSaiu());
+    // A send that reached the server clears it.
+    ssl->SetUseCertificateHTTP(true);
+    EXPECT_EQ(ssl->Enviar(kCorpo, url, kSoapAction), "<ok/>");
+    EXPECT_FALSE(ssl->NadaDoPedidoSaiu());
 }
 
 TEST_P(Senders, AnEmptyBodyMakesAGetAndAnAuthorizationLineTravelsWithTheRequest) {
@@ -542,6 +547,8 @@ struct TFalha {
     // The reply body that reaches the error text, per sender (null: same for all).
     const char* corpo;
     std::function<std::string(TSSLHttpLib)> corpoDoSender;
+    // No byte of the request was written: the server never saw it.
+    bool nadaSaiu = false;
 };
 
 struct TServidoresDeFalha {
@@ -617,9 +624,9 @@ std::string CorpoAposQueda(TSSLHttpLib lib) {
 // clang-format off
 const TFalha kFalhas[] = {
     {"SemServidor", [](TServidoresDeFalha&) { return "https://127.0.0.1:" + std::to_string(test::PortaSemServidor()) + "/ws"; },
-     12029, 0, kTextoSemConexao, "", nullptr},
+     12029, 0, kTextoSemConexao, "", nullptr, true},
     {"ServidorMudo", [](TServidoresDeFalha& s) { return "https://127.0.0.1:" + std::to_string(s.mudo.Porta()) + "/ws"; },
-     12002, 0, kTextoTimeOut, "", nullptr},
+     12002, 0, kTextoTimeOut, "", nullptr, true},
     {"ServidorNaoResponde", [](TServidoresDeFalha& s) { return s.confiavel.Url("/calado"); }, 12002, 0, kTextoTimeOut,
      "", nullptr},
     {"ConexaoCaiNaResposta", [](TServidoresDeFalha& s) { return s.confiavel.Url("/cai"); }, 12030, 200,
@@ -629,9 +636,9 @@ const TFalha kFalhas[] = {
     {"FalhaSoap500", [](TServidoresDeFalha& s) { return s.confiavel.Url("/falha-soap"); }, 0, 500, "",
      "<soap:Fault><soap:Reason>Rejeição</soap:Reason></soap:Fault>", nullptr},
     {"AutoridadeDesconhecida", [](TServidoresDeFalha& s) { return s.desconhecido.Url("/ws"); }, 12175, 0,
-     kTextoCertificadoServidor, "", nullptr},
+     kTextoCertificadoServidor, "", nullptr, true},
     {"NomeDoServidorErrado", [](TServidoresDeFalha& s) { return s.confiavel.Url("/ws", "localhost"); }, 12175, 0,
-     kTextoCertificadoServidor, "", nullptr},
+     kTextoCertificadoServidor, "", nullptr, true},
     {"RedirecionamentoSemFim", [](TServidoresDeFalha& s) { return s.confiavel.Url("/volta"); }, 0, 302, "", "movido",
      nullptr},
 };
@@ -642,7 +649,7 @@ protected:
     ConfiancaDeTeste confianca_;
 };
 
-TEST_P(FalhasDosSenders, GiveTheErrorTextWithTheTransportCode) {
+TEST_P(FalhasDosSenders, GiveTheErrorTextWithTheTransportCodeAndWhetherTheRequestLeft) {
     const auto& [sender, falha] = GetParam();
     TServidoresDeFalha servidores;
     auto ssl = Fachada(sender.lib);
@@ -657,6 +664,7 @@ TEST_P(FalhasDosSenders, GiveTheErrorTextWithTheTransportCode) {
     EXPECT_EQ(mensagem, TextoEsperado(falha.codigo, falha.http, url, falha.descricao, corpo));
     EXPECT_EQ(ssl->InternalErrorCode(), falha.codigo);
     EXPECT_EQ(ssl->HTTPResultCode(), falha.http);
+    EXPECT_EQ(ssl->NadaDoPedidoSaiu(), falha.nadaSaiu);
     if (falha.codigo != 0) {
         EXPECT_NE(mensagem.find(std::to_string(falha.codigo) + " - "), std::string::npos);
     }

@@ -1,6 +1,6 @@
 #include "tests/support/AutoridadeLocal.h"
 
-#include "tests/authority/server/TabelaServicos.h"
+#include "tests/authority/server/programa/TabelaServicos.h"
 
 #include <httplib.h>
 
@@ -99,6 +99,11 @@ TAutoridadeLocal::TAutoridadeLocal(TOpcoesAutoridade opcoes) : opcoes_(std::move
                                         "--tmed", std::to_string(opcoes_.tMed)};
     argumentos.insert(argumentos.end(), opcoes_.argumentos.begin(), opcoes_.argumentos.end());
     // clang-format on
+    // The program is the one prlimit runs (in the same process) under the limit given.
+    if (opcoes_.limiteDeDescritores > 0) {
+        const std::string limite = std::to_string(opcoes_.limiteDeDescritores);
+        argumentos.insert(argumentos.begin(), {"/usr/bin/prlimit", "--nofile=" + limite + ":" + limite, "--"});
+    }
     std::vector<char*> argv;
     for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -210,6 +215,10 @@ void TAutoridadeLocal::DefinirCadastro(const std::vector<std::string>& emitentes
     std::string lista;
     for (const std::string& e : emitentes) lista += (lista.empty() ? "" : ",") + e;
     Controlar("POST", "/ajustes", "cadastro=" + lista);
+}
+
+void TAutoridadeLocal::DefinirContingenciaAtrasada(bool aceita) const {
+    Controlar("POST", "/ajustes", std::string("contingenciaatrasada=") + (aceita ? "aceita" : "recusada"));
 }
 
 std::vector<std::string> TAutoridadeLocal::Situacao() const { return Campos(Controlar("GET", "/estado"), '\n'); }

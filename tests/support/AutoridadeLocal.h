@@ -11,8 +11,8 @@
 //
 // Every call that steers the double throws std::runtime_error with the double's answer when
 // the double refuses it.
-#include "tests/authority/server/Falhas.h"
-#include "tests/authority/server/Servicos.h"
+#include "tests/authority/server/pedidos/Servicos.h"
+#include "tests/authority/server/programa/Falhas.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPki.h"
 
@@ -52,6 +52,8 @@ struct TOpcoesAutoridade {
     std::string senhaPfx = "1234";
     // More options for the program's command line.
     std::vector<std::string> argumentos;
+    // The descriptors the program may open (its soft and hard limits); 0: this process's.
+    int limiteDeDescritores = 0;
 };
 
 // One line of the double's journal.
@@ -112,10 +114,14 @@ public:
     void DefinirConsumoIndevido(int segundos) const;
     // The store's CSC and its id: from now on the NFC-e's QR code is checked (464).
     void DefinirCsc(int id, std::string_view codigo) const;
-    // The emitters the state's registry holds (CNPJ or CPF): the others are refused (245).
+    // The emitters the state's registry holds (CNPJ or CPF, each with ":" and its IE when
+    // the registry names it): the others are refused (245), another IE too (230, 231).
     void DefinirCadastro(const std::vector<std::string>& emitentes) const;
+    // Whether the state takes an NFC-e issued in contingency more than 24 hours before it
+    // comes: authorised out of time (150, the double's default), or refused (704).
+    void DefinirContingenciaAtrasada(bool aceita) const;
 
-    // "nfe <key> <protocol> <cStat> autorizada|cancelada", "evento <key> <type> <seq>
+    // "nfe <key> <protocol> <cStat> autorizada|cancelada|denegada", "evento <key> <type> <seq>
     // <protocol> <cStat>", "inutilizacao <cnpj> <model> <series> <first> <last> <protocol>".
     std::vector<std::string> Situacao() const;
     // "agora <seconds since 1970>" (the double's clock), then "nfe <key> <seconds>": when each

@@ -138,4 +138,13 @@ void TestDatabase::Execute(const std::string& script) const {
     zori::db::ExecuteScript(connection, transaction, script);
 }
 
+std::string TabelaDeNumeros() {
+    std::string digitos = "(SELECT 0 AS N FROM RDB$DATABASE";
+    for (int d = 1; d <= 9; ++d) digitos += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
+    digitos += ")";
+    std::string tabela = "(SELECT A.N + 10 * B.N + 100 * C.N + 1000 * D.N + 10000 * E.N AS N FROM " + digitos + " A";
+    for (const char* nome : {" B", " C", " D", " E"}) tabela += " CROSS JOIN " + digitos + nome;
+    return tabela + ")";
+}
+
 }  // namespace quiravel::test

@@ -48,6 +48,10 @@ private:
     std::string path_;
 };
 
+// A derived table of the numbers 0 to 99,999 in its column N, to fill a table with one
+// statement: "INSERT INTO T (A) SELECT N FROM " + TabelaDeNumeros() + " WHERE N < 5000".
+std::string TabelaDeNumeros();
+
 // A connection of its own to a test database, open, with a read-only transaction for reads
 // and a read-write one for writes, as another program on the store holds one:
 //     TestConnection outra(db);

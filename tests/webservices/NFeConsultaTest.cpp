@@ -301,17 +301,21 @@ TEST_F(NFeConsultaTest, TheLastCancellationOfTheAnswerDecidesEvenUnderAnAuthoris
     // cancellations registered for the document.
     const quiravel::test::ProcessoNoFuso saoPaulo("America/Sao_Paulo");
     const std::string chave = test::ChaveNfceDeTeste(test::NfceDeAgora(35));
-    ResponderCom("<tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><chNFe>" + chave +
-                 "</chNFe><protNFe versao=\"4.00\"><infProt><chNFe>" + chave +
-                 "</chNFe><nProt>135000000000001"
-                 "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>" +
-                 EventoDeCancelamento(chave, 110111, "135000000000002", "2026-12-12T10:00:00-03:00") +
-                 EventoDeCancelamento(chave, 110112, "135000000000003", "2026-12-12T11:00:00-03:00"));
+    ResponderCom(
+        "<tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+        "<dhRecbto>2026-12-12T11:30:00-03:00</dhRecbto><chNFe>" +
+        chave + "</chNFe><protNFe versao=\"4.00\"><infProt><chNFe>" + chave +
+        "</chNFe><nProt>135000000000001"
+        "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>" +
+        EventoDeCancelamento(chave, 110111, "135000000000002", "2026-12-12T10:00:00-03:00") +
+        EventoDeCancelamento(chave, 110112, "135000000000003", "2026-12-12T11:00:00-03:00"));
     consulta.SetNFeChave(chave);
     EXPECT_TRUE(consulta.Executar()) << consulta.Msg();
     EXPECT_EQ(consulta.cStat(), 100);
     EXPECT_EQ(consulta.Protocolo(), "135000000000003");
     EXPECT_EQ(consulta.DhRecbto(), TDateTime::Encode(2026, 12, 12, 11));
+    // The answer's own instant is the authority's clock, not the document's.
+    EXPECT_EQ(consulta.DhResposta(), TDateTime::Encode(2026, 12, 12, 11, 30));
     EXPECT_EQ(consulta.Msg(), "Registrado 110112");
     EXPECT_EQ(consulta.protNFe().nProt, "135000000000001");
     EXPECT_EQ(consulta.procEventoNFe().Count(), 2u);

@@ -12,7 +12,7 @@
 #include <regex>
 
 #include "platform/http/ServerTrust.h"
-#include "tests/authority/server/Relogio.h"
+#include "tests/authority/server/estado/Relogio.h"
 #include "tests/support/AutoridadeLocal.h"
 #include "tests/support/ConferenciaXml.h"
 #include "tests/support/NfceFixture.h"

@@ -90,17 +90,15 @@ void TEventoNFe::GerarEvento(TZORiXmlNode& Raiz, TInfEventoCollectionItem& Item)
 }
 
 std::unique_ptr<TZORiXmlNode> TEventoNFe::GerarInfEvento(const TInfEvento& Evento) {
-    // The key is read once; the element chNFe carries the text as the event holds it.
-    const std::optional<TChaveAcesso> chave = Evento.Chave();
+    // The element chNFe carries the text as the event holds it.
     const int orgao = Evento.cOrgao();
     std::unique_ptr<TZORiXmlNode> inf = CreateElement("infEvento");
     inf->SetAttribute("Id", Evento.id);
     inf->AppendChild(AddNode(tcInt, "HP08", "cOrgao", 1, 2, 1, orgao));
     inf->AppendChild(AddNode(tcStr, "HP09", "tpAmb", 1, 1, 1, TpAmbToStr(Evento.tpAmb), "Identificação do Ambiente"));
-    GerarAutor(*inf, Evento, chave);
+    GerarAutor(*inf, Evento);
     inf->AppendChild(AddNode(tcStr, "HP12", "chNFe", kDigitosChave, kDigitosChave, 1, Evento.chNFe, "Chave do DFe"));
-    if (!(chave ? chave->Valida() : auxiliar::ValidarChave(Evento.chNFe)))
-        wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
+    if (!auxiliar::ValidarChave(Evento.chNFe)) wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
     inf->AppendChild(AddNode(tcStr, "HP13", "dhEvento", 1, 50, 1, DataHoraDoEvento(Evento.dhEvento, CUFtoUF(orgao))));
     inf->AppendChild(AddNode(tcInt, "HP14", "tpEvento", 6, 6, 1, Evento.TipoEvento()));
     inf->AppendChild(AddNode(tcInt, "HP15", "nSeqEvento", 1, 2, 1, Evento.nSeqEvento));
@@ -114,12 +112,12 @@ std::unique_ptr<TZORiXmlNode> TEventoNFe::GerarInfEvento(const TInfEvento& Event
 // The author: the event's CNPJ, else the issuer the key names. An issuer that is a person
 // (a key of the series 910-969) files as a CPF: the last 11 digits of a 14-digit number,
 // except in the addressee's manifestations, whose author is the addressee. A text that is
-// no key is read as it stands.
-void TEventoNFe::GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento,
-                            const std::optional<TChaveAcesso>& Chave) {
+// no key is read by its digits (auxiliar::PartesDoTexto).
+void TEventoNFe::GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento) {
+    const TPartesChave partes = auxiliar::PartesDoTexto(Evento.chNFe);
     std::string numero = OnlyNumber(Evento.CNPJ);
-    if (numero.empty()) numero = Chave ? Chave->Partes().CNPJCPF : auxiliar::ExtrairCNPJCPFChaveAcesso(Evento.chNFe);
-    const int serie = Chave ? Chave->Partes().Serie : auxiliar::ExtrairSerieChaveAcesso(Evento.chNFe);
+    if (numero.empty()) numero = partes.CNPJCPF;
+    const int serie = partes.Serie;
     if (numero.size() == 14 && TChaveAcesso::SerieDePessoaFisica(serie) && !EhManifestacao(Evento.tpEvento))
         numero.erase(0, 3);
     if (numero.size() == 14) {

@@ -86,7 +86,7 @@ public:
 private:
     void GerarEvento(TZORiXmlNode& Raiz, TInfEventoCollectionItem& Item);
     std::unique_ptr<TZORiXmlNode> GerarInfEvento(const TInfEvento& Evento);
-    void GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento, const std::optional<TChaveAcesso>& Chave);
+    void GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento);
 
     std::string FXmlEnvio;
 };

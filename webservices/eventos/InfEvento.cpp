@@ -1,6 +1,6 @@
 #include "webservices/eventos/InfEvento.h"
 
-#include <charconv>
+#include "model/VerificacaoChave.h"
 
 namespace zori {
 namespace {
@@ -79,11 +79,7 @@ void TDetEvento::setxCondUso(std::string_view Value) { FCondUso = Value.empty() 
 
 int TInfEvento::cOrgao() const {
     if (FcOrgao != 0) return FcOrgao;
-    if (const std::optional<TChaveAcesso> chave = Chave()) return chave->Partes().cUF;
-    int codigo = 0;
-    const std::string_view uf = std::string_view(chNFe).substr(0, TChaveAcesso::kUF.Tamanho);
-    const auto [fim, erro] = std::from_chars(uf.data(), uf.data() + uf.size(), codigo);
-    return uf.size() == TChaveAcesso::kUF.Tamanho && erro == std::errc() && fim == uf.data() + uf.size() ? codigo : 0;
+    return auxiliar::PartesDoTexto(chNFe).cUF;
 }
 
 std::string TInfEvento::DescEvento() const {

@@ -55,6 +55,14 @@ void MontarNFeProc(NotaFiscal& Nota, std::string_view XMLNFe, std::string_view X
     Nota.SetXMLOriginal(processado.Gerador.ArquivoFormatoXML);
 }
 
+void AnexarProtocoloDaConsulta(NotaFiscal& Nota, const TDadosProtocolo& Protocolo, std::string_view XMLprot,
+                               std::string_view Versao, const TGeradorOpcoes& Opcoes) {
+    MontarNFeProc(Nota, Nota.XMLOriginal(), XMLprot, Versao, Opcoes);
+    TProcNFe& registro = Nota.NFe().procNFe;
+    CopiarProtocolo(Protocolo, registro);
+    registro.Versao = std::string(Versao);
+}
+
 void SalvarNFeProcessada(TZORiNFe& Componente, NotaFiscal& Nota) {
     const TArquivosConfNFe& arquivos = Componente.Configuracoes().Arquivos();
     if (!arquivos.Salvar || (arquivos.SalvarApenasNFeProcessadas && !Nota.Processada())) return;

@@ -53,6 +53,14 @@ void CopiarProtocolo(const TDadosProtocolo& Protocolo, TProcNFe& Registro);
 void MontarNFeProc(NotaFiscal& Nota, std::string_view XMLNFe, std::string_view XMLprot, std::string_view Versao,
                    const TGeradorOpcoes& Opcoes);
 
+// The document becomes its processed form with the protocol a situation reply gave it: the
+// nfeProc of its XMLOriginal and the protocol element XMLprot as the authority sent it (see
+// MontarNFeProc), of the reply's version Versao, and its record takes Protocolo's fields and
+// that version. The protocol query does it on its own reply; a holder of an earlier reply's
+// protocol does it with no exchange. Raises as MontarNFeProc, the document left as it was.
+void AnexarProtocoloDaConsulta(NotaFiscal& Nota, const TDadosProtocolo& Protocolo, std::string_view XMLprot,
+                               std::string_view Versao, const TGeradorOpcoes& Opcoes);
+
 // Saves a document after its protocol arrived, when Arquivos.Salvar is on and, with
 // Arquivos.SalvarApenasNFeProcessadas, only a processed one: the file it was loaded from or
 // saved to (NomeArq) is overwritten when it exists; then, unless that file is its standard

@@ -73,6 +73,7 @@ void TDFeWebService::Reportar(std::string_view AMsg) { GerarException(std::strin
 // ---- Life cycle ----------------------------------------------------------------------------
 
 bool TDFeWebService::Executar() {
+    FNadaDoPedidoSaiu = true;
     FazerLog("Inicio " + NomeClasse(), false);
     InicializarServico();
     bool resultado = false;
@@ -228,12 +229,14 @@ void TDFeWebService::EnviarDados() {
 
 void TDFeWebService::EnviarUmaVez(const std::string& Envelope, int& HttpResultCode, int& InternalErrorCode) {
     if (FPDFeOwner.OnTransmit) {
+        FNadaDoPedidoSaiu = false;
         FPDFeOwner.OnTransmit(Envelope, FPURL, FPSoapAction, FPMimeType, FPRetornoWS, HttpResultCode,
                               InternalErrorCode);
         if (InternalErrorCode != 0) throw EZORiDFeException("Erro ao Transmitir");
         return;
     }
     if (TemIntegrador()) {
+        FNadaDoPedidoSaiu = false;
         FPRetornoWS = EnviarPeloIntegrador(Envelope);
         return;
     }
@@ -244,8 +247,11 @@ void TDFeWebService::EnviarUmaVez(const std::string& Envelope, int& HttpResultCo
     } catch (...) {
         HttpResultCode = ssl.HTTPResultCode();
         InternalErrorCode = ssl.InternalErrorCode();
+        // An earlier attempt of the same call may have gone.
+        FNadaDoPedidoSaiu = FNadaDoPedidoSaiu && ssl.NadaDoPedidoSaiu();
         throw;
     }
+    FNadaDoPedidoSaiu = false;
     HttpResultCode = ssl.HTTPResultCode();
     InternalErrorCode = ssl.InternalErrorCode();
 }

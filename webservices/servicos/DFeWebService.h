@@ -46,6 +46,13 @@ public:
     // failing step raises EZORiDFeException (see the class comment); when the component's
     // log hook declares that error handled, Executar returns false instead.
     virtual bool Executar();
+    // Whether the last Executar failed with no byte of its request written: it failed before
+    // the request reached the transport (the message could not be made, the certificate had
+    // expired), or the transport reports that none of its attempts wrote a byte (a name
+    // look-up, a connection or a TLS handshake failed). False once any attempt may have
+    // reached the server, and whenever the transport cannot tell (a transmit hook, an
+    // integrator, the per-thread time-out mode).
+    bool NadaDoPedidoSaiu() const { return FNadaDoPedidoSaiu; }
     // Empties the outputs of the last exchange: DadosMsg, RetornoWS, RetWS and Msg (and the
     // attached integrator's parameters). Executar runs it first.
     virtual void Clear();
@@ -97,6 +104,10 @@ public:
     // The service's class name as messages show it ("TNFeStatusServico").
     std::string NomeClasse() const;
 
+    // Copies the general settings (alert format, accents, blanks, indentation), the line
+    // break substitute and the time-zone setting (process-wide) into a generator's options.
+    void AjustarOpcoes(TGeradorOpcoes& AOpcoes) const;
+
 protected:
     // Hands a non-empty text to the component's log; when the hook did not declare it
     // handled, Exibir is on and WebServices.Visualizar is on, shows it to the user.
@@ -146,9 +157,6 @@ protected:
 
     // Whether the component has an integrator attached.
     bool TemIntegrador() const;
-    // Copies the general settings (alert format, accents, blanks, indentation), the line
-    // break substitute and the time-zone setting (process-wide) into a generator's options.
-    void AjustarOpcoes(TGeradorOpcoes& AOpcoes) const;
     // Calls GerarException with AMsg + the class name and no cause.
     void Reportar(std::string_view AMsg);
 
@@ -180,6 +188,8 @@ private:
     std::string EnviarPeloIntegrador(const std::string& Envelope);
     void Salvar(std::string_view Prefixo, std::string_view Nome, std::string_view Sufixo, std::string_view Conteudo,
                 bool ConteudoEhUTF8);
+
+    bool FNadaDoPedidoSaiu = true;
 };
 
 }  // namespace zori

@@ -106,6 +106,7 @@ void TNFeConsulta::Clear() {
     FRetNFeDFe.clear();
     FcStat = 0;
     FDhRecbto = {};
+    FDhResposta = {};
     FTpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
     FcUF = FPConfiguracoesNFe.WebServices().UFCodigo();
     FprotNFe = TProcNFe();
@@ -167,6 +168,7 @@ bool TNFeConsulta::TratarResposta() {
     FcStat = retorno.cStat;
     FXMotivo = retorno.xMotivo;
     FcUF = retorno.cUF;
+    FDhResposta = retorno.dhRecbto;
     FPMsg = FXMotivo;
 
     bool cancelada = false;
@@ -245,10 +247,8 @@ void TNFeConsulta::AtualizarDocumento(NotaFiscal& Nota, const TRetConsSitNFe& Re
         AjustarOpcoes(opcoes);
         // The protocol goes in as the object model wrote it: double-quoted attributes, and
         // its texts (and any signature on it) exactly as the authority sent them.
-        MontarNFeProc(Nota, Nota.XMLOriginal(), Retorno.XMLprotNFe,
-                      Retorno.versao.empty() ? FPVersaoServico : Retorno.versao, opcoes);
-        CopiarProtocolo(protocolo, registro);
-        registro.Versao = Retorno.versao;
+        AnexarProtocoloDaConsulta(Nota, protocolo, Retorno.XMLprotNFe,
+                                  Retorno.versao.empty() ? FPVersaoServico : Retorno.versao, opcoes);
     } else {
         registro.cStat = Retorno.cStat;
     }

@@ -52,6 +52,9 @@ public:
     // cancellation group), else the authorisation's.
     const std::string& Protocolo() const { return FProtocolo; }
     TDateTime DhRecbto() const { return FDhRecbto; }
+    // The answer's own instant (the reply's dhRecbto): the authority's clock when it answered;
+    // empty when the reply gave none.
+    TDateTime DhResposta() const { return FDhResposta; }
     const std::string& XMotivo() const { return FXMotivo; }
     const std::string& versao() const { return Fversao; }
     TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
@@ -97,6 +100,7 @@ private:
     bool FExtrairEventos = false;
     std::string FProtocolo;
     TDateTime FDhRecbto;
+    TDateTime FDhResposta;
     std::string FXMotivo;
     std::string Fversao;
     TpcnTipoAmbiente FTpAmb = TpcnTipoAmbiente::taHomologacao;

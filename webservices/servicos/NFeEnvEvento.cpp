@@ -5,7 +5,7 @@
 
 #include "collection/Leitor.h"
 #include "component/VersaoTexto.h"
-#include "component/utilitarios/ChaveAcesso.h"
+#include "model/VerificacaoChave.h"
 #include "platform/StrUtils.h"
 #include "platform/TextoXMLDocumento.h"
 #include "platform/TimeZoneConf.h"
@@ -156,11 +156,11 @@ void TNFeEnvEvento::DefinirURL() {
     FTpAmb = primeiro.tpAmb;
     FIE = primeiro.detEvento.IE;
 
-    // The state and the model come from the key, read once; a text that is no key is read as
-    // it stands.
-    const std::optional<TChaveAcesso> chave = primeiro.Chave();
+    // The state and the model come from the key, read once; a text that is no key is read by
+    // its digits.
+    const TPartesChave partes = auxiliar::PartesDoTexto(primeiro.chNFe);
     const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
-    std::string uf = CUFtoUF(chave ? chave->Partes().cUF : dfeutil::ExtrairUFChaveAcesso(primeiro.chNFe));
+    std::string uf = CUFtoUF(partes.cUF);
     if (geral.FormaEmissao == TpcnTipoEmissao::teSVCAN) uf = "SVC-AN";
     if (geral.FormaEmissao == TpcnTipoEmissao::teSVCRS) uf = "SVC-RS";
     const TRota rota = RotaDoTipo(primeiro.tpEvento, FPConfiguracoesNFe);
@@ -171,7 +171,7 @@ void TNFeEnvEvento::DefinirURL() {
     FPURL.clear();
     FPServico.clear();
     FPSoapAction.clear();
-    const TpcnModeloDF modelo = ModeloDFe(chave ? std::string_view(chave->Digitos()) : primeiro.chNFe);
+    const TpcnModeloDF modelo = ModeloDFe(partes.Modelo);
     FPNFeOwner.LerServicoDeParams(ModeloDFToPrefixo(modelo), uf, FTpAmb, LayOutToServico(FPLayout), versao, FPURL,
                                   FPServico, FPSoapAction);
     FPVersaoServico = VersaoComDuasCasas(versao);

@@ -53,6 +53,12 @@ TpcnModeloDF TNFeWebService::ModeloDFe(std::string_view AChave) const {
     return FPConfiguracoesNFe.Geral().ModeloDF;
 }
 
+TpcnModeloDF TNFeWebService::ModeloDFe(int Modelo) const {
+    bool ok = false;
+    const TpcnModeloDF modelo = StrToModeloDF(ok, std::to_string(Modelo));
+    return ok ? modelo : FPConfiguracoesNFe.Geral().ModeloDF;
+}
+
 void TNFeWebService::InicializarServico() {
     TDFeWebService::InicializarServico();
     FOldSSLType = FPNFeOwner.SSL().SSLType();

@@ -36,6 +36,8 @@ public:
     // The model of an access key (its digits 21-22); the configured model for an empty key
     // or one whose digits name no model.
     TpcnModeloDF ModeloDFe(std::string_view AChave) const;
+    // The same for the model a key's parts name (0: none).
+    TpcnModeloDF ModeloDFe(int Modelo) const;
 
     void Clear() override;
 

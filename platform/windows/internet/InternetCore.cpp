@@ -169,6 +169,17 @@ std::string TRequisicaoInternet::CabecalhoResposta() const {
 
 bool TRequisicaoInternet::RespostaRecebida() const { return FRespostaRecebida; }
 
+bool TRequisicaoInternet::NadaDoPedidoSaiu() const {
+    const std::shared_ptr<http::TTransferencia> transferencia = Transferencia();
+    return !transferencia || transferencia->NadaDoPedidoSaiu();
+}
+
+bool NadaDoPedidoSaiu(HINTERNET Requisicao) {
+    const std::shared_ptr<TRequisicaoInternet> requisicao =
+        std::dynamic_pointer_cast<TRequisicaoInternet>(BuscarObjeto(Requisicao));
+    return requisicao && requisicao->NadaDoPedidoSaiu();
+}
+
 void TRequisicaoInternet::AoFechar() {
     std::lock_guard guard(FLock);
     FFechada = true;

@@ -89,6 +89,8 @@ public:
     int Status() const;
     std::string CabecalhoResposta() const;
     bool RespostaRecebida() const;
+    // See http::TTransferencia::NadaDoPedidoSaiu; true before the exchange began.
+    bool NadaDoPedidoSaiu() const;
 
     void AoFechar() override;
 
@@ -132,5 +134,10 @@ std::shared_ptr<T> BuscarHandle(HINTERNET Handle) {
 
 // Records the code as the thread's last error and answers FALSE (or TRUE for code 0).
 BOOL Resultado(DWORD Codigo);
+
+// A call of these stand-ins that no Windows stack has: whether no byte of the request of the
+// handle (a request of either stack, not yet closed) was written, so that a failed exchange
+// is known not to have reached the server. False for any other handle.
+bool NadaDoPedidoSaiu(HINTERNET Requisicao);
 
 }  // namespace zori::winnet

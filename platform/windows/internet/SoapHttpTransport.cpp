@@ -58,6 +58,7 @@ void THTTPReqResp::Cancelar() {
 
 void THTTPReqResp::Execute(const std::string& Request, std::string& Response) {
     FStatusCode = 0;
+    FNadaDoPedidoSaiu = true;
     if (FCancelado) {
         winnet::SetLastError(winnet::ERROR_INTERNET_OPERATION_CANCELLED);
         FalhaDeTransporte();
@@ -100,8 +101,11 @@ void THTTPReqResp::Execute(const std::string& Request, std::string& Response) {
     AdicionarCabecalho(req.get(), "SOAPAction: \"" + SoapAction + "\"");
     if (OnBeforePost) OnBeforePost(*this, req.get());
 
-    if (!HttpSendRequestW(req.get(), nullptr, 0, Request.data(), static_cast<DWORD>(Request.size())))
+    if (!HttpSendRequestW(req.get(), nullptr, 0, Request.data(), static_cast<DWORD>(Request.size()))) {
+        FNadaDoPedidoSaiu = winnet::NadaDoPedidoSaiu(req.get());
         FalhaDeTransporte();
+    }
+    FNadaDoPedidoSaiu = false;
     DWORD status = 0, tamanho = sizeof status;
     if (!HttpQueryInfoW(req.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &tamanho, nullptr))
         FalhaDeTransporte();

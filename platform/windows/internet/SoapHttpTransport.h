@@ -50,6 +50,9 @@ public:
     void Execute(const std::string& Request, std::string& Response);
     // The status of the last reply; 0 when none came.
     int StatusCode() const { return FStatusCode; }
+    // Whether the last Execute failed with no byte of its request written (see
+    // winnet::NadaDoPedidoSaiu); false after one whose request went.
+    bool NadaDoPedidoSaiu() const { return FNadaDoPedidoSaiu; }
     // Ends the running Execute from any thread (it raises with the cancel code); every
     // later Execute fails the same way.
     void Cancelar();
@@ -58,6 +61,7 @@ private:
     std::atomic<wininet::HINTERNET> FRequisicao{nullptr};
     std::atomic<bool> FCancelado{false};
     int FStatusCode = 0;
+    bool FNadaDoPedidoSaiu = false;
 };
 
 }  // namespace zori::soaphttp

@@ -382,6 +382,53 @@ TEST_F(FDQueryTest, EditPostsOnlyChangedFieldsOfTheKeyedRowAndCommits) {
               "G|-");
 }
 
+// An UPDATE ... RETURNING gives back the row as its own statement left it: a value decided by
+// the row at the moment of the write, and the written one, not as anybody changed it since.
+TEST_F(FDQueryTest, AStatementThatGivesBackItsRowLeavesItInTheFields) {
+    ExecuteElsewhere("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'C' WHERE SEQUENCIAL = 2;");
+    auto update = Query(
+        "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = CASE STATUSNFE WHEN 'G' THEN 'E' ELSE '*' END,\n"
+        "PROTOCOLO = :PROTOCOLO, XMLNFE = :XML WHERE SEQUENCIAL = :SEQUENCIAL\n"
+        "RETURNING STATUSNFE, PROTOCOLO, XMLNFE");
+    const std::string xml = "<nfeProc>" + std::string(70 * 1024, 'x') + "</nfeProc>";
+    struct Case {
+        int sequencial;
+        const char* protocolo;
+        std::string returned;  // STATUSNFE|PROTOCOLO|size of XMLNFE; "" for every field NULL
+    };
+    const std::vector<Case> cases = {
+        {1, "135240000000001", "E|135240000000001|" + std::to_string(xml.size())},
+        {2, "135240000000002", "*|135240000000002|" + std::to_string(xml.size())},
+        {99, "135240000000003", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequencial);
+        update->ParamByName("SEQUENCIAL").SetInteger(c.sequencial);
+        update->ParamByName("PROTOCOLO").SetString(c.protocolo);
+        update->ParamByName("XML").SetString(xml);
+        update->ExecSQL();
+        EXPECT_FALSE(update->Active());
+        EXPECT_EQ(update->RowsAffected(), c.returned.empty() ? 0 : 1);
+        const bool allNull = update->FieldByName("STATUSNFE").IsNull() && update->FieldByName("PROTOCOLO").IsNull() &&
+                             update->FieldByName("XMLNFE").IsNull();
+        EXPECT_EQ(allNull, c.returned.empty());
+        if (c.returned.empty()) continue;
+        EXPECT_EQ(update->FieldByName("STATUSNFE").AsString() + "|" + update->FieldByName("PROTOCOLO").AsString() +
+                      "|" + std::to_string(update->FieldByName("XMLNFE").AsString().size()),
+                  c.returned);
+        // Committed at once.
+        EXPECT_EQ(ReadElsewhere("SELECT STATUSNFE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " +
+                                std::to_string(c.sequencial)),
+                  c.returned.substr(0, 1));
+    }
+    // A statement that fails gives back nothing, and the fields keep nothing of an earlier one.
+    update->ParamByName("SEQUENCIAL").SetInteger(1);
+    update->ParamByName("PROTOCOLO").SetString(std::string(25, '1'));
+    EXPECT_THROW(update->ExecSQL(), EFDException);
+    EXPECT_TRUE(update->FieldByName("STATUSNFE").IsNull());
+    EXPECT_EQ(ReadElsewhere("SELECT PROTOCOLO FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1"), "135240000000001");
+}
+
 TEST_F(FDQueryTest, ReopeningSeesWhatOthersCommitted) {
     auto coupon = Coupon(2);
     TField& status = coupon->FieldByName("STATUSNFE");

@@ -1,0 +1,42 @@
+#pragma once
+// The files opened in one folder while the observer lives, by name (Linux inotify): to show
+// which files a piece of work reads, and how often.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace quiravel::test {
+
+class TAberturasNaPasta {
+public:
+    explicit TAberturasNaPasta(const std::filesystem::path& Pasta) : fd_(inotify_init1(IN_NONBLOCK)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(inotify_add_watch(fd_, Pasta.c_str(), IN_OPEN), 0) << Pasta;
+    }
+    ~TAberturasNaPasta() { close(fd_); }
+    TAberturasNaPasta(const TAberturasNaPasta&) = delete;
+    TAberturasNaPasta& operator=(const TAberturasNaPasta&) = delete;
+
+    // How many times each file of the folder was opened so far.
+    std::map<std::string, int> Contagem() {
+        alignas(inotify_event) char bloco[65536];
+        for (ssize_t lidos; (lidos = read(fd_, bloco, sizeof bloco)) > 0;) {
+            for (char* p = bloco; p < bloco + lidos;) {
+                const auto* evento = reinterpret_cast<const inotify_event*>(p);
+                if (evento->len > 0) ++aberturas_[evento->name];
+                p += sizeof(inotify_event) + evento->len;
+            }
+        }
+        return aberturas_;
+    }
+
+private:
+    int fd_;
+    std::map<std::string, int> aberturas_;
+};
+
+}  // namespace quiravel::test
