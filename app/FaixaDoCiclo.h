@@ -64,26 +64,14 @@ struct TCausaMostrada {
 enum class TAoEncontrar { Manter, Substituir };
 
 // The precedence of the list above, by the cause the banner names (row) and the cause met
-// (column). A cause never takes the place of one of its own kind: the first met keeps its words.
+// (column): the cause met takes the place of the one named when the list puts it first. A cause
+// never takes the place of one of its own kind: the first met keeps its words.
 inline constexpr std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaFaixa> kPrecedenciaDaFaixa = [] {
-    constexpr TAoEncontrar M = TAoEncontrar::Manter;
-    constexpr TAoEncontrar S = TAoEncontrar::Substituir;
-    // clang-format off
-    return std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaFaixa>{{
-        // names \ met:          Imp  Ban  Cnf  Cer  Fal  Csc  Env  Arq  Ver  Sef  Amb
-        /* Impedimento        */ {M,   M,   M,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* SemBanco           */ {S,   M,   M,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* SemConfCaixa       */ {S,   S,   M,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* Certificado        */ {S,   S,   S,   M,   M,   M,   M,   M,   M,   M,   M},
-        /* Falha              */ {S,   S,   S,   S,   M,   M,   M,   M,   M,   M,   M},
-        /* SemCsc             */ {S,   S,   S,   S,   S,   M,   M,   M,   M,   M,   M},
-        /* EnviosRecusados    */ {S,   S,   S,   S,   S,   S,   M,   M,   M,   M,   M},
-        /* ArquivoRecusado    */ {S,   S,   S,   S,   S,   S,   S,   M,   M,   M,   M},
-        /* SefazNaoVerificada */ {S,   S,   S,   S,   S,   S,   S,   S,   M,   M,   M},
-        /* SemSefaz           */ {S,   S,   S,   S,   S,   S,   S,   S,   S,   M,   M},
-        /* OutroAmbiente      */ {S,   S,   S,   S,   S,   S,   S,   S,   S,   S,   M},
-    }};
-    // clang-format on
+    std::array<std::array<TAoEncontrar, kCausasDaFaixa>, kCausasDaFaixa> precedencia{};
+    for (std::size_t nomeada = 0; nomeada < kCausasDaFaixa; ++nomeada)
+        for (std::size_t encontrada = 0; encontrada < kCausasDaFaixa; ++encontrada)
+            precedencia[nomeada][encontrada] = encontrada < nomeada ? TAoEncontrar::Substituir : TAoEncontrar::Manter;
+    return precedencia;
 }();
 
 // The banner's state from cycle to cycle: what this cycle met and the authority's verdict.
