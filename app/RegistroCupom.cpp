@@ -369,7 +369,8 @@ std::string GravarAutorizacao(TDM& DM, TCupomLido& Lido, const TGravacaoAutoriza
     if (Autorizacao.Numero) comando.ParamByName("NUMERO").SetInteger(*Autorizacao.Numero);
     DefinirCondicao(comando, Lido);
     comando.ExecSQL();
-    if (comando.RowsAffected() != 1) CupomAlterado(DM, Lido);
+    // The statement gives back the row it wrote; none when the row was no longer as Lido.
+    if (comando.FieldByName("STATUSNFE").IsNull()) CupomAlterado(DM, Lido);
     Lido.Status = comando.FieldByName("STATUSNFE").AsString();
     Lido.Protocolo = comando.FieldByName("PROTOCOLO").AsString();
     Lido.Chave = comando.FieldByName("CHAVENFE").AsString();
