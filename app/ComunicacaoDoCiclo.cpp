@@ -23,8 +23,9 @@ void TComunicacaoDoCiclo::MedirRelogio(zori::TDateTime HoraDaResposta) {
     diferencaDoRelogio_ = HoraDaResposta.ToUnix() - agora_().ToUnix();
 }
 
-zori::TDateTime TComunicacaoDoCiclo::AgoraNaAutoridade(zori::TDateTime AgoraDoMonitor) const {
-    return diferencaDoRelogio_ ? AgoraDoMonitor.AddSeconds(*diferencaDoRelogio_) : AgoraDoMonitor;
+zori::TDateTime TComunicacaoDoCiclo::AgoraNaAutoridade() const {
+    const zori::TDateTime agora = agora_();
+    return diferencaDoRelogio_ ? agora.AddSeconds(*diferencaDoRelogio_) : agora;
 }
 
 TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial, const TVenda& Venda) {

@@ -30,9 +30,9 @@ public:
     // certificate could not be verified.
     bool ServidorNaoVerificado() const { return servidorNaoVerificado_; }
     void Esquecer() { servidorNaoVerificado_ = false; }
-    // AgoraDoMonitor on the authority's clock: corrected by the gap measured at the last
+    // The monitor's clock read as the authority's: corrected by the gap measured at the last
     // answer that gave the authority's own instant; unchanged while none has.
-    zori::TDateTime AgoraNaAutoridade(zori::TDateTime AgoraDoMonitor) const;
+    zori::TDateTime AgoraNaAutoridade() const;
 
 private:
     void Falhou(const std::string& Mensagem);

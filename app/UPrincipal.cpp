@@ -30,6 +30,11 @@ namespace {
 bool StatusDeTransmissao(std::string_view status) { return status == "G" || status == "C"; }
 bool StatusDeConsulta(std::string_view status) { return status == "?" || status == "X" || status == "*"; }
 
+// The environment the document of the row DM.TBNotasPendentes holds names, if it names one.
+std::optional<zori::TpcnTipoAmbiente> AmbienteDoCupomAberto(TDM& DM) {
+    return AmbienteDoDocumento(DM.TBNotasPendentes.FieldByName("XMLNFE").AsString());
+}
+
 }  // namespace
 
 TFrmQuiravel::TFrmQuiravel(TDM& dm, IMonitorView& view)
@@ -192,16 +197,13 @@ void TFrmQuiravel::TrabalharCupomAtual() {
     // Any other status is final ("E", "I") or the till's own: the row is left untouched.
 }
 
-std::optional<zori::TpcnTipoAmbiente> TFrmQuiravel::OutroAmbienteDoCupom() {
-    const std::optional<zori::TpcnTipoAmbiente> documento =
-        AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
-    if (!documento || *documento == dm_.NFCE.Configuracoes().WebServices().Ambiente) return std::nullopt;
-    return documento;
+bool TFrmQuiravel::OutroAmbienteDoCupom() {
+    const std::optional<zori::TpcnTipoAmbiente> documento = AmbienteDoCupomAberto(dm_);
+    return documento && *documento != dm_.NFCE.Configuracoes().WebServices().Ambiente;
 }
 
 bool TFrmQuiravel::DoAmbienteDoMonitor() {
-    const std::optional<zori::TpcnTipoAmbiente> documento =
-        AmbienteDoDocumento(dm_.TBNotasPendentes.FieldByName("XMLNFE").AsString());
+    const std::optional<zori::TpcnTipoAmbiente> documento = AmbienteDoCupomAberto(dm_);
     const zori::TpcnTipoAmbiente monitor = dm_.NFCE.Configuracoes().WebServices().Ambiente;
     if (DoAmbiente(documento, monitor)) return true;
     ++cuponsDeOutroAmbiente_;

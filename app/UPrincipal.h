@@ -14,7 +14,6 @@
 #include "app/MonthlyLog.h"
 #include "app/cupom/AutoridadeNFCe.h"
 #include "app/cupom/TrocasDoCupom.h"
-#include "model/ConversaoGeral.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 
@@ -42,7 +41,7 @@ public:
     std::function<zori::TDateTime()> Agora = [] { return zori::TDateTime::Now(); };
     // The authority's clock as the monitor last measured it against Agora (see
     // TComunicacaoDoCiclo::AgoraNaAutoridade).
-    zori::TDateTime AgoraNaAutoridade() { return comunicacao_.AgoraNaAutoridade(Agora()); }
+    zori::TDateTime AgoraNaAutoridade() { return comunicacao_.AgoraNaAutoridade(); }
 
     // The certificate gate: type and expiry of the configured certificate, by default those
     // of DM.NFCE's security layer. Reading them loads the certificate; a failure raises and
@@ -130,8 +129,8 @@ private:
     // monitor works in (a production monitor also works a row whose document names none); one
     // log line names a coupon left alone, which is counted.
     bool DoAmbienteDoMonitor();
-    // The environment of that document when it is the other one.
-    std::optional<zori::TpcnTipoAmbiente> OutroAmbienteDoCupom();
+    // Whether that document is of the other environment.
+    bool OutroAmbienteDoCupom();
     // Tells a failed log write on standard error, once until the log is written again.
     void AvisarFalhaDoLog(const char* Motivo) noexcept;
     // Works the row DM.TBNotasPendentes holds, with every log entry naming it; a failure that
