@@ -34,7 +34,6 @@ public:
     explicit TConsultasDaVenda(TContextoCupom& Contexto) : C(Contexto) {}
     // Raises as IAutoridadeNFCe::Consultar does.
     const TRespostaConsulta& Consultar(const zori::TChaveAcesso& Chave);
-    bool Consultada(const zori::TChaveAcesso& Chave) const { return respostas_.count(Chave.Digitos()) > 0; }
     // The keys asked about, in the order they were asked.
     const std::vector<zori::TChaveAcesso>& Consultadas() const { return consultadas_; }
 

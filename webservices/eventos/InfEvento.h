@@ -134,11 +134,6 @@ public:
     std::string versaoEvento;
     TDetEvento detEvento;
 
-    // The key chNFe holds, read as TChaveAcesso reads a key (its 44 digits, "NFe" before them
-    // or separators between them allowed); nothing for a text that is no key. Whoever needs
-    // the key's parts reads it once and asks the value; a text that is no key is read as it
-    // stands, as it always was.
-    std::optional<TChaveAcesso> Chave() const { return TChaveAcesso::Ler(chNFe); }
     // The authority the event is addressed to: the stored code when not 0, otherwise the
     // key's state; for a text that is no key, its first two characters as a number (0 when
     // they are none).
