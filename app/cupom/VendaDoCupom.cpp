@@ -9,6 +9,7 @@
 #include "model/ConversaoGeral.h"
 #include "model/FiltroTextoXML.h"
 #include "model/NFe.h"
+#include "platform/DateTime.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
@@ -84,25 +85,15 @@ std::uint64_t Fnv1a(std::string_view Texto) {
 // The wall time of an instant: its first 14 digits ("YYYYMMDDhhmmss").
 constexpr std::size_t kDigitosDaHora = 14;
 
-// Days since 1970-01-01 of a civil date (the proleptic Gregorian calendar).
-std::int64_t DiasDesde1970(int Ano, int Mes, int Dia) {
-    const int a = Ano - (Mes <= 2 ? 1 : 0);
-    const int era = (a >= 0 ? a : a - 399) / 400;
-    const int anoDaEra = a - era * 400;
-    const int diaDoAno = (153 * (Mes + (Mes > 2 ? -3 : 9)) + 2) / 5 + Dia - 1;
-    const int diaDaEra = anoDaEra * 365 + anoDaEra / 4 - anoDaEra / 100 + diaDoAno;
-    return static_cast<std::int64_t>(era) * 146097 + diaDaEra - 719468;
-}
-
 int Digitos(std::string_view Texto, std::size_t Inicio, std::size_t Quantos) {
     int valor = 0;
     for (std::size_t i = Inicio; i < Inicio + Quantos; ++i) valor = valor * 10 + (Texto[i] - '0');
     return valor;
 }
 
-// The moment an instant of TVenda::Emissao names, in seconds since 1970 UTC; nothing for one
-// without an offset ("Z" is UTC) or in no such form.
-std::optional<std::int64_t> Momento(std::string_view Emissao) {
+// The moment an instant of TVenda::Emissao names, as its wall time taken back to UTC; nothing
+// for one without an offset ("Z" is UTC) or in no such form.
+std::optional<zori::TDateTime> Momento(std::string_view Emissao) {
     if (Emissao.size() < kDigitosDaHora || !zori::IsAllDigits(Emissao.substr(0, kDigitosDaHora))) return std::nullopt;
     const std::string_view fuso = Emissao.substr(kDigitosDaHora);
     int minutosDoFuso = 0;
@@ -113,10 +104,10 @@ std::optional<std::int64_t> Momento(std::string_view Emissao) {
     } else {
         return std::nullopt;
     }
-    const std::int64_t dias = DiasDesde1970(Digitos(Emissao, 0, 4), Digitos(Emissao, 4, 2), Digitos(Emissao, 6, 2));
-    const std::int64_t segundos =
-        dias * 86400 + Digitos(Emissao, 8, 2) * 3600 + Digitos(Emissao, 10, 2) * 60 + Digitos(Emissao, 12, 2);
-    return segundos - minutosDoFuso * 60;
+    const zori::TDateTime hora =
+        zori::TDateTime::Encode(Digitos(Emissao, 0, 4), Digitos(Emissao, 4, 2), Digitos(Emissao, 6, 2),
+                                Digitos(Emissao, 8, 2), Digitos(Emissao, 10, 2), Digitos(Emissao, 12, 2));
+    return hora.AddSeconds(-minutosDoFuso * 60);
 }
 
 // Both instants known and equal: as moments between two of the till's documents, by the wall
@@ -125,8 +116,8 @@ std::optional<std::int64_t> Momento(std::string_view Emissao) {
 bool InstantesIguais(const TVenda& A, const TVenda& B) {
     if (A.Emissao.empty() || B.Emissao.empty()) return false;
     const bool doEscritor = !A.Digest.empty() || !B.Digest.empty();
-    const std::optional<std::int64_t> a = Momento(A.Emissao);
-    const std::optional<std::int64_t> b = Momento(B.Emissao);
+    const std::optional<zori::TDateTime> a = Momento(A.Emissao);
+    const std::optional<zori::TDateTime> b = Momento(B.Emissao);
     if (!doEscritor && a && b) return *a == *b;
     return A.Emissao.substr(0, kDigitosDaHora) == B.Emissao.substr(0, kDigitosDaHora);
 }
