@@ -7,48 +7,17 @@
 
 namespace quiravel {
 
-// What one coupon's work owns: its copies, and the authority as it reaches it.
-struct TRecursosDoCupom {
-    // Every exchange goes to the monitor's authority; the copy a send keeps joins the coupon's
-    // copies.
-    class TAutoridade : public IAutoridadeNFCe {
-    public:
-        TAutoridade(IAutoridadeNFCe& Autoridade, TEnviosDoCupom& Envios) : autoridade_(Autoridade), envios_(Envios) {}
-
-        TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) override {
-            TRespostaEnvio resposta = autoridade_.Enviar(Sequencial, Venda);
-            if (resposta.Guardado) envios_.Acrescentar(*resposta.Guardado);
-            return resposta;
-        }
-        TRespostaConsulta Consultar(const std::string& Chave) override { return autoridade_.Consultar(Chave); }
-        void AnexarProtocolo(const TRespostaConsulta& Consulta) override { autoridade_.AnexarProtocolo(Consulta); }
-        TRespostaEvento Cancelar(const TPedidoCancelamento& Pedido) override { return autoridade_.Cancelar(Pedido); }
-        TRespostaInutilizacao Inutilizar(const TPedidoInutilizacao& Pedido) override {
-            return autoridade_.Inutilizar(Pedido);
-        }
-
-    private:
-        IAutoridadeNFCe& autoridade_;
-        TEnviosDoCupom& envios_;
-    };
-
-    TRecursosDoCupom(IAmbienteDoCupom& Ambiente, IAutoridadeNFCe& Autoridade)
-        : Envios(Ambiente), AutoridadeDoCupom(Autoridade, Envios) {}
-    TEnviosDoCupom Envios;
-    TAutoridade AutoridadeDoCupom;
-};
-
 TContextoCupom TContextoCupom::DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                             IAutoridadeNFCe& Autoridade) {
-    auto recursos = std::make_shared<TRecursosDoCupom>(Ambiente, Autoridade);
+    auto envios = std::make_shared<TEnviosDoCupom>(Ambiente);
     TContextoCupom contexto{.Ambiente = Ambiente,
                             .Notas = Notas,
-                            .Autoridade = recursos->AutoridadeDoCupom,
+                            .Autoridade = Autoridade,
                             .Loja = Ambiente.LerDadosLoja(),
                             .Lido = Ambiente.IniciarTrabalho(),
                             .Venda = std::nullopt,
-                            .Envios = recursos->Envios,
-                            .Recursos = recursos};
+                            .Envios = *envios,
+                            .DonoDosEnvios = envios};
     contexto.Venda = VendaDaLinha(contexto.Envios, Ambiente.Coluna("XMLNFE"), EnvioComDataAtual(contexto.Loja.Estado));
     return contexto;
 }
@@ -62,6 +31,7 @@ const TVenda& TContextoCupom::VendaDoCupom() const {
 
 TRespostaEnvio TContextoCupom::Enviar() {
     TRespostaEnvio resposta = Autoridade.Enviar(Lido.Sequencial, VendaDoCupom());
+    if (resposta.Guardado) Envios.Acrescentar(*resposta.Guardado);
     if (resposta.Falhou && EhEnvioQueNadaDizDaVenda(resposta.cStat))
         Ambiente.SuspenderEnvios(resposta.cStat, resposta.xMotivo);
     return resposta;

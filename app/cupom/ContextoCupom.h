@@ -17,12 +17,10 @@
 
 namespace quiravel {
 
-struct TRecursosDoCupom;
-
 struct TContextoCupom {
     IAmbienteDoCupom& Ambiente;
     zori::TNotasFiscais& Notas;
-    // The authority as this coupon's work reaches it: the copy each send keeps joins Envios.
+    // Every send goes through Enviar below, so that the copy it keeps joins Envios.
     IAutoridadeNFCe& Autoridade;
     TDadosLoja Loja;
     // The coupon row as the work read it when it began, and then as the work wrote it: every
@@ -35,8 +33,8 @@ struct TContextoCupom {
     // The copies kept of the sale's sends, listed once for the whole work and kept true to the
     // folders through every copy the work keeps, discards or moves (EnviosDoCupom.h).
     TEnviosDoCupom& Envios;
-    // Owns Envios and the authority above, for every copy of the context.
-    std::shared_ptr<TRecursosDoCupom> Recursos;
+    // Owns Envios, for every copy of the context.
+    std::shared_ptr<TEnviosDoCupom> DonoDosEnvios;
 
     // The context of the coupon row Ambiente holds, with PADRAO read now: the work on that
     // row as it now stands begins.
@@ -55,9 +53,10 @@ struct TContextoCupom {
     // EChaveAcessoInvalida, writing nothing.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                const std::string& Modelo);
-    // Sends document 0 as a send of the row's sale (IAutoridadeNFCe::Enviar). A refusal that
-    // says nothing of the sale (EhEnvioQueNadaDizDaVenda) suspends the cycle's sends
-    // (IAmbienteDoCupom::SuspenderEnvios); what else follows is the caller's.
+    // Sends document 0 as a send of the row's sale (IAutoridadeNFCe::Enviar); the copy the
+    // send keeps joins Envios. A refusal that says nothing of the sale (EhEnvioQueNadaDizDaVenda)
+    // suspends the cycle's sends (IAmbienteDoCupom::SuspenderEnvios); what else follows is the
+    // caller's.
     TRespostaEnvio Enviar();
     // The sale; raises when the row's document could not be read (see Venda).
     const TVenda& VendaDoCupom() const;

@@ -21,14 +21,20 @@ void TTransmissaoCupom::Executar() {
     if (!ValidarAntesDoEnvio()) return;
 
     const TRespostaEnvio resposta = C.Enviar();
-    if (!resposta.Falhou && EhAutorizacao(resposta.cStat))
-        Autorizado(resposta);
-    else if (!resposta.Falhou && EhDenegacao(resposta.cStat))
-        Denegado(resposta);
-    else if (resposta.Falhou)
-        TratarFalha(resposta);
+    if (!Aceito(resposta) && resposta.Falhou) TratarFalha(resposta);
     // Any other reply the component accepts writes nothing: the coupon is sent again at the
     // next cycle.
+}
+
+bool TTransmissaoCupom::Aceito(const TRespostaEnvio& Resposta) {
+    if (Resposta.Falhou) return false;
+    if (EhAutorizacao(Resposta.cStat))
+        Autorizado(Resposta);
+    else if (EhDenegacao(Resposta.cStat))
+        Denegado(Resposta);
+    else
+        return false;
+    return true;
 }
 
 void TTransmissaoCupom::Denegado(const TRespostaEnvio& Resposta) {
@@ -161,15 +167,7 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     C.Notas.Validar();
 
     const TRespostaEnvio resposta = C.Enviar();
-    if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
-        Autorizado(resposta);
-        return;
-    }
-    if (!resposta.Falhou && EhDenegacao(resposta.cStat)) {
-        Denegado(resposta);
-        return;
-    }
-    if (!resposta.Falhou) return;
+    if (Aceito(resposta) || !resposta.Falhou) return;
     if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
         C.Ambiente.AtivarDesativarContigencia(true);
     if (EhRejeicaoRegistravel(resposta.cStat))

@@ -25,6 +25,9 @@ private:
     // Validates before the send: a document the schema refuses is recorded with CSTAT 1 and
     // its message, logged, and not sent.
     bool ValidarAntesDoEnvio();
+    // A send's answer the authority gave on the sale, written: an authorisation or a denial.
+    // False, writing nothing, for any other answer or a failure.
+    bool Aceito(const TRespostaEnvio& Resposta);
     // An authorisation (100, 150): the row written, the flag lowered, and the cancellation
     // asked for when the row then stands "*".
     void Autorizado(const TRespostaEnvio& Resposta);
