@@ -35,8 +35,7 @@ template <typename FAceita, typename FVisitar>
 void ParaCadaArquivo(const fs::path& Pasta, const TAvisoDeLeitura& Aviso, FAceita Aceita, FVisitar Visitar) {
     const zori::TFolderListing lista = zori::ListFolder(Pasta);
     for (const zori::TFolderProblem& problema : lista.problems)
-        Aviso("As inutilizações guardadas em " + problema.path.string() +
-              " não puderam ser lidas, e a busca seguiu sem elas: " + problema.reason);
+        Aviso(TextoDeInutilizacoesIlegiveis(problema.path, problema.reason));
     for (const zori::TFolderEntry& entrada : lista.entries) {
         if (entrada.folder)
             ParaCadaArquivo(entrada.path, Aviso, Aceita, Visitar);
@@ -62,6 +61,11 @@ std::string PrimeiraGuardada(zori::TZORiNFe& NFCE, const TAvisoDeLeitura& Aviso,
 }
 
 }  // namespace
+
+std::string TextoDeInutilizacoesIlegiveis(const fs::path& Caminho, std::string_view Motivo) {
+    return "As inutilizações guardadas em " + Caminho.string() +
+           " não puderam ser lidas, e a busca seguiu sem elas: " + std::string(Motivo);
+}
 
 TInutilizacaoProcessada LerInutilizacaoProcessada(std::string_view XML) {
     zori::TinutNFe lida;

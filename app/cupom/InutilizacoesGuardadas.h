@@ -33,6 +33,8 @@ struct TInutilizacaoGuardada {
 
 // One line to the log.
 using TAvisoDeLeitura = std::function<void(const std::string&)>;
+// The line of a place under the voiding folder that could not be read.
+std::string TextoDeInutilizacoesIlegiveis(const std::filesystem::path& Caminho, std::string_view Motivo);
 
 // What a saved voiding's file name says of it (its ID).
 struct TNomeDaInutilizacao {

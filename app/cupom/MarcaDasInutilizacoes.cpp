@@ -121,9 +121,7 @@ private:
 
     void Ilegivel(const fs::path& Caminho, const std::string& Motivo) {
         busca_.Marca.Ilegiveis.insert(Caminho);
-        if (!anterior_.Ilegiveis.count(Caminho))
-            aviso_("As inutilizações guardadas em " + Caminho.string() +
-                   " não puderam ser lidas, e a busca seguiu sem elas: " + Motivo);
+        if (!anterior_.Ilegiveis.count(Caminho)) aviso_(TextoDeInutilizacoesIlegiveis(Caminho, Motivo));
     }
 
     static std::int64_t Ticks(fs::file_time_type Momento) { return Momento.time_since_epoch().count(); }
