@@ -26,8 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,6 +42,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileReading.h"
 #include "platform/StrUtils.h"
+#include "platform/TimeZoneConf.h"
 #include "platform/database/Database.h"
 #include "tests/support/NfceFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -93,10 +92,7 @@ zori::test::TOpcoesNfce Venda(int Numero) {
     o.CodigoNumerico = 10000000 + Numero;
     o.TipoEmissao = 9;
     const zori::TDateTime emissao = zori::TDateTime::Now().AddSeconds(-60.0 * (1 + Numero % 1000));
-    const int fuso = emissao.UtcOffsetMinutes();
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%c%02d:%02d", fuso < 0 ? '-' : '+', std::abs(fuso) / 60, std::abs(fuso) % 60);
-    o.Emissao = emissao.Format("YYYY-MM-DDTHH:nn:ss") + texto;
+    o.Emissao = zori::DateTimeTodh(emissao) + zori::MinutosToTimeZone(emissao.UtcOffsetMinutes());
     return o;
 }
 

@@ -36,6 +36,8 @@ struct TNotaAutorizada {
     bool canceladaForaDePrazo = false;
 
     bool Denegada() const { return Denegacao(cStat); }
+    // Cancelled or denied: no event can have it as its document.
+    bool SemUso() const { return cancelada || Denegada(); }
 };
 
 struct TEventoRegistrado {

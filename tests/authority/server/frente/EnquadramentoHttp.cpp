@@ -231,7 +231,6 @@ TEnquadramentoHttp::TEstado TEnquadramentoHttp::LerPedacos(std::string_view rece
         if (fim == posicao_) return Completar(fim + kFimDeLinha.size());
         if (!Campo(recebidos.substr(posicao_, fim - posicao_))) return Recusar(400);
         posicao_ = fim + kFimDeLinha.size();
-        conferido_ = posicao_;
     }
 }
 

@@ -3,13 +3,13 @@
 #include <httplib.h>
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "tests/authority/server/frente/Trabalhadores.h"
 
 namespace zori::autoridade {
 namespace {
@@ -21,61 +21,40 @@ constexpr const char* kTexto = "text/plain; charset=utf-8";
 // (and the one accepted while they are busy) from the reserve the HTTPS front leaves it.
 constexpr std::size_t kConexoesDeControle = 8;
 
-// cpp-httplib's queue of connections for the control port: a thread per connection served,
-// and the thread that accepts them waits while every one is busy.
+// cpp-httplib's queue of connections for the control port: workers of its own serve them, and
+// the thread that accepts them waits while every one is busy.
 class TFilaDoControle final : public httplib::TaskQueue {
 public:
-    explicit TFilaDoControle(std::size_t trabalhadores) {
-        for (std::size_t i = 0; i < trabalhadores; ++i) threads_.emplace_back([this] { Trabalhar(); });
-    }
+    explicit TFilaDoControle(std::size_t conexoes) : maximo_(conexoes), trabalhadores_(conexoes) {}
     ~TFilaDoControle() override { shutdown(); }
     TFilaDoControle(const TFilaDoControle&) = delete;
     TFilaDoControle& operator=(const TFilaDoControle&) = delete;
 
     void enqueue(std::function<void()> conexao) override {
-        std::unique_lock guarda(lock_);
-        mudou_.wait(guarda, [this] { return ocupados_ + fila_.size() < threads_.size(); });
-        fila_.push_back(std::move(conexao));
-        mudou_.notify_all();
-    }
-    // Serves the connections already taken, then ends the threads.
-    void shutdown() override {
         {
-            std::lock_guard guarda(lock_);
-            encerrar_ = true;
+            std::unique_lock guarda(lock_);
+            livre_.wait(guarda, [this] { return ocupadas_ < maximo_; });
+            ++ocupadas_;
         }
-        mudou_.notify_all();
-        for (std::thread& t : threads_)
-            if (t.joinable()) t.join();
-    }
-
-private:
-    void Trabalhar() {
-        for (;;) {
-            std::function<void()> conexao;
-            {
-                std::unique_lock guarda(lock_);
-                mudou_.wait(guarda, [this] { return encerrar_ || !fila_.empty(); });
-                if (fila_.empty()) return;
-                conexao = std::move(fila_.front());
-                fila_.pop_front();
-                ++ocupados_;
-            }
+        trabalhadores_.Executar([this, conexao = std::move(conexao)] {
             conexao();
             {
                 std::lock_guard guarda(lock_);
-                --ocupados_;
+                --ocupadas_;
             }
-            mudou_.notify_all();
-        }
+            livre_.notify_one();
+        });
     }
+    // Serves the connections already taken, then ends the workers.
+    void shutdown() override { trabalhadores_.Encerrar(); }
 
+private:
+    const std::size_t maximo_;
     std::mutex lock_;
-    std::condition_variable mudou_;
-    std::deque<std::function<void()>> fila_;
-    std::size_t ocupados_ = 0;
-    bool encerrar_ = false;
-    std::vector<std::thread> threads_;
+    std::condition_variable livre_;
+    std::size_t ocupadas_ = 0;
+    // Last, so that it ends first, while what its tasks use still stands.
+    TTrabalhadores trabalhadores_;
 };
 
 std::vector<std::string_view> Linhas(std::string_view texto) {

@@ -117,7 +117,7 @@ const xmlNode* TotaisDe(const xmlNode* infNFe) { return Filho(Filho(infNFe, "tot
 bool DoTotalDifere(const TPar& p, std::string_view campo) {
     return Centavos(TextoDoFilho(TotaisDe(p.cancelada), campo)) != Centavos(TextoDoFilho(TotaisDe(p.nova), campo));
 }
-bool SubstitutaSemUso(const TPar& p) { return p.substituta.cancelada || p.substituta.Denegada(); }
+bool SubstitutaSemUso(const TPar& p) { return p.substituta.SemUso(); }
 bool SubstitutaTardia(const TPar& p) {
     const std::optional<TInstante> cancelada = LerDataHora(TextoDoFilho(Filho(p.cancelada, "ide"), "dhEmi"));
     const std::optional<TInstante> nova = LerDataHora(TextoDoFilho(Filho(p.nova, "ide"), "dhEmi"));

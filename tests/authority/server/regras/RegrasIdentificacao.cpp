@@ -44,7 +44,7 @@ bool IeDeOutroEmitente(const TDocumentoParaRegras& d, const TConfiguracao& c) {
     return IeConhecida(d, c) && !AlgumInscrito(c, [&](const TInscrito& i) { return EhDoEmitente(d, i); });
 }
 bool EmitenteForaDoCadastro(const TDocumentoParaRegras& d, const TConfiguracao& c) {
-    return !c.cadastro.empty() && !AlgumInscrito(c, [&](const TInscrito& i) { return i.numero == Emitente(d); });
+    return !c.NoCadastro(Emitente(d));
 }
 
 // The key's numeric code (cNF) is not the document's number nor a trivial run of digits:

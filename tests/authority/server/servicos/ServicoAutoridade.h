@@ -10,6 +10,7 @@
 #include "tests/authority/server/programa/Falhas.h"
 #include "tests/authority/server/xml/Schemas.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -57,6 +58,11 @@ struct TConfiguracao {
     // names is the emitter's own: another IE is refused (230, or 231 when it is another
     // emitter's).
     std::vector<TInscrito> cadastro;
+    // Whether the registry holds the number (a CNPJ or CPF): always when it is empty.
+    bool NoCadastro(std::string_view numero) const {
+        return cadastro.empty() ||
+               std::any_of(cadastro.begin(), cadastro.end(), [&](const TInscrito& i) { return i.numero == numero; });
+    }
     // Whether the state takes an NFC-e issued in contingency that comes more than 24 hours
     // after its issue: authorised out of time (150), as the table reads; or refused (704).
     bool aceitaContingenciaAtrasada = true;

@@ -181,15 +181,12 @@ private:
         if (e.tpEvento == kSubstituicao)
             if (const TRegraQuebrada regra = RegraDoPedidoDeSubstituicao(paraRegras); regra.cStat != 0) return regra;
         // 1P10-10: an author the state's registry does not hold issues nothing to cancel.
-        const std::vector<TInscrito>& cadastro = r_.configuracao.cadastro;
-        if (cancelamento && !cadastro.empty() &&
-            std::none_of(cadastro.begin(), cadastro.end(), [&](const TInscrito& i) { return i.numero == e.autor; }))
-            return 203;
+        if (cancelamento && !r_.configuracao.NoCadastro(e.autor)) return 203;
         if (e.tpEvento == kCartaCorrecao && PartesDaChave(e.chave).modelo == "65") return 784;
         const auto nota = r_.estado.notas.find(e.chave);
         if (nota == r_.estado.notas.end()) return 494;  // 2P12-10
         paraRegras.cancelada = &nota->second;
-        const bool semUso = nota->second.cancelada || nota->second.Denegada();
+        const bool semUso = nota->second.SemUso();
         if (e.tpEvento == kCartaCorrecao && semUso) return 580;
         // When asked, a cancellation by substitution is the NFC-e's: both documents are NFC-e.
         if (e.tpEvento == kSubstituicao && r_.configuracao.Ligada("substituicao") &&
