@@ -86,10 +86,7 @@ int Servir(const TOpcoes& o) {
     configuracao.emProcessamento = o.emProcessamento;
     configuracao.tMed = o.tMed;
     configuracao.consumoIndevido = o.consumoIndevido;
-    DefinirCsc(configuracao, o.csc);
-    DefinirCadastro(configuracao, o.cadastro);
-    DefinirContingenciaAtrasada(configuracao, o.contingenciaAtrasada);
-    DefinirRegrasOpcionais(configuracao, o.regrasOpcionais);
+    DefinirAjustes(configuracao, o);
     TAutoridade autoridade(configuracao);
     TServidorHttps frente({LerArquivo(o.certificado), LerArquivo(o.chave), configuracao.casPem},
                           [&](const TPedidoHttp& pedido) { return autoridade.Atender(pedido); });

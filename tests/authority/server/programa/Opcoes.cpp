@@ -86,6 +86,13 @@ int Inteiro(const std::string& opcao, const std::string& valor) {
 
 }  // namespace
 
+void DefinirAjustes(TConfiguracao& Configuracao, const TOpcoes& o) {
+    DefinirCsc(Configuracao, o.csc);
+    DefinirCadastro(Configuracao, o.cadastro);
+    DefinirContingenciaAtrasada(Configuracao, o.contingenciaAtrasada);
+    DefinirRegrasOpcionais(Configuracao, o.regrasOpcionais);
+}
+
 TOpcoes LerOpcoes(int argc, const char* const* argv) {
     TOpcoes o;
     using TLeitura = std::function<void(const std::string&)>;
@@ -139,10 +146,7 @@ TOpcoes LerOpcoes(int argc, const char* const* argv) {
     if (o.ambiente != 1 && o.ambiente != 2) throw std::invalid_argument("--ambiente deve ser 1 ou 2");
     if (EstadoDaSigla(o.uf) == nullptr) throw std::invalid_argument("UF desconhecida: " + o.uf);
     TConfiguracao prova;
-    DefinirCsc(prova, o.csc);
-    DefinirCadastro(prova, o.cadastro);
-    DefinirContingenciaAtrasada(prova, o.contingenciaAtrasada);
-    DefinirRegrasOpcionais(prova, o.regrasOpcionais);
+    DefinirAjustes(prova, o);
     if (o.tabelaBase.empty() != o.tabelaSaida.empty())
         throw std::invalid_argument("--tabela-base e --tabela-saida andam juntas");
     return o;

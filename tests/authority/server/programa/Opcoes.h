@@ -39,4 +39,9 @@ extern const char* const kUso;
 // Throws std::invalid_argument with the reason for a command line it cannot take.
 TOpcoes LerOpcoes(int argc, const char* const* argv);
 
+struct TConfiguracao;
+// The settings the command line gives as texts (CSC, registry, late contingency, optional
+// rules) into the configuration; throws std::invalid_argument for one it cannot take.
+void DefinirAjustes(TConfiguracao& Configuracao, const TOpcoes& o);
+
 }  // namespace zori::autoridade
