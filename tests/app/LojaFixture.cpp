@@ -116,6 +116,8 @@ std::string LojaFixture::Situacao(int sequencial) {
         std::to_string(sequencial));
 }
 
+std::string LojaFixture::Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
+
 std::string LojaFixture::Contingencia() { return Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"); }
 
 int LojaFixture::Pedidos(const std::string& servico) {
@@ -131,6 +133,8 @@ std::string LojaFixture::UltimoCorpo(const std::string& servico) {
         if (pedido.servico == servico) ultimo = pedido.numero;
     return ultimo == 0 ? std::string() : autoridade->CorpoDoPedido(ultimo);
 }
+
+std::filesystem::path LojaFixture::Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
 
 std::vector<std::string> LojaFixture::NotasNaAutoridade() {
     std::vector<std::string> notas;

@@ -5,6 +5,7 @@
 // the trusted test authority and the services table pointing at the double; "Veldrix.ini"
 // asks for the test environment. Coupons are inserted with the XML a till would store.
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ protected:
 
     // STATUSNFE/CANCELADO/CSTAT of a coupon ("-" for NULL), read afresh.
     std::string Situacao(int sequencial);
+    // The key of a coupon, its CHAVENFE without the "NFe".
+    std::string Chave(int sequencial);
     // The till's contingency flag.
     std::string Contingencia();
     // The requests the double received for one service ("autorizacao", "consulta",
@@ -61,6 +64,8 @@ protected:
     std::vector<std::string> NotasNaAutoridade();
     // The rows of a table.
     int Registros(const std::string& tabela);
+    // The folder of the kept copies of sends.
+    std::filesystem::path Enviados() const;
 
     // The sales as the till stored them (InserirCupomComXml), for the checker of the promise.
     TVendasDaLoja vendas;

@@ -23,6 +23,7 @@ using zori::test::TTipoFalha;
 class SituacaoNaAutoridade : public LojaFixture {
 public:
     using LojaFixture::autoridade;
+    using LojaFixture::Chave;
     using LojaFixture::Ciclo;
     using LojaFixture::CupomAutorizado;
     using LojaFixture::InserirCupomComXml;
@@ -35,8 +36,6 @@ protected:
     explicit SituacaoNaAutoridade(const std::string& estado = "SP") : LojaFixture(estado) {}
 
 public:
-    std::string Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
-
     // The key asked about through the monitor's own road, once a cycle has configured it.
     TRespostaConsulta Consultar(const std::string& chave) { return form->Autoridade->Consultar(chave); }
 

@@ -34,7 +34,6 @@ protected:
             if (nota.find(" " + chave + " ") != std::string::npos) return nota;
         return {};
     }
-    std::string Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
     // The consultations of the key the double received.
     int ConsultasDaChave(const std::string& chave) {
         int consultas = 0;
@@ -48,8 +47,6 @@ protected:
     void AdiantarMonitor(int segundos) {
         form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
     }
-    std::filesystem::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
-    std::string Faixa() const { return view.Panel2Visible ? view.Panel2Caption : "(oculta)"; }
     // Sale 1 authorised under number 20, and another sale the till gave the same number (another
     // numeric code) to settle: the consultation of its key names sale 1's (562).
     void OutraVendaDoMesmoNumero() {

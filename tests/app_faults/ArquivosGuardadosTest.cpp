@@ -40,7 +40,6 @@ class ArquivosGuardados : public LojaFixture {
 protected:
     using LojaFixture::LojaFixture;
 
-    fs::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
     fs::path Inutilizacoes() const { return program.Path() / "NFCE_INUT"; }
 
     // The kept copies of sends (SEM_CUPOM's aside) and the folders that hold them.
@@ -93,8 +92,6 @@ protected:
         dm->DesconectarBanco();
         return lidas;
     }
-
-    std::string Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
 };
 
 // ---- The saved voidings.
