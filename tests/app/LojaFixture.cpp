@@ -99,6 +99,12 @@ void LojaFixture::CertificadoNoRepositorio() {
 
 void LojaFixture::Ciclo() { dm->Timer1Timer(); }
 
+void LojaFixture::AdiantarRelogios(std::chrono::seconds quanto) {
+    autoridade->AvancarRelogio(quanto);
+    const auto segundos = quanto.count();
+    form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
+}
+
 void LojaFixture::CupomAutorizado(int sequencial, int numero, const std::string& status) {
     InserirCupomComXml(sequencial, numero, "G");
     Ciclo();

@@ -47,6 +47,8 @@ protected:
 
     // Runs one cycle with the certificate, the coupons and the double of this store.
     void Ciclo();
+    // The double's clock and the monitor's, moved on together from now.
+    void AdiantarRelogios(std::chrono::seconds quanto);
     // A coupon of status "G" authorised by a cycle of its own, then moved to `status`.
     void CupomAutorizado(int sequencial, int numero, const std::string& status);
 

@@ -38,14 +38,6 @@ protected:
 public:
     // The key asked about through the monitor's own road, once a cycle has configured it.
     TRespostaConsulta Consultar(const std::string& chave) { return form->Autoridade->Consultar(chave); }
-
-protected:
-    // The monitor's clock and the double's, moved on together.
-    void Adiantar(std::chrono::minutes quanto) {
-        autoridade->AvancarRelogio(quanto);
-        const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(quanto).count();
-        form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
-    }
 };
 
 struct CasoSituacao {
@@ -211,7 +203,7 @@ protected:
 
 TEST_F(CanceladaForaDoPrazo, ReadsCancelled) {
     CupomAutorizado(1, 20, "E");
-    Adiantar(std::chrono::minutes(31));
+    AdiantarRelogios(std::chrono::minutes(31));
     DefinirTexto(1, "STATUSNFE", "*");
     Ciclo();
     ASSERT_EQ(Situacao(1), "E/Y/-") << LogDoMes();

@@ -431,8 +431,7 @@ TEST_P(VendaRepetida, TheSecondRowOfTheSameSaleRecordsTheRefusalAndAnotherSaleIs
     ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     zori::test::TOpcoesNfce deNovo = venda;
     if (caso.copiaExata) {
-        autoridade->AvancarRelogio(std::chrono::hours(24 * 20));
-        AdiantarMonitor(20 * 24 * 3600);
+        AdiantarRelogios(std::chrono::hours(24 * 20));
     } else {
         deNovo.CodigoNumerico = 20202020;
     }
@@ -476,8 +475,7 @@ TEST_F(ForaDeSaoPaulo, ALateCancellationWhoseAnswerWasLostIsSettledCancelledWith
     // After the first 30 minutes the authority answers a cancellation 155 (late); the answer
     // is lost. Its consultation shows situation 151 beside the authorisation's protocol.
     CupomAutorizado(1, 20, "E");
-    autoridade->AvancarRelogio(std::chrono::minutes(31));
-    AdiantarMonitor(31 * 60);
+    AdiantarRelogios(std::chrono::minutes(31));
     DefinirTexto(1, "STATUSNFE", "*");
     autoridade->Injetar(Falha(TServico::Evento, TTipoFalha::Cortar));
     Ciclo();
