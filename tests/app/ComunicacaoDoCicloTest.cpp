@@ -200,11 +200,7 @@ protected:
               "ciclo"}},
             {TCausa::OutroAmbiente,
              {"outro ambiente",
-              [this] {
-                  zori::test::TOpcoesNfce real = OpcoesDoCupom(kVendaReal);
-                  real.Ambiente = 1;
-                  InserirCupomComXml(kVendaReal, "G", real);
-              },
+              [this] { InserirCupomComXml(kVendaReal, "G", VendaReal(kVendaReal)); },
               sql("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(kVendaReal) + ";\n"),
               {{TCausaDaFaixa::OutroAmbiente}, true},
               "1 cupom de produção deixado de lado: este monitor trabalha em homologação"}},

@@ -73,6 +73,13 @@ zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
     return o;
 }
 
+zori::test::TOpcoesNfce LojaFixture::VendaReal(int numero, int serie) const {
+    zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(numero);
+    opcoes.Ambiente = 1;
+    opcoes.Serie = serie;
+    return opcoes;
+}
+
 void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status, const zori::test::TOpcoesNfce& opcoes) {
     InserirCupom(sequencial, std::to_string(opcoes.Serie), opcoes.Numero, status);
     vendas[sequencial] = zori::test::NfceDeTeste(opcoes);

@@ -35,6 +35,9 @@ protected:
     // The test document of a coupon of this store issued a minute ago, offline, series 1; the
     // price of its items follows its number, so that sales of different numbers differ.
     zori::test::TOpcoesNfce OpcoesDoCupom(int numero) const;
+    // The same document of a real sale, as a till set for production keeps it (tpAmb 1, where
+    // OpcoesDoCupom's is a test sale's, tpAmb 2), in the series given.
+    zori::test::TOpcoesNfce VendaReal(int numero, int serie = 1) const;
     // The time-out of every exchange with the double, in milliseconds: room for a healthy
     // exchange on a small, busy machine. A test waits this long only for an answer that
     // never comes.
