@@ -149,6 +149,13 @@ std::string LojaFixture::UltimoCorpo(const std::string& servico) {
 
 std::filesystem::path LojaFixture::Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
 
+std::vector<std::filesystem::path> LojaFixture::InutilizacoesGuardadas() const {
+    std::vector<std::filesystem::path> arquivos;
+    for (const auto& entrada : std::filesystem::recursive_directory_iterator(program.Path() / "NFCE_INUT"))
+        if (entrada.path().filename().string().ends_with("-procInutNFe.xml")) arquivos.push_back(entrada.path());
+    return arquivos;
+}
+
 std::vector<std::string> LojaFixture::NotasNaAutoridade() {
     std::vector<std::string> notas;
     for (const std::string& linha : autoridade->Situacao())

@@ -71,6 +71,8 @@ protected:
     int Registros(const std::string& tabela);
     // The folder of the kept copies of sends.
     std::filesystem::path Enviados() const;
+    // The processed voidings saved under the voiding folder, whatever their month.
+    std::vector<std::filesystem::path> InutilizacoesGuardadas() const;
 
     // The sales as the till stored them (InserirCupomComXml), for the checker of the promise.
     TVendasDaLoja vendas;

@@ -57,13 +57,6 @@ protected:
         return pastas;
     }
 
-    // The saved accepted voidings.
-    std::vector<fs::path> InutilizacoesGuardadas() const {
-        std::vector<fs::path> arquivos;
-        for (const auto& entrada : fs::recursive_directory_iterator(Inutilizacoes()))
-            if (entrada.path().filename().string().ends_with("-procInutNFe.xml")) arquivos.push_back(entrada.path());
-        return arquivos;
-    }
     // Every folder of the voidings last changed a minute ago: the time between two cycles.
     void InutilizacoesDeUmMinutoAtras() {
         const fs::file_time_type antes = fs::file_time_type::clock::now() - std::chrono::minutes(1);
