@@ -26,6 +26,7 @@
 #include "tests/support/AberturasNaPasta.h"
 #include "tests/support/OtherUsers.h"
 #include "tests/support/ProcessoFilho.h"
+#include "tests/support/RecuarPastas.h"
 
 namespace quiravel::test {
 namespace {
@@ -57,14 +58,6 @@ protected:
         return pastas;
     }
 
-    // Every folder of the voidings last changed a minute ago: the time between two cycles.
-    void InutilizacoesDeUmMinutoAtras() {
-        const fs::file_time_type antes = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-        for (const auto& entrada : fs::recursive_directory_iterator(Inutilizacoes()))
-            if (entrada.is_directory()) fs::last_write_time(entrada.path(), antes);
-        fs::last_write_time(Inutilizacoes(), antes);
-    }
-
     // A number voided by a cycle of its own, its acceptance saved and recorded.
     void NumeroInutilizado(int sequencial, int numero) {
         InserirCupomComXml(sequencial, numero, "X");
@@ -91,7 +84,7 @@ protected:
 
 TEST_F(ArquivosGuardados, OnceEverySavedVoidingHasItsRecordTheCycleStartReadsNoVoidingRecordOfTheStore) {
     NumeroInutilizado(1, 24);
-    InutilizacoesDeUmMinutoAtras();
+    RecuarPastas(Inutilizacoes(), std::chrono::minutes(1));
     // The first search since the voiding reads its folder, and finds its record.
     Ciclo();
     const long comPoucos = LinhasLidasNoInicioDoCiclo();
@@ -110,7 +103,7 @@ TEST_F(ArquivosGuardados, OnceEverySavedVoidingHasItsRecordTheCycleStartReadsNoV
 
 TEST_F(ArquivosGuardados, ASavedVoidingWhoseRecordTheStoreLostIsRecordedAgainByTheNextCycle) {
     NumeroInutilizado(1, 24);
-    InutilizacoesDeUmMinutoAtras();
+    RecuarPastas(Inutilizacoes(), std::chrono::minutes(1));
     Ciclo();
     // The store goes back to a copy made before the voiding was recorded.
     db.Execute("DELETE FROM XML_INUTILIZACAO;\n");
