@@ -30,13 +30,6 @@ enum class TAchadoDaChave {
 
 enum class TEntrada { Consulta, Recusa539 };
 
-// The key the sale went under, with the parts given changed and the check digit made again.
-std::string ComTrecho(const std::string& Chave, std::size_t Posicao, const std::string& Trecho) {
-    std::string corpo = Chave.substr(0, zori::TChaveAcesso::kDigitos - 1);
-    corpo.replace(Posicao - 1, Trecho.size(), Trecho);
-    return corpo + std::to_string(zori::TChaveAcesso::DigitoVerificador(corpo));
-}
-
 // The store's fixture, with what the table's cases do to the store in reach of them.
 class BuscaDaVendaNaAutoridade : public LojaFixture {
 public:

@@ -8,6 +8,7 @@
 
 #include "app/ConfiguraNFCE.h"
 #include "app/UDM.h"
+#include "model/ChaveAcesso.h"
 #include "platform/DateTime.h"
 #include "platform/HexText.h"
 #include "platform/windows/wincrypt/CertStore.h"
@@ -30,6 +31,12 @@ std::string DataHoraComFuso(zori::TDateTime momento) {
     std::snprintf(fuso, sizeof fuso, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
                   std::abs(offset) % 60);
     return momento.Format("YYYY-MM-DDTHH:nn:ss") + fuso;
+}
+
+std::string ComTrecho(const std::string& Chave, std::size_t Posicao, const std::string& Trecho) {
+    std::string corpo = Chave.substr(0, zori::TChaveAcesso::kDigitos - 1);
+    corpo.replace(Posicao - 1, Trecho.size(), Trecho);
+    return corpo + std::to_string(zori::TChaveAcesso::DigitoVerificador(corpo));
 }
 
 LojaFixture::LojaFixture(const std::string& estadoDaLoja, const std::vector<std::string>& argumentosDaAutoridade)

@@ -5,6 +5,7 @@
 // the trusted test authority and the services table pointing at the double; "Veldrix.ini"
 // asks for the test environment. Coupons are inserted with the XML a till would store.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ namespace quiravel::test {
 
 // "YYYY-MM-DDThh:mm:ss-03:00" of a local time, as a till and the double's clock write it.
 std::string DataHoraComFuso(zori::TDateTime momento);
+// A key of 44 digits with the digits from Posicao (1-based) on replaced by Trecho, and its
+// check digit made again.
+std::string ComTrecho(const std::string& Chave, std::size_t Posicao, const std::string& Trecho);
 
 class LojaFixture : public CupomFixture {
 protected:

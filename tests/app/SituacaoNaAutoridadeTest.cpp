@@ -98,9 +98,7 @@ std::vector<std::function<CasoSituacao()>> Casos() {
             return CasoSituacao{"OutroCodigoNumerico",
                                 [=](SituacaoNaAutoridade& t) {
                                     // The authorised key with another numeric code.
-                                    std::string corpo = autorizada(t).substr(0, zori::TChaveAcesso::kDigitos - 1);
-                                    corpo.replace(zori::TChaveAcesso::kCodigo.Posicao - 1, 8, "20202020");
-                                    return corpo + std::to_string(zori::TChaveAcesso::DigitoVerificador(corpo));
+                                    return ComTrecho(autorizada(t), zori::TChaveAcesso::kCodigo.Posicao, "20202020");
                                 },
                                 562, 0, S::EmOutraChave};
         },
