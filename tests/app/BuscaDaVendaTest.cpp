@@ -52,18 +52,6 @@ public:
 
     void Trabalhar(TEntrada Entrada);
     void ConferirAchado(TAchadoDaChave Achado, TEntrada Entrada);
-
-    // Every key the double was asked about, with the times it was.
-    std::map<std::string, int> ConsultasPorChave() {
-        std::map<std::string, int> consultas;
-        for (const auto& pedido : autoridade->Pedidos()) {
-            if (pedido.servico != "consulta") continue;
-            const std::string corpo = autoridade->CorpoDoPedido(pedido.numero);
-            const std::size_t inicio = corpo.find("<chNFe>");
-            if (inicio != std::string::npos) ++consultas[corpo.substr(inicio + 7, 44)];
-        }
-        return consultas;
-    }
 };
 
 struct CasoResposta {

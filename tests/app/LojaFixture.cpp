@@ -154,6 +154,19 @@ std::string LojaFixture::UltimoCorpo(const std::string& servico) {
     return ultimo == 0 ? std::string() : autoridade->CorpoDoPedido(ultimo);
 }
 
+std::map<std::string, int> LojaFixture::ConsultasPorChave() {
+    std::map<std::string, int> consultas;
+    for (const auto& pedido : autoridade->Pedidos()) {
+        if (pedido.servico != "consulta") continue;
+        const std::string corpo = autoridade->CorpoDoPedido(pedido.numero);
+        const std::size_t inicio = corpo.find("<chNFe>");
+        const std::size_t fim = corpo.find("</chNFe>", inicio);
+        if (inicio != std::string::npos && fim != std::string::npos)
+            ++consultas[corpo.substr(inicio + 7, fim - inicio - 7)];
+    }
+    return consultas;
+}
+
 std::filesystem::path LojaFixture::Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
 
 std::vector<std::filesystem::path> LojaFixture::InutilizacoesGuardadas() const {

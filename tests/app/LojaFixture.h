@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ protected:
     // "evento", "inutilizacao"), in order, and the body of the last one.
     int Pedidos(const std::string& servico);
     std::string UltimoCorpo(const std::string& servico);
+    // Every key the double was asked about (the <chNFe> of a consultation), with the times it was.
+    std::map<std::string, int> ConsultasPorChave();
     // The double's documents ("nfe <key> <protocol> <cStat> autorizada|cancelada").
     std::vector<std::string> NotasNaAutoridade();
     // The rows of a table.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,12 +37,9 @@ protected:
     }
     // The consultations of the key the double received.
     int ConsultasDaChave(const std::string& chave) {
-        int consultas = 0;
-        for (const auto& pedido : autoridade->Pedidos())
-            if (pedido.servico == "consulta" &&
-                autoridade->CorpoDoPedido(pedido.numero).find("<chNFe>" + chave + "</chNFe>") != std::string::npos)
-                ++consultas;
-        return consultas;
+        const std::map<std::string, int> consultas = ConsultasPorChave();
+        const auto daChave = consultas.find(chave);
+        return daChave == consultas.end() ? 0 : daChave->second;
     }
     // The monitor's clock, moved on from now.
     void AdiantarMonitor(int segundos) {
