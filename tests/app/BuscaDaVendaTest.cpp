@@ -100,12 +100,11 @@ std::vector<CasoResposta> Respostas() {
              t.InserirCupomComXml(1, "G", t.Venda());
              const std::string alheia =
                  ComTrecho(t.ChaveEnviada(), zori::TChaveAcesso::kCNPJ.Posicao, "11444777000161");
-             t.autoridade->Injetar(
-                 {.servico = TServico::Consulta,
-                  .tipo = TTipoFalha::CStat,
-                  .apos = BuscaDaVendaNaAutoridade::ConsultasAntes(entrada),
-                  .cStat = 561,
-                  .xMotivo = "Rejeição: Chave de Acesso com ano-mês diferente [chNFe:" + alheia + "]"});
+             t.autoridade->Injetar({.servico = TServico::Consulta,
+                                    .tipo = TTipoFalha::CStat,
+                                    .apos = BuscaDaVendaNaAutoridade::ConsultasAntes(entrada),
+                                    .cStat = 561,
+                                    .xMotivo = "Rejeição: Chave de Acesso de outro emitente [chNFe:" + alheia + "]"});
          }},
         {"ConsumoIndevido", A::SemResposta,
          [](BuscaDaVendaNaAutoridade& t, TEntrada entrada) {

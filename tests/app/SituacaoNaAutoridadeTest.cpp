@@ -29,7 +29,6 @@ public:
     using LojaFixture::InserirCupomComXml;
     using LojaFixture::LogDoMes;
     using LojaFixture::NotasNaAutoridade;
-    using LojaFixture::OpcoesDoCupom;
     using LojaFixture::Situacao;
 
 protected:
