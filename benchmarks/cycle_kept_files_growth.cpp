@@ -45,6 +45,7 @@
 #include "platform/TimeZoneConf.h"
 #include "platform/database/Database.h"
 #include "tests/support/NfceFixture.h"
+#include "tests/support/RecuarPastas.h"
 #include "tests/support/TestDatabase.h"
 
 namespace {
@@ -158,9 +159,7 @@ public:
         meses_ = Meses;
         // The first reading of the history, then minutes to the next cycle.
         if (!Anular()) return false;
-        const fs::file_time_type antes = fs::file_time_type::clock::now() - std::chrono::minutes(5);
-        for (const auto& entrada : fs::recursive_directory_iterator(Pasta()))
-            if (entrada.is_directory()) fs::last_write_time(entrada.path(), antes);
+        quiravel::test::RecuarPastas(Pasta(), std::chrono::minutes(5));
         loja.dm->Timer1Timer();
         return true;
     }

@@ -68,15 +68,7 @@ TEST(AmbienteDoDocumento, AHomologationMonitorWorksOnlyWhatItCanShowToBeItsOwn) 
 }
 
 // The fixture's monitor works in homologation.
-class MonitorDeHomologacao : public LojaFixture {
-protected:
-    // A real sale of the store: its document of production.
-    zori::test::TOpcoesNfce VendaReal(int numero) const {
-        zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(numero);
-        opcoes.Ambiente = 1;
-        return opcoes;
-    }
-};
+class MonitorDeHomologacao : public LojaFixture {};
 
 TEST_F(MonitorDeHomologacao, LeavesTheRealSalesTheTillAskedToSettleOrCancelAsTheyAreWithOneLogLineEach) {
     InserirCupomComXml(1, "X", VendaReal(501));

@@ -142,9 +142,7 @@ TEST_F(ArquivosDoMonitor, InTheGroupsProgramFolderEveryRunLeavesWhatItMakesToThe
     };
     const std::set<fs::path> antes = Conteudo();
     // A sale of production, which no cycle in homologation sends: each cycle logs it again.
-    zori::test::TOpcoesNfce producao = OpcoesDoCupom(39);
-    producao.Ambiente = 1;
-    InserirCupomComXml(9, "G", producao);
+    InserirCupomComXml(9, "G", VendaReal(39));
     struct TExecucao {
         const char* quem;
         uid_t uid;

@@ -30,13 +30,6 @@ enum class TAchadoDaChave {
 
 enum class TEntrada { Consulta, Recusa539 };
 
-// The key the sale went under, with the parts given changed and the check digit made again.
-std::string ComTrecho(const std::string& Chave, std::size_t Posicao, const std::string& Trecho) {
-    std::string corpo = Chave.substr(0, zori::TChaveAcesso::kDigitos - 1);
-    corpo.replace(Posicao - 1, Trecho.size(), Trecho);
-    return corpo + std::to_string(zori::TChaveAcesso::DigitoVerificador(corpo));
-}
-
 // The store's fixture, with what the table's cases do to the store in reach of them.
 class BuscaDaVendaNaAutoridade : public LojaFixture {
 public:
@@ -59,18 +52,6 @@ public:
 
     void Trabalhar(TEntrada Entrada);
     void ConferirAchado(TAchadoDaChave Achado, TEntrada Entrada);
-
-    // Every key the double was asked about, with the times it was.
-    std::map<std::string, int> ConsultasPorChave() {
-        std::map<std::string, int> consultas;
-        for (const auto& pedido : autoridade->Pedidos()) {
-            if (pedido.servico != "consulta") continue;
-            const std::string corpo = autoridade->CorpoDoPedido(pedido.numero);
-            const std::size_t inicio = corpo.find("<chNFe>");
-            if (inicio != std::string::npos) ++consultas[corpo.substr(inicio + 7, 44)];
-        }
-        return consultas;
-    }
 };
 
 struct CasoResposta {
@@ -119,12 +100,11 @@ std::vector<CasoResposta> Respostas() {
              t.InserirCupomComXml(1, "G", t.Venda());
              const std::string alheia =
                  ComTrecho(t.ChaveEnviada(), zori::TChaveAcesso::kCNPJ.Posicao, "11444777000161");
-             t.autoridade->Injetar(
-                 {.servico = TServico::Consulta,
-                  .tipo = TTipoFalha::CStat,
-                  .apos = BuscaDaVendaNaAutoridade::ConsultasAntes(entrada),
-                  .cStat = 561,
-                  .xMotivo = "Rejeição: Chave de Acesso com ano-mês diferente [chNFe:" + alheia + "]"});
+             t.autoridade->Injetar({.servico = TServico::Consulta,
+                                    .tipo = TTipoFalha::CStat,
+                                    .apos = BuscaDaVendaNaAutoridade::ConsultasAntes(entrada),
+                                    .cStat = 561,
+                                    .xMotivo = "Rejeição: Chave de Acesso de outro emitente [chNFe:" + alheia + "]"});
          }},
         {"ConsumoIndevido", A::SemResposta,
          [](BuscaDaVendaNaAutoridade& t, TEntrada entrada) {

@@ -32,8 +32,6 @@ protected:
         std::ofstream(program.Path() / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
     }
 
-    std::string Faixa() const { return view.Panel2Visible ? view.Panel2Caption : "(oculta)"; }
-
     static int Ocorrencias(const std::string& texto, const std::string& trecho) {
         int n = 0;
         for (std::size_t at = texto.find(trecho); at != std::string::npos; at = texto.find(trecho, at + 1)) ++n;
@@ -202,11 +200,7 @@ protected:
               "ciclo"}},
             {TCausa::OutroAmbiente,
              {"outro ambiente",
-              [this] {
-                  zori::test::TOpcoesNfce real = OpcoesDoCupom(kVendaReal);
-                  real.Ambiente = 1;
-                  InserirCupomComXml(kVendaReal, "G", real);
-              },
+              [this] { InserirCupomComXml(kVendaReal, "G", VendaReal(kVendaReal)); },
               sql("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = " + std::to_string(kVendaReal) + ";\n"),
               {{TCausaDaFaixa::OutroAmbiente}, true},
               "1 cupom de produção deixado de lado: este monitor trabalha em homologação"}},

@@ -425,13 +425,6 @@ INSTANTIATE_TEST_SUITE_P(Tabela, EnvioPerdidoACancelar,
 
 class InutilizacaoRepetida : public CupomNaAutoridade, public ::testing::WithParamInterface<bool> {
 protected:
-    // The processed voidings saved under the voiding folder, whatever their month.
-    std::vector<std::filesystem::path> Processadas() {
-        std::vector<std::filesystem::path> arquivos;
-        for (const auto& arquivo : std::filesystem::recursive_directory_iterator(program.Path() / "NFCE_INUT"))
-            if (arquivo.path().filename().string().ends_with("-procInutNFe.xml")) arquivos.push_back(arquivo.path());
-        return arquivos;
-    }
     static std::string Ler(const std::filesystem::path& arquivo) { return zori::ReadFileBytes(arquivo); }
 };
 
@@ -443,13 +436,13 @@ TEST_P(InutilizacaoRepetida, TheRecordIsTheMonitorsOwnAcceptanceWhenSavedAndNeve
     std::string protocoloAceito;
     for (const std::string& linha : autoridade->Situacao())
         if (linha.starts_with("inutilizacao ")) protocoloAceito = linha.substr(linha.rfind(' ') + 1);
-    ASSERT_EQ(Processadas().size(), 1u);
+    ASSERT_EQ(InutilizacoesGuardadas().size(), 1u);
     // The record was lost, as by a power cut right after the answer; without the accepted
     // voiding saved, the earlier request is as another monitor's.
     db.Execute(
         "DELETE FROM XML_INUTILIZACAO;\n"
         "UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '?', CANCELADO = NULL WHERE SEQUENCIAL = 1;\n");
-    if (!aceitaGuardada) std::filesystem::remove(Processadas().at(0));
+    if (!aceitaGuardada) std::filesystem::remove(InutilizacoesGuardadas().at(0));
 
     Ciclo();
 
@@ -462,8 +455,8 @@ TEST_P(InutilizacaoRepetida, TheRecordIsTheMonitorsOwnAcceptanceWhenSavedAndNeve
         EXPECT_NE(registro.find("<cStat>102</cStat>"), std::string::npos) << registro;
         EXPECT_NE(registro.find("<nProt>" + protocoloAceito + "</nProt>"), std::string::npos) << registro;
         // The accepted voiding's file is still the accepted voiding.
-        ASSERT_EQ(Processadas().size(), 1u);
-        EXPECT_NE(Ler(Processadas()[0]).find("<nProt>" + protocoloAceito + "</nProt>"), std::string::npos);
+        ASSERT_EQ(InutilizacoesGuardadas().size(), 1u);
+        EXPECT_NE(Ler(InutilizacoesGuardadas()[0]).find("<nProt>" + protocoloAceito + "</nProt>"), std::string::npos);
         ConferirPromessa(db, *autoridade, vendas);
     } else {
         EXPECT_EQ(Registros("XML_INUTILIZACAO"), 0);

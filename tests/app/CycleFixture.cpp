@@ -17,6 +17,8 @@ std::string CycleFixture::LogDoMes() {
     return zori::Windows1252ToUtf8(zori::ReadFileBytes(form->Log().FileFor(form->Agora())));
 }
 
+std::string CycleFixture::Faixa() const { return view.Panel2Visible ? view.Panel2Caption : "(oculta)"; }
+
 int CycleFixture::LinhasDoLog(const std::vector<std::string>& textos) {
     int linhas = 0;
     std::istringstream log(LogDoMes());

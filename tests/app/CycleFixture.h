@@ -21,6 +21,8 @@ protected:
     std::string LogDoMes();
     // The lines of that log that hold every one of the texts.
     int LinhasDoLog(const std::vector<std::string>& textos);
+    // The banner's text, "(oculta)" while it is hidden.
+    std::string Faixa() const;
 
     TRecordingView view;
     std::unique_ptr<TFrmQuiravel> form;

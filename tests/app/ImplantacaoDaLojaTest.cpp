@@ -236,14 +236,6 @@ std::string TabelaDeDoisAmbientes(const zori::test::TAutoridadeLocal& producao,
 
 class ImplantacaoDaLoja : public LojaFixture {
 protected:
-    // A sale of this store as a till set for production keeps it (tpAmb 1); OpcoesDoCupom
-    // gives one of a till set for homologation (tpAmb 2), such as a test sale.
-    zori::test::TOpcoesNfce VendaReal(int numero, int serie = 1) const {
-        zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(numero);
-        opcoes.Ambiente = 1;
-        opcoes.Serie = serie;
-        return opcoes;
-    }
     std::string NoServidor(const std::string& caminho) const {
         return db.Server().host + "/" + db.Server().port + ":" + caminho;
     }

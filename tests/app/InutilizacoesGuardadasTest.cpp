@@ -18,6 +18,7 @@
 #include "component/ZORiNFe.h"
 #include "platform/StrUtils.h"
 #include "tests/support/AberturasNaPasta.h"
+#include "tests/support/RecuarPastas.h"
 #include "tests/support/TempFolder.h"
 
 namespace quiravel::test {
@@ -66,14 +67,6 @@ protected:
         const fs::path arquivo = Mes(AnoMes) / (Id(N) + "-procInutNFe.xml");
         std::ofstream(arquivo) << Texto;
         return arquivo;
-    }
-    // Every folder of the voidings last changed a minute ago.
-    void UmMinutoAtras() {
-        const fs::file_time_type antes = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-        fs::last_write_time(pasta.Path() / "NFCE_INUT", antes);
-        std::error_code erro;
-        for (const auto& entrada : fs::recursive_directory_iterator(pasta.Path() / "NFCE_INUT"))
-            if (entrada.is_directory(erro) && !entrada.is_symlink(erro)) fs::last_write_time(entrada.path(), antes);
     }
     std::vector<int> NumerosTalvezSemRegistro(const TBuscaDeInutilizacoes& Busca) {
         std::vector<int> numeros;
@@ -132,7 +125,7 @@ TEST_F(InutilizacoesGuardadas, TheCycleStartReadsOnlyTheFoldersChangedSinceTheMa
     Guardar("202611", 20, ProcInut(20));
     Guardar("202612", 24, ProcInut(24));
     fs::create_symlink("laco", pasta.Path() / "NFCE_INUT" / "laco");
-    UmMinutoAtras();
+    RecuarPastas(pasta.Path() / "NFCE_INUT", std::chrono::minutes(1));
     TBuscaDeInutilizacoes primeira = InutilizacoesTalvezSemRegistro(nfce, {}, kCNPJ, aviso);
     EXPECT_EQ(NumerosTalvezSemRegistro(primeira), (std::vector<int>{20, 24}));
     ASSERT_EQ(avisos.size(), 1u) << "the link that loops";

@@ -8,6 +8,7 @@
 
 #include "app/ConfiguraNFCE.h"
 #include "app/UDM.h"
+#include "model/ChaveAcesso.h"
 #include "platform/DateTime.h"
 #include "platform/HexText.h"
 #include "platform/windows/wincrypt/CertStore.h"
@@ -30,6 +31,12 @@ std::string DataHoraComFuso(zori::TDateTime momento) {
     std::snprintf(fuso, sizeof fuso, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
                   std::abs(offset) % 60);
     return momento.Format("YYYY-MM-DDTHH:nn:ss") + fuso;
+}
+
+std::string ComTrecho(const std::string& Chave, std::size_t Posicao, const std::string& Trecho) {
+    std::string corpo = Chave.substr(0, zori::TChaveAcesso::kDigitos - 1);
+    corpo.replace(Posicao - 1, Trecho.size(), Trecho);
+    return corpo + std::to_string(zori::TChaveAcesso::DigitoVerificador(corpo));
 }
 
 LojaFixture::LojaFixture(const std::string& estadoDaLoja, const std::vector<std::string>& argumentosDaAutoridade)
@@ -73,6 +80,13 @@ zori::test::TOpcoesNfce LojaFixture::OpcoesDoCupom(int numero) const {
     return o;
 }
 
+zori::test::TOpcoesNfce LojaFixture::VendaReal(int numero, int serie) const {
+    zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(numero);
+    opcoes.Ambiente = 1;
+    opcoes.Serie = serie;
+    return opcoes;
+}
+
 void LojaFixture::InserirCupomComXml(int sequencial, const std::string& status, const zori::test::TOpcoesNfce& opcoes) {
     InserirCupom(sequencial, std::to_string(opcoes.Serie), opcoes.Numero, status);
     vendas[sequencial] = zori::test::NfceDeTeste(opcoes);
@@ -99,6 +113,12 @@ void LojaFixture::CertificadoNoRepositorio() {
 
 void LojaFixture::Ciclo() { dm->Timer1Timer(); }
 
+void LojaFixture::AdiantarRelogios(std::chrono::seconds quanto) {
+    autoridade->AvancarRelogio(quanto);
+    const auto segundos = quanto.count();
+    form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
+}
+
 void LojaFixture::CupomAutorizado(int sequencial, int numero, const std::string& status) {
     InserirCupomComXml(sequencial, numero, "G");
     Ciclo();
@@ -116,6 +136,8 @@ std::string LojaFixture::Situacao(int sequencial) {
         std::to_string(sequencial));
 }
 
+std::string LojaFixture::Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
+
 std::string LojaFixture::Contingencia() { return Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"); }
 
 int LojaFixture::Pedidos(const std::string& servico) {
@@ -130,6 +152,28 @@ std::string LojaFixture::UltimoCorpo(const std::string& servico) {
     for (const auto& pedido : autoridade->Pedidos())
         if (pedido.servico == servico) ultimo = pedido.numero;
     return ultimo == 0 ? std::string() : autoridade->CorpoDoPedido(ultimo);
+}
+
+std::map<std::string, int> LojaFixture::ConsultasPorChave() {
+    std::map<std::string, int> consultas;
+    for (const auto& pedido : autoridade->Pedidos()) {
+        if (pedido.servico != "consulta") continue;
+        const std::string corpo = autoridade->CorpoDoPedido(pedido.numero);
+        const std::size_t inicio = corpo.find("<chNFe>");
+        const std::size_t fim = corpo.find("</chNFe>", inicio);
+        if (inicio != std::string::npos && fim != std::string::npos)
+            ++consultas[corpo.substr(inicio + 7, fim - inicio - 7)];
+    }
+    return consultas;
+}
+
+std::filesystem::path LojaFixture::Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
+
+std::vector<std::filesystem::path> LojaFixture::InutilizacoesGuardadas() const {
+    std::vector<std::filesystem::path> arquivos;
+    for (const auto& entrada : std::filesystem::recursive_directory_iterator(program.Path() / "NFCE_INUT"))
+        if (entrada.path().filename().string().ends_with("-procInutNFe.xml")) arquivos.push_back(entrada.path());
+    return arquivos;
 }
 
 std::vector<std::string> LojaFixture::NotasNaAutoridade() {

@@ -5,6 +5,9 @@
 // the trusted test authority and the services table pointing at the double; "Veldrix.ini"
 // asks for the test environment. Coupons are inserted with the XML a till would store.
 #include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,9 @@ namespace quiravel::test {
 
 // "YYYY-MM-DDThh:mm:ss-03:00" of a local time, as a till and the double's clock write it.
 std::string DataHoraComFuso(zori::TDateTime momento);
+// A key of 44 digits with the digits from Posicao (1-based) on replaced by Trecho, and its
+// check digit made again.
+std::string ComTrecho(const std::string& Chave, std::size_t Posicao, const std::string& Trecho);
 
 class LojaFixture : public CupomFixture {
 protected:
@@ -34,6 +40,9 @@ protected:
     // The test document of a coupon of this store issued a minute ago, offline, series 1; the
     // price of its items follows its number, so that sales of different numbers differ.
     zori::test::TOpcoesNfce OpcoesDoCupom(int numero) const;
+    // The same document of a real sale, as a till set for production keeps it (tpAmb 1, where
+    // OpcoesDoCupom's is a test sale's, tpAmb 2), in the series given.
+    zori::test::TOpcoesNfce VendaReal(int numero, int serie = 1) const;
     // The time-out of every exchange with the double, in milliseconds: room for a healthy
     // exchange on a small, busy machine. A test waits this long only for an answer that
     // never comes.
@@ -46,21 +55,31 @@ protected:
 
     // Runs one cycle with the certificate, the coupons and the double of this store.
     void Ciclo();
+    // The double's clock and the monitor's, moved on together from now.
+    void AdiantarRelogios(std::chrono::seconds quanto);
     // A coupon of status "G" authorised by a cycle of its own, then moved to `status`.
     void CupomAutorizado(int sequencial, int numero, const std::string& status);
 
     // STATUSNFE/CANCELADO/CSTAT of a coupon ("-" for NULL), read afresh.
     std::string Situacao(int sequencial);
+    // The key of a coupon, its CHAVENFE without the "NFe".
+    std::string Chave(int sequencial);
     // The till's contingency flag.
     std::string Contingencia();
     // The requests the double received for one service ("autorizacao", "consulta",
     // "evento", "inutilizacao"), in order, and the body of the last one.
     int Pedidos(const std::string& servico);
     std::string UltimoCorpo(const std::string& servico);
+    // Every key the double was asked about (the <chNFe> of a consultation), with the times it was.
+    std::map<std::string, int> ConsultasPorChave();
     // The double's documents ("nfe <key> <protocol> <cStat> autorizada|cancelada").
     std::vector<std::string> NotasNaAutoridade();
     // The rows of a table.
     int Registros(const std::string& tabela);
+    // The folder of the kept copies of sends.
+    std::filesystem::path Enviados() const;
+    // The processed voidings saved under the voiding folder, whatever their month.
+    std::vector<std::filesystem::path> InutilizacoesGuardadas() const;
 
     // The sales as the till stored them (InserirCupomComXml), for the checker of the promise.
     TVendasDaLoja vendas;

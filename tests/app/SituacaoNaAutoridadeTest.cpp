@@ -23,30 +23,20 @@ using zori::test::TTipoFalha;
 class SituacaoNaAutoridade : public LojaFixture {
 public:
     using LojaFixture::autoridade;
+    using LojaFixture::Chave;
     using LojaFixture::Ciclo;
     using LojaFixture::CupomAutorizado;
     using LojaFixture::InserirCupomComXml;
     using LojaFixture::LogDoMes;
     using LojaFixture::NotasNaAutoridade;
-    using LojaFixture::OpcoesDoCupom;
     using LojaFixture::Situacao;
 
 protected:
     explicit SituacaoNaAutoridade(const std::string& estado = "SP") : LojaFixture(estado) {}
 
 public:
-    std::string Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
-
     // The key asked about through the monitor's own road, once a cycle has configured it.
     TRespostaConsulta Consultar(const std::string& chave) { return form->Autoridade->Consultar(chave); }
-
-protected:
-    // The monitor's clock and the double's, moved on together.
-    void Adiantar(std::chrono::minutes quanto) {
-        autoridade->AvancarRelogio(quanto);
-        const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(quanto).count();
-        form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
-    }
 };
 
 struct CasoSituacao {
@@ -107,9 +97,7 @@ std::vector<std::function<CasoSituacao()>> Casos() {
             return CasoSituacao{"OutroCodigoNumerico",
                                 [=](SituacaoNaAutoridade& t) {
                                     // The authorised key with another numeric code.
-                                    std::string corpo = autorizada(t).substr(0, zori::TChaveAcesso::kDigitos - 1);
-                                    corpo.replace(zori::TChaveAcesso::kCodigo.Posicao - 1, 8, "20202020");
-                                    return corpo + std::to_string(zori::TChaveAcesso::DigitoVerificador(corpo));
+                                    return ComTrecho(autorizada(t), zori::TChaveAcesso::kCodigo.Posicao, "20202020");
                                 },
                                 562, 0, S::EmOutraChave};
         },
@@ -212,7 +200,7 @@ protected:
 
 TEST_F(CanceladaForaDoPrazo, ReadsCancelled) {
     CupomAutorizado(1, 20, "E");
-    Adiantar(std::chrono::minutes(31));
+    AdiantarRelogios(std::chrono::minutes(31));
     DefinirTexto(1, "STATUSNFE", "*");
     Ciclo();
     ASSERT_EQ(Situacao(1), "E/Y/-") << LogDoMes();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,22 +35,16 @@ protected:
             if (nota.find(" " + chave + " ") != std::string::npos) return nota;
         return {};
     }
-    std::string Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
     // The consultations of the key the double received.
     int ConsultasDaChave(const std::string& chave) {
-        int consultas = 0;
-        for (const auto& pedido : autoridade->Pedidos())
-            if (pedido.servico == "consulta" &&
-                autoridade->CorpoDoPedido(pedido.numero).find("<chNFe>" + chave + "</chNFe>") != std::string::npos)
-                ++consultas;
-        return consultas;
+        const std::map<std::string, int> consultas = ConsultasPorChave();
+        const auto daChave = consultas.find(chave);
+        return daChave == consultas.end() ? 0 : daChave->second;
     }
     // The monitor's clock, moved on from now.
     void AdiantarMonitor(int segundos) {
         form->Agora = [segundos] { return zori::TDateTime::Now().AddSeconds(segundos); };
     }
-    std::filesystem::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
-    std::string Faixa() const { return view.Panel2Visible ? view.Panel2Caption : "(oculta)"; }
     // Sale 1 authorised under number 20, and another sale the till gave the same number (another
     // numeric code) to settle: the consultation of its key names sale 1's (562).
     void OutraVendaDoMesmoNumero() {
@@ -434,8 +429,7 @@ TEST_P(VendaRepetida, TheSecondRowOfTheSameSaleRecordsTheRefusalAndAnotherSaleIs
     ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     zori::test::TOpcoesNfce deNovo = venda;
     if (caso.copiaExata) {
-        autoridade->AvancarRelogio(std::chrono::hours(24 * 20));
-        AdiantarMonitor(20 * 24 * 3600);
+        AdiantarRelogios(std::chrono::hours(24 * 20));
     } else {
         deNovo.CodigoNumerico = 20202020;
     }
@@ -479,8 +473,7 @@ TEST_F(ForaDeSaoPaulo, ALateCancellationWhoseAnswerWasLostIsSettledCancelledWith
     // After the first 30 minutes the authority answers a cancellation 155 (late); the answer
     // is lost. Its consultation shows situation 151 beside the authorisation's protocol.
     CupomAutorizado(1, 20, "E");
-    autoridade->AvancarRelogio(std::chrono::minutes(31));
-    AdiantarMonitor(31 * 60);
+    AdiantarRelogios(std::chrono::minutes(31));
     DefinirTexto(1, "STATUSNFE", "*");
     autoridade->Injetar(Falha(TServico::Evento, TTipoFalha::Cortar));
     Ciclo();

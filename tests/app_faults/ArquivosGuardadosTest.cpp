@@ -26,6 +26,7 @@
 #include "tests/support/AberturasNaPasta.h"
 #include "tests/support/OtherUsers.h"
 #include "tests/support/ProcessoFilho.h"
+#include "tests/support/RecuarPastas.h"
 
 namespace quiravel::test {
 namespace {
@@ -40,7 +41,6 @@ class ArquivosGuardados : public LojaFixture {
 protected:
     using LojaFixture::LojaFixture;
 
-    fs::path Enviados() const { return program.Path() / "NFCE_OUTROS" / "ENVIADOS"; }
     fs::path Inutilizacoes() const { return program.Path() / "NFCE_INUT"; }
 
     // The kept copies of sends (SEM_CUPOM's aside) and the folders that hold them.
@@ -56,21 +56,6 @@ protected:
         for (const auto& entrada : fs::directory_iterator(Enviados()))
             if (entrada.is_directory() && entrada.path().filename() != "SEM_CUPOM") pastas.push_back(entrada.path());
         return pastas;
-    }
-
-    // The saved accepted voidings.
-    std::vector<fs::path> InutilizacoesGuardadas() const {
-        std::vector<fs::path> arquivos;
-        for (const auto& entrada : fs::recursive_directory_iterator(Inutilizacoes()))
-            if (entrada.path().filename().string().ends_with("-procInutNFe.xml")) arquivos.push_back(entrada.path());
-        return arquivos;
-    }
-    // Every folder of the voidings last changed a minute ago: the time between two cycles.
-    void InutilizacoesDeUmMinutoAtras() {
-        const fs::file_time_type antes = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-        for (const auto& entrada : fs::recursive_directory_iterator(Inutilizacoes()))
-            if (entrada.is_directory()) fs::last_write_time(entrada.path(), antes);
-        fs::last_write_time(Inutilizacoes(), antes);
     }
 
     // A number voided by a cycle of its own, its acceptance saved and recorded.
@@ -93,15 +78,13 @@ protected:
         dm->DesconectarBanco();
         return lidas;
     }
-
-    std::string Chave(int sequencial) { return ColunaDoCupom(sequencial, "CHAVENFE").substr(3); }
 };
 
 // ---- The saved voidings.
 
 TEST_F(ArquivosGuardados, OnceEverySavedVoidingHasItsRecordTheCycleStartReadsNoVoidingRecordOfTheStore) {
     NumeroInutilizado(1, 24);
-    InutilizacoesDeUmMinutoAtras();
+    RecuarPastas(Inutilizacoes(), std::chrono::minutes(1));
     // The first search since the voiding reads its folder, and finds its record.
     Ciclo();
     const long comPoucos = LinhasLidasNoInicioDoCiclo();
@@ -120,7 +103,7 @@ TEST_F(ArquivosGuardados, OnceEverySavedVoidingHasItsRecordTheCycleStartReadsNoV
 
 TEST_F(ArquivosGuardados, ASavedVoidingWhoseRecordTheStoreLostIsRecordedAgainByTheNextCycle) {
     NumeroInutilizado(1, 24);
-    InutilizacoesDeUmMinutoAtras();
+    RecuarPastas(Inutilizacoes(), std::chrono::minutes(1));
     Ciclo();
     // The store goes back to a copy made before the voiding was recorded.
     db.Execute("DELETE FROM XML_INUTILIZACAO;\n");

@@ -599,8 +599,7 @@ protected:
 
 TEST_F(ContingenciaAtrasada, AnOfflineCouponSentMoreThanADayLateIsRecordedAsAnAuthorisation) {
     InserirCupomComXml(1, 21, "G");
-    autoridade->AvancarRelogio(std::chrono::hours(26));
-    form->Agora = [] { return zori::TDateTime::Now().AddSeconds(26 * 3600); };
+    AdiantarRelogios(std::chrono::hours(26));
 
     Ciclo();
 
