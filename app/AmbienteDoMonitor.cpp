@@ -4,9 +4,9 @@
 #include "app/RegistroCupom.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
-#include "app/cupom/CopiasDoCupom.h"
-#include "app/cupom/InutilizacoesGuardadas.h"
-#include "app/cupom/TextosCupom.h"
+#include "app/cupom/decisoes/TextosCupom.h"
+#include "app/cupom/inutilizacao/InutilizacoesGuardadas.h"
+#include "app/cupom/venda/CopiasDoCupom.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "app/cupom/AmbienteDoCupom.h"
-#include "app/cupom/InutilizacoesGuardadas.h"
+#include "app/cupom/contexto/AmbienteDoCupom.h"
+#include "app/cupom/inutilizacao/InutilizacoesGuardadas.h"
 
 namespace quiravel {
 

@@ -3,7 +3,7 @@
 // one GTIN (see ReparoItens.h).
 #include <string_view>
 
-#include "app/cupom/ReparoItens.h"
+#include "app/cupom/envio/ReparoItens.h"
 #include "platform/database/TFDQuery.h"
 
 namespace quiravel {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/cupom/AutoridadeNFCe.h"
+#include "app/cupom/autoridade/AutoridadeNFCe.h"
 
 namespace quiravel {
 

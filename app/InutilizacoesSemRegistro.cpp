@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/cupom/MarcaDasInutilizacoes.h"
+#include "app/cupom/inutilizacao/MarcaDasInutilizacoes.h"
 #include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 

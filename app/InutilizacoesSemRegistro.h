@@ -7,7 +7,7 @@
 // folders changed since the last search found every voiding recorded (MarcaDasInutilizacoes.h),
 // by name, and asks the store once for the records of the numbers they name.
 #include "app/RegistrosDeInutilizacao.h"
-#include "app/cupom/InutilizacoesGuardadas.h"
+#include "app/cupom/inutilizacao/InutilizacoesGuardadas.h"
 #include "component/ZORiNFe.h"
 
 namespace quiravel {

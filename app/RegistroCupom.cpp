@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/UDM.h"
-#include "app/cupom/DecisoesCupom.h"
-#include "app/cupom/InutilizacoesGuardadas.h"
-#include "app/cupom/PontosDoTrabalho.h"
+#include "app/cupom/contexto/PontosDoTrabalho.h"
+#include "app/cupom/decisoes/DecisoesCupom.h"
+#include "app/cupom/inutilizacao/InutilizacoesGuardadas.h"
 #include "platform/StrUtils.h"
 #include "platform/xml/SecaoCDATA.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/RegistrosDeInutilizacao.h"
-#include "app/cupom/AmbienteDoCupom.h"
-#include "app/cupom/GravacoesDoCupom.h"
+#include "app/cupom/contexto/AmbienteDoCupom.h"
+#include "app/cupom/contexto/GravacoesDoCupom.h"
 #include "platform/database/TField.h"
 
 namespace quiravel {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cupom/GravacoesDoCupom.h"
-#include "app/cupom/MarcaDasInutilizacoes.h"
+#include "app/cupom/contexto/GravacoesDoCupom.h"
+#include "app/cupom/inutilizacao/MarcaDasInutilizacoes.h"
 
 namespace quiravel {
 

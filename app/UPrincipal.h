@@ -12,8 +12,8 @@
 #include "app/ComunicacaoDoCiclo.h"
 #include "app/MonitorView.h"
 #include "app/MonthlyLog.h"
-#include "app/cupom/AutoridadeNFCe.h"
-#include "app/cupom/TrocasDoCupom.h"
+#include "app/cupom/autoridade/AutoridadeNFCe.h"
+#include "app/cupom/autoridade/TrocasDoCupom.h"
 #include "platform/DateTime.h"
 #include "security/SSLTypes.h"
 

@@ -48,7 +48,7 @@
 #include "app/ConfiguraNFCE.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
-#include "app/cupom/AutoridadeNFCe.h"
+#include "app/cupom/autoridade/AutoridadeNFCe.h"
 #include "benchmarks/LojaDeBancada.h"
 #include "benchmarks/RsaPuro.h"
 #include "benchmarks/SondaDisco.h"

@@ -37,7 +37,7 @@
 #include "app/RegistroCupom.h"
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
-#include "app/cupom/VendaDoCupom.h"
+#include "app/cupom/venda/VendaDoCupom.h"
 #include "benchmarks/LojaDeBancada.h"
 #include "platform/DateTime.h"
 #include "platform/FileReading.h"

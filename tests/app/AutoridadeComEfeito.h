@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/cupom/AutoridadeNFCe.h"
+#include "app/cupom/autoridade/AutoridadeNFCe.h"
 
 namespace quiravel::test {
 

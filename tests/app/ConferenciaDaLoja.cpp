@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cupom/DecisoesCupom.h"
-#include "app/cupom/VendaDoCupom.h"
+#include "app/cupom/decisoes/DecisoesCupom.h"
+#include "app/cupom/venda/VendaDoCupom.h"
 #include "platform/FileReading.h"
 #include "platform/StrUtils.h"
 #include "platform/database/Database.h"

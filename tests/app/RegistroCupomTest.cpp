@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/UDM.h"
-#include "app/cupom/DecisoesCupom.h"
-#include "app/cupom/PontosDoTrabalho.h"
+#include "app/cupom/contexto/PontosDoTrabalho.h"
+#include "app/cupom/decisoes/DecisoesCupom.h"
 #include "platform/database/Database.h"
 #include "tests/app/CupomFixture.h"
 #include "tests/app/ModuloDeDadosFixture.h"

@@ -18,7 +18,7 @@
 #include "app/InutilizacoesSemRegistro.h"
 #include "app/RegistroCupom.h"
 #include "app/UDM.h"
-#include "app/cupom/VendaDoCupom.h"
+#include "app/cupom/venda/VendaDoCupom.h"
 #include "platform/AtomicFileTemporaries.h"
 #include "platform/StrUtils.h"
 #include "tests/app/ConferenciaDaLoja.h"

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/cupom/PontosDoTrabalho.h"
+#include "app/cupom/contexto/PontosDoTrabalho.h"
 #include "platform/FileReading.h"
 #include "platform/database/Database.h"
 #include "tests/app/AutoridadeComEfeito.h"

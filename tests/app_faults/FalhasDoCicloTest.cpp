@@ -23,8 +23,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/cupom/DecisoesCupom.h"
-#include "app/cupom/PontosDoTrabalho.h"
+#include "app/cupom/contexto/PontosDoTrabalho.h"
+#include "app/cupom/decisoes/DecisoesCupom.h"
 #include "platform/AtomicFile.h"
 #include "platform/AtomicFileTemporaries.h"
 #include "platform/FileReading.h"

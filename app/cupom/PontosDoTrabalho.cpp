@@ -1,7 +1,0 @@
-#include "app/cupom/PontosDoTrabalho.h"
-
-namespace quiravel {
-
-TGanchoDoTrabalho GanchoDoTrabalho = nullptr;
-
-}  // namespace quiravel

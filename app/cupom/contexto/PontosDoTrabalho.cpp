@@ -1,0 +1,7 @@
+#include "app/cupom/contexto/PontosDoTrabalho.h"
+
+namespace quiravel {
+
+TGanchoDoTrabalho GanchoDoTrabalho = nullptr;
+
+}  // namespace quiravel

@@ -1,0 +1,85 @@
+#pragma once
+// Which saved voidings (InutilizacoesGuardadas.h) may still lack their record, so that the
+// cycle's start reads those alone and never the store's whole history of voidings. A mark kept
+// beside the program, one per issuer and environment, in the folder of the exchanges' files:
+//   INUTILIZACOES_REGISTRADAS/<CNPJ>-<tpAmb>.txt
+// It holds:
+//  - each folder of the voiding folder whose every accepted voiding of one of the issuer's
+//    numbers in the environment had its record, with the folder's modification time then. The
+//    component adds a file by renaming it into its folder, which changes that time: a folder
+//    whose time is still the marked one gained nothing since, and is not read again (a folder
+//    changed in the last seconds is not marked, so that no change shares its time);
+//  - the newest voiding record the marked folders rely on: when it is gone (the store's
+//    database was restored from an older copy), the mark counts for nothing and every folder is
+//    read again;
+//  - the entries that could not be read, so that each is told to the log once, not at every
+//    cycle. A folder holding one is never marked.
+// A mark that is missing or cannot be read counts for nothing: every folder is read, by name.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/cupom/inutilizacao/InutilizacoesGuardadas.h"
+#include "component/ZORiNFe.h"
+
+namespace quiravel {
+
+// A voiding record of the store, as the mark knows it again.
+struct TRegistroDeReferencia {
+    int Sequencial = 0;
+    std::string Chave;
+};
+
+struct TPastaAssentada {
+    std::int64_t Modificacao = 0;
+    bool ComSubpastas = false;
+};
+
+struct TMarcaDasInutilizacoes {
+    std::optional<TRegistroDeReferencia> Registro;
+    // By the folder's path relative to the voiding folder ("." for the folder itself).
+    std::map<std::string, TPastaAssentada> Pastas;
+    std::set<std::filesystem::path> Ilegiveis;
+
+    // Keeps the newer of the two records as the one the mark relies on.
+    void ConfiarEm(const TRegistroDeReferencia& Registro);
+};
+
+TMarcaDasInutilizacoes LerMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ,
+                                                zori::TpcnTipoAmbiente Ambiente);
+// Written whole, or EAtomicFileError raised and the old mark kept; nothing is written when the
+// mark kept is this one.
+void GravarMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ, zori::TpcnTipoAmbiente Ambiente,
+                                 const TMarcaDasInutilizacoes& Marca);
+
+// A saved voiding whose name names one of the issuer's numbers, in a folder not marked.
+struct TInutilizacaoTalvezSemRegistro {
+    std::filesystem::path Arquivo;
+    TNomeDaInutilizacao Nome;
+    // The key of its folder in the mark.
+    std::string Pasta;
+};
+
+struct TBuscaDeInutilizacoes {
+    std::vector<TInutilizacaoTalvezSemRegistro> Talvez;
+    // The mark once every one of them has its record (or is shown to need none): every folder
+    // read in full, and every marked folder unchanged, with the old mark's record.
+    TMarcaDasInutilizacoes Marca;
+
+    // The file could not be read: its folder is read again at the next search, and the file is
+    // told to the log (Aviso) unless Anterior already held it.
+    void Ilegivel(const TInutilizacaoTalvezSemRegistro& Inutilizacao, const std::string& Motivo,
+                  const TMarcaDasInutilizacoes& Anterior, const TAvisoDeLeitura& Aviso);
+};
+
+// Walks the voiding folder past the folders Anterior marks and still unchanged, by name only:
+// the files found are not opened. An entry that cannot be read is told to Aviso, unless
+// Anterior already held it, and left out.
+TBuscaDeInutilizacoes InutilizacoesTalvezSemRegistro(zori::TZORiNFe& NFCE, const TMarcaDasInutilizacoes& Anterior,
+                                                     const std::string& CNPJ, const TAvisoDeLeitura& Aviso);
+
+}  // namespace quiravel

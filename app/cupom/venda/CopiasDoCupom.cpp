@@ -1,0 +1,260 @@
+#include "app/cupom/venda/CopiasDoCupom.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FileReading.h"
+#include "platform/FolderListing.h"
+#include "platform/PrivateFiles.h"
+#include "platform/StrUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace quiravel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPastaEnviados = "ENVIADOS";
+// Copies that belong to no row: kept, and out of every search.
+constexpr std::string_view kPastaSemCupom = "SEM_CUPOM";
+// The till's instants of the sales whose authorisation is recorded, by the month of their key.
+constexpr std::string_view kPastaAutorizadas = "VENDAS_AUTORIZADAS";
+// The months of keys kept besides the newest.
+constexpr int kMesesAnteriores = 2;
+// The numbers this monitor learnt are used (a voiding refused 241), one file each.
+constexpr std::string_view kPastaNumerosUsados = "NUMEROS_USADOS";
+constexpr std::string_view kFimDoNome = "-nfe.xml";
+// The hash of the digest in a copy's name: 16 hex digits.
+constexpr std::size_t kDigitosDoHash = 16;
+
+fs::path PastaEnviados(zori::TZORiNFe& NFCE) {
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaEnviados;
+}
+
+void CriarPasta(const fs::path& Pasta) {
+    std::error_code erro;
+    zori::CreatePrivateFolders(Pasta, erro);
+    if (erro) throw zori::EAtomicFileError("Não foi possível criar a pasta " + Pasta.string() + ": " + erro.message());
+}
+
+// The parts of a copy's name: "<key>-<instant>-<hash>-nfe.xml", or an earlier version's
+// "<key>-<hash>-nfe.xml"; nothing filled for a name of another form.
+struct TPartesDoNome {
+    std::string Chave;
+    std::string Emissao;
+    std::string Hash;
+};
+
+TPartesDoNome PartesDoNome(const std::string& Nome) {
+    if (!Nome.ends_with(kFimDoNome)) return {};
+    const std::string corpo = Nome.substr(0, Nome.size() - kFimDoNome.size());
+    const std::size_t primeiro = corpo.find('-');
+    const std::size_t ultimo = corpo.rfind('-');
+    if (primeiro != zori::TChaveAcesso::kDigitos || corpo.size() - ultimo - 1 != kDigitosDoHash) return {};
+    TPartesDoNome partes;
+    partes.Chave = corpo.substr(0, primeiro);
+    partes.Hash = corpo.substr(ultimo + 1);
+    if (ultimo > primeiro + 1) partes.Emissao = corpo.substr(primeiro + 1, ultimo - primeiro - 1);
+    return partes;
+}
+
+TEnvioGuardado EnvioDoArquivo(const fs::path& Arquivo) {
+    TPartesDoNome partes = PartesDoNome(Arquivo.filename().string());
+    TEnvioGuardado envio;
+    envio.Arquivo = Arquivo;
+    envio.Emissao = std::move(partes.Emissao);
+    envio.ChaveDoNome = std::move(partes.Chave);
+    envio.HashDoNome = std::move(partes.Hash);
+    return envio;
+}
+
+void AvisarProblemas(const zori::TFolderListing& Lista, const TAvisoDeLeitura& Aviso) {
+    for (const zori::TFolderProblem& problema : Lista.problems)
+        Aviso("Os envios guardados em " + problema.path.string() +
+              " não puderam ser lidos, e a busca seguiu sem eles: " + problema.reason);
+}
+
+void AcrescentarDaPasta(const fs::path& Pasta, bool DaLinha, const TAvisoDeLeitura& Aviso,
+                        std::vector<TEnvioGuardado>& Envios) {
+    const zori::TFolderListing lista = zori::ListFolder(Pasta);
+    AvisarProblemas(lista, Aviso);
+    for (const zori::TFolderEntry& entrada : lista.entries) {
+        if (entrada.folder) continue;
+        TEnvioGuardado envio = EnvioDoArquivo(entrada.path);
+        envio.DaLinha = DaLinha;
+        // An earlier version's copy files no till's instant.
+        if (DaLinha) envio.Emissao.clear();
+        Envios.push_back(std::move(envio));
+    }
+}
+
+// Removes the copy's folder when it holds nothing more (never ENVIADOS itself).
+void RemoverPastaSeVazia(const fs::path& Arquivo) {
+    const fs::path pasta = Arquivo.parent_path();
+    if (pasta.parent_path().filename() != kPastaEnviados) return;
+    std::error_code erro;
+    if (fs::is_empty(pasta, erro) && !erro) fs::remove(pasta, erro);
+}
+
+std::string NomeDoNumero(const TNumeroDaSerie& Numero) {
+    return Numero.CNPJ + "-" + std::to_string(Numero.Modelo) + "-" + std::to_string(Numero.Serie) + "-" +
+           std::to_string(Numero.Numero) + "-" + zori::TpAmbToStr(Numero.Ambiente) + ".txt";
+}
+
+fs::path ArquivoDoNumero(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaNumerosUsados / NomeDoNumero(Numero);
+}
+
+fs::path ArquivoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+    char mes[8];
+    std::snprintf(mes, sizeof mes, "%02d%02d", Chave.Partes().Ano, Chave.Partes().Mes);
+    return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaAutorizadas / mes / Chave.Digitos();
+}
+
+// A month's folder "YYMM" as a count of months; -1 for a name that is none.
+int MesDaPasta(const std::string& Nome) {
+    if (Nome.size() != 4 || !zori::IsAllDigits(Nome)) return -1;
+    return std::stoi(Nome.substr(0, 2)) * 12 + std::stoi(Nome.substr(2, 2));
+}
+
+// Removes the months of keys older than the two before Atual's.
+void RemoverMesesAntigos(const fs::path& Pasta, const std::string& Atual) {
+    const int atual = MesDaPasta(Atual);
+    std::error_code erro;
+    for (fs::directory_iterator it(Pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
+        const int mes = MesDaPasta(it->path().filename().string());
+        std::error_code remocao;
+        if (mes >= 0 && mes < atual - kMesesAnteriores) fs::remove_all(it->path(), remocao);
+    }
+}
+
+}  // namespace
+
+std::string HashDoDigest(const std::string& Digest) {
+    char texto[kDigitosDoHash + 1];
+    std::snprintf(texto, sizeof texto, "%016zx", std::hash<std::string>{}(Digest));
+    return texto;
+}
+
+TEnvioMantido GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota) {
+    const zori::TChaveAcesso chave(Nota.NFe().infNFe.ID);
+    const fs::path pasta = PastaEnviados(NFCE) / IndiceDaVenda(Venda);
+    CriarPasta(pasta);
+    TEnvioMantido mantido;
+    mantido.Envio = EnvioDoArquivo(pasta / (chave.Digitos() + "-" + Venda.Emissao + "-" +
+                                            HashDoDigest(Nota.NFe().signature.DigestValue) + std::string(kFimDoNome)));
+    std::error_code erro;
+    mantido.Existia = fs::exists(mantido.Envio.Arquivo, erro) || erro;
+    mantido.Envio.XML = Nota.XMLAssinado();
+    // Written whole and flushed to the disk before the send may go.
+    zori::WriteFileAtomically(mantido.Envio.Arquivo, mantido.Envio.XML);
+    return mantido;
+}
+
+std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda,
+                                            const TAvisoDeLeitura& Aviso) {
+    std::vector<TEnvioGuardado> envios;
+    AcrescentarDaPasta(PastaEnviados(NFCE) / IndiceDaVenda(Venda), false, Aviso, envios);
+    AcrescentarDaPasta(PastaEnviados(NFCE) / std::to_string(Sequencial), true, Aviso, envios);
+    return envios;
+}
+
+bool LerEnvioGuardado(TEnvioGuardado& Envio) {
+    std::optional<std::string> xml = zori::ReadFileIfPresent(Envio.Arquivo);
+    if (!xml) return false;
+    Envio.XML = std::move(*xml);
+    return true;
+}
+
+std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave,
+                                           const TAvisoDeLeitura& Aviso) {
+    std::vector<TEnvioGuardado> envios;
+    const zori::TFolderListing pastas = zori::ListFolder(PastaEnviados(NFCE));
+    AvisarProblemas(pastas, Aviso);
+    for (const zori::TFolderEntry& pasta : pastas.entries) {
+        if (!pasta.folder || pasta.path.filename() == kPastaSemCupom) continue;
+        const zori::TFolderListing arquivos = zori::ListFolder(pasta.path);
+        AvisarProblemas(arquivos, Aviso);
+        for (const zori::TFolderEntry& arquivo : arquivos.entries) {
+            if (arquivo.folder || !arquivo.path.filename().string().starts_with(Chave.Digitos() + "-")) continue;
+            TEnvioGuardado envio = EnvioDoArquivo(arquivo.path);
+            try {
+                if (LerEnvioGuardado(envio)) envios.push_back(std::move(envio));
+            } catch (const std::exception& e) {
+                Aviso(std::string(e.what()) + "; a busca seguiu sem ele.");
+            }
+        }
+    }
+    return envios;
+}
+
+void DescartarEnvio(const TEnvioGuardado& Envio) {
+    std::error_code erro;
+    fs::remove(Envio.Arquivo, erro);
+    RemoverPastaSeVazia(Envio.Arquivo);
+}
+
+void AfastarEnvio(zori::TZORiNFe& NFCE, const TEnvioGuardado& Envio) {
+    const fs::path pasta = PastaEnviados(NFCE) / kPastaSemCupom;
+    CriarPasta(pasta);
+    fs::path destino = pasta / Envio.Arquivo.filename();
+    std::error_code erro;
+    for (int n = 1; fs::exists(destino, erro); ++n)
+        destino = pasta / (Envio.Arquivo.filename().string() + "." + std::to_string(n));
+    fs::rename(Envio.Arquivo, destino, erro);
+    if (erro)
+        throw zori::EAtomicFileError("O arquivo " + Envio.Arquivo.string() + " não pôde ser movido para " +
+                                     pasta.string() + ": " + erro.message());
+    RemoverPastaSeVazia(Envio.Arquivo);
+}
+
+void RemoverPastasVaziasDosEnvios(const fs::path& PastaDosOutros) {
+    for (const zori::TFolderEntry& pasta : zori::ListFolder(PastaDosOutros / kPastaEnviados).entries) {
+        std::error_code erro;
+        if (pasta.folder && pasta.path.filename() != kPastaSemCupom && fs::is_empty(pasta.path, erro) && !erro)
+            fs::remove(pasta.path, erro);
+    }
+}
+
+std::optional<std::string> EmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave) {
+    const fs::path arquivo = ArquivoAutorizada(NFCE, Chave);
+    std::error_code erro;
+    if (!fs::is_regular_file(arquivo, erro)) return std::nullopt;
+    std::string emissao = zori::Trim(zori::ReadFileBytes(arquivo));
+    if (emissao.empty()) return std::nullopt;
+    return emissao;
+}
+
+void GuardarEmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave, const std::string& Emissao) {
+    const fs::path arquivo = ArquivoAutorizada(NFCE, Chave);
+    const bool mesNovo = !fs::exists(arquivo.parent_path());
+    CriarPasta(arquivo.parent_path());
+    zori::WriteFileAtomically(arquivo, Emissao + "\n");
+    if (mesNovo) RemoverMesesAntigos(arquivo.parent_path().parent_path(), arquivo.parent_path().filename().string());
+}
+
+std::optional<zori::TDateTime> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
+    const fs::path arquivo = ArquivoDoNumero(NFCE, Numero);
+    std::error_code erro;
+    if (!fs::is_regular_file(arquivo, erro)) return std::nullopt;
+    const std::string texto = zori::Trim(zori::ReadFileBytes(arquivo));
+    char* fim = nullptr;
+    const double dias = std::strtod(texto.c_str(), &fim);
+    if (texto.empty() || fim != texto.c_str() + texto.size() || dias <= 0) return std::nullopt;
+    return zori::TDateTime(dias);
+}
+
+void GuardarNumeroUsado(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero, zori::TDateTime Desde) {
+    const fs::path arquivo = ArquivoDoNumero(NFCE, Numero);
+    CriarPasta(arquivo.parent_path());
+    // The moment as the clock's own value, so that it reads back exactly.
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%.17g\n", Desde.Value());
+    zori::WriteFileAtomically(arquivo, texto);
+}
+
+}  // namespace quiravel
