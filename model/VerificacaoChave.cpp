@@ -75,13 +75,12 @@ TPartesChave PartesDaChave(std::string_view digitos) {
 
 TPartesChave PartesDoTexto(std::string_view texto) {
     if (const std::optional<C> chave = C::Ler(texto)) return chave->Partes();
-    const std::string_view semPrefixo = texto.starts_with(C::kPrefixo) ? texto.substr(C::kPrefixo.size()) : texto;
-    // Filled past its end with what is no digit, so that a part the text does not hold whole
-    // reads 0, as one holding another sign does.
-    std::string inteiro(semPrefixo);
-    if (inteiro.size() < C::kDigitos) inteiro.resize(C::kDigitos, 'x');
-    TPartesChave partes = PartesDaChave(inteiro);
-    partes.CNPJCPF = EmitenteDaChave(semPrefixo);
+    // What the key's extractors read of a text that is no key: the state, the series and the
+    // emission type from its digits alone, the model and the issuer from their places in the
+    // text as given.
+    TPartesChave partes = PartesDaChave(OnlyNumber(texto));
+    partes.Modelo = Inteiro(ExtrairModeloChaveAcesso(texto));
+    partes.CNPJCPF = EmitenteDaChave(texto);
     return partes;
 }
 

@@ -38,10 +38,12 @@ std::string_view TrechoDaChave(std::string_view texto, TCampoChave campo);
 // The parts held by a text of digits however short; the check digit is its last digit.
 TPartesChave PartesDaChave(std::string_view digitos);
 // The parts a text names that should hold a key: the key's own when it reads as one
-// (TChaveAcesso::Ler); else each part at its place in the text as given ("NFe" before it
-// dropped), 0 where the text does not hold it whole in digits, and the issuer as
-// EmitenteDaChave reads it. So a request about a text that is no key still names what the text
-// does, for the authority to refuse. The one lenient reading for code that holds such a text.
+// (TChaveAcesso::Ler); else each part as the key's extractors read it (ExtrairUFChaveAcesso,
+// ExtrairSerieChaveAcesso, ExtrairModeloChaveAcesso, ExtrairCNPJCPFChaveAcesso): the state,
+// the series, the number and the emission type from the text's digits alone, the model and the
+// issuer from their places in the text as given. So a request about a text that is no key still
+// names what the text does, for the authority to refuse. Routing a request and naming its
+// author read a key this way; an event's authority keeps its own reading (TInfEvento::cOrgao).
 TPartesChave PartesDoTexto(std::string_view texto);
 // The issuer's CNPJ (positions 7-20) or CPF (10-20), read from `texto` as given, without
 // dropping a prefix or separators; the model, the emission type, the series and the NFF

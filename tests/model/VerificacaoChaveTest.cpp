@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zori::auxiliar {
@@ -96,13 +97,13 @@ TEST(VerificacaoChave, FieldExtractors) {
 }
 // clang-format on
 
-TEST(VerificacaoChave, TheTextsPartsAreTheKeysOwnWhenItIsOneAndElseOnlyThoseItHoldsWhole) {
-    // A key whose check digit is wrong is no key: its parts are read where they stand.
+TEST(VerificacaoChave, TheTextsPartsAreTheKeysOwnWhenItIsOneAndElseWhatTheExtractorsRead) {
     // State, year-month, issuer, model, series, number, emission type, numeric code.
     const std::string corpo = "3524071234567800019565001000000123912345678";
     const std::string chave = corpo + std::to_string(TChaveAcesso::DigitoVerificador(corpo));
+    // A key whose check digit is wrong is no key.
     const std::string digitoErrado = corpo + std::to_string((TChaveAcesso::DigitoVerificador(corpo) + 1) % 10);
-    for (const std::string& texto : {chave, "NFe" + chave, digitoErrado, "NFe" + digitoErrado}) {
+    for (const std::string& texto : {chave, "NFe" + chave, digitoErrado}) {
         const TPartesChave partes = PartesDoTexto(texto);
         EXPECT_EQ(partes.cUF, 35) << texto;
         EXPECT_EQ(partes.Modelo, 65) << texto;
@@ -110,10 +111,21 @@ TEST(VerificacaoChave, TheTextsPartsAreTheKeysOwnWhenItIsOneAndElseOnlyThoseItHo
         EXPECT_EQ(partes.CNPJCPF, "12345678000195") << texto;
     }
     EXPECT_EQ(PartesDoTexto(chave), TChaveAcesso(chave).Partes());
-    // A part the text does not hold whole, or holds with another sign, reads 0.
-    for (const char* texto : {"", "3", "AB2407123456780001956500100000012391234567800"}) {
-        EXPECT_EQ(PartesDoTexto(texto).cUF, 0) << texto;
+    // A text that is no key is read as each extractor reads it: the state and the series from
+    // its digits alone, the model at its place in the text as given (characters 21-22), and the
+    // issuer by that model (an unknown model's from the digits). So a prefix or a separator
+    // before the digits moves the model, never the state.
+    const std::pair<std::string, int> semChave[] = {{"NFe" + digitoErrado, 19}, {"NFe-" + digitoErrado, 1}};
+    for (const auto& [texto, modelo] : semChave) {
+        const TPartesChave partes = PartesDoTexto(texto);
+        EXPECT_EQ(partes.cUF, 35) << texto;
+        EXPECT_EQ(partes.Serie, 1) << texto;
+        EXPECT_EQ(partes.Modelo, modelo) << texto;
+        EXPECT_EQ(partes.CNPJCPF, "12345678000195") << texto;
     }
+    // A part the digits do not reach reads 0.
+    EXPECT_EQ(PartesDoTexto("").cUF, 0);
+    EXPECT_EQ(PartesDoTexto("AB").cUF, 0);
     EXPECT_EQ(PartesDoTexto("3524071234567800019565").Modelo, 65);
     EXPECT_EQ(PartesDoTexto("35240712345678000195650").Serie, 0);
 }

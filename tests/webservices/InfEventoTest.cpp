@@ -49,7 +49,14 @@ TEST(InfEvento, TheAuthorityComesFromTheKeyUnlessSet) {
     EXPECT_EQ(e.cOrgao(), 35);
     e.SetcOrgao(41);
     EXPECT_EQ(e.cOrgao(), 41);
-    for (const char* chave : {"", "3", "AB261211222333000181650010000000011123456780"}) {
+    // In any written form of the key; a text that is no key by its first two characters alone.
+    e.SetcOrgao(0);
+    e.chNFe = "NFe35261211222333000181650010000000011123456780";
+    EXPECT_EQ(e.cOrgao(), 35);
+    e.chNFe = "35-261211222333000181650010000000011123456781";
+    EXPECT_EQ(e.cOrgao(), 35);
+    for (const char* chave : {"", "3", "AB261211222333000181650010000000011123456780",
+                              "NFe-35261211222333000181650010000000011123456781"}) {
         TInfEvento semCodigo;
         semCodigo.chNFe = chave;
         EXPECT_EQ(semCodigo.cOrgao(), 0) << chave;

@@ -335,6 +335,8 @@ TEST(NFeEnvEvento, TheBatchIsRoutedByTheTypeOfItsFirstEvent) {
     };
     const std::string chaveNFe =
         test::ChaveComDigito(std::string("352612") + test::kCNPJTeste + "55001000000001112345678");
+    std::string semChave = test::kChaveNfceTeste;
+    semChave.back() = semChave.back() == '9' ? '0' : static_cast<char>(semChave.back() + 1);
     const Caso casos[] = {
         {teCancelamento, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, test::kChaveNfceTeste,
          "https://sp.invalid/evento"},
@@ -355,6 +357,10 @@ TEST(NFeEnvEvento, TheBatchIsRoutedByTheTypeOfItsFirstEvent) {
          std::string(test::kChaveNfceTeste).insert(2, "-"), "https://sp.invalid/evento"},
         {teManifDestCiencia, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, "NFe" + chaveNFe,
          "https://an.invalid/evento-nfe"},
+        // A text that is no key (its check digit is wrong) goes to the state its digits name; its
+        // model, read at its place past the prefix, is none, so the configured one holds.
+        {teCancelamento, TpcnTipoEmissao::teNormal, TpcnModeloDF::moNFCe, "NFe-" + semChave,
+         "https://sp.invalid/evento"},
     };
     for (const Caso& caso : casos) {
         c.nfe.Configuracoes().Geral().FormaEmissao = caso.forma;

@@ -111,8 +111,9 @@ std::unique_ptr<TZORiXmlNode> TEventoNFe::GerarInfEvento(const TInfEvento& Event
 
 // The author: the event's CNPJ, else the issuer the key names. An issuer that is a person
 // (a key of the series 910-969) files as a CPF: the last 11 digits of a 14-digit number,
-// except in the addressee's manifestations, whose author is the addressee. A text that is
-// no key is read by its digits (auxiliar::PartesDoTexto).
+// except in the addressee's manifestations, whose author is the addressee. Of a text that is
+// no key, the issuer and the series are read as their extractors read them
+// (auxiliar::PartesDoTexto).
 void TEventoNFe::GerarAutor(TZORiXmlNode& InfEvento, const TInfEvento& Evento) {
     const TPartesChave partes = auxiliar::PartesDoTexto(Evento.chNFe);
     std::string numero = OnlyNumber(Evento.CNPJ);

@@ -1,6 +1,10 @@
 #include "webservices/eventos/InfEvento.h"
 
-#include "model/VerificacaoChave.h"
+#include <optional>
+#include <string_view>
+
+#include "model/ChaveAcesso.h"
+#include "platform/StrUtils.h"
 
 namespace zori {
 namespace {
@@ -79,7 +83,10 @@ void TDetEvento::setxCondUso(std::string_view Value) { FCondUso = Value.empty() 
 
 int TInfEvento::cOrgao() const {
     if (FcOrgao != 0) return FcOrgao;
-    return auxiliar::PartesDoTexto(chNFe).cUF;
+    if (const std::optional<TChaveAcesso> chave = TChaveAcesso::Ler(chNFe)) return chave->Partes().cUF;
+    // A text that is no key: its first two characters as a number; a shorter text names none.
+    if (chNFe.size() < 2) return 0;
+    return StrToIntDef(std::string_view(chNFe).substr(0, 2), 0);
 }
 
 std::string TInfEvento::DescEvento() const {

@@ -135,8 +135,9 @@ public:
     TDetEvento detEvento;
 
     // The authority the event is addressed to: the stored code when not 0, otherwise the
-    // key's state; for a text that is no key, its first two characters as a number (0 when
-    // they are none).
+    // key's state (the key in any of its written forms); for a text that is no key, its first
+    // two characters as a number (0 when they are none, or the text is shorter), never the
+    // state its digits would name.
     int cOrgao() const;
     void SetcOrgao(int Value) { FcOrgao = Value; }
     // The request's text of the type ("Cancelamento"); empty for a type without one.

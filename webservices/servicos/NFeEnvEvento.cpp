@@ -156,8 +156,8 @@ void TNFeEnvEvento::DefinirURL() {
     FTpAmb = primeiro.tpAmb;
     FIE = primeiro.detEvento.IE;
 
-    // The state and the model come from the key, read once; a text that is no key is read by
-    // its digits.
+    // The state and the model come from the key, read once; of a text that is no key, the state
+    // is read from its digits and the model at its place (auxiliar::PartesDoTexto).
     const TPartesChave partes = auxiliar::PartesDoTexto(primeiro.chNFe);
     const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
     std::string uf = CUFtoUF(partes.cUF);
