@@ -231,6 +231,39 @@ TEST_F(NFeConsultaTest, AnAuthorisedDocumentGetsItsProtocolAndItsProcessedForm) 
     EXPECT_NE(c.LerSalvo(nota.NumID() + "-sit.xml").find("<cStat>100</cStat>"), std::string::npos);
 }
 
+TEST_F(NFeConsultaTest, AReplyWithoutItsVersionGivesTheProcessedFormTheServicesAndTheRecordNone) {
+    const TOpcoesNfce o = test::NfceDeAgora(33);
+    Autorizar(o);
+    NotaFiscal& nota = CarregarNfce(o);
+    // The double's own answer for the key, its version attribute taken out.
+    TNotasFiscais nenhuma(c.nfe);
+    TNFeConsulta primeira(c.nfe, nenhuma);
+    primeira.SetNFeChave(nota.NumID());
+    ASSERT_TRUE(primeira.Executar()) << primeira.Msg();
+    std::string semVersao = primeira.RetWS();
+    const std::size_t atributo = semVersao.find(" versao=\"4.00\"");
+    ASSERT_NE(atributo, std::string::npos) << semVersao;
+    ASSERT_LT(atributo, semVersao.find('>')) << "the attribute of the reply's root";
+    semVersao.erase(atributo, std::string_view(" versao=\"4.00\"").size());
+    c.nfe.OnTransmit = [semVersao](const std::string&, const std::string&, const std::string&, const std::string&,
+                                   std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
+        HTTPResultCode = 200;
+        InternalErrorCode = 0;
+        Resposta =
+            "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+            "<nfeResultMsg>" +
+            semVersao + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
+    };
+
+    consulta.SetNFeChave(nota.NumID());
+    ASSERT_TRUE(consulta.Executar()) << consulta.Msg();
+    EXPECT_EQ(consulta.cStat(), 100);
+    EXPECT_EQ(nota.NFe().procNFe.Versao, "");
+    EXPECT_TRUE(nota.XMLOriginal().find("<nfeProc") != std::string::npos) << nota.XMLOriginal().substr(0, 200);
+    EXPECT_NE(nota.XMLOriginal().find("versao=\"" + consulta.VersaoServico() + "\""), std::string::npos);
+    EXPECT_TRUE(test::ValidoContra(nota.XMLOriginal(), "procNFe_v4.00.xsd"));
+}
+
 TEST_F(NFeConsultaTest, AnUnknownDocumentIsFalseRaisesNothingAndIsLeftAsItWas) {
     NotaFiscal& nota = CarregarNfce(test::NfceDeAgora(32));
     const std::string antes = nota.XMLOriginal();

@@ -56,11 +56,13 @@ void MontarNFeProc(NotaFiscal& Nota, std::string_view XMLNFe, std::string_view X
 }
 
 void AnexarProtocoloDaConsulta(NotaFiscal& Nota, const TDadosProtocolo& Protocolo, std::string_view XMLprot,
-                               std::string_view Versao, const TGeradorOpcoes& Opcoes) {
-    MontarNFeProc(Nota, Nota.XMLOriginal(), XMLprot, Versao, Opcoes);
+                               std::string_view VersaoDaResposta, std::string_view VersaoDoServico,
+                               const TGeradorOpcoes& Opcoes) {
+    MontarNFeProc(Nota, Nota.XMLOriginal(), XMLprot, VersaoDaResposta.empty() ? VersaoDoServico : VersaoDaResposta,
+                  Opcoes);
     TProcNFe& registro = Nota.NFe().procNFe;
     CopiarProtocolo(Protocolo, registro);
-    registro.Versao = std::string(Versao);
+    registro.Versao = std::string(VersaoDaResposta);
 }
 
 void SalvarNFeProcessada(TZORiNFe& Componente, NotaFiscal& Nota) {

@@ -55,11 +55,14 @@ void MontarNFeProc(NotaFiscal& Nota, std::string_view XMLNFe, std::string_view X
 
 // The document becomes its processed form with the protocol a situation reply gave it: the
 // nfeProc of its XMLOriginal and the protocol element XMLprot as the authority sent it (see
-// MontarNFeProc), of the reply's version Versao, and its record takes Protocolo's fields and
-// that version. The protocol query does it on its own reply; a holder of an earlier reply's
-// protocol does it with no exchange. Raises as MontarNFeProc, the document left as it was.
+// MontarNFeProc), of the reply's version VersaoDaResposta (the service's VersaoDoServico when
+// the reply gave none), and its record takes Protocolo's fields and the reply's version as it
+// came, empty included. The protocol query does it on its own reply; a holder of an earlier
+// reply's protocol does it with no exchange. Raises as MontarNFeProc, the document left as it
+// was.
 void AnexarProtocoloDaConsulta(NotaFiscal& Nota, const TDadosProtocolo& Protocolo, std::string_view XMLprot,
-                               std::string_view Versao, const TGeradorOpcoes& Opcoes);
+                               std::string_view VersaoDaResposta, std::string_view VersaoDoServico,
+                               const TGeradorOpcoes& Opcoes);
 
 // Saves a document after its protocol arrived, when Arquivos.Salvar is on and, with
 // Arquivos.SalvarApenasNFeProcessadas, only a processed one: the file it was loaded from or

@@ -247,8 +247,7 @@ void TNFeConsulta::AtualizarDocumento(NotaFiscal& Nota, const TRetConsSitNFe& Re
         AjustarOpcoes(opcoes);
         // The protocol goes in as the object model wrote it: double-quoted attributes, and
         // its texts (and any signature on it) exactly as the authority sent them.
-        AnexarProtocoloDaConsulta(Nota, protocolo, Retorno.XMLprotNFe,
-                                  Retorno.versao.empty() ? FPVersaoServico : Retorno.versao, opcoes);
+        AnexarProtocoloDaConsulta(Nota, protocolo, Retorno.XMLprotNFe, Retorno.versao, FPVersaoServico, opcoes);
     } else {
         registro.cStat = Retorno.cStat;
     }

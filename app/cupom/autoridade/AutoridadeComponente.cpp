@@ -157,7 +157,8 @@ void TAutoridadeComponente::AnexarProtocolo(const TRespostaConsulta& Consulta) {
     protocolo.digVal = Consulta.digVal;
     protocolo.cStat = Consulta.cStatProtocolo;
     protocolo.xMotivo = Consulta.xMotivo;
-    zori::AnexarProtocoloDaConsulta(nota, protocolo, Consulta.protNFe, Consulta.versao, opcoes);
+    zori::AnexarProtocoloDaConsulta(nota, protocolo, Consulta.protNFe, Consulta.versao, servico.VersaoServico(),
+                                    opcoes);
 }
 
 TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedido) {
