@@ -319,9 +319,11 @@ std::string TAutoridade::MensagemAtendida(TServicoAutoridade& atendente, const T
     // size (MSG-214), encoding (MSG-402) and form (MSG-243), its namespaces (MSG-404, MSG-587)
     // and editing characters (MSG-588), its root and version (MSG-516, MSG-517, MSG-238,
     // MSG-239), then the schema (MSG-225 for a batch, MSG-215 for the others), whose patterns
-    // also hold an NFC-e's QR code of version 2 to its fields, each present and of its form
-    // (ZX02-224, ZX02-232, ZX02-240, ZX02-260, ZX02-272, ZX02-288, ZX02-292, ZX02-300,
-    // ZX02-312, ZX02-316): the authority refuses such a code for its schema too.
+    // also hold an NFC-e's QR code to its fields, each present and of its form: those of
+    // version 2 (ZX02-224, ZX02-232, ZX02-240, ZX02-260, ZX02-272, ZX02-288, ZX02-292,
+    // ZX02-300, ZX02-312, ZX02-316) and those of version 100 (ZX02-24, ZX02-32, ZX02-40,
+    // ZX02-60, ZX02-64, ZX02-72, ZX02-80, ZX02-88, ZX02-92, ZX02-100, ZX02-112, ZX02-116): the
+    // authority refuses such a code for its schema too.
     if (pedido.cnpjTransmissor.empty()) return atendente.Recusar(m, 282, {});
     if (revogacoes_.RevogadoDer(pedido.certificadoTransmissor)) return atendente.Recusar(m, 284, {});
     if (recebida.tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
