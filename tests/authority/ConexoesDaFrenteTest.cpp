@@ -1,7 +1,8 @@
 // The double's front under the clients a real front meets: crowds of idle and slow ones, one
 // that pipelines its requests, one that sends a body without saying its length, one silent
 // for a while at each stage, one that trickles on past its time, one whose request is framed
-// wrong, and more than the front has room for.
+// wrong, and more than the front has room for; and a crowd of requests at once at the
+// control port.
 #include "tests/authority/ClienteSoap.h"
 #include "tests/authority/ClienteTlsCru.h"
 #include "tests/authority/DocumentosTeste.h"
@@ -18,7 +19,9 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -554,6 +557,106 @@ TEST_F(FrenteNoLimiteDeDescritores, SilentConnectionsToTheControlPortLeaveTheFro
 
     for (int i = 0; i < 30; ++i) Servida(*Apertado());
     for (const auto& mantida : mantidas) Servida(*mantida);
+}
+
+// What one connection of a crowd got: the bytes of its answer, or the error (errno) that
+// ended it.
+struct TDesfecho {
+    std::string bytes;
+    int erro = 0;
+};
+
+// The request sent on connections to the port, all of them connecting at once before any is
+// answered, and each answer read to its end (the request asks the server to close); one loop
+// moves them all. A connection still open once none has moved for the pause given ends with
+// ETIME: a server that serves each in its turn always moves one within a pause of seconds.
+std::vector<TDesfecho> DeUmaVez(int porta, std::size_t conexoes, const std::string& pedido,
+                                std::chrono::milliseconds pausa) {
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(static_cast<std::uint16_t>(porta));
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<TDesfecho> desfechos(conexoes);
+    std::vector<int> sockets(conexoes, -1);
+    std::vector<bool> enviado(conexoes, false);
+    const auto encerrar = [&](std::size_t i, int erro) {
+        desfechos[i].erro = erro;
+        ::close(sockets[i]);
+        sockets[i] = -1;
+    };
+    for (std::size_t i = 0; i < conexoes; ++i) {
+        sockets[i] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (sockets[i] < 0) {
+            desfechos[i].erro = errno;
+            continue;
+        }
+        if (::connect(sockets[i], reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0 &&
+            errno != EINPROGRESS)
+            encerrar(i, errno);
+    }
+    for (;;) {
+        std::vector<pollfd> abertas;
+        std::vector<std::size_t> indices;
+        for (std::size_t i = 0; i < conexoes; ++i) {
+            if (sockets[i] < 0) continue;
+            abertas.push_back({sockets[i], static_cast<short>(enviado[i] ? POLLIN : POLLOUT), 0});
+            indices.push_back(i);
+        }
+        if (abertas.empty()) return desfechos;
+        if (::poll(abertas.data(), abertas.size(), static_cast<int>(pausa.count())) <= 0) {
+            for (const std::size_t i : indices) encerrar(i, ETIME);
+            return desfechos;
+        }
+        for (std::size_t k = 0; k < abertas.size(); ++k) {
+            if (abertas[k].revents == 0) continue;
+            const std::size_t i = indices[k];
+            if (!enviado[i]) {
+                int erro = 0;
+                socklen_t tamanho = sizeof erro;
+                if (getsockopt(sockets[i], SOL_SOCKET, SO_ERROR, &erro, &tamanho) != 0) erro = errno;
+                // A request this small goes whole in one send on a new connection.
+                if (erro == 0 && ::send(sockets[i], pedido.data(), pedido.size(), MSG_NOSIGNAL) !=
+                                     static_cast<ssize_t>(pedido.size()))
+                    erro = errno;
+                if (erro != 0)
+                    encerrar(i, erro);
+                else
+                    enviado[i] = true;
+                continue;
+            }
+            char bloco[4096];
+            const ssize_t lidos = ::recv(sockets[i], bloco, sizeof bloco, 0);
+            if (lidos > 0)
+                desfechos[i].bytes.append(bloco, static_cast<std::size_t>(lidos));
+            else if (lidos == 0)
+                encerrar(i, 0);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                encerrar(i, errno);
+        }
+    }
+}
+
+// The control port with room in this process for a crowd of clients at once.
+class PortaDeControle : public ConexoesDaFrente {
+protected:
+    static constexpr std::size_t kPedidosDeUmaVez = 2000;
+    static void SetUpTestSuite() {
+        AbrirLimiteDeDescritores(kPedidosDeUmaVez + 256);
+        ComAutoridade::SetUpTestSuite();
+    }
+};
+
+// Two thousand requests to the control port at once (tests run side by side, a script
+// steering the double): the port serves a few at a time and the others wait their turn in
+// its socket's queue, none reset by the system nor left to give up on its connection.
+TEST_F(PortaDeControle, ACrowdOfRequestsAtOnceIsAnsweredWhole) {
+    const std::vector<TDesfecho> desfechos =
+        DeUmaVez(autoridade_->PortaControle(), kPedidosDeUmaVez,
+                 "GET /falhas HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 60s);
+    std::map<std::string, std::size_t> porDesfecho;
+    for (const TDesfecho& d : desfechos)
+        ++porDesfecho[d.erro != 0 ? std::strerror(d.erro) : d.bytes.substr(0, d.bytes.find("\r\n"))];
+    EXPECT_EQ(porDesfecho, (std::map<std::string, std::size_t>{{"HTTP/1.1 200 OK", kPedidosDeUmaVez}}));
 }
 
 }  // namespace

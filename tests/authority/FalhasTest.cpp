@@ -192,6 +192,41 @@ TEST_F(Falhas, TheDoubleKeepsWhatItDidWhenTheAnswerIsLost) {
     EXPECT_EQ(Campo(Elementos(*deNovo, "protNFe").at(0), "cStat"), "204");
 }
 
+// A denial the cstat fault answers to an authorisation is the document's, as the
+// cstat-item fault's is: sent again, the document is refused as denied (205). Any other code
+// leaves nothing behind, and the document sent again is authorised. Each carries its text.
+TEST_F(Falhas, ADenialTheCstatFaultAnswersIsRegisteredAndTheDocumentSentAgainIsRefused) {
+    struct TCaso {
+        int cStat;
+        const char* xMotivo;
+        const char* deNovo;
+    };
+    const TCaso casos[] = {
+        {110, "Uso Denegado", "205"},
+        {301, "Uso Denegado: Irregularidade fiscal do emitente", "205"},
+        {302, "Uso Denegado: Irregularidade fiscal do destinatário", "205"},
+        {303, "Uso Denegado: Destinatário não habilitado a operar na UF", "205"},
+        {108, "Serviço Paralisado Momentaneamente (curto prazo)", "100"},
+    };
+    int numero = 810;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        autoridade_->Zerar();
+        const std::string enviNFe = EnviNFe({NfceAssinada(NfceDeAgora(numero++))});
+        autoridade_->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .cStat = c.cStat});
+        const std::optional<std::string> recusa =
+            ResultadoDaResposta(cliente_.Enviar(TServico::Autorizacao, enviNFe).corpo);
+        ASSERT_TRUE(recusa);
+        EXPECT_EQ(Campo(*recusa, "cStat"), std::to_string(c.cStat));
+        EXPECT_EQ(Campo(*recusa, "xMotivo"), c.xMotivo);
+        const std::optional<std::string> deNovo =
+            ResultadoDaResposta(cliente_.Enviar(TServico::Autorizacao, enviNFe).corpo);
+        ASSERT_TRUE(deNovo);
+        ASSERT_EQ(Elementos(*deNovo, "protNFe").size(), 1u) << *deNovo;
+        EXPECT_EQ(Campo(Elementos(*deNovo, "protNFe")[0], "cStat"), c.deNovo) << *deNovo;
+    }
+}
+
 TEST_F(Falhas, TheControlEndpointRefusesWhatItCannotRead) {
     EXPECT_THROW(autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::CStat}), std::runtime_error);
     EXPECT_THROW(autoridade_->Injetar({.servico = TServico::Status, .tipo = TTipoFalha::Http503, .vezes = 0}),

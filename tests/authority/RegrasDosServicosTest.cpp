@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
 
 namespace zori::test {
 namespace {
@@ -504,6 +507,20 @@ TEST(Motivos, EveryReasonTextIsOneTheRepliesSchemaTakes) {
             << c.cStat << ": " << c.xMotivo;
         EXPECT_TRUE(caracteres.front() != ' ' && caracteres.back() != ' ') << c.cStat;
     }
+}
+
+// Every code of the manual's table (the README's, held to the rules the double checks) and
+// every denial a fault may answer carries its own text: none reads "Rejeição: código N", the
+// text of a code the double does not know.
+TEST(Motivos, EveryCodeOfTheTableAndEveryDenialHasItsText) {
+    std::set<int> codigos{110, 301, 302, 303};
+    std::ifstream readme(QUIRAVEL_TEST_SOURCE_DIR "/tests/authority/README.md");
+    const std::regex linha(R"(^\| [0-9A-Za-z-]+ \| (\d{3}) \| (?:O|F|UF) \|)");
+    for (std::string texto; std::getline(readme, texto);)
+        if (std::smatch m; std::regex_search(texto, m, linha)) codigos.insert(std::stoi(m[1].str()));
+    ASSERT_GT(codigos.size(), 300u) << "the README's table of rules was not read";
+    for (const int codigo : codigos)
+        EXPECT_FALSE(autoridade::MotivoPadrao(codigo).starts_with("Rejeição: código")) << codigo;
 }
 
 }  // namespace

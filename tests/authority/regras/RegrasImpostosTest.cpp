@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zori::test {
 namespace {
 
@@ -26,9 +28,11 @@ TEST_F(RegrasDaTabela, EachRuleOfTheItemsTaxesAnswersItsCode) {
     const auto fcpRetido = [&](const std::string& campos) {
         return normal("<ICMS60><orig>0</orig><CST>60</CST>" + campos + "</ICMS60>", "5405");
     };
-    const auto servicoCom = [](const std::string& de, const std::string& para) {
-        return [=](int n) { return ComoServico(Nfce(n), Trocar(kIssqn, de, para)); };
+    const auto servicoCom = [](const std::string& de, const std::string& para,
+                               std::function<std::string(int)> venda = Nfce) {
+        return [=](int n) { return ComoServico(venda(n), Trocar(kIssqn, de, para)); };
     };
+    const auto noExterior = [](int n) { return EntregueNoExterior(n); };
     Conferir({
         {"N12a-10", "591", [](int n) { return Trocar(Nfce(n), "<CRT>1", "<CRT>2"); }, Nfce},
         {"N12-30", "766", normal("<ICMS40><orig>0</orig><CST>50</CST></ICMS40>"),
@@ -69,6 +73,11 @@ TEST_F(RegrasDaTabela, EachRuleOfTheItemsTaxesAnswersItsCode) {
          servicoCom("<cMunFG>3550308", "<cMunFG>3550308")},
         {"U14-10", "389", servicoCom("</indISS>", "</indISS><cMun>3550309</cMun>"),
          servicoCom("</indISS>", "</indISS><cMun>3550308</cMun>")},
+        // The municipality of abroad, only for a service to a recipient abroad.
+        {"U05-10", "287", servicoCom("<cMunFG>3550308", "<cMunFG>9999999"),
+         servicoCom("<cMunFG>3550308", "<cMunFG>9999999", noExterior)},
+        {"U14-10", "389", servicoCom("</indISS>", "</indISS><cMun>9999999</cMun>"),
+         servicoCom("</indISS>", "</indISS><cMun>9999999</cMun>", noExterior)},
         SoNaNfe(
             "NA01-10", "807", "</COFINS>",
             "<ICMSUFDest><vBCUFDest>0.00</vBCUFDest><pICMSUFDest>0.00</pICMSUFDest><pICMSInter>4.00</pICMSInter>"

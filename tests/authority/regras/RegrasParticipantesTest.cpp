@@ -8,14 +8,6 @@
 namespace zori::test {
 namespace {
 
-// The recipient delivered at home abroad, in the country given.
-std::string EntregueNoExterior(int numero, const std::string& cPais) {
-    return Trocar(EntregueEmCasa(numero), kEnderecoDoComprador,
-                  "<enderDest><xLgr>MAIN STREET</xLgr><nro>1</nro><xBairro>DOWNTOWN</xBairro><cMun>9999999</cMun>"
-                  "<xMun>EXTERIOR</xMun><UF>EX</UF><cPais>" +
-                      cPais + "</cPais><xPais>PAIS</xPais></enderDest>");
-}
-
 std::string ComAutorizado(int numero, const std::string& autorizado, const std::string& dest = {}) {
     const std::string xml = dest.empty() ? Nfce(numero) : ComDestinatario(Nfce(numero), dest);
     return Trocar(xml, "<det nItem=\"1\">", "<autXML>" + autorizado + "</autXML><det nItem=\"1\">");

@@ -251,6 +251,14 @@ inline std::string EntregueEmCasa(int numero) {
     return Trocar(xml, "<modFrete>9</modFrete>", std::string("<modFrete>0</modFrete>") + kTransportador);
 }
 
+// The same delivered to a recipient abroad, in the country given (1058 is Brazil).
+inline std::string EntregueNoExterior(int numero, const std::string& cPais = "1600") {
+    return Trocar(EntregueEmCasa(numero), kEnderecoDoComprador,
+                  "<enderDest><xLgr>MAIN STREET</xLgr><nro>1</nro><xBairro>DOWNTOWN</xBairro><cMun>9999999</cMun>"
+                  "<xMun>EXTERIOR</xMun><UF>EX</UF><cPais>" +
+                      cPais + "</cPais><xPais>PAIS</xPais></enderDest>");
+}
+
 inline constexpr const char* kDinheiro50 = "<detPag><tPag>01</tPag><vPag>50.00</vPag></detPag>";
 
 // The NFC-e with the payments given in place of its cash, and the change when given.

@@ -258,43 +258,76 @@ TRespostaHttp TAutoridade::Servir(const TPedidoHttp& pedido, TServico servico, c
     return r;
 }
 
-std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico servico, const TPedidoSoap& soap,
-                                            const std::optional<TFalha>& falha) {
-    TServicoAutoridade& atendente = *servicos_.at(servico);
-    TMensagem m;
+// The message a request carries, out of its envelope (unzipped when it came zipped), with
+// what the message's own rules read of how it came.
+struct TAutoridade::TMensagemRecebida {
+    TMensagem mensagem;
+    // The message's size (the zipped message's text, when zipped).
+    std::size_t tamanho = 0;
+    // The request or the message declares an encoding other than UTF-8.
+    bool outraCodificacao = false;
+};
+
+TAutoridade::TMensagemRecebida TAutoridade::Receber(const TPedidoHttp& pedido, const TPedidoSoap& soap) {
+    TMensagemRecebida recebida;
+    TMensagem& m = recebida.mensagem;
     m.soap = &soap;
     m.cnpjTransmissor = pedido.cnpjTransmissor;
     m.nacional = CaminhoNacional(pedido.caminho);
     m.agora = relogio_.Agora();
-    if (falha && (falha->tipo == TTipoFalha::CStatItem || falha->tipo == TTipoFalha::DocZipQuebrado ||
-                  falha->tipo == TTipoFalha::Ocupado))
-        m.falha = falha;
-    std::size_t tamanho = 0;
-    bool outraCodificacao = DeclaraOutraCodificacao(pedido.corpo);
+    recebida.outraCodificacao = DeclaraOutraCodificacao(pedido.corpo);
     if (soap.zipada) {
         const std::optional<std::string> bytes = DeBase64(soap.mensagemZip);
         const std::optional<std::string> xml = bytes ? DeGzip(*bytes) : std::nullopt;
         if (xml) m.documento = LerXml(*xml);
-        outraCodificacao = outraCodificacao || (xml && DeclaraOutraCodificacao(*xml));
-        tamanho = soap.mensagemZip.size();
+        recebida.outraCodificacao = recebida.outraCodificacao || (xml && DeclaraOutraCodificacao(*xml));
+        recebida.tamanho = soap.mensagemZip.size();
     } else {
         m.documento = CopiarParaDocumento(soap.mensagem);
-        tamanho = XmlExterno(soap.mensagem).size();
+        recebida.tamanho = XmlExterno(soap.mensagem).size();
     }
     if (m.documento) m.raiz = xmlDocGetRootElement(m.documento.get());
+    return recebida;
+}
 
-    if (falha && falha->tipo == TTipoFalha::CStat) return atendente.Recusar(m, falha->cStat, falha->xMotivo);
+std::string TAutoridade::ResultadoDoServico(const TPedidoHttp& pedido, TServico servico, const TPedidoSoap& soap,
+                                            const std::optional<TFalha>& falha) {
+    TServicoAutoridade& atendente = *servicos_.at(servico);
+    TMensagemRecebida recebida = Receber(pedido, soap);
+    TMensagem& m = recebida.mensagem;
+    if (falha && falha->tipo == TTipoFalha::CStat) {
+        // A denial answered to an authorisation is the documents' fate: each one the double
+        // would authorise is registered denied, as the cstat-item fault registers it, so that
+        // sent again it is refused 205 (2B08-40). The reply is still the fault's.
+        if (servico == TServico::Autorizacao && Denegacao(falha->cStat)) {
+            m.falha = TFalha{.tipo = TTipoFalha::CStatItem, .cStat = falha->cStat, .xMotivo = falha->xMotivo};
+            MensagemAtendida(atendente, pedido, servico, recebida);
+        }
+        return atendente.Recusar(m, falha->cStat, falha->xMotivo);
+    }
+    if (falha && (falha->tipo == TTipoFalha::CStatItem || falha->tipo == TTipoFalha::DocZipQuebrado ||
+                  falha->tipo == TTipoFalha::Ocupado))
+        m.falha = falha;
+    return MensagemAtendida(atendente, pedido, servico, recebida);
+}
+
+std::string TAutoridade::MensagemAtendida(TServicoAutoridade& atendente, const TPedidoHttp& pedido, TServico servico,
+                                          TMensagemRecebida& recebida) {
+    TMensagem& m = recebida.mensagem;
+    const TPedidoSoap& soap = *m.soap;
     // The message's own rules, in the double's order: its transmitter (MSG-282, MSG-284), its
     // size (MSG-214), encoding (MSG-402) and form (MSG-243), its namespaces (MSG-404, MSG-587)
     // and editing characters (MSG-588), its root and version (MSG-516, MSG-517, MSG-238,
     // MSG-239), then the schema (MSG-225 for a batch, MSG-215 for the others), whose patterns
-    // also hold an NFC-e's QR code of version 2 to its fields, each present and of its form
-    // (ZX02-224, ZX02-232, ZX02-240, ZX02-260, ZX02-272, ZX02-288, ZX02-292, ZX02-300,
-    // ZX02-312, ZX02-316): the authority refuses such a code for its schema too.
+    // also hold an NFC-e's QR code to its fields, each present and of its form: those of
+    // version 2 (ZX02-224, ZX02-232, ZX02-240, ZX02-260, ZX02-272, ZX02-288, ZX02-292,
+    // ZX02-300, ZX02-312, ZX02-316) and those of version 100 (ZX02-24, ZX02-32, ZX02-40,
+    // ZX02-60, ZX02-64, ZX02-72, ZX02-80, ZX02-88, ZX02-92, ZX02-100, ZX02-112, ZX02-116): the
+    // authority refuses such a code for its schema too.
     if (pedido.cnpjTransmissor.empty()) return atendente.Recusar(m, 282, {});
     if (revogacoes_.RevogadoDer(pedido.certificadoTransmissor)) return atendente.Recusar(m, 284, {});
-    if (tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
-    if (outraCodificacao) return atendente.Recusar(m, 402, {});
+    if (recebida.tamanho > kTamanhoMaximo) return atendente.Recusar(m, 214, {});
+    if (recebida.outraCodificacao) return atendente.Recusar(m, 402, {});
     if (!m.documento) return atendente.Recusar(m, 243, {});
     if (UsaPrefixo(m.raiz)) return atendente.Recusar(m, 404, {});
     if (UsaOutroNamespace(m.raiz)) return atendente.Recusar(m, 587, {});

@@ -113,9 +113,16 @@ private:
         bool sessaoRetomada = false;
     };
 
+    struct TMensagemRecebida;
+
     TRespostaHttp Servir(const TPedidoHttp& pedido, TServico servico, const std::optional<TFalha>& falha);
     std::string ResultadoDoServico(const TPedidoHttp& pedido, TServico servico, const TPedidoSoap& soap,
                                    const std::optional<TFalha>& falha);
+    TMensagemRecebida Receber(const TPedidoHttp& pedido, const TPedidoSoap& soap);
+    // The result message of a request its fault lets through: the message's own rules, then
+    // the service's.
+    std::string MensagemAtendida(TServicoAutoridade& atendente, const TPedidoHttp& pedido, TServico servico,
+                                 TMensagemRecebida& recebida);
 
     // The settings as the command line gave them, and as a test has changed them since.
     const TConfiguracao configuracaoInicial_;

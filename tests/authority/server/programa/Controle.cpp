@@ -1,6 +1,7 @@
 #include "tests/authority/server/programa/Controle.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <functional>
@@ -104,6 +105,10 @@ TControle::TControle(TAutoridade& autoridade, TServidorHttps& frente)
     : autoridade_(autoridade), frente_(frente), servidor_(std::make_unique<httplib::Server>()) {
     httplib::Server& s = *servidor_;
     s.new_task_queue = [] { return new TFilaDoControle(kConexoesDeControle); };
+    s.set_socket_options([this](socket_t escuta) {
+        httplib::default_socket_options(escuta);
+        escuta_ = escuta;
+    });
     s.Post("/falhas", [this](const httplib::Request& req, httplib::Response& res) {
         Executar(res, [&] {
             std::vector<TFalha> falhas;
@@ -206,6 +211,12 @@ int TControle::Iniciar(int porta) {
     const int aberta = porta == 0 ? servidor_->bind_to_any_port("127.0.0.1")
                                   : (servidor_->bind_to_port("127.0.0.1", porta) ? porta : -1);
     if (aberta <= 0) throw std::runtime_error("a porta de controle " + std::to_string(porta) + " não pôde ser aberta");
+    // cpp-httplib listens with a queue of 5 connections: a crowd of requests at once (a script
+    // steering the double, tests run side by side) overflowed it while the few served were
+    // busy, and the system dropped the rest until they were reset or gave up. Listening again
+    // deepens the queue of the same socket to the HTTPS side's.
+    if (::listen(escuta_, SOMAXCONN) != 0)
+        throw std::runtime_error("a fila da porta de controle " + std::to_string(aberta) + " não pôde ser aumentada");
     thread_ = std::thread([this] { servidor_->listen_after_bind(); });
     // A stop before the loop runs would be lost.
     while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,8 +1,8 @@
 #pragma once
 // The double's control endpoint: plain HTTP on 127.0.0.1, a port of its own, so that a test
 // or a script (curl) can steer the double even while its HTTPS socket refuses connections.
-// It serves a few connections at once; the others wait, unaccepted, holding no descriptor
-// the HTTPS front counts on.
+// It serves a few connections at once; the others wait, unaccepted, in a queue as deep as
+// the HTTPS socket's, holding no descriptor the HTTPS front counts on.
 //
 //   POST   /falhas     one fault per line (see Falhas.h); "recusar" with apos=0 closes at once
 //   GET    /falhas     the faults still armed
@@ -41,6 +41,8 @@ private:
     TAutoridade& autoridade_;
     TServidorHttps& frente_;
     std::unique_ptr<httplib::Server> servidor_;
+    // The listening socket cpp-httplib opened (owned by it), to deepen its queue.
+    int escuta_ = -1;
     std::thread thread_;
 };
 

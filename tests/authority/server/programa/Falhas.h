@@ -11,9 +11,11 @@
 // the faults are cleared or T milliseconds have passed.
 //
 // A request met by http503, http500, vazio or cstat is not processed: the double's state
-// stays as it was. Every other fault lets the request be processed as usual and spoils only
-// its answer, so that a client that lost the answer finds the work done (an authorisation
-// sent again is a duplicate).
+// stays as it was; but for a cstat of a denial (110, 301, 302, 303) to an authorisation,
+// which registers each document the double would authorise as denied, as cstat-item does,
+// so that the same document sent again is refused 205. Every other fault lets the request
+// be processed as usual and spoils only its answer, so that a client that lost the answer
+// finds the work done (an authorisation sent again is a duplicate).
 #include "tests/authority/server/pedidos/Servicos.h"
 
 #include <array>
@@ -40,6 +42,7 @@ enum class TTipoFalha {
     ResultadoEscapado,   // the result message as escaped text inside the result element
     ResultadoPrefixado,  // the result element with a namespace prefix
     CStat,               // the reply carries cStat C (and xMotivo): the request is not processed
+                         // (a denial to an authorisation is registered, see above)
     CStatItem,           // the document's protocol or the event's answer carries cStat C
     DocZipQuebrado,      // one distributed document is not valid compressed data
     Ocupado,             // a synchronous batch is answered as an asynchronous one (103 and a receipt)

@@ -76,8 +76,11 @@ bool CpfInvalido(const xmlNode* grupo, std::string_view campo = "CPF");
 // digit, or of another state than the place's.
 bool MunicipioDoLugarInvalido(const xmlNode* lugar);
 bool MunicipioDoLugarDeOutroEstado(const xmlNode* lugar);
-// A place abroad ("EX") whose municipality is not the one of abroad (9999999).
+// A place abroad ("EX"); and one abroad whose municipality is not the one of abroad.
+bool LugarNoExterior(const xmlNode* lugar);
 bool LugarNoExteriorComMunicipio(const xmlNode* lugar);
+// The municipality code of abroad, which the check digit alone would take anywhere.
+inline constexpr std::string_view kMunicipioDoExterior = "9999999";
 
 // ---- The items. An item (det) holds its product (prod) and its taxes (imposto).
 inline std::vector<xmlNode*> Itens(const TDocumentoParaRegras& d) { return Filhos(d.infNFe, "det"); }

@@ -218,8 +218,9 @@ bool NfceComDevolucao(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return EhNfce(d) && AlgumItem(d, [](const xmlNode* det) { return Filho(det, "impostoDevol") != nullptr; });
 }
 
-// ---- The ISSQN: its municipalities by their check digit; a state may ask for the emitter's
-// municipal registration, and for goods beside the services.
+// ---- The ISSQN: its municipalities by their check digit, that of abroad only for a service
+// to a recipient abroad; a state may ask for the emitter's municipal registration, and for
+// goods beside the services.
 bool TemIssqn(const xmlNode* det) { return Filho(Impostos(det), "ISSQN") != nullptr; }
 const xmlNode* Issqn(const xmlNode* det) { return Filho(Impostos(det), "ISSQN"); }
 bool IssqnSemInscricaoMunicipal(const TDocumentoParaRegras& d, const TConfiguracao&) {
@@ -228,14 +229,18 @@ bool IssqnSemInscricaoMunicipal(const TDocumentoParaRegras& d, const TConfigurac
 bool SoServicos(const TDocumentoParaRegras& d, const TConfiguracao&) {
     return AlgumItem(d, TemIssqn) && !AlgumItem(d, [](const xmlNode* det) { return GrupoIcms(det) != nullptr; });
 }
+bool MunicipioDoIssqnInvalido(const TDocumentoParaRegras& d, const std::string& codigo) {
+    if (codigo == kMunicipioDoExterior) return !LugarNoExterior(Filho(Dest(d), "enderDest"));
+    return !MunicipioValido(codigo);
+}
 bool MunicipioDoServicoInvalido(const TDocumentoParaRegras& d, const TConfiguracao&) {
-    return AlgumItem(d, [](const xmlNode* det) {
-        return TemIssqn(det) && !MunicipioValido(TextoDoFilho(Issqn(det), "cMunFG"));
+    return AlgumItem(d, [&](const xmlNode* det) {
+        return TemIssqn(det) && MunicipioDoIssqnInvalido(d, TextoDoFilho(Issqn(det), "cMunFG"));
     });
 }
 bool MunicipioDaIncidenciaInvalido(const TDocumentoParaRegras& d, const TConfiguracao&) {
-    return AlgumItem(d, [](const xmlNode* det) {
-        return Filho(Issqn(det), "cMun") != nullptr && !MunicipioValido(TextoDoFilho(Issqn(det), "cMun"));
+    return AlgumItem(d, [&](const xmlNode* det) {
+        return Filho(Issqn(det), "cMun") != nullptr && MunicipioDoIssqnInvalido(d, TextoDoFilho(Issqn(det), "cMun"));
     });
 }
 

@@ -67,9 +67,10 @@ bool CpfInvalido(const xmlNode* grupo, std::string_view campo) {
 
 namespace {
 constexpr std::string_view kExterior = "EX";
-constexpr std::string_view kMunicipioDoExterior = "9999999";
 bool NoBrasil(const xmlNode* lugar) { return lugar != nullptr && TextoDoFilho(lugar, "UF") != kExterior; }
 }  // namespace
+
+bool LugarNoExterior(const xmlNode* lugar) { return lugar != nullptr && TextoDoFilho(lugar, "UF") == kExterior; }
 
 bool MunicipioDoLugarInvalido(const xmlNode* lugar) {
     return NoBrasil(lugar) && !MunicipioValido(TextoDoFilho(lugar, "cMun"));
@@ -82,8 +83,7 @@ bool MunicipioDoLugarDeOutroEstado(const xmlNode* lugar) {
 }
 
 bool LugarNoExteriorComMunicipio(const xmlNode* lugar) {
-    return lugar != nullptr && TextoDoFilho(lugar, "UF") == kExterior &&
-           TextoDoFilho(lugar, "cMun") != kMunicipioDoExterior;
+    return LugarNoExterior(lugar) && TextoDoFilho(lugar, "cMun") != kMunicipioDoExterior;
 }
 
 TRegraQuebrada RegraDaIdentificacaoQuebrada(const TDocumentoParaRegras& documento, const TConfiguracao& configuracao) {
