@@ -630,8 +630,9 @@ TEST_F(ImplantacaoDaLoja, HomologationCompletesWithItsBlocksRunTwiceOnOneCopyAnd
 }
 
 // After homologation's CSC reached the live database: production's is put back in the rows that
-// hold homologation's, and the sales refused for it (464) are worked again; another till's code and
-// other refusals stay.
+// hold homologation's, and the sales an earlier version recorded refused for it (464 for the
+// hash, 462 for an id production does not know, 463 for a revoked one) are worked again; another
+// till's code and other refusals stay.
 TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiveDatabase) {
     db.Execute(std::string("UPDATE MSAUT SET NFCEIDTOKEN = '000009', NFCETOKEN = '") + kCscHomologacao +
                "';\n"
@@ -643,9 +644,15 @@ TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiv
     InserirCupomComXml(2, "C", VendaReal(602));
     InserirCupomComXml(3, "G", VendaReal(603));
     InserirCupomComXml(4, "E", VendaReal(604));
+    InserirCupomComXml(5, "G", VendaReal(605));
+    InserirCupomComXml(6, "C", VendaReal(606));
     db.Execute(
         "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 464, MOTIVO = 'Rejeicao: Codigo de Hash no QR-Code difere' "
         "WHERE SEQUENCIAL IN (1, 2);\n"
+        "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 462, "
+        "MOTIVO = 'Rejeicao: Codigo Identificador do CSC no QR-Code nao cadastrado' WHERE SEQUENCIAL = 5;\n"
+        "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 463, "
+        "MOTIVO = 'Rejeicao: Codigo Identificador do CSC no QR-Code foi revogado' WHERE SEQUENCIAL = 6;\n"
         "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 539, MOTIVO = 'Rejeicao: Duplicidade' WHERE SEQUENCIAL = 3;\n"
         "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 100 WHERE SEQUENCIAL = 4;\n");
 
@@ -657,7 +664,7 @@ TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiv
     ASSERT_EQ(bloco.codigo, 0) << bloco.saida << bloco.erros;
     EXPECT_EQ(CscsDosCaixas(db.ConnectionParams()),
               std::string("1:000001/") + kCscProducao + " 2:000001/" + kCscProducao + " 3:000002/OUTRO");
-    EXPECT_EQ(Situacoes(db.ConnectionParams()), "1:G/-/- 2:C/-/- 3:G/-/539 4:E/-/100");
+    EXPECT_EQ(Situacoes(db.ConnectionParams()), "1:G/-/- 2:C/-/- 3:G/-/539 4:E/-/100 5:G/-/- 6:C/-/-");
 }
 
 // The fault the README's rules keep away: a monitor in homologation on the live database,
