@@ -5,8 +5,9 @@
 // live database: every block that writes into, works or drops a database other than the live
 // one refuses any other name of the live file; homologation completes however often its blocks
 // are run, on one copy or on a second; the query after it lists what homologation reached, the
-// restore undoes it in a live database a monitor in homologation once worked, and production's
-// CSC is put back where homologation's reached it. The blocks that reach the database server stop at their
+// restore undoes it in a live database a monitor in homologation once worked, a test the till
+// wrote for homologation is marked so that production leaves it, and production's CSC is put
+// back where homologation's reached it. The blocks that reach the database server stop at their
 // first error and take the password from the terminal, which asked it: pasted into a terminal,
 // they keep it out of the shell's history.
 #include <gtest/gtest.h>
@@ -58,6 +59,8 @@ constexpr std::string_view kBlocoDaConsulta = "# what homologation reached in a 
 constexpr std::string_view kBlocoDaRestauracao =
     "# the rows homologation reached in the live database, restored from the backup";
 constexpr std::string_view kBlocoDaLimpeza = "# homologation's copies, folders and backup removed";
+constexpr std::string_view kBlocoDosTestesMarcados =
+    "# the homologation tests of the live database, marked so that production leaves them";
 constexpr std::string_view kBlocoDaSenha =
     "# the database user of steps 6, 11 and 12 and its password, asked in this terminal";
 constexpr std::string_view kBlocoDoCscDeProducao =
@@ -733,6 +736,89 @@ TEST_F(ImplantacaoDaLoja, TheQueryListsWhatHomologationReachedInTheLiveDatabaseA
     EXPECT_ANY_THROW(Situacoes(anterior.Parametros())) << "the restored backup is dropped by the block";
     // What is left are the rows whose document the till itself wrote for homologation.
     EXPECT_EQ(OQueAHomologacaoAlcancou(db.Path()), (std::set<std::string>{"NOTA 1", "NOTA 2", "NOTA 3", "NOTA 9"}));
+}
+
+// A row whose document the till itself wrote for homologation keeps a monitor in production's
+// banner red, with a log line at every cycle, until the store says what it is. A test, marked by
+// the README's block, is left alone from the next cycle on: neither counted nor logged, and its
+// row as the till wrote it but for the mark. The block never marks what is not a homologation
+// coupon waiting for the monitor (a sale of production, a mistyped number): it names it and
+// marks nothing. A real sale issued while the till was set for homologation stays counted until
+// the till issues it again in production; then it is sent, and the banner clears.
+TEST_F(ImplantacaoDaLoja, AHomologationTestMarkedByItsBlockIsLeftAloneWhileARealSaleWaitsToBeIssuedAgain) {
+    zori::test::TOpcoesAutoridade opcoes;
+    opcoes.uf = "SP";
+    opcoes.ambiente = 1;
+    opcoes.argumentos = {"--csc", "1:0123456789ABCDEF0123456789ABCDEF", "--cadastro", "11222333000181"};
+    const zori::test::TAutoridadeLocal producao(opcoes);
+    std::ofstream(program.Path() / "ZORiNFeServicos.ini") << TabelaDeDoisAmbientes(producao, *autoridade);
+    EscreverVeldrix(db.Server().host, db.Path());
+    InserirCupomComXml(1, "G", OpcoesDoCupom(801));  // a test
+    InserirCupomComXml(2, "X", OpcoesDoCupom(802));  // a test the till asked to settle
+    InserirCupomComXml(3, "G", OpcoesDoCupom(803));  // a real sale, issued in homologation
+    InserirCupomComXml(4, "E", VendaReal(804));      // a sale of production, authorised
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET PROTOCOLO = '135260000000804', CSTAT = 100 WHERE SEQUENCIAL = 4;\n");
+    const auto marcar = [this](const std::string& testes) {
+        return Bloco(kBlocoDosTestesMarcados, {{"LOJA", NoServidor(db.Path())}, {"TESTES", testes}});
+    };
+
+    Ciclo();
+    ASSERT_TRUE(view.Panel2Visible) << LogDoMes();
+    EXPECT_EQ(view.Panel2Caption, "3 cupons de homologação deixados de lado: este monitor trabalha em produção");
+    for (const char* cupom : {"Cupom 1/801", "Cupom 1/802", "Cupom 1/803"})
+        EXPECT_NE(LogDoMes().find(cupom), std::string::npos) << cupom << "\n" << LogDoMes();
+
+    const std::string antes = RetratoDaLoja();
+    const struct {
+        const char* testes;
+        const char* nomeado;
+    } recusas[] = {
+        {"1 4", "monitor: 4;"},    // a sale of production
+        {"1 99", "monitor: 99;"},  // no such row
+        {"1 2x", "inválido: 2x"},  // not a number
+        {"", "Nenhum SEQUENCIAL"},
+    };
+    for (const auto& recusa : recusas) {
+        SCOPED_TRACE(recusa.testes);
+        const TResultadoPrograma bloco = marcar(recusa.testes);
+        EXPECT_NE(bloco.codigo, 0) << bloco.saida;
+        EXPECT_NE(bloco.erros.find(recusa.nomeado), std::string::npos) << bloco.erros;
+        EXPECT_NE(bloco.erros.find("nada foi marcado"), std::string::npos) << bloco.erros;
+        EXPECT_EQ(RetratoDaLoja(), antes);
+    }
+
+    std::map<int, std::map<std::string, std::string>> testes;
+    for (int sequencial : {1, 2}) testes[sequencial] = ColunasResumidas(db.ConnectionParams(), sequencial);
+    const TResultadoPrograma marcados = marcar("1 2");
+    ASSERT_EQ(marcados.codigo, 0) << marcados.saida << marcados.erros;
+    for (auto& [sequencial, colunas] : testes) {
+        colunas["CSTAT"] = "1000";
+        colunas["MOTIVO"] = "Teste de homologacao, sem valor fiscal: deixado de lado pela producao";
+        EXPECT_EQ(ColunasResumidas(db.ConnectionParams(), sequencial), colunas) << "row " << sequencial;
+    }
+    const std::size_t doLog = LogDoMes().size();
+    Ciclo();
+    const std::string log = LogDoMes().substr(doLog);
+    ASSERT_TRUE(view.Panel2Visible) << log;
+    EXPECT_EQ(view.Panel2Caption, "1 cupom de homologação deixado de lado: este monitor trabalha em produção");
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 1");
+    EXPECT_EQ(view.LblErro, "Cupons com Erro: 0");
+    EXPECT_NE(log.find("Cupom 1/803"), std::string::npos) << log;
+    for (const char* cupom : {"Cupom 1/801", "Cupom 1/802"}) EXPECT_EQ(log.find(cupom), std::string::npos) << log;
+
+    // The till issues the real sale again in production, in its row.
+    db.Execute("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 3;\n");
+    InserirCupomComXml(3, "G", VendaReal(803));
+    Ciclo();
+    EXPECT_EQ(Situacao(3), "E/-/-") << LogDoMes();
+    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(Situacao(1) + " " + Situacao(2), "G/-/1000 X/-/1000");
+    // The tests reached no authority; production authorised the sale alone.
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+    std::vector<std::string> autorizadas;
+    for (const std::string& linha : producao.Situacao())
+        if (linha.starts_with("nfe ")) autorizadas.push_back(linha.substr(4, 44));
+    EXPECT_EQ(autorizadas, std::vector<std::string>{Chave(3)}) << ::testing::PrintToString(producao.Situacao());
 }
 
 // The going-live blocks as a technician pastes them into a terminal of the till's user. The
