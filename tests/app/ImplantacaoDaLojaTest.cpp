@@ -5,8 +5,11 @@
 // live database: every block that writes into, works or drops a database other than the live
 // one refuses any other name of the live file; homologation completes however often its blocks
 // are run, on one copy or on a second; the query after it lists what homologation reached, the
-// restore undoes it in a live database a monitor in homologation once worked, and production's
-// CSC is put back where homologation's reached it.
+// restore undoes it in a live database a monitor in homologation once worked, a test the till
+// wrote for homologation is marked so that production leaves it, and production's CSC is put
+// back where homologation's reached it. The blocks that reach the database server stop at their
+// first error and take the password from the terminal, which asked it: pasted into a terminal,
+// they keep it out of the shell's history.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,11 +31,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileReading.h"
 #include "platform/database/Database.h"
 #include "platform/database/DatabaseFile.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/BlocoDoReadme.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TerminalDoTecnico.h"
 #include "tests/support/Umask.h"
 
 namespace quiravel::test {
@@ -52,7 +58,11 @@ constexpr std::string_view kBlocoDaHomologacao =
 constexpr std::string_view kBlocoDaConsulta = "# what homologation reached in a database";
 constexpr std::string_view kBlocoDaRestauracao =
     "# the rows homologation reached in the live database, restored from the backup";
-constexpr std::string_view kBlocoDaLimpeza = "# homologation's copy, folder and backup removed";
+constexpr std::string_view kBlocoDaLimpeza = "# homologation's copies, folders and backup removed";
+constexpr std::string_view kBlocoDosTestesMarcados =
+    "# the homologation tests of the live database, marked so that production leaves them";
+constexpr std::string_view kBlocoDaSenha =
+    "# the database user of steps 6, 11 and 12 and its password, asked in this terminal";
 constexpr std::string_view kBlocoDoCscDeProducao =
     "# the live database's production CSC, where homologation's reached it";
 constexpr std::string_view kBlocoDaTabela = "# a services table in place of the built-in one (as root)";
@@ -239,18 +249,19 @@ protected:
     std::string NoServidor(const std::string& caminho) const {
         return db.Server().host + "/" + db.Server().port + ":" + caminho;
     }
-    // The values every block that reaches the server takes.
+    // What the terminal holds once the README's block of the password was answered: the
+    // database user and its password, which every block that reaches the server reads there.
     std::map<std::string, std::string> Credenciais() const {
         return {{"ISC_USER", db.Server().user}, {"ISC_PASSWORD", db.Server().password}};
     }
-    // Runs a README block with the test's values; `comoNoTerminal`, as a technician types it in
-    // a terminal, where a command that fails does not stop the block.
-    TResultadoPrograma Bloco(std::string_view primeiraLinha, std::map<std::string, std::string> valores,
+    // Runs a README block with the test's values, in a shell that holds the credentials;
+    // `comoNoTerminal`, as a technician types it in a terminal, where a command that fails
+    // does not stop what is typed after it.
+    TResultadoPrograma Bloco(std::string_view primeiraLinha, const std::map<std::string, std::string>& valores,
                              bool comoNoTerminal = false) {
-        for (const auto& [nome, valor] : Credenciais())
-            if (BlocoDoReadme(primeiraLinha).find(nome + "=") != std::string::npos) valores[nome] = valor;
         const std::string bloco = ComValores(BlocoDoReadme(primeiraLinha), valores);
-        return ExecutarBloco(comoNoTerminal ? "set +eu +o pipefail\n" + bloco : bloco, trabalho.Path().string());
+        return ExecutarBloco(comoNoTerminal ? "set +eu +o pipefail\n" + bloco : bloco, trabalho.Path().string(),
+                             std::nullopt, Credenciais());
     }
     // What the README's query lists in a database: "NOTA 1", "CANCELAMENTO 3", ...
     std::set<std::string> OQueAHomologacaoAlcancou(const std::string& caminho) {
@@ -266,11 +277,27 @@ protected:
         }
         return listado;
     }
-    fs::path Backup() const { return trabalho.Path() / "loja-antes-da-homologacao.fbk"; }
-    TResultadoPrograma Copiar(const TBancoDoServidor& copia) {
-        return Bloco(kBlocoDaCopia, {{"LOJA", NoServidor(db.Path())}, {"COPIA", NoServidor(copia.Caminho())}});
-    }
     fs::path Homologacao() const { return trabalho.Path() / "quiravel-homologacao"; }
+    fs::path Backup() const { return Homologacao() / "loja-antes-da-homologacao.fbk"; }
+    TResultadoPrograma Copiar(const TBancoDoServidor& copia) {
+        return Bloco(kBlocoDaCopia, {{"LOJA", NoServidor(db.Path())},
+                                     {"COPIA", NoServidor(copia.Caminho())},
+                                     {"HOMOLOGACAO", Homologacao().string()}});
+    }
+    // The copies' folders the copy block made, each with the copy's name it holds.
+    std::map<fs::path, std::string> PastasDasCopias() const {
+        std::map<fs::path, std::string> pastas;
+        if (!fs::exists(Homologacao())) return pastas;
+        for (const fs::directory_entry& entrada : fs::directory_iterator(Homologacao()))
+            if (entrada.is_directory()) {
+                std::ifstream nome(entrada.path() / "COPIA");
+                std::getline(nome, pastas[entrada.path()]);
+            }
+        return pastas;
+    }
+    TResultadoPrograma Limpar() {
+        return Bloco(kBlocoDaLimpeza, {{"LOJA", NoServidor(db.Path())}, {"HOMOLOGACAO", Homologacao().string()}});
+    }
     // The program folder as the package lays it out: the schemas and the headless cycle.
     void ComoOPacote() {
         fs::create_directory_symlink(program.Path() / "Schemas", program.Path() / "XSD404");
@@ -318,11 +345,11 @@ protected:
               {"RAIZ", root.Path().string()}},
              "nada foi trabalhado"},
             {kBlocoDaRestauracao,
-             {{"LOJA", loja}, {"ANTES", antes.empty() ? nome : NoServidor(antes)}},
+             {{"LOJA", loja},
+              {"ANTES", antes.empty() ? nome : NoServidor(antes)},
+              {"HOMOLOGACAO", Homologacao().string()}},
              "nada foi alterado"},
-            {kBlocoDaLimpeza,
-             {{"LOJA", loja}, {"COPIA", nome}, {"HOMOLOGACAO", Homologacao().string()}},
-             "nada foi removido"},
+            {kBlocoDaLimpeza, {{"LOJA", loja}, {"HOMOLOGACAO", Homologacao().string()}}, "nada foi removido"},
         };
     }
     // What the live store holds of what the blocks could change: the columns the monitor
@@ -344,21 +371,27 @@ protected:
         return retrato.str();
     }
     // Every guarded block, typed in a terminal with `servidor` and `caminho` naming the live
-    // file, refuses and changes nothing: not the store, not homologation's folder, not the backup.
+    // file, refuses and changes nothing: not the store, not the copies' folders, not the backup.
+    // The clean-up takes the copies' names from their folders: there a folder names the live
+    // file so (one that the copy block never makes, for it never restores over a database).
     void TodosRecusam(const std::string& servidor, const std::string& caminho) {
         // The name reaches the live store: the server opens it and shows the store's rows.
         ASSERT_EQ(Situacoes(ComNome(db.ConnectionParams(), servidor, caminho)), Situacoes(db.ConnectionParams()));
+        const fs::path daLoja = Homologacao() / "copia-0";
+        fs::create_directories(daLoja);
+        std::ofstream(daLoja / "COPIA") << servidor << ":" << caminho << "\n";
         const std::string antes = RetratoDaLoja();
-        const bool homologacao = fs::exists(Homologacao());
+        const std::map<fs::path, std::string> pastas = PastasDasCopias();
         for (const TBlocoGuardado& guardado : BlocosGuardados(servidor, caminho)) {
             SCOPED_TRACE(guardado.primeiraLinha);
             const TResultadoPrograma bloco = Bloco(guardado.primeiraLinha, guardado.valores, /*comoNoTerminal=*/true);
             EXPECT_NE(bloco.codigo, 0) << bloco.saida;
             EXPECT_NE(bloco.erros.find(guardado.recusa), std::string::npos) << bloco.erros;
             EXPECT_EQ(RetratoDaLoja(), antes);
-            EXPECT_EQ(fs::exists(Homologacao()), homologacao);
+            EXPECT_EQ(PastasDasCopias(), pastas);
             EXPECT_TRUE(fs::exists(Backup()));
         }
+        fs::remove_all(daLoja);
     }
 
     TempFolder trabalho;
@@ -418,6 +451,7 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
         const TResultadoPrograma copiar = Copiar(copia);
         ASSERT_EQ(copiar.codigo, 0) << copiar.saida << copiar.erros;
     }
+    EXPECT_EQ(ModeOf(Homologacao().c_str()) & 077, 0) << std::oct << ModeOf(Homologacao().c_str());
     EXPECT_EQ(ModeOf(Backup().c_str()) & 077, 0) << std::oct << ModeOf(Backup().c_str());
     // Meanwhile, at the till: a cancellation of the last sale and a new sale.
     DefinirTexto(3, "STATUSNFE", "*");
@@ -454,12 +488,12 @@ TEST_F(ImplantacaoDaLoja, TheLiveStoreIsWorkedFromTheFirstStartAndWhileHomologat
     EXPECT_EQ(naCopia.size(), 5u);
     for (const char* nota : {"NOTA 1", "NOTA 2", "NOTA 3"}) EXPECT_TRUE(naCopia.count(nota)) << nota;
 
-    const TResultadoPrograma limpeza = Bloco(kBlocoDaLimpeza, {{"LOJA", NoServidor(db.Path())},
-                                                               {"COPIA", NoServidor(copia.Caminho())},
-                                                               {"HOMOLOGACAO", Homologacao().string()}});
+    // The clean-up finds the copy by the name its folder holds: nothing is typed again.
+    const TResultadoPrograma limpeza = Limpar();
     EXPECT_EQ(limpeza.codigo, 0) << limpeza.saida << limpeza.erros;
     EXPECT_FALSE(fs::exists(Homologacao()));
-    EXPECT_FALSE(fs::exists(Backup()));
+    EXPECT_ANY_THROW(Situacoes(copia.Parametros())) << "the copy was dropped";
+    EXPECT_EQ(Situacoes(db.ConnectionParams()), "1:E/-/- 2:E/Y/- 3:E/Y/- 4:E/-/-");
 }
 
 // The blocks that write into, work or drop a database other than the live one (the test sales,
@@ -521,7 +555,9 @@ TEST_F(ImplantacaoDaLoja, EveryGuardedBlockRefusesTheLiveFileThroughABindMount) 
 // run again on that copy, before or after homologation worked them, it refuses and changes
 // nothing, and the next cycle finds nothing left to do. A second copy's test sales carry
 // numbers of their own, which homologation never saw (it remembers every number it authorised
-// or voided), and are worked as the first copy's were.
+// or voided), and are worked as the first copy's were, in a folder of its own: the first
+// copy's saved voiding is never recorded into it. The second copy is restored from the backup
+// the first copy block made, which stays as it was: the store before homologation.
 TEST_F(ImplantacaoDaLoja, HomologationCompletesWithItsBlocksRunTwiceOnOneCopyAndOnASecondCopy) {
     ComoOPacote();
     for (int sequencial = 1; sequencial <= 3; ++sequencial)
@@ -534,13 +570,32 @@ TEST_F(ImplantacaoDaLoja, HomologationCompletesWithItsBlocksRunTwiceOnOneCopyAnd
             colunas[sequencial] = ColunasResumidas(copia.Parametros(), sequencial);
         return colunas;
     };
+    const auto inutilizacoes = [](const TBancoDoServidor& copia) {
+        TestConnection conexao(copia.Parametros());
+        zori::db::TFDQuery consulta(conexao.connection, conexao.read, conexao.read);
+        consulta.SQL = "SELECT COUNT(*) FROM XML_INUTILIZACAO";
+        consulta.Open();
+        return consulta.Fields(0).AsInteger();
+    };
     TBancoDoServidor primeira(db, "copia");
     TBancoDoServidor segunda(db, "segunda");
     std::set<std::string> numeros;
+    std::string backup;
     for (const TBancoDoServidor* copia : {&primeira, &segunda}) {
         SCOPED_TRACE(copia->Caminho());
         const TResultadoPrograma copiar = Copiar(*copia);
         ASSERT_EQ(copiar.codigo, 0) << copiar.saida << copiar.erros;
+        if (copia == &primeira) {
+            backup = zori::ReadFileBytes(Backup());
+            ASSERT_FALSE(backup.empty());
+            // A sale of the store made after the backup, which the second copy does not hold.
+            InserirCupomComXml(4, "E", VendaReal(704));
+        } else {
+            EXPECT_NE(copiar.saida.find("O backup de antes da homologação fica como está"), std::string::npos)
+                << copiar.saida;
+            EXPECT_TRUE(zori::ReadFileBytes(Backup()) == backup) << "the first backup was written over";
+            EXPECT_EQ(Situacoes(copia->Parametros()).find("4:"), std::string::npos) << Situacoes(copia->Parametros());
+        }
         const TResultadoPrograma testes = VendasDeTeste(copia->Caminho());
         ASSERT_EQ(testes.codigo, 0) << testes.saida << testes.erros;
         const auto feitas = linhas(*copia);
@@ -564,17 +619,23 @@ TEST_F(ImplantacaoDaLoja, HomologationCompletesWithItsBlocksRunTwiceOnOneCopyAnd
                 EXPECT_EQ(autoridade->Pedidos().size(), pedidos) << "nothing left to ask";
             }
         }
+        EXPECT_EQ(inutilizacoes(*copia), 1) << "the copy's own voiding alone";
     }
+    // Each copy's folder names its copy.
+    std::set<std::string> nomes;
+    for (const auto& [pasta, nome] : PastasDasCopias()) nomes.insert(nome);
+    EXPECT_EQ(nomes, (std::set<std::string>{NoServidor(primeira.Caminho()), NoServidor(segunda.Caminho())}));
     EXPECT_EQ(numeros.size(), 6u) << ::testing::PrintToString(numeros);
     EXPECT_EQ(Pedidos("autorizacao"), 4) << ::testing::PrintToString(autoridade->Situacao());
     EXPECT_EQ(Pedidos("evento"), 2);
     EXPECT_EQ(Pedidos("inutilizacao"), 2);
-    EXPECT_EQ(Situacoes(db.ConnectionParams()), daLoja);
+    EXPECT_EQ(Situacoes(db.ConnectionParams()), daLoja + " 4:E/-/-");
 }
 
 // After homologation's CSC reached the live database: production's is put back in the rows that
-// hold homologation's, and the sales refused for it (464) are worked again; another till's code and
-// other refusals stay.
+// hold homologation's, and the sales an earlier version recorded refused for it (464 for the
+// hash, 462 for an id production does not know, 463 for a revoked one) are worked again; another
+// till's code and other refusals stay.
 TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiveDatabase) {
     db.Execute(std::string("UPDATE MSAUT SET NFCEIDTOKEN = '000009', NFCETOKEN = '") + kCscHomologacao +
                "';\n"
@@ -586,9 +647,15 @@ TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiv
     InserirCupomComXml(2, "C", VendaReal(602));
     InserirCupomComXml(3, "G", VendaReal(603));
     InserirCupomComXml(4, "E", VendaReal(604));
+    InserirCupomComXml(5, "G", VendaReal(605));
+    InserirCupomComXml(6, "C", VendaReal(606));
     db.Execute(
         "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 464, MOTIVO = 'Rejeicao: Codigo de Hash no QR-Code difere' "
         "WHERE SEQUENCIAL IN (1, 2);\n"
+        "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 462, "
+        "MOTIVO = 'Rejeicao: Codigo Identificador do CSC no QR-Code nao cadastrado' WHERE SEQUENCIAL = 5;\n"
+        "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 463, "
+        "MOTIVO = 'Rejeicao: Codigo Identificador do CSC no QR-Code foi revogado' WHERE SEQUENCIAL = 6;\n"
         "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 539, MOTIVO = 'Rejeicao: Duplicidade' WHERE SEQUENCIAL = 3;\n"
         "UPDATE NOTASENTRADASESAIDAS SET CSTAT = 100 WHERE SEQUENCIAL = 4;\n");
 
@@ -600,7 +667,7 @@ TEST_F(ImplantacaoDaLoja, ProductionsCscIsPutBackWhereHomologationsReachedTheLiv
     ASSERT_EQ(bloco.codigo, 0) << bloco.saida << bloco.erros;
     EXPECT_EQ(CscsDosCaixas(db.ConnectionParams()),
               std::string("1:000001/") + kCscProducao + " 2:000001/" + kCscProducao + " 3:000002/OUTRO");
-    EXPECT_EQ(Situacoes(db.ConnectionParams()), "1:G/-/- 2:C/-/- 3:G/-/539 4:E/-/100");
+    EXPECT_EQ(Situacoes(db.ConnectionParams()), "1:G/-/- 2:C/-/- 3:G/-/539 4:E/-/100 5:G/-/- 6:C/-/-");
 }
 
 // The fault the README's rules keep away: a monitor in homologation on the live database,
@@ -654,8 +721,9 @@ TEST_F(ImplantacaoDaLoja, TheQueryListsWhatHomologationReachedInTheLiveDatabaseA
     EXPECT_EQ(OQueAHomologacaoAlcancou(db.Path()), esperado);
 
     TBancoDoServidor anterior(db, "antes");
-    const TResultadoPrograma restauracao =
-        Bloco(kBlocoDaRestauracao, {{"LOJA", NoServidor(db.Path())}, {"ANTES", NoServidor(anterior.Caminho())}});
+    const TResultadoPrograma restauracao = Bloco(kBlocoDaRestauracao, {{"LOJA", NoServidor(db.Path())},
+                                                                       {"ANTES", NoServidor(anterior.Caminho())},
+                                                                       {"HOMOLOGACAO", Homologacao().string()}});
 
     ASSERT_EQ(restauracao.codigo, 0) << restauracao.saida << restauracao.erros;
     for (int sequencial = 1; sequencial <= 8; ++sequencial)
@@ -665,8 +733,188 @@ TEST_F(ImplantacaoDaLoja, TheQueryListsWhatHomologationReachedInTheLiveDatabaseA
     std::string cabecalho, traco, semCopia;
     saida >> cabecalho >> traco >> semCopia;
     EXPECT_EQ(semCopia, "9") << restauracao.saida;
+    EXPECT_ANY_THROW(Situacoes(anterior.Parametros())) << "the restored backup is dropped by the block";
     // What is left are the rows whose document the till itself wrote for homologation.
     EXPECT_EQ(OQueAHomologacaoAlcancou(db.Path()), (std::set<std::string>{"NOTA 1", "NOTA 2", "NOTA 3", "NOTA 9"}));
+}
+
+// A row whose document the till itself wrote for homologation keeps a monitor in production's
+// banner red, with a log line at every cycle, until the store says what it is. A test, marked by
+// the README's block, is left alone from the next cycle on: neither counted nor logged, and its
+// row as the till wrote it but for the mark. The block never marks what is not a homologation
+// coupon waiting for the monitor (a sale of production, a mistyped number): it names it and
+// marks nothing. A real sale issued while the till was set for homologation stays counted until
+// the till issues it again in production; then it is sent, and the banner clears.
+TEST_F(ImplantacaoDaLoja, AHomologationTestMarkedByItsBlockIsLeftAloneWhileARealSaleWaitsToBeIssuedAgain) {
+    zori::test::TOpcoesAutoridade opcoes;
+    opcoes.uf = "SP";
+    opcoes.ambiente = 1;
+    opcoes.argumentos = {"--csc", "1:0123456789ABCDEF0123456789ABCDEF", "--cadastro", "11222333000181"};
+    const zori::test::TAutoridadeLocal producao(opcoes);
+    std::ofstream(program.Path() / "ZORiNFeServicos.ini") << TabelaDeDoisAmbientes(producao, *autoridade);
+    EscreverVeldrix(db.Server().host, db.Path());
+    InserirCupomComXml(1, "G", OpcoesDoCupom(801));  // a test
+    InserirCupomComXml(2, "X", OpcoesDoCupom(802));  // a test the till asked to settle
+    InserirCupomComXml(3, "G", OpcoesDoCupom(803));  // a real sale, issued in homologation
+    InserirCupomComXml(4, "E", VendaReal(804));      // a sale of production, authorised
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET PROTOCOLO = '135260000000804', CSTAT = 100 WHERE SEQUENCIAL = 4;\n");
+    const auto marcar = [this](const std::string& testes) {
+        return Bloco(kBlocoDosTestesMarcados, {{"LOJA", NoServidor(db.Path())}, {"TESTES", testes}});
+    };
+
+    Ciclo();
+    ASSERT_TRUE(view.Panel2Visible) << LogDoMes();
+    EXPECT_EQ(view.Panel2Caption, "3 cupons de homologação deixados de lado: este monitor trabalha em produção");
+    for (const char* cupom : {"Cupom 1/801", "Cupom 1/802", "Cupom 1/803"})
+        EXPECT_NE(LogDoMes().find(cupom), std::string::npos) << cupom << "\n" << LogDoMes();
+
+    const std::string antes = RetratoDaLoja();
+    const struct {
+        const char* testes;
+        const char* nomeado;
+    } recusas[] = {
+        {"1 4", "monitor: 4;"},    // a sale of production
+        {"1 99", "monitor: 99;"},  // no such row
+        {"1 2x", "inválido: 2x"},  // not a number
+        {"", "Nenhum SEQUENCIAL"},
+    };
+    for (const auto& recusa : recusas) {
+        SCOPED_TRACE(recusa.testes);
+        const TResultadoPrograma bloco = marcar(recusa.testes);
+        EXPECT_NE(bloco.codigo, 0) << bloco.saida;
+        EXPECT_NE(bloco.erros.find(recusa.nomeado), std::string::npos) << bloco.erros;
+        EXPECT_NE(bloco.erros.find("nada foi marcado"), std::string::npos) << bloco.erros;
+        EXPECT_EQ(RetratoDaLoja(), antes);
+    }
+
+    std::map<int, std::map<std::string, std::string>> testes;
+    for (int sequencial : {1, 2}) testes[sequencial] = ColunasResumidas(db.ConnectionParams(), sequencial);
+    const TResultadoPrograma marcados = marcar("1 2");
+    ASSERT_EQ(marcados.codigo, 0) << marcados.saida << marcados.erros;
+    for (auto& [sequencial, colunas] : testes) {
+        colunas["CSTAT"] = "1000";
+        colunas["MOTIVO"] = "Teste de homologacao, sem valor fiscal: deixado de lado pela producao";
+        EXPECT_EQ(ColunasResumidas(db.ConnectionParams(), sequencial), colunas) << "row " << sequencial;
+    }
+    const std::size_t doLog = LogDoMes().size();
+    Ciclo();
+    const std::string log = LogDoMes().substr(doLog);
+    ASSERT_TRUE(view.Panel2Visible) << log;
+    EXPECT_EQ(view.Panel2Caption, "1 cupom de homologação deixado de lado: este monitor trabalha em produção");
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 1");
+    EXPECT_EQ(view.LblErro, "Cupons com Erro: 0");
+    EXPECT_NE(log.find("Cupom 1/803"), std::string::npos) << log;
+    for (const char* cupom : {"Cupom 1/801", "Cupom 1/802"}) EXPECT_EQ(log.find(cupom), std::string::npos) << log;
+
+    // The till issues the real sale again in production, in its row.
+    db.Execute("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 3;\n");
+    InserirCupomComXml(3, "G", VendaReal(803));
+    Ciclo();
+    EXPECT_EQ(Situacao(3), "E/-/-") << LogDoMes();
+    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(Situacao(1) + " " + Situacao(2), "G/-/1000 X/-/1000");
+    // The tests reached no authority; production authorised the sale alone.
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+    std::vector<std::string> autorizadas;
+    for (const std::string& linha : producao.Situacao())
+        if (linha.starts_with("nfe ")) autorizadas.push_back(linha.substr(4, 44));
+    EXPECT_EQ(autorizadas, std::vector<std::string>{Chave(3)}) << ::testing::PrintToString(producao.Situacao());
+}
+
+// The going-live blocks as a technician pastes them into a terminal of the till's user. The
+// password is asked once, at a prompt that shows nothing, and held by that terminal alone: a
+// block pasted before stops at once. A copy block run again on its copy stops at gbak and leaves
+// the backup as it was; a second copy gets a folder of its own; homologation's cycle given a
+// mistyped copy stops before it makes anything; the clean-up, with a copy its folder names
+// dropped by hand, removes nothing, and once that folder is gone removes the rest, then says
+// there is nothing left. Every failure leaves the terminal open, and neither the shell's
+// history nor its screen ever holds the password.
+TEST_F(ImplantacaoDaLoja, TheBlocksPastedInATerminalStopAtTheirFirstErrorAndKeepThePasswordOutOfItsHistory) {
+    constexpr std::chrono::seconds kLimite{300};
+    ComoOPacote();
+    InserirCupomComXml(1, "E", VendaReal(901));
+    TBancoDoServidor primeira(db, "copia");
+    TBancoDoServidor segunda(db, "segunda");
+    const fs::path historico = trabalho.Path() / "historico";
+    TTerminalDoTecnico terminal(trabalho.Path(), historico, {{"HOME", trabalho.Path().string()}});
+    const auto colar = [&](std::string_view bloco, const std::map<std::string, std::string>& valores) {
+        return terminal.ColarBloco(ComValores(BlocoDoReadme(bloco), valores), kLimite);
+    };
+    const auto copiar = [&](const TBancoDoServidor& copia) {
+        return colar(kBlocoDaCopia, {{"LOJA", NoServidor(db.Path())},
+                                     {"COPIA", NoServidor(copia.Caminho())},
+                                     {"HOMOLOGACAO", Homologacao().string()}});
+    };
+    const auto limpar = [&] {
+        return colar(kBlocoDaLimpeza, {{"LOJA", NoServidor(db.Path())}, {"HOMOLOGACAO", Homologacao().string()}});
+    };
+
+    const TTerminalDoTecnico::TBlocoColado semSenha = copiar(primeira);
+    EXPECT_NE(semSenha.codigo, 0) << semSenha.tela;
+    EXPECT_NE(semSenha.tela.find("ISC_PASSWORD: a senha não foi pedida neste terminal"), std::string::npos)
+        << semSenha.tela;
+    EXPECT_FALSE(fs::exists(Homologacao()));
+
+    terminal.Colar(ComValores(BlocoDoReadme(kBlocoDaSenha), {{"ISC_USER", db.Server().user}}));
+    ASSERT_TRUE(terminal.EsperarPor("Senha de " + db.Server().user, kLimite)) << terminal.Tela();
+    terminal.Digitar(db.Server().password);
+
+    const TTerminalDoTecnico::TBlocoColado copiada = copiar(primeira);
+    ASSERT_EQ(copiada.codigo, 0) << copiada.tela;
+    const std::string backup = zori::ReadFileBytes(Backup());
+    ASSERT_FALSE(backup.empty());
+    const TTerminalDoTecnico::TBlocoColado deNovo = copiar(primeira);
+    EXPECT_NE(deNovo.codigo, 0) << deNovo.tela;
+    EXPECT_NE(deNovo.tela.find("O bloco parou no primeiro erro, em: gbak -c"), std::string::npos) << deNovo.tela;
+    EXPECT_EQ(PastasDasCopias().size(), 1u);
+    const TTerminalDoTecnico::TBlocoColado outra = copiar(segunda);
+    ASSERT_EQ(outra.codigo, 0) << outra.tela;
+    EXPECT_TRUE(zori::ReadFileBytes(Backup()) == backup) << "the first backup was written over";
+    ASSERT_EQ(PastasDasCopias().size(), 2u);
+
+    const TTerminalDoTecnico::TBlocoColado errada = colar(kBlocoDaHomologacao, {{"LOJA", NoServidor(db.Path())},
+                                                                                {"SERVIDOR", db.Server().host},
+                                                                                {"CAMINHO", primeira.Caminho() + "X"},
+                                                                                {"PROGRAMA", program.Path().string()},
+                                                                                {"HOMOLOGACAO", Homologacao().string()},
+                                                                                {"RAIZ", root.Path().string()}});
+    EXPECT_NE(errada.codigo, 0) << errada.tela;
+    EXPECT_NE(errada.tela.find("A cópia não foi achada, ou é o banco da loja: nada foi trabalhado."), std::string::npos)
+        << errada.tela;
+    for (const auto& [pasta, nome] : PastasDasCopias())
+        EXPECT_EQ(std::distance(fs::directory_iterator(pasta), fs::directory_iterator()), 1) << pasta;
+
+    // The second copy dropped by hand: the clean-up names it and removes nothing.
+    {
+        zori::db::TFDConnection conexao;
+        conexao.Params = segunda.Parametros();
+        zori::db::DropDatabase(conexao);
+    }
+    const TTerminalDoTecnico::TBlocoColado naoAchada = limpar();
+    EXPECT_NE(naoAchada.codigo, 0) << naoAchada.tela;
+    EXPECT_NE(naoAchada.tela.find("A cópia " + NoServidor(segunda.Caminho())), std::string::npos) << naoAchada.tela;
+    EXPECT_NE(naoAchada.tela.find("nada foi removido"), std::string::npos) << naoAchada.tela;
+    EXPECT_EQ(PastasDasCopias().size(), 2u);
+    EXPECT_TRUE(fs::exists(Backup()));
+    EXPECT_NO_THROW(Situacoes(primeira.Parametros()));
+    // Its folder removed by hand, the clean-up removes the rest; run again, it finds nothing.
+    for (const auto& [pasta, nome] : PastasDasCopias())
+        if (nome == NoServidor(segunda.Caminho())) fs::remove_all(pasta);
+    const TTerminalDoTecnico::TBlocoColado limpeza = limpar();
+    EXPECT_EQ(limpeza.codigo, 0) << limpeza.tela;
+    EXPECT_FALSE(fs::exists(Homologacao()));
+    EXPECT_ANY_THROW(Situacoes(primeira.Parametros())) << "the first copy was dropped";
+    const TTerminalDoTecnico::TBlocoColado jaFeita = limpar();
+    EXPECT_EQ(jaFeita.codigo, 0) << jaFeita.tela;
+    EXPECT_NE(jaFeita.tela.find("Nada a remover"), std::string::npos) << jaFeita.tela;
+    EXPECT_EQ(Situacoes(db.ConnectionParams()), "1:E/-/-");
+
+    EXPECT_EQ(terminal.Tela().find(db.Server().password), std::string::npos) << terminal.Tela();
+    ASSERT_TRUE(terminal.Sair(kLimite)) << terminal.Tela();
+    const std::string historia = zori::ReadFileBytes(historico);
+    EXPECT_NE(historia.find("read -r -s -p"), std::string::npos) << "the history was kept:\n" << historia;
+    EXPECT_NE(historia.find("gbak -c"), std::string::npos) << historia;
+    EXPECT_EQ(historia.find(db.Server().password), std::string::npos) << historia;
 }
 
 }  // namespace

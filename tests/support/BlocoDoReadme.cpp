@@ -64,12 +64,13 @@ std::string ComValores(const std::string& bloco, const std::map<std::string, std
 }
 
 TResultadoPrograma ExecutarBloco(const std::string& bloco, const std::string& pasta,
-                                 std::optional<std::chrono::seconds> limite) {
+                                 std::optional<std::chrono::seconds> limite,
+                                 const std::map<std::string, std::string>& ambiente) {
     std::vector<std::string> comando;
     if (limite) comando = {"timeout", "--kill-after=10", std::to_string(limite->count())};
     for (const char* parte : {"bash", "-c"}) comando.push_back(parte);
     comando.push_back("set -eu -o pipefail\ncd " + Aspas(pasta) + "\n" + bloco);
-    return ExecutarPrograma(comando);
+    return ExecutarPrograma(comando, ambiente);
 }
 
 }  // namespace quiravel::test

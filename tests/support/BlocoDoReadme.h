@@ -20,10 +20,13 @@ std::string BlocoDoReadme(std::string_view primeiraLinha);
 // it the test's value instead; each name must be given in the block (std::runtime_error).
 std::string ComValores(const std::string& bloco, const std::map<std::string, std::string>& valores);
 
-// Runs a shell block with bash (errors and unset names stop it) in `pasta`. Given a limit, a
-// block still running when it passes is stopped and ends with 124 (timeout(1)'s code).
+// Runs a shell block with bash (errors and unset names stop it) in `pasta`, with `ambiente`
+// added to its environment (what a technician's terminal holds before the block is pasted).
+// Given a limit, a block still running when it passes is stopped and ends with 124
+// (timeout(1)'s code).
 TResultadoPrograma ExecutarBloco(const std::string& bloco, const std::string& pasta,
-                                 std::optional<std::chrono::seconds> limite = std::nullopt);
+                                 std::optional<std::chrono::seconds> limite = std::nullopt,
+                                 const std::map<std::string, std::string>& ambiente = {});
 
 // timeout(1)'s exit code for a command it stopped.
 inline constexpr int kCodigoDoLimite = 124;

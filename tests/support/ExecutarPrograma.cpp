@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -47,24 +50,46 @@ void LerAteOFim(TPipe& saida, TPipe& erros, TResultadoPrograma& resultado) {
     }
 }
 
+// This process's environment with `ambiente` put in, as "NOME=valor" texts.
+std::vector<std::string> ComAmbiente(const std::map<std::string, std::string>& ambiente) {
+    std::vector<std::string> variaveis;
+    for (char** variavel = environ; *variavel != nullptr; ++variavel) {
+        const std::string texto(*variavel);
+        if (!ambiente.contains(texto.substr(0, texto.find('=')))) variaveis.push_back(texto);
+    }
+    for (const auto& [nome, valor] : ambiente) variaveis.push_back(nome + "=" + valor);
+    return variaveis;
+}
+
 }  // namespace
 
 TResultadoPrograma ExecutarPrograma(const std::vector<std::string>& argumentos) {
+    return ExecutarPrograma(argumentos, {});
+}
+
+TResultadoPrograma ExecutarPrograma(const std::vector<std::string>& argumentos,
+                                    const std::map<std::string, std::string>& ambiente) {
     TResultadoPrograma resultado;
     TPipe saida, erros;
     if (argumentos.empty() || ::pipe(saida.fd) != 0 || ::pipe(erros.fd) != 0) return resultado;
     std::vector<char*> argv;
     for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> variaveis = ComAmbiente(ambiente);
+    std::vector<char*> envp;
+    for (std::string& variavel : variaveis) envp.push_back(variavel.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_adddup2(&acoes, saida.fd[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&acoes, erros.fd[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&acoes, saida.fd[0]);
-    posix_spawn_file_actions_addclose(&acoes, erros.fd[0]);
+    // Only the copies on 1 and 2 stay open in the program, so that a daemon it starts (tmux's
+    // server) holds no end of the pipes and their end comes when the program's does.
+    for (int ponta : {saida.fd[0], saida.fd[1], erros.fd[0], erros.fd[1]})
+        posix_spawn_file_actions_addclose(&acoes, ponta);
     pid_t pid = -1;
-    const int erro = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    const int erro = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acoes);
     saida.Fechar(1);
     erros.Fechar(1);
