@@ -17,6 +17,7 @@
 #include "app/cupom/inutilizacao/MarcaDasInutilizacoes.h"
 #include "component/ZORiNFe.h"
 #include "platform/StrUtils.h"
+#include "tests/app/cupom/inutilizacao/InutilizacaoDeTeste.h"
 #include "tests/support/AberturasNaPasta.h"
 #include "tests/support/RecuarPastas.h"
 #include "tests/support/TempFolder.h"
@@ -28,25 +29,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCNPJ = "11222333000181";
 
-std::string Id(int Numero, int Ano = 26) {
-    return "35" + zori::IntToStrZero(Ano, 2) + kCNPJ + "65001" + zori::IntToStrZero(Numero, 9) +
-           zori::IntToStrZero(Numero, 9);
-}
+std::string Id(int Numero, int Ano = 26) { return IdDaInutilizacao(kCNPJ, Numero, Ano); }
 
-// A processed voiding of one number of series 1, accepted (102) or refused.
 std::string ProcInut(int Numero, int CStat = 102, int Ano = 26) {
-    const std::string numero = std::to_string(Numero);
-    const std::string campos = "<cUF>35</cUF><ano>" + zori::IntToStrZero(Ano, 2) + "</ano><CNPJ>" + kCNPJ +
-                               "</CNPJ><mod>65</mod><serie>1</serie><nNFIni>" + numero + "</nNFIni><nNFFin>" + numero +
-                               "</nNFFin>";
-    return "<ProcInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><inutNFe versao=\"4.00\">"
-           "<infInut Id=\"ID" +
-           Id(Numero, Ano) + "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ>" + campos +
-           "<xJust>Numeracao nao utilizada</xJust></infInut></inutNFe><retInutNFe versao=\"4.00\"><infInut>"
-           "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>" +
-           std::to_string(CStat) + "</cStat><xMotivo>Inutilizacao</xMotivo>" + campos +
-           "<dhRecbto>2026-12-12T10:00:00-03:00</dhRecbto><nProt>1352600000" + zori::IntToStrZero(Numero, 5) +
-           "</nProt></infInut></retInutNFe></ProcInutNFe>";
+    return InutilizacaoProcessada(kCNPJ, Numero, CStat, Ano);
 }
 
 TNumeroDaSerie Numero(int N) {
