@@ -39,16 +39,17 @@ bool Numero(std::string_view Texto, T& Valor) {
     return erro == std::errc() && fim == Texto.data() + Texto.size();
 }
 
-// "registro <SEQUENCIAL> <key>", "pasta <time> <0|1> <folder>" or "ilegivel <path>": the last
-// field is the rest of the line. A line of another form is left out.
+// "registro <SEQUENCIAL> <model> <series> <first number> <last number>",
+// "pasta <time> <0|1> <folder>" or "ilegivel <path>": the last field of the last two is the rest
+// of the line. A line of another form is left out.
 void LerLinha(std::string_view Linha, TMarcaDasInutilizacoes& Marca) {
     const std::string_view tipo = Campo(Linha);
     if (tipo == "registro") {
         TRegistroDeReferencia registro;
-        if (Numero(Campo(Linha), registro.Sequencial)) {
-            registro.Chave = Linha;
-            Marca.Registro = std::move(registro);
-        }
+        if (Numero(Campo(Linha), registro.Sequencial) && Numero(Campo(Linha), registro.Modelo) &&
+            Numero(Campo(Linha), registro.Serie) && Numero(Campo(Linha), registro.NumeroInicial) &&
+            Numero(Linha, registro.NumeroFinal))
+            Marca.Registro = registro;
     } else if (tipo == "pasta") {
         TPastaAssentada pasta;
         int subpastas = 0;
@@ -63,8 +64,10 @@ void LerLinha(std::string_view Linha, TMarcaDasInutilizacoes& Marca) {
 
 std::string TextoDaMarca(const TMarcaDasInutilizacoes& Marca) {
     std::string texto;
-    if (Marca.Registro)
-        texto += "registro " + std::to_string(Marca.Registro->Sequencial) + " " + Marca.Registro->Chave + "\n";
+    if (const auto& r = Marca.Registro)
+        texto += "registro " + std::to_string(r->Sequencial) + " " + std::to_string(r->Modelo) + " " +
+                 std::to_string(r->Serie) + " " + std::to_string(r->NumeroInicial) + " " +
+                 std::to_string(r->NumeroFinal) + "\n";
     for (const auto& [pasta, assentada] : Marca.Pastas)
         texto +=
             "pasta " + std::to_string(assentada.Modificacao) + (assentada.ComSubpastas ? " 1 " : " 0 ") + pasta + "\n";

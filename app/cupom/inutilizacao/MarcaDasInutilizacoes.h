@@ -9,9 +9,10 @@
 //    component adds a file by renaming it into its folder, which changes that time: a folder
 //    whose time is still the marked one gained nothing since, and is not read again (a folder
 //    changed in the last seconds is not marked, so that no change shares its time);
-//  - the newest voiding record the marked folders rely on: when it is gone (the store's
-//    database was restored from an older copy), the mark counts for nothing and every folder is
-//    read again;
+//  - the newest voiding record the marked folders rely on, known by the fields every voiding
+//    record fills (a till's record may leave its key NULL): when it is gone (the store's
+//    database was restored from an older copy), the mark counts for nothing and every folder
+//    is read again;
 //  - the entries that could not be read, so that each is told to the log once, not at every
 //    cycle. A folder holding one is never marked.
 // A mark that is missing or cannot be read counts for nothing: every folder is read, by name.
@@ -28,10 +29,15 @@
 
 namespace quiravel {
 
-// A voiding record of the store, as the mark knows it again.
+// A voiding record of the store, as the mark knows it again: its SEQUENCIAL and its range.
 struct TRegistroDeReferencia {
     int Sequencial = 0;
-    std::string Chave;
+    int Modelo = 0;
+    int Serie = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+
+    bool operator==(const TRegistroDeReferencia&) const = default;
 };
 
 struct TPastaAssentada {
