@@ -79,7 +79,7 @@ public:
 private:
     // The mark, unless the record it relies on is gone from the store.
     TMarcaDasInutilizacoes MarcaValida() {
-        TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(nfce_, cnpj_, ambiente_);
+        TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(nfce_, cnpj_, ambiente_, log_);
         if (!marca.Registro || registros_.ExisteRegistro(*marca.Registro)) return marca;
         log_("O registro de inutilização " + std::to_string(marca.Registro->Sequencial) +
              " não está mais no banco da loja: todas as inutilizações guardadas por este monitor são "
