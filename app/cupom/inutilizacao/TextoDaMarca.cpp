@@ -88,7 +88,8 @@ bool LerLinha(std::string_view Linha, TMarcaDasInutilizacoes& Marca) {
     return tipo && tipo->Ler(Linha, Marca);
 }
 
-bool DaFormaAnterior(std::string_view Texto) { return TipoDaLinha(Texto) != nullptr; }
+// An earlier version wrote an empty file for a mark of nothing; this form is never empty.
+bool DaFormaAnterior(std::string_view Texto) { return Texto.empty() || TipoDaLinha(Texto) != nullptr; }
 
 // The lines before the seal, when the text ends with the seal of exactly them.
 std::optional<std::string_view> Selado(std::string_view Texto) {

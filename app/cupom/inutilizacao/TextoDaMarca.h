@@ -10,9 +10,9 @@
 // the last field of "pasta" and "ilegivel" being the rest of the line. The last line seals the
 // text: a mark cut anywhere (a copy stopped short, a damaged disk) or changed in any byte no
 // longer matches its seal, and is read as no mark at all, never as the part of it that still
-// parses. The earlier form (no "versao" line, no names in its folders) is told apart from
-// damage: it too is read as no mark, so that the first search after the upgrade reads every
-// folder.
+// parses. The earlier form (no "versao" line, no names in its folders; an empty file for a mark
+// of nothing) is told apart from damage: it too is read as no mark, so that the first search
+// after the upgrade reads every folder.
 #include <string>
 #include <string_view>
 

@@ -34,7 +34,7 @@ TEST(TextoDaMarca, AMarkIsReadBackAsWrittenAndNotAtAllOnceCutOrChanged) {
     ASSERT_EQ(lido.Leitura, TLeituraDaMarca::Inteira) << texto;
     EXPECT_EQ(lido.Marca, marca);
 
-    for (std::size_t tamanho = 0; tamanho < texto.size(); ++tamanho) {
+    for (std::size_t tamanho = 1; tamanho < texto.size(); ++tamanho) {
         const TTextoDaMarcaLido cortado = LerTextoDaMarca(texto.substr(0, tamanho));
         EXPECT_EQ(cortado.Leitura, TLeituraDaMarca::Ilegivel) << "cut at " << tamanho;
         EXPECT_EQ(cortado.Marca, TMarcaDasInutilizacoes{}) << "cut at " << tamanho;
@@ -50,9 +50,12 @@ TEST(TextoDaMarca, AMarkIsReadBackAsWrittenAndNotAtAllOnceCutOrChanged) {
 }
 
 TEST(TextoDaMarca, AMarkOfTheEarlierFormIsNoMarkAndNoDamage) {
-    const TTextoDaMarcaLido lido = LerTextoDaMarca("registro 7 35261234\npasta 1700000000123456789 0 2026/12\n");
-    EXPECT_EQ(lido.Leitura, TLeituraDaMarca::DeFormaAnterior);
-    EXPECT_EQ(lido.Marca, TMarcaDasInutilizacoes{});
+    // Its mark of nothing was an empty file.
+    for (const char* texto : {"registro 7 35261234\npasta 1700000000123456789 0 2026/12\n", ""}) {
+        const TTextoDaMarcaLido lido = LerTextoDaMarca(texto);
+        EXPECT_EQ(lido.Leitura, TLeituraDaMarca::DeFormaAnterior) << texto;
+        EXPECT_EQ(lido.Marca, TMarcaDasInutilizacoes{}) << texto;
+    }
 }
 
 TEST(TextoDaMarca, ANameNoLineCanHoldIsLeftOut) {
