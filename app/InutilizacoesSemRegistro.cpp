@@ -68,7 +68,7 @@ public:
             const TRegistrosDosNumeros registros(registros_, busca.Talvez);
             for (const TInutilizacaoTalvezSemRegistro& talvez : busca.Talvez) {
                 if (const TFaixaRegistrada* faixa = registros.Do(talvez.Nome))
-                    busca.Marca.ConfiarEm(faixa->Registro);
+                    busca.Marca.ConfiarEm(faixa->Referencia());
                 else
                     Assentar(talvez, anterior, busca);
             }
@@ -79,7 +79,7 @@ public:
 private:
     // The mark, unless the record it relies on is gone from the store.
     TMarcaDasInutilizacoes MarcaValida() {
-        TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(nfce_, cnpj_, ambiente_);
+        TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(nfce_, cnpj_, ambiente_, log_);
         if (!marca.Registro || registros_.ExisteRegistro(*marca.Registro)) return marca;
         log_("O registro de inutilização " + std::to_string(marca.Registro->Sequencial) +
              " não está mais no banco da loja: todas as inutilizações guardadas por este monitor são "
@@ -105,7 +105,7 @@ private:
         if (!numero || numero->CNPJ != cnpj_ || numero->Ambiente != ambiente_ || !Talvez.Nome.Nomeia(*numero)) return;
         Registrar(*guardada, *numero);
         for (const TFaixaRegistrada& faixa : registros_.FaixasRegistradas(numero->Numero, numero->Numero))
-            if (faixa.Cobre(numero->Modelo, numero->Serie, numero->Numero)) Busca.Marca.ConfiarEm(faixa.Registro);
+            if (faixa.Cobre(numero->Modelo, numero->Serie, numero->Numero)) Busca.Marca.ConfiarEm(faixa.Referencia());
     }
 
     void Registrar(const TInutilizacaoGuardada& Guardada, const TNumeroDaSerie& Numero) {

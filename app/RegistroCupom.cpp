@@ -316,6 +316,15 @@ void DefinirFormasDaChave(zori::db::TFDQuery& Consulta, const zori::TChaveAcesso
     Consulta.ParamByName("CHAVENFE").SetString(Chave.ComPrefixo());
 }
 
+// The voiding record at the query's cursor, of a query that selects SEQUENCIAL and the range.
+TFaixaRegistrada FaixaLida(zori::db::TFDQuery& Consulta) {
+    return {.Sequencial = Consulta.FieldByName("SEQUENCIAL").AsInteger(),
+            .Modelo = zori::StrToIntDef(Consulta.FieldByName("MODELO").AsString(), 0),
+            .Serie = zori::StrToIntDef(Consulta.FieldByName("SERIE").AsString(), 0),
+            .NumeroInicial = Consulta.FieldByName("NUMEROINICIAL").AsInteger(),
+            .NumeroFinal = Consulta.FieldByName("NUMEROFINAL").AsInteger()};
+}
+
 }  // namespace
 
 std::string CorrigirCDATA(std::string_view XML) {
@@ -464,30 +473,25 @@ std::string TRegistrosDeInutilizacaoDaLoja::CnpjDaLoja() {
 std::vector<TFaixaRegistrada> TRegistrosDeInutilizacaoDaLoja::FaixasRegistradas(int Inicio, int Fim) {
     zori::db::TFDQuery consulta(dm_.Conntessaline, dm_.TransReadOnly, dm_.TransReadWrite);
     consulta.SQL =
-        "SELECT SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL, CHAVE FROM XML_INUTILIZACAO\n"
+        "SELECT SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL FROM XML_INUTILIZACAO\n"
         "WHERE NUMEROFINAL >= :INICIO AND NUMEROINICIAL <= :FIM";
     consulta.ParamByName("INICIO").SetInteger(Inicio);
     consulta.ParamByName("FIM").SetInteger(Fim);
     std::vector<TFaixaRegistrada> faixas;
-    for (consulta.Open(); !consulta.Eof(); consulta.Next())
-        faixas.push_back({.Modelo = zori::StrToIntDef(consulta.FieldByName("MODELO").AsString(), 0),
-                          .Serie = zori::StrToIntDef(consulta.FieldByName("SERIE").AsString(), 0),
-                          .NumeroInicial = consulta.FieldByName("NUMEROINICIAL").AsInteger(),
-                          .NumeroFinal = consulta.FieldByName("NUMEROFINAL").AsInteger(),
-                          .Registro = {.Sequencial = consulta.FieldByName("SEQUENCIAL").AsInteger(),
-                                       .Chave = consulta.FieldByName("CHAVE").AsString()}});
+    for (consulta.Open(); !consulta.Eof(); consulta.Next()) faixas.push_back(FaixaLida(consulta));
     return faixas;
 }
 
+// Known again by its SEQUENCIAL and its range, which every voiding record fills: its CHAVE may
+// be NULL (a till's record of a range), and NULL equals nothing.
 bool TRegistrosDeInutilizacaoDaLoja::ExisteRegistro(const TRegistroDeReferencia& Registro) {
     zori::db::TFDQuery consulta(dm_.Conntessaline, dm_.TransReadOnly, dm_.TransReadWrite);
     consulta.SQL =
-        "SELECT COUNT(*) AS QUANTOS FROM XML_INUTILIZACAO\n"
-        "WHERE SEQUENCIAL = :SEQUENCIAL AND COALESCE(CHAVE, '') = :CHAVE";
+        "SELECT SEQUENCIAL, MODELO, SERIE, NUMEROINICIAL, NUMEROFINAL FROM XML_INUTILIZACAO\n"
+        "WHERE SEQUENCIAL = :SEQUENCIAL";
     consulta.ParamByName("SEQUENCIAL").SetInteger(Registro.Sequencial);
-    consulta.ParamByName("CHAVE").SetString(Registro.Chave);
     consulta.Open();
-    return consulta.FieldByName("QUANTOS").AsInteger() > 0;
+    return !consulta.Eof() && FaixaLida(consulta).Referencia() == Registro;
 }
 
 bool TRegistrosDeInutilizacaoDaLoja::RegistrarSemCupom(const TRegistroInutilizacao& Registro) {

@@ -10,17 +10,25 @@
 
 namespace quiravel {
 
-// A voiding record's range, as the store keeps it (model and series read as numbers), and the
-// record.
+// A voiding record: its SEQUENCIAL and its range, as the store keeps it (model and series read
+// as numbers).
 struct TFaixaRegistrada {
+    int Sequencial = 0;
     int Modelo = 0;
     int Serie = 0;
     int NumeroInicial = 0;
     int NumeroFinal = 0;
-    TRegistroDeReferencia Registro;
 
     bool Cobre(int OutroModelo, int OutraSerie, int Numero) const {
         return Modelo == OutroModelo && Serie == OutraSerie && NumeroInicial <= Numero && Numero <= NumeroFinal;
+    }
+    // The record as a mark relying on it knows it again.
+    TRegistroDeReferencia Referencia() const {
+        return {.Sequencial = Sequencial,
+                .Modelo = Modelo,
+                .Serie = Serie,
+                .NumeroInicial = NumeroInicial,
+                .NumeroFinal = NumeroFinal};
     }
 };
 
@@ -31,7 +39,7 @@ public:
     virtual std::string CnpjDaLoja() = 0;
     // The voiding records whose ranges hold a number from Inicio to Fim, of any model and series.
     virtual std::vector<TFaixaRegistrada> FaixasRegistradas(int Inicio, int Fim) = 0;
-    // Whether the store still keeps the record, as it was.
+    // Whether the store still keeps the record, with the range it had.
     virtual bool ExisteRegistro(const TRegistroDeReferencia& Registro) = 0;
     // Records an accepted voiding no row's work recorded; false when a record already covers it.
     virtual bool RegistrarSemCupom(const TRegistroInutilizacao& Registro) = 0;

@@ -1,10 +1,15 @@
 #include "app/cupom/inutilizacao/MarcaDasInutilizacoes.h"
 
-#include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <string_view>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "app/cupom/inutilizacao/TextoDaMarca.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileReading.h"
 #include "platform/FolderListing.h"
@@ -16,60 +21,46 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPastaDasMarcas = "INUTILIZACOES_REGISTRADAS";
-// A folder changed this recently is not marked: a file added within the same tick of the
-// file system's clock would leave its time as marked.
-constexpr std::chrono::seconds kMudancaRecente{2};
+// A folder changed this recently is not marked.
+constexpr std::chrono::nanoseconds kMudancaRecente = std::chrono::seconds(2);
+
+std::int64_t Nanossegundos(const timespec& Momento) {
+    return static_cast<std::int64_t>(Momento.tv_sec) * 1000000000 + Momento.tv_nsec;
+}
 
 fs::path ArquivoDaMarca(zori::TZORiNFe& NFCE, const std::string& CNPJ, zori::TpcnTipoAmbiente Ambiente) {
     return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaDasMarcas /
            (CNPJ + "-" + zori::TpAmbToStr(Ambiente) + ".txt");
 }
 
-// The line's next field, up to a blank, taken off the line.
-std::string_view Campo(std::string_view& Linha) {
-    const std::size_t fim = std::min(Linha.find(' '), Linha.size());
-    const std::string_view campo = Linha.substr(0, fim);
-    Linha.remove_prefix(std::min(fim + 1, Linha.size()));
-    return campo;
+std::string TextoDeMarcaIlegivel(const fs::path& Arquivo, std::string_view Motivo) {
+    return "A marca das inutilizações registradas " + Arquivo.string() + " não pôde ser lida inteira (" +
+           std::string(Motivo) + "): todas as inutilizações guardadas por este monitor são conferidas de novo.";
 }
 
-template <typename T>
-bool Numero(std::string_view Texto, T& Valor) {
-    const auto [fim, erro] = std::from_chars(Texto.data(), Texto.data() + Texto.size(), Valor);
-    return erro == std::errc() && fim == Texto.data() + Texto.size();
+// Nothing when the folder's status cannot be read.
+std::optional<TEstadoDaPasta> EstadoDaPasta(const fs::path& Pasta) {
+    struct stat estado {};
+    if (::stat(Pasta.c_str(), &estado) != 0) return std::nullopt;
+    return TEstadoDaPasta{.Modificacao = Nanossegundos(estado.st_mtim),
+                          .Mudanca = Nanossegundos(estado.st_ctim),
+                          .Inode = static_cast<std::uint64_t>(estado.st_ino)};
 }
 
-// "registro <SEQUENCIAL> <key>", "pasta <time> <0|1> <folder>" or "ilegivel <path>": the last
-// field is the rest of the line. A line of another form is left out.
-void LerLinha(std::string_view Linha, TMarcaDasInutilizacoes& Marca) {
-    const std::string_view tipo = Campo(Linha);
-    if (tipo == "registro") {
-        TRegistroDeReferencia registro;
-        if (Numero(Campo(Linha), registro.Sequencial)) {
-            registro.Chave = Linha;
-            Marca.Registro = std::move(registro);
-        }
-    } else if (tipo == "pasta") {
-        TPastaAssentada pasta;
-        int subpastas = 0;
-        if (Numero(Campo(Linha), pasta.Modificacao) && Numero(Campo(Linha), subpastas) && !Linha.empty()) {
-            pasta.ComSubpastas = subpastas != 0;
-            Marca.Pastas[std::string(Linha)] = pasta;
-        }
-    } else if (tipo == "ilegivel" && !Linha.empty()) {
-        Marca.Ilegiveis.insert(fs::path(Linha));
-    }
+// A file added within the same tick of the file system's clock would leave the folder's times
+// as marked. A folder whose modification time is older shows any change of its entries by that
+// time, which the change sets to the clock's.
+bool MudouHaPouco(const TEstadoDaPasta& Estado) {
+    timespec agora{};
+    ::clock_gettime(CLOCK_REALTIME, &agora);
+    return Nanossegundos(agora) - Estado.Modificacao < kMudancaRecente.count();
 }
 
-std::string TextoDaMarca(const TMarcaDasInutilizacoes& Marca) {
-    std::string texto;
-    if (Marca.Registro)
-        texto += "registro " + std::to_string(Marca.Registro->Sequencial) + " " + Marca.Registro->Chave + "\n";
-    for (const auto& [pasta, assentada] : Marca.Pastas)
-        texto +=
-            "pasta " + std::to_string(assentada.Modificacao) + (assentada.ComSubpastas ? " 1 " : " 0 ") + pasta + "\n";
-    for (const fs::path& ilegivel : Marca.Ilegiveis) texto += "ilegivel " + ilegivel.string() + "\n";
-    return texto;
+// Whether the folder holds the voidings it held when marked, none of them put there since
+// under a name it held (a file renamed into the folder changes its modification time).
+bool ComAsMesmasInutilizacoes(const TPastaAssentada& Marcada, const TPastaAssentada& Agora) {
+    return Marcada.Estado.Modificacao == Agora.Estado.Modificacao && Marcada.Inutilizacoes == Agora.Inutilizacoes &&
+           Marcada.DigestoDosNomes == Agora.DigestoDosNomes;
 }
 
 class TBusca {
@@ -88,43 +79,67 @@ public:
 private:
     // Chave: the folder's path relative to the voiding folder, the key of its mark.
     void Visitar(const fs::path& Pasta, const std::string& Chave) {
-        std::error_code erro;
-        const fs::file_time_type modificacao = fs::last_write_time(Pasta, erro);
+        const std::optional<TEstadoDaPasta> estado = EstadoDaPasta(Pasta);
         const auto marcada = anterior_.Pastas.find(Chave);
-        const bool inalterada =
-            !erro && marcada != anterior_.Pastas.end() && marcada->second.Modificacao == Ticks(modificacao);
-        if (inalterada && !marcada->second.ComSubpastas) {
-            busca_.Marca.Pastas[Chave] = marcada->second;
+        const TPastaAssentada* anterior = marcada == anterior_.Pastas.end() ? nullptr : &marcada->second;
+        if (estado && anterior && anterior->Estado == *estado && !anterior->ComSubpastas) {
+            busca_.Marca.Pastas[Chave] = *anterior;
             return;
         }
         const zori::TFolderListing lista = zori::ListFolder(Pasta);
         for (const zori::TFolderProblem& problema : lista.problems) Ilegivel(problema.path, problema.reason);
         bool comSubpastas = false;
+        std::vector<TInutilizacaoTalvezSemRegistro> guardadas;
         for (const zori::TFolderEntry& entrada : lista.entries) {
             if (entrada.folder) {
                 comSubpastas = true;
                 const std::string nome = entrada.path.filename().string();
                 Visitar(entrada.path, Chave == "." ? nome : Chave + "/" + nome);
-            } else if (!inalterada) {
-                Acrescentar(entrada.path, Chave);
+            } else if (std::optional<TInutilizacaoTalvezSemRegistro> guardada = DoEmitente(entrada.path, Chave)) {
+                guardadas.push_back(std::move(*guardada));
             }
         }
-        if (erro || !lista.problems.empty() || fs::file_time_type::clock::now() - modificacao < kMudancaRecente) return;
-        busca_.Marca.Pastas[Chave] = {Ticks(modificacao), comSubpastas};
+        if (!estado) {
+            Acrescentar(guardadas);
+            return;
+        }
+        const TPastaAssentada assentada = Assentada(*estado, comSubpastas, guardadas);
+        if (!anterior || !ComAsMesmasInutilizacoes(*anterior, assentada)) Acrescentar(guardadas);
+        if (!lista.problems.empty() || MudouHaPouco(*estado)) return;
+        busca_.Marca.Pastas[Chave] = assentada;
     }
 
-    void Acrescentar(const fs::path& Arquivo, const std::string& Pasta) {
+    void Acrescentar(std::vector<TInutilizacaoTalvezSemRegistro>& Guardadas) {
+        std::move(Guardadas.begin(), Guardadas.end(), std::back_inserter(busca_.Talvez));
+    }
+
+    // The file, when its name names the voiding of one of the issuer's numbers.
+    std::optional<TInutilizacaoTalvezSemRegistro> DoEmitente(const fs::path& Arquivo, const std::string& Pasta) const {
         std::optional<TNomeDaInutilizacao> nome = LerNomeDaInutilizacao(Arquivo.filename().string());
-        if (nome && nome->CNPJ == cnpj_ && nome->NumeroInicial == nome->NumeroFinal)
-            busca_.Talvez.push_back({Arquivo, std::move(*nome), Pasta});
+        if (!nome || nome->CNPJ != cnpj_ || nome->NumeroInicial != nome->NumeroFinal) return std::nullopt;
+        return TInutilizacaoTalvezSemRegistro{Arquivo, std::move(*nome), Pasta};
+    }
+
+    // The folder as a mark keeps it: its status, and its saved voidings by name, in an order of
+    // their own (a listing's order is the file system's).
+    static TPastaAssentada Assentada(const TEstadoDaPasta& Estado, bool ComSubpastas,
+                                     const std::vector<TInutilizacaoTalvezSemRegistro>& Guardadas) {
+        std::vector<std::string> nomes;
+        for (const TInutilizacaoTalvezSemRegistro& guardada : Guardadas)
+            nomes.push_back(guardada.Arquivo.filename().string());
+        std::sort(nomes.begin(), nomes.end());
+        std::string lista;
+        for (const std::string& nome : nomes) lista += nome + "\n";
+        return {.Estado = Estado,
+                .ComSubpastas = ComSubpastas,
+                .Inutilizacoes = nomes.size(),
+                .DigestoDosNomes = DigestoDaMarca(lista)};
     }
 
     void Ilegivel(const fs::path& Caminho, const std::string& Motivo) {
         busca_.Marca.Ilegiveis.insert(Caminho);
         if (!anterior_.Ilegiveis.count(Caminho)) aviso_(TextoDeInutilizacoesIlegiveis(Caminho, Motivo));
     }
-
-    static std::int64_t Ticks(fs::file_time_type Momento) { return Momento.time_since_epoch().count(); }
 
     const fs::path base_;
     const TMarcaDasInutilizacoes& anterior_;
@@ -140,15 +155,19 @@ void TMarcaDasInutilizacoes::ConfiarEm(const TRegistroDeReferencia& Outro) {
 }
 
 TMarcaDasInutilizacoes LerMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ,
-                                                zori::TpcnTipoAmbiente Ambiente) {
-    TMarcaDasInutilizacoes marca;
-    const std::string texto = zori::ReadFileBytes(ArquivoDaMarca(NFCE, CNPJ, Ambiente));
-    for (std::string_view resto = texto; !resto.empty();) {
-        const std::size_t fim = std::min(resto.find('\n'), resto.size());
-        LerLinha(resto.substr(0, fim), marca);
-        resto.remove_prefix(std::min(fim + 1, resto.size()));
+                                                zori::TpcnTipoAmbiente Ambiente, const TAvisoDeLeitura& Aviso) {
+    const fs::path arquivo = ArquivoDaMarca(NFCE, CNPJ, Ambiente);
+    std::optional<std::string> texto;
+    try {
+        texto = zori::ReadFileIfPresent(arquivo);
+    } catch (const zori::EFileReadError& e) {
+        Aviso(TextoDeMarcaIlegivel(arquivo, e.what()));
+        return {};
     }
-    return marca;
+    if (!texto) return {};
+    TTextoDaMarcaLido lido = LerTextoDaMarca(*texto);
+    if (lido.Leitura == TLeituraDaMarca::Ilegivel) Aviso(TextoDeMarcaIlegivel(arquivo, "cortada ou alterada"));
+    return std::move(lido.Marca);
 }
 
 void GravarMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ, zori::TpcnTipoAmbiente Ambiente,

@@ -5,16 +5,27 @@
 //   INUTILIZACOES_REGISTRADAS/<CNPJ>-<tpAmb>.txt
 // It holds:
 //  - each folder of the voiding folder whose every accepted voiding of one of the issuer's
-//    numbers in the environment had its record, with the folder's modification time then. The
-//    component adds a file by renaming it into its folder, which changes that time: a folder
-//    whose time is still the marked one gained nothing since, and is not read again (a folder
-//    changed in the last seconds is not marked, so that no change shares its time);
-//  - the newest voiding record the marked folders rely on: when it is gone (the store's
-//    database was restored from an older copy), the mark counts for nothing and every folder is
-//    read again;
+//    numbers in the environment had its record, with what the search can check of it again:
+//    the folder's status then (its modification time, its change time and its file number),
+//    and how many of the issuer's saved voidings it held with a digest of their names. The
+//    system sets both times at every change of a folder's entries, and no program can set the
+//    change time back (a copy put back with its times kept, `cp -a`, sets the modification time
+//    alone): a folder whose status is still the marked one gained nothing since, and is not
+//    even listed. Any other is listed, and read again (its voidings looked up in the store)
+//    unless its modification time and its voidings' names are still the marked ones: the
+//    component adds a file by renaming it into its folder, which changes the first, and a
+//    folder put back from a copy with its times kept shows by their names the voidings saved
+//    after the copy. A folder changed in the last seconds is not marked, so that no change
+//    shares its time;
+//  - the newest voiding record the marked folders rely on, known by the fields every voiding
+//    record fills (a till's record may leave its key NULL): when it is gone (the store's
+//    database was restored from an older copy), the mark counts for nothing and every folder
+//    is read again;
 //  - the entries that could not be read, so that each is told to the log once, not at every
 //    cycle. A folder holding one is never marked.
-// A mark that is missing or cannot be read counts for nothing: every folder is read, by name.
+// A mark that is missing, of the earlier form or cannot be read whole (TextoDaMarca.h) counts
+// for nothing: every folder is read.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -28,15 +39,37 @@
 
 namespace quiravel {
 
-// A voiding record of the store, as the mark knows it again.
+// A voiding record of the store, as the mark knows it again: its SEQUENCIAL and its range.
 struct TRegistroDeReferencia {
     int Sequencial = 0;
-    std::string Chave;
+    int Modelo = 0;
+    int Serie = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+
+    bool operator==(const TRegistroDeReferencia&) const = default;
 };
 
-struct TPastaAssentada {
+// A folder's status as the file system keeps it, in nanoseconds since the epoch.
+struct TEstadoDaPasta {
     std::int64_t Modificacao = 0;
+    std::int64_t Mudanca = 0;
+    std::uint64_t Inode = 0;
+
+    bool operator==(const TEstadoDaPasta&) const = default;
+};
+
+// A marked folder as the search found it.
+struct TPastaAssentada {
+    TEstadoDaPasta Estado;
+    // A folder with folders in it is listed at every search, to reach them.
     bool ComSubpastas = false;
+    // The issuer's saved voidings of one number it held: how many, and the digest of their
+    // names.
+    std::size_t Inutilizacoes = 0;
+    std::string DigestoDosNomes;
+
+    bool operator==(const TPastaAssentada&) const = default;
 };
 
 struct TMarcaDasInutilizacoes {
@@ -47,10 +80,13 @@ struct TMarcaDasInutilizacoes {
 
     // Keeps the newer of the two records as the one the mark relies on.
     void ConfiarEm(const TRegistroDeReferencia& Registro);
+    bool operator==(const TMarcaDasInutilizacoes&) const = default;
 };
 
+// The mark kept; an empty one when there is none, or it is of the earlier form, or it cannot be
+// read whole, which is told to Aviso.
 TMarcaDasInutilizacoes LerMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ,
-                                                zori::TpcnTipoAmbiente Ambiente);
+                                                zori::TpcnTipoAmbiente Ambiente, const TAvisoDeLeitura& Aviso);
 // Written whole, or EAtomicFileError raised and the old mark kept; nothing is written when the
 // mark kept is this one.
 void GravarMarcaDasInutilizacoes(zori::TZORiNFe& NFCE, const std::string& CNPJ, zori::TpcnTipoAmbiente Ambiente,

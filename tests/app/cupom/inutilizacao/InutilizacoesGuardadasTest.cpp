@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/cupom/inutilizacao/MarcaDasInutilizacoes.h"
 #include "component/ZORiNFe.h"
 #include "platform/StrUtils.h"
+#include "tests/app/cupom/inutilizacao/InutilizacaoDeTeste.h"
 #include "tests/support/AberturasNaPasta.h"
 #include "tests/support/RecuarPastas.h"
 #include "tests/support/TempFolder.h"
@@ -28,25 +30,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCNPJ = "11222333000181";
 
-std::string Id(int Numero, int Ano = 26) {
-    return "35" + zori::IntToStrZero(Ano, 2) + kCNPJ + "65001" + zori::IntToStrZero(Numero, 9) +
-           zori::IntToStrZero(Numero, 9);
-}
+std::string Id(int Numero, int Ano = 26) { return IdDaInutilizacao(kCNPJ, Numero, Ano); }
 
-// A processed voiding of one number of series 1, accepted (102) or refused.
 std::string ProcInut(int Numero, int CStat = 102, int Ano = 26) {
-    const std::string numero = std::to_string(Numero);
-    const std::string campos = "<cUF>35</cUF><ano>" + zori::IntToStrZero(Ano, 2) + "</ano><CNPJ>" + kCNPJ +
-                               "</CNPJ><mod>65</mod><serie>1</serie><nNFIni>" + numero + "</nNFIni><nNFFin>" + numero +
-                               "</nNFFin>";
-    return "<ProcInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><inutNFe versao=\"4.00\">"
-           "<infInut Id=\"ID" +
-           Id(Numero, Ano) + "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ>" + campos +
-           "<xJust>Numeracao nao utilizada</xJust></infInut></inutNFe><retInutNFe versao=\"4.00\"><infInut>"
-           "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>" +
-           std::to_string(CStat) + "</cStat><xMotivo>Inutilizacao</xMotivo>" + campos +
-           "<dhRecbto>2026-12-12T10:00:00-03:00</dhRecbto><nProt>1352600000" + zori::IntToStrZero(Numero, 5) +
-           "</nProt></infInut></retInutNFe></ProcInutNFe>";
+    return InutilizacaoProcessada(kCNPJ, Numero, CStat, Ano);
 }
 
 TNumeroDaSerie Numero(int N) {
@@ -131,20 +118,73 @@ TEST_F(InutilizacoesGuardadas, TheCycleStartReadsOnlyTheFoldersChangedSinceTheMa
     ASSERT_EQ(avisos.size(), 1u) << "the link that loops";
     // Both found recorded: the mark is kept.
     GravarMarcaDasInutilizacoes(nfce, kCNPJ, zori::TpcnTipoAmbiente::taHomologacao, primeira.Marca);
-    const TMarcaDasInutilizacoes marca = LerMarcaDasInutilizacoes(nfce, kCNPJ, zori::TpcnTipoAmbiente::taHomologacao);
+    const TMarcaDasInutilizacoes marca =
+        LerMarcaDasInutilizacoes(nfce, kCNPJ, zori::TpcnTipoAmbiente::taHomologacao, aviso);
     EXPECT_EQ(marca.Pastas.size(), primeira.Marca.Pastas.size());
 
     // A voiding saved since in December's folder, and a file put in November's with the folder's
-    // time set back as it was.
+    // time set back as it was: its listing shows it.
     Guardar("202612", 25, ProcInut(25));
     const fs::file_time_type novembro = fs::last_write_time(Mes("202611"));
     Guardar("202611", 21, ProcInut(21));
     fs::last_write_time(Mes("202611"), novembro);
     const TBuscaDeInutilizacoes segunda = InutilizacoesTalvezSemRegistro(nfce, marca, kCNPJ, aviso);
 
-    EXPECT_EQ(NumerosTalvezSemRegistro(segunda), (std::vector<int>{24, 25}));
+    EXPECT_EQ(NumerosTalvezSemRegistro(segunda), (std::vector<int>{20, 21, 24, 25}));
     EXPECT_EQ(avisos.size(), 1u) << "an entry that cannot be read is told once";
     EXPECT_EQ(segunda.Marca.Ilegiveis.size(), 1u);
+}
+
+// What became of a marked folder since its mark, and whether the next search reads its voidings
+// again.
+TEST_F(InutilizacoesGuardadas, AMarkedFolderIsReadAgainWhenItsVoidingsOrItsModificationTimeDiffer) {
+    const fs::path novembro = Mes("202611");
+    const auto comOTempoDeAntes = [&](const std::function<void()>& Mudar) {
+        const fs::file_time_type antes = fs::last_write_time(novembro);
+        Mudar();
+        fs::last_write_time(novembro, antes);
+    };
+    struct TCaso {
+        const char* nome;
+        std::function<void()> mudar;
+        std::vector<int> lidas;
+    };
+    const TCaso casos[] = {
+        {"nothing", [] {}, {}},
+        {"put back from a copy with its times, holding what it held", [&] { comOTempoDeAntes([] {}); }, {}},
+        {"put back from a copy with its times, holding a voiding saved since",
+         [&] { comOTempoDeAntes([&] { Guardar("202611", 21, ProcInut(21)); }); },
+         {20, 21}},
+        {"a voiding saved again under a name it held",
+         [&] {
+             std::ofstream(novembro / "novo.tmp") << ProcInut(20);
+             fs::rename(novembro / "novo.tmp", novembro / (Id(20) + "-procInutNFe.xml"));
+         },
+         {20}},
+        {"put back from a copy with its times, one voiding in the place of another",
+         [&] {
+             comOTempoDeAntes([&] {
+                 fs::remove(novembro / (Id(20) + "-procInutNFe.xml"));
+                 Guardar("202611", 21, ProcInut(21));
+             });
+         },
+         {21}},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        fs::remove_all(pasta.Path() / "NFCE_INUT");
+        Guardar("202611", 20, ProcInut(20));
+        RecuarPastas(pasta.Path() / "NFCE_INUT", std::chrono::minutes(1));
+        const TBuscaDeInutilizacoes primeira = InutilizacoesTalvezSemRegistro(nfce, {}, kCNPJ, aviso);
+        ASSERT_EQ(NumerosTalvezSemRegistro(primeira), std::vector<int>{20});
+        ASSERT_TRUE(primeira.Marca.Pastas.count("2026/11"));
+
+        caso.mudar();
+        const TBuscaDeInutilizacoes segunda = InutilizacoesTalvezSemRegistro(nfce, primeira.Marca, kCNPJ, aviso);
+
+        EXPECT_EQ(NumerosTalvezSemRegistro(segunda), caso.lidas);
+    }
+    EXPECT_TRUE(avisos.empty());
 }
 
 }  // namespace
