@@ -90,11 +90,12 @@ public:
     int TempoRestante = 0;
 
     // Reads the INI files, connects and opens the fixed queries; a failure to connect is
-    // logged and gives false. A missing "Veldrix.ini" leaves the defaults (localhost, the
-    // program folder's VELDRIX.FDB, production) and a missing "ConfCaixa.ini" till 0; either
-    // file that exists but cannot be read raises zori::EFileReadError, and a "Veldrix.ini" the
-    // monitor may not trust (RecusaDoArquivoConfiado) EImpedimento, before anything is
-    // connected (never the defaults in their place).
+    // logged and gives false (the banner's words for it tell a database file the server could
+    // not open from a server not reached). A missing "Veldrix.ini" leaves the defaults
+    // (localhost, the program folder's VELDRIX.FDB, production) and a missing "ConfCaixa.ini"
+    // till 0; either file that exists but cannot be read raises zori::EFileReadError, and a
+    // "Veldrix.ini" the monitor may not trust (RecusaDoArquivoConfiado) EImpedimento, before
+    // anything is connected (never the defaults in their place).
     bool ConectarBanco();
     // "Veldrix.ini"'s NFCeHomologacao as the last ConectarBanco read it: the environment the
     // cycle works in.
@@ -153,6 +154,10 @@ public:
     // The banner's texts for a cycle that could not reach the store database, or after which
     // the authority could not be reached (the till's contingency flag raised).
     static constexpr std::string_view kFaixaSemBanco = "Sem comunicação com o banco de dados";
+    // The server answered but could not open the database file "Veldrix.ini" names (a copy
+    // dropped after homologation, a path mistyped): the server and the file follow, as
+    // "<servidor>: <caminho>".
+    static constexpr std::string_view kFaixaBancoNaoAberto = "Banco de dados não pôde ser aberto no servidor ";
     static constexpr std::string_view kFaixaSemSefaz = "Sem comunicação com a SEFAZ";
     // The authority answered, but its server's certificate could not be verified: the trust
     // file beside the program (its path follows) lacks its roots, or is missing.
@@ -160,6 +165,10 @@ public:
     // The environment as the window shows it.
     static constexpr std::string_view kAmbienteProducao = "Ambiente: Produção";
     static constexpr std::string_view kAmbienteHomologacao = "Ambiente: Homologação";
+    // Every cycle of a monitor in homologation says so on the banner, whatever else it met: no
+    // sale goes to production while the window looks as a healthy one would. Shown at every
+    // cycle, it is kept to the banner's one line, above the status line.
+    static constexpr std::string_view kFaixaEmHomologacao = "Monitor em homologação: nenhuma venda vai à produção";
 
 private:
     std::vector<zori::db::TFDQuery*> Queries();
@@ -195,6 +204,8 @@ private:
     // The till's INI file was missing at this cycle's connection: the till is 0.
     bool semConfCaixa_ = false;
     bool nfceHomologacao_ = false;
+    // The banner's words for the last connection that failed.
+    std::string faixaSemBanco_;
     bool semCsc_ = false;
     // What the configuration noted of the till's default back end, for the certificate's banner.
     std::optional<std::string> backEndPadraoComPFX_;

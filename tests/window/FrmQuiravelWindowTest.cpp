@@ -208,6 +208,8 @@ std::vector<CaptionCase> EveryFixedCaption() {
         {"Sem comunicação com a SEFAZ", setPanel2, panel2},
         {"Certificado não carregado: senha errada", setPanel2, panel2},
         {"Arquivo /ConfCaixa.ini não encontrado: caixa 0", setPanel2, panel2},
+        // Shown at every cycle of a monitor in homologation.
+        {TDM::kFaixaEmHomologacao.data(), setPanel2, panel2},
         {"Ambiente: Homologação", [](IMonitorView& v, const std::string& t) { v.SetLblAmbiente(t); },
          [](TFrmQuiravelWindow& w) { return w.LblAmbiente(); }},
         {"Cupons Pendentes: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblPendentes(t); },
