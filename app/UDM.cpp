@@ -334,9 +334,12 @@ void TDM::RegistrarCscVazio() {
 }
 
 void TDM::RegistrarEnviosRecusados(int CStat, std::string_view Motivo) {
-    Encontrar(TCausaDaFaixa::EnviosRecusados, "Envio recusado pela SEFAZ (" + std::to_string(CStat) + " - " +
-                                                  PrimeiraLinha(Motivo) +
-                                                  "): nenhum outro cupom é enviado neste ciclo");
+    Encontrar(TCausaDaFaixa::EnviosRecusados, FaixaDosEnviosRecusados(CStat, Motivo));
+}
+
+std::string TDM::FaixaDosEnviosRecusados(int CStat, std::string_view Motivo) {
+    return "Envio recusado pela SEFAZ (" + std::to_string(CStat) + " - " + PrimeiraLinha(Motivo) +
+           "): nenhum outro cupom é enviado neste ciclo";
 }
 
 void TDM::RegistrarBackEndPadraoComPFX(std::string Faixa) { backEndPadraoComPFX_ = std::move(Faixa); }

@@ -128,9 +128,12 @@ public:
     void RegistrarCscVazio();
     bool SemCsc() const { return semCsc_; }
     // The authority refused a send of this cycle for a cause that is not the sale's (its
-    // throttle, the store's certificate, the till's CSC): "Envio recusado pela SEFAZ (<code> -
-    // <reason>): nenhum outro cupom é enviado neste ciclo" (EnviosRecusados).
+    // throttle, the store's certificate, the till's CSC): FaixaDosEnviosRecusados
+    // (EnviosRecusados).
     void RegistrarEnviosRecusados(int CStat, std::string_view Motivo);
+    // The banner's words for that refusal: "Envio recusado pela SEFAZ (<code> - <reason's first
+    // line>): nenhum outro cupom é enviado neste ciclo".
+    static std::string FaixaDosEnviosRecusados(int CStat, std::string_view Motivo);
     // The till's cryptographic back end is the default one, which cannot load the store's
     // certificate held as PFX bytes: `Faixa` names why (no MSAUT row, an empty CRYPTLIB_NFCE),
     // and the banner says it in place of the component's message should the certificate fail.
