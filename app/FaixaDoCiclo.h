@@ -16,7 +16,7 @@ namespace quiravel {
 // list is shown:
 //   Impedimento         the installation: a folder it saves into that it cannot write, a file
 //                       it needs that cannot be read or trusted, another copy holding the lock
-//   SemBanco            the store's database could not be reached
+//   SemBanco            the store's database could not be reached, or its file opened
 //   SemConfCaixa        no /ConfCaixa.ini: the till is 0, without its settings or its coupons
 //   Certificado         the certificate could not be loaded (also because the till's default
 //                       back end cannot load the store's PFX), is not A1 or has expired
@@ -30,9 +30,13 @@ namespace quiravel {
 //   SemSefaz            the authority could not be reached, or answered a transient fault
 //   OutroAmbiente       coupons whose document is of the other environment were left alone, with
 //                       their count: a monitor in homologation on the store's live database
-//                       sends none of its sales. Last: a till in production whose store still
+//                       sends none of its sales. Late: a till in production whose store still
 //                       holds a test sale the till once wrote for homologation is told every
-//                       other cause first
+//                       cause of its own first
+//   EmHomologacao       the monitor works in homologation, whatever rows it finds: no sale goes
+//                       to the authority's production. Last, so that it never hides a cause the
+//                       technician must mend, and so that a till set to homologation with
+//                       nothing to skip never looks healthy
 // Across cycles: a cycle shows what it met itself, and nothing when it met nothing, with one
 // exception: the authority's two kinds are the verdict of the last send (the till's
 // contingency flag), which stands through cycles that sent nothing until a send decides
@@ -50,8 +54,9 @@ enum class TCausaDaFaixa {
     SefazNaoVerificada,
     SemSefaz,
     OutroAmbiente,
+    EmHomologacao,
 };
-inline constexpr std::size_t kCausasDaFaixa = static_cast<std::size_t>(TCausaDaFaixa::OutroAmbiente) + 1;
+inline constexpr std::size_t kCausasDaFaixa = static_cast<std::size_t>(TCausaDaFaixa::EmHomologacao) + 1;
 
 // A cause with the banner's words for it.
 struct TCausaMostrada {

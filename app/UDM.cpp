@@ -17,6 +17,7 @@
 #include "platform/FileReading.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/database/EFDException.h"
 
 namespace quiravel {
 namespace {
@@ -33,6 +34,16 @@ public:
 private:
     F action_;
 };
+
+// The banner's words for a connection that failed: a database file the server answered it
+// could not open is named with its server, since only the technician mends it; anything else
+// is a server the monitor could not reach.
+std::string FaixaDaFalhaDoBanco(const std::exception& falha, const std::string& servidor, const std::string& caminho) {
+    const auto* doBanco = dynamic_cast<const zori::db::EFDException*>(&falha);
+    if (doBanco != nullptr && doBanco->IsDatabaseFileNotOpened())
+        return std::string(TDM::kFaixaBancoNaoAberto) + servidor + ": " + caminho;
+    return std::string(TDM::kFaixaSemBanco);
+}
 
 bool IsGeneratorName(std::string_view name) {
     if (name.empty()) return false;
@@ -142,10 +153,12 @@ bool TDM::ConectarBanco() {
         "ExtendedMetaData=False",
         "OpenMode=Open",
     };
+    faixaSemBanco_ = std::string(kFaixaSemBanco);
     try {
         Conntessaline.Open();
     } catch (const std::exception& e) {
         FrmQuiravel->DoSaveLog(e.what());
+        faixaSemBanco_ = FaixaDaFalhaDoBanco(e, servidor, caminho);
     }
     if (Conntessaline.Connected()) {
         TBPadrao.Open();
@@ -321,9 +334,12 @@ void TDM::RegistrarCscVazio() {
 }
 
 void TDM::RegistrarEnviosRecusados(int CStat, std::string_view Motivo) {
-    Encontrar(TCausaDaFaixa::EnviosRecusados, "Envio recusado pela SEFAZ (" + std::to_string(CStat) + " - " +
-                                                  PrimeiraLinha(Motivo) +
-                                                  "): nenhum outro cupom é enviado neste ciclo");
+    Encontrar(TCausaDaFaixa::EnviosRecusados, FaixaDosEnviosRecusados(CStat, Motivo));
+}
+
+std::string TDM::FaixaDosEnviosRecusados(int CStat, std::string_view Motivo) {
+    return "Envio recusado pela SEFAZ (" + std::to_string(CStat) + " - " + PrimeiraLinha(Motivo) +
+           "): nenhum outro cupom é enviado neste ciclo";
 }
 
 void TDM::RegistrarBackEndPadraoComPFX(std::string Faixa) { backEndPadraoComPFX_ = std::move(Faixa); }
@@ -362,9 +378,10 @@ void TDM::TrabalharCiclo() {
     // Taken again: what another copy's writes left behind is this copy's to remove.
     if (retomada) FrmQuiravel->RemoverTemporarios();
     const bool conectado = ConectarBanco();
+    if (nfceHomologacao_) Encontrar(TCausaDaFaixa::EmHomologacao, std::string(kFaixaEmHomologacao));
     if (semConfCaixa_) Encontrar(TCausaDaFaixa::SemConfCaixa, TextoSemConfCaixa());
     if (!conectado) {
-        Encontrar(TCausaDaFaixa::SemBanco, std::string(kFaixaSemBanco));
+        Encontrar(TCausaDaFaixa::SemBanco, faixaSemBanco_);
         return;
     }
     FrmQuiravel->ConfiguraNFCE();

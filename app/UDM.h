@@ -90,11 +90,12 @@ public:
     int TempoRestante = 0;
 
     // Reads the INI files, connects and opens the fixed queries; a failure to connect is
-    // logged and gives false. A missing "Veldrix.ini" leaves the defaults (localhost, the
-    // program folder's VELDRIX.FDB, production) and a missing "ConfCaixa.ini" till 0; either
-    // file that exists but cannot be read raises zori::EFileReadError, and a "Veldrix.ini" the
-    // monitor may not trust (RecusaDoArquivoConfiado) EImpedimento, before anything is
-    // connected (never the defaults in their place).
+    // logged and gives false (the banner's words for it tell a database file the server could
+    // not open from a server not reached). A missing "Veldrix.ini" leaves the defaults
+    // (localhost, the program folder's VELDRIX.FDB, production) and a missing "ConfCaixa.ini"
+    // till 0; either file that exists but cannot be read raises zori::EFileReadError, and a
+    // "Veldrix.ini" the monitor may not trust (RecusaDoArquivoConfiado) EImpedimento, before
+    // anything is connected (never the defaults in their place).
     bool ConectarBanco();
     // "Veldrix.ini"'s NFCeHomologacao as the last ConectarBanco read it: the environment the
     // cycle works in.
@@ -127,9 +128,12 @@ public:
     void RegistrarCscVazio();
     bool SemCsc() const { return semCsc_; }
     // The authority refused a send of this cycle for a cause that is not the sale's (its
-    // throttle, the store's certificate, the till's CSC): "Envio recusado pela SEFAZ (<code> -
-    // <reason>): nenhum outro cupom é enviado neste ciclo" (EnviosRecusados).
+    // throttle, the store's certificate, the till's CSC): FaixaDosEnviosRecusados
+    // (EnviosRecusados).
     void RegistrarEnviosRecusados(int CStat, std::string_view Motivo);
+    // The banner's words for that refusal: "Envio recusado pela SEFAZ (<code> - <reason's first
+    // line>): nenhum outro cupom é enviado neste ciclo".
+    static std::string FaixaDosEnviosRecusados(int CStat, std::string_view Motivo);
     // The till's cryptographic back end is the default one, which cannot load the store's
     // certificate held as PFX bytes: `Faixa` names why (no MSAUT row, an empty CRYPTLIB_NFCE),
     // and the banner says it in place of the component's message should the certificate fail.
@@ -153,6 +157,10 @@ public:
     // The banner's texts for a cycle that could not reach the store database, or after which
     // the authority could not be reached (the till's contingency flag raised).
     static constexpr std::string_view kFaixaSemBanco = "Sem comunicação com o banco de dados";
+    // The server answered but could not open the database file "Veldrix.ini" names (a copy
+    // dropped after homologation, a path mistyped): the server and the file follow, as
+    // "<servidor>: <caminho>".
+    static constexpr std::string_view kFaixaBancoNaoAberto = "Banco de dados não pôde ser aberto no servidor ";
     static constexpr std::string_view kFaixaSemSefaz = "Sem comunicação com a SEFAZ";
     // The authority answered, but its server's certificate could not be verified: the trust
     // file beside the program (its path follows) lacks its roots, or is missing.
@@ -160,6 +168,10 @@ public:
     // The environment as the window shows it.
     static constexpr std::string_view kAmbienteProducao = "Ambiente: Produção";
     static constexpr std::string_view kAmbienteHomologacao = "Ambiente: Homologação";
+    // Every cycle of a monitor in homologation says so on the banner, whatever else it met: no
+    // sale goes to production while the window looks as a healthy one would. Shown at every
+    // cycle, it is kept to the banner's one line, above the status line.
+    static constexpr std::string_view kFaixaEmHomologacao = "Monitor em homologação: nenhuma venda vai à produção";
 
 private:
     std::vector<zori::db::TFDQuery*> Queries();
@@ -195,6 +207,8 @@ private:
     // The till's INI file was missing at this cycle's connection: the till is 0.
     bool semConfCaixa_ = false;
     bool nfceHomologacao_ = false;
+    // The banner's words for the last connection that failed.
+    std::string faixaSemBanco_;
     bool semCsc_ = false;
     // What the configuration noted of the till's default back end, for the certificate's banner.
     std::optional<std::string> backEndPadraoComPFX_;

@@ -23,6 +23,8 @@ constexpr int kClientHeight = 166;
 
 constexpr int kCaptionPixels = 24;
 constexpr int kBannerPixels = 15;
+constexpr int kBannerHeight = 25;
+constexpr int kBannerSideMargin = 3;
 // The environment, in the bottom right corner below the counters, right of their longest text.
 constexpr int kAmbientePixels = 11;
 constexpr int kAmbienteWidth = 196;
@@ -105,8 +107,10 @@ void TFrmQuiravelWindow::BuildWidgets() {
 
     panel2_ = new QLabel(QString::fromUtf8("Rotina de Envio desativada por não ser certificado A1"), panel1_);
     const QRect inner = panel1_->contentsRect();
-    panel2_->setGeometry(inner.left(), inner.top(), inner.width(), 25);
     panel2_->setAlignment(Qt::AlignCenter);
+    panel2_->setWordWrap(true);
+    // Room at the sides, so that no letter of a line that fills the banner meets its edge.
+    panel2_->setContentsMargins(kBannerSideMargin, 0, kBannerSideMargin, 0);
     panel2_->setFont(Bold(familias_, kBannerPixels));
     panel2_->setStyleSheet("background: red; color: black;");
     panel2_->hide();
@@ -119,7 +123,21 @@ void TFrmQuiravelWindow::BuildWidgets() {
     lblAmbiente_->setStyleSheet("color: black; background: transparent;");
     for (QLabel* label : {lblPendentes_, lblErro_}) MostrarAutoAjustado(*label, label->text());
     MostrarEmTamanhoFixo(*label2_, label2_->text(), kCaptionPixels);
-    MostrarEmTamanhoFixo(*panel2_, panel2_->text(), kBannerPixels);
+    MostrarFaixa(panel2_->text());
+}
+
+void TFrmQuiravelWindow::MostrarFaixa(const QString& texto) {
+    panel2_->setText(texto);
+    const QRect dentro = panel1_->contentsRect();
+    QRect faixa(dentro.left(), dentro.top(), dentro.width(), kBannerHeight);
+    panel2_->setGeometry(faixa);
+    if (AjustarFonteAoEspaco(*panel2_, kBannerPixels, faixa.size())) return;
+    // Longer than its line: the banner takes the band above the gauge, its text wrapped, so
+    // that every word of it shows while the gauge and the counters stay in view (the status
+    // line under it shows again with a shorter banner).
+    faixa.setBottom(gauge1_->y() - 1);
+    panel2_->setGeometry(faixa);
+    AjustarFonteAoEspaco(*panel2_, kBannerPixels, faixa.size());
 }
 
 void TFrmQuiravelWindow::MostrarAutoAjustado(QLabel& label, const QString& texto) {
@@ -207,9 +225,7 @@ void TFrmQuiravelWindow::SetLblErro(const std::string& caption) { MostrarAutoAju
 void TFrmQuiravelWindow::SetLabel2(const std::string& caption) {
     MostrarEmTamanhoFixo(*label2_, FromUtf8(caption), kCaptionPixels);
 }
-void TFrmQuiravelWindow::SetPanel2Caption(const std::string& caption) {
-    MostrarEmTamanhoFixo(*panel2_, FromUtf8(caption), kBannerPixels);
-}
+void TFrmQuiravelWindow::SetPanel2Caption(const std::string& caption) { MostrarFaixa(FromUtf8(caption)); }
 void TFrmQuiravelWindow::SetPanel2Visible(bool visible) { panel2_->setVisible(visible); }
 void TFrmQuiravelWindow::SetLblAmbiente(const std::string& caption) {
     MostrarEmTamanhoFixo(*lblAmbiente_, FromUtf8(caption), kAmbientePixels);

@@ -115,6 +115,8 @@ private:
     // one within its control, the font shrinking where the text would not fit.
     void MostrarAutoAjustado(QLabel& label, const QString& texto);
     void MostrarEmTamanhoFixo(QLabel& label, const QString& texto, int pixels);
+    // Shows the banner's text whole: on its one line, or wrapped over the band above the gauge.
+    void MostrarFaixa(const QString& texto);
 
     TDM& dm_;
     QStringList familias_;

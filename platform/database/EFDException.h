@@ -28,6 +28,14 @@ public:
                gdscode_ == kLockTimeout;
     }
 
+    // The server answered but could not open the database file it was given: the file is
+    // missing or the server may not read it, it is no database, or the server's configuration
+    // keeps it out of reach. Unlike a server that cannot be reached, waiting does not mend it.
+    bool IsDatabaseFileNotOpened() const {
+        constexpr long kBadDbFormat = 335544323, kIoError = 335544344, kConfAccessDenied = 335544831;
+        return gdscode_ == kIoError || gdscode_ == kBadDbFormat || gdscode_ == kConfAccessDenied;
+    }
+
 private:
     long gdscode_;
     long sqlcode_;

@@ -36,7 +36,7 @@ TEST_F(ArquivosConfiados, RootsOwnFilesThatOnlyRootMayChangeAreUsed) {
     InserirCupomComXml(1, 21, "G");
     Ciclo();
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
-    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao) << "nothing refused to tell";
     EXPECT_EQ(LogDoMes().find("Arquivo recusado"), std::string::npos) << LogDoMes();
 }
 

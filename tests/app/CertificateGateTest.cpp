@@ -121,14 +121,14 @@ TEST_F(RealCertificateGate, TheBannerNamesWhyNothingIsSentAndTheCountersStayTrue
         EXPECT_EQ(view.LblAmbiente, "Ambiente: Produção");
     }
 
-    // Mended, the next cycle works and the banner goes.
+    // Mended, the next cycle works and the banner says only that it works in homologation.
     GuardarCertificado(cert.pfx, cert.senha);
     std::ofstream(root.Path() / "ConfCaixa.ini") << "[Caixa]\r\nIdCaixa=1\r\n";
     std::ofstream(program.Path() / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
     trabalhados = 0;
     Ciclo();
     EXPECT_EQ(trabalhados, 2);
-    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao);
     EXPECT_EQ(view.LblAmbiente, "Ambiente: Homologação");
 }
 

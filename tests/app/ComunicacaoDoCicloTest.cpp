@@ -3,7 +3,8 @@
 // cause the next cycle met, whatever the one before met; the log entry of a failed exchange
 // naming its coupon and service; the single log line of a till without its INI file; a till
 // without its CSC, which sends nothing and works everything else; a sale of the other
-// environment, which the banner counts.
+// environment, which the banner counts; a monitor in homologation, which the banner names
+// when nothing else is to be told.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,17 +40,36 @@ protected:
     }
 };
 
+// A database file the server cannot open (a copy dropped after homologation, say) is named with
+// its server: the server answers, and no wait mends it.
 TEST_F(FaixaDoCiclo, SemBancoOAvisoApareceEUmCicloBomOApaga) {
     InserirCupomComXml(1, 101, "G");
     VeldrixDaLoja(db.Path() + ".nao-existe");
     Ciclo();
-    EXPECT_EQ(Faixa(), TDM::kFaixaSemBanco);
+    const std::string naoAberto =
+        std::string(TDM::kFaixaBancoNaoAberto) + db.Server().host + ": " + db.Path() + ".nao-existe";
+    EXPECT_EQ(Faixa(), naoAberto);
     Ciclo();
-    EXPECT_EQ(Faixa(), TDM::kFaixaSemBanco) << "still down";
+    EXPECT_EQ(Faixa(), naoAberto) << "still down";
 
     VeldrixDaLoja(db.Path());
     Ciclo();
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao);
+}
+
+// README step 11's Veldrix.ini on a store with nothing pending: nothing to skip and nothing to
+// send, and still the banner says that no sale goes to production; in production it goes.
+TEST_F(FaixaDoCiclo, EmHomologacaoAFaixaODizMesmoSemNadaNoBanco) {
+    Ciclo();
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao) << LogDoMes();
+    EXPECT_EQ(view.LblAmbiente, TDM::kAmbienteHomologacao);
+    EXPECT_EQ(view.LblPendentes, "Cupons Pendentes: 0");
+    EXPECT_EQ(view.LblErro, "Cupons com Erro: 0");
+
+    EscreverVeldrix(db.Server().host, db.Path());
+    Ciclo();
+    EXPECT_EQ(view.LblAmbiente, TDM::kAmbienteProducao);
     EXPECT_EQ(Faixa(), "(oculta)");
 }
 
@@ -66,7 +86,7 @@ TEST_F(FaixaDoCiclo, SemSefazOAvisoApareceFicaNumCicloSemEnvioEUmEnvioBomOApaga)
     Ciclo();
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     EXPECT_EQ(Contingencia(), "N");
-    EXPECT_EQ(Faixa(), "(oculta)");
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao);
     EXPECT_EQ(dm->TempoRestante, TDM::kSegundosEntreCiclos) << "the countdown restarts as after any cycle";
 }
 
@@ -154,7 +174,7 @@ protected:
               [this] { VeldrixDaLoja(db.Path() + ".nao-existe"); },
               [this] { VeldrixDaLoja(db.Path()); },
               {{TCausaDaFaixa::SemBanco}, false},
-              std::string(TDM::kFaixaSemBanco)}},
+              std::string(TDM::kFaixaBancoNaoAberto) + db.Server().host + ": " + db.Path() + ".nao-existe"}},
             {TCausa::Sefaz,
              {"SEFAZ",
               [this] { autoridade->Injetar({.tipo = TTipoFalha::Recusar, .ms = 600000}); },
@@ -237,18 +257,25 @@ private:
     int vendasInseridas_ = 0;
 };
 
-// Whatever cycle n showed, cycle n+1 shows the cause it met itself, and nothing when it met
-// none; only the authority's verdict, which a send gives, stands through a cycle that sent
-// nothing: the banner's rule (FaixaEsperada.h), as the pure table holds it too.
+// Whatever cycle n showed, cycle n+1 shows the cause it met itself, and, since every cycle
+// here works in homologation, says so when it met none; only the authority's verdict, which a
+// send gives, stands through a cycle that sent nothing: the banner's rule (FaixaEsperada.h), as
+// the pure table holds it too.
 TEST_P(FaixaEntreCiclos, MostraACausaQueOCicloSeguinteEncontrou) {
     std::map<TCausa, TComo> causas = Causas();
     const TComo& antes = causas.at(GetParam());
     // The banner's words after these cycles, by the rule.
     const auto faixaApos = [](const std::vector<const TComo*>& ciclos) {
         std::vector<TCicloDaFaixa> regra;
-        for (const TComo* como : ciclos) regra.push_back(como->ciclo);
+        for (const TComo* como : ciclos) {
+            regra.push_back(como->ciclo);
+            regra.back().causas.push_back(TCausaDaFaixa::EmHomologacao);
+        }
         const std::optional<TCausaNoCiclo> mostrada = CausaMostrada(regra);
-        return mostrada ? ciclos[mostrada->ciclo]->faixa : std::string("(oculta)");
+        if (!mostrada) return std::string("(oculta)");
+        if (regra[mostrada->ciclo].causas[mostrada->posicao] == TCausaDaFaixa::EmHomologacao)
+            return std::string(TDM::kFaixaEmHomologacao);
+        return ciclos[mostrada->ciclo]->faixa;
     };
     for (const auto& [causa, depois] : causas) {
         SCOPED_TRACE(std::string(antes.nome) + " -> " + depois.nome);

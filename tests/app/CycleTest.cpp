@@ -286,12 +286,15 @@ struct ConexaoCase {
 
 class ConnectionFailure : public Cycle, public ::testing::WithParamInterface<ConexaoCase> {};
 
+// The banner tells a server that cannot be reached from one that answered it cannot open the
+// file: the technician mends the second.
 TEST_P(ConnectionFailure, IsOneLogLineAndTheCountdownStillStarts) {
     // 127.0.0.2 is loopback too, but the test server listens on 127.0.0.1 only.
+    const std::string arquivo = db.Server().dataDir + "/nao-existe.fdb";
     if (GetParam().servidorMorto)
         EscreverVeldrix("127.0.0.2", db.Path());
     else
-        EscreverVeldrix(db.Server().host, db.Server().dataDir + "/nao-existe.fdb");
+        EscreverVeldrix(db.Server().host, arquivo);
     GravarTrabalho();
     int configuracoes = 0;
     form->ConfiguraNFCE = [&] { ++configuracoes; };
@@ -307,6 +310,9 @@ TEST_P(ConnectionFailure, IsOneLogLineAndTheCountdownStillStarts) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.find(" - "), 19u);  // "DD/MM/YYYY HH:mm:ss - " then Firebird's own text
     EXPECT_EQ(Coluna("SELECT EMITIRCONTIGENCIA FROM MSAUT WHERE CAIXA = 1"), "<null>");
+    EXPECT_EQ(Faixa(), GetParam().servidorMorto
+                           ? std::string(TDM::kFaixaSemBanco)
+                           : std::string(TDM::kFaixaBancoNaoAberto) + db.Server().host + ": " + arquivo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConnectionFailure,

@@ -18,7 +18,7 @@ inline constexpr TCausaDaFaixa kListaDaFaixa[] = {
     TCausaDaFaixa::Impedimento,     TCausaDaFaixa::SemBanco,        TCausaDaFaixa::SemConfCaixa,
     TCausaDaFaixa::Certificado,     TCausaDaFaixa::Falha,           TCausaDaFaixa::SemCsc,
     TCausaDaFaixa::EnviosRecusados, TCausaDaFaixa::ArquivoRecusado, TCausaDaFaixa::SefazNaoVerificada,
-    TCausaDaFaixa::SemSefaz,        TCausaDaFaixa::OutroAmbiente,
+    TCausaDaFaixa::SemSefaz,        TCausaDaFaixa::OutroAmbiente,   TCausaDaFaixa::EmHomologacao,
 };
 
 inline std::size_t PosicaoNaLista(TCausaDaFaixa causa) {

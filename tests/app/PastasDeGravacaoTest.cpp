@@ -48,7 +48,7 @@ TEST_F(PastasDeGravacaoDoMonitor, AFolderItCannotWriteStopsEveryCouponAndTheBann
     Ciclo();
 
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
-    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao) << "the folder no longer stands in the way";
     EXPECT_FALSE(dm->ImpedimentoDoCiclo().has_value());
 }
 
@@ -87,7 +87,7 @@ TEST_F(PastasDeGravacaoDoMonitor, ACopyThatCannotWorkGivesTheLockUpAndWorksOnlyO
     EXPECT_TRUE(trava.Held());
     EXPECT_FALSE(fs::exists(sobra));
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
-    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao) << "the lock no longer stands in the way";
     dm->DefinirTrava(nullptr);
 }
 

@@ -98,7 +98,7 @@ TEST_P(EnvioQueNadaDizDaVenda, RecordsNothingSendsNoFurtherSaleAndEverySaleGoesO
 
     for (int sequencial : {1, 2, 3}) EXPECT_EQ(Situacao(sequencial), "E/-/-") << LogDoMes();
     EXPECT_EQ(Contingencia(), "N");
-    EXPECT_EQ(Faixa(), "(oculta)");
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao) << "no refusal left to tell";
     ConferirPromessa(db, *autoridade, vendas);
 }
 

@@ -1,5 +1,6 @@
 // The monitor's windows under a real X server and a real window manager (openbox), where the
-// window manager, not the program, decides what a user can do to a window.
+// window manager, not the program, decides what a user can do to a window, and the fonts and
+// the screen are a till's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,11 +9,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "app/UDM.h"
+#include "app/UPrincipal.h"
 #include "app/window/DialogoSenha.h"
+#include "app/window/FrmQuiravelWindow.h"
+#include "platform/DateTime.h"
+#include "tests/app/ModuloDeDadosFixture.h"
 #include "tests/janela_real/ServidorX.h"
+#include "tests/support/TempFolder.h"
+#include "tests/window/FaixaInteira.h"
 
 namespace quiravel::test {
 namespace {
@@ -45,11 +55,12 @@ private:
 
 TAmbienteX* TAmbienteX::instancia = static_cast<TAmbienteX*>(::testing::AddGlobalTestEnvironment(new TAmbienteX));
 
-class JanelaReal : public ::testing::Test {
+// A test on the X server of the run. Only a machine without the programs is excused: one that
+// has them and cannot start them would pass without the test.
+template <typename Base>
+class NoServidorX : public Base {
 protected:
     void SetUp() override {
-        // Only a machine without the programs is excused: one that has them and cannot start
-        // them would pass without the test.
         if (!TAmbienteX::Servidor().Instalado()) GTEST_SKIP() << TAmbienteX::Servidor().Motivo();
         if (!TAmbienteX::Servidor().Pronto()) FAIL() << TAmbienteX::Servidor().Motivo();
     }
@@ -72,7 +83,34 @@ protected:
         return TAmbienteX::Servidor().Propriedade(janela, nome);
     }
     static std::string EstadoNoGerenciador(const QWidget& janela) { return Propriedade(janela.winId(), "WM_STATE"); }
+    // Shows the monitor's window as "Restaurar Aplicação" does, once the window manager has it.
+    static bool Mostrar(TFrmQuiravelWindow& janela) {
+        janela.RestaurarAplicao1Click();
+        return Esperar([&] { return EstadoNoGerenciador(janela).find("Normal") != std::string::npos; });
+    }
+    // The banner shows `texto` whole on the screen: every word of it drawn inside it, the
+    // banner within the window and above the gauge, the window at its size.
+    static void ConferirFaixaInteira(TFrmQuiravelWindow& janela, const std::string& texto) {
+        QLabel& faixa = *janela.Panel2();
+        EXPECT_TRUE(faixa.isVisible());
+        EXPECT_EQ(faixa.text().toStdString(), texto);
+        // A text longer than the band's three lines shrinks, never below the window's smallest
+        // caption (the environment's, 11 px).
+        EXPECT_GE(faixa.font().pixelSize(), 11);
+        const QRect linhas = RetanguloDoTexto(faixa);
+        EXPECT_TRUE(faixa.contentsRect().contains(linhas))
+            << "the text takes " << linhas.width() << "x" << linhas.height() << " in " << faixa.width() << "x"
+            << faixa.height();
+        EXPECT_FALSE(TextoCortadoNasBordas(faixa, Qt::red)) << "drawn up to the banner's edge, or not drawn";
+        EXPECT_TRUE(janela.rect().contains(faixa.geometry()));
+        EXPECT_LT(faixa.geometry().bottom(), janela.Gauge1()->geometry().top()) << "the gauge stays in view";
+        EXPECT_EQ(janela.size(), QSize(450, 166));
+    }
 };
+
+using JanelaReal = NoServidorX<::testing::Test>;
+// With the store's database of ModuloDeDadosFixture: a fresh copy with nothing pending.
+using JanelaRealNaLoja = NoServidorX<ModuloDeDadosFixture>;
 
 QFont Tahoma() {
     QFont fonte("Tahoma");
@@ -100,6 +138,50 @@ TEST_F(JanelaReal, ThePasswordPromptComesBackWhenTheWindowManagerMinimisesIt) {
     std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(dialogo.winId()));
     EXPECT_NE(Propriedade(0, "_NET_ACTIVE_WINDOW").find(id), std::string::npos)
         << Propriedade(0, "_NET_ACTIVE_WINDOW") << " " << id;
+}
+
+// Each cause's longest text on the banner, at the window's size and font, on a real screen:
+// wrapped where it is longer than the banner's line, every word of it shows, and the gauge and
+// the counters stay in view under it.
+TEST_F(JanelaReal, EveryBannerIsReadWholeAtTheWindowsSizeAndFont) {
+    TempFolder pasta;
+    TDMSettings settings;
+    settings.ProgramFolder = pasta.Path();
+    settings.RootFolder = pasta.Path();
+    TDM dm(settings);
+    TFrmQuiravelWindow janela(dm);
+    dm.Timer1.SetEnabled(false);  // no cycle puts its own banner in the texts' place
+    ASSERT_TRUE(Mostrar(janela)) << EstadoNoGerenciador(janela);
+    IMonitorView& view = janela;
+    for (const TTextoDaFaixa& caso : TextosMaisLongosDaFaixa()) {
+        SCOPED_TRACE(caso.caso);
+        view.SetPanel2Caption(caso.texto);
+        view.SetPanel2Visible(true);
+        Deixar(100);
+        ConferirFaixaInteira(janela, caso.texto);
+    }
+}
+
+// README step 11's "Veldrix.ini" copied over a till's, on a copy with nothing pending: nothing is
+// skipped and nothing sent, and the window still says that no sale goes to production.
+TEST_F(JanelaRealNaLoja, AMonitorInHomologationSaysSoOverAnEmptyCopy) {
+    std::ofstream(program.Path() / "Veldrix.ini", std::ios::app) << "NFCeHomologacao=1\r\n";
+    TFrmQuiravelWindow janela(*dm);
+    // A valid certificate and the component as it is: nothing but the store's rows decides.
+    TFrmQuiravel& form = janela.Form();
+    form.ConfiguraNFCE = [] {};
+    form.CertTipo = [] { return zori::TSSLTipoCertificado::tpcA1; };
+    form.CertDataVenc = [] { return zori::TDateTime::Today().AddDays(30); };
+    ASSERT_TRUE(Mostrar(janela)) << EstadoNoGerenciador(janela);
+
+    // The first cycle, on the window's own timer.
+    ASSERT_TRUE(Esperar([&] { return dm->TimerContagemRegressiva.Enabled(); }));
+    Deixar(100);
+
+    ConferirFaixaInteira(janela, std::string(TDM::kFaixaEmHomologacao));
+    EXPECT_EQ(janela.LblAmbiente()->text().toStdString(), TDM::kAmbienteHomologacao);
+    EXPECT_EQ(janela.LblPendentes()->text().toStdString(), "Cupons Pendentes: 0");
+    EXPECT_EQ(janela.LblErro()->text().toStdString(), "Cupons com Erro: 0");
 }
 
 }  // namespace

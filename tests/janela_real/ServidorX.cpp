@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string_view>
 #include <thread>
-#include <vector>
 
 #include "tests/support/ExecutarPrograma.h"
 
@@ -19,6 +22,10 @@ namespace quiravel::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What of a program's output a failure quotes: its end, where a program says why it stopped.
+constexpr std::size_t kSaidaCitada = 2000;
+constexpr std::string_view kRodando = "still running";
 
 // The program's path through PATH, or empty.
 std::string Encontrar(const std::string& programa) {
@@ -35,44 +42,84 @@ std::string Encontrar(const std::string& programa) {
     return {};
 }
 
-// Starts a program with its output thrown away; `manter` stays open in it.
-pid_t Iniciar(const std::vector<std::string>& argumentos, int manter = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    // Ended with the test program, however it ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int nada = ::open("/dev/null", O_RDWR);
-    ::dup2(nada, STDIN_FILENO);
-    ::dup2(nada, STDOUT_FILENO);
-    ::dup2(nada, STDERR_FILENO);
-    if (manter >= 0) ::fcntl(manter, F_SETFD, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    _exit(127);
-}
-
-void Parar(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(50ms);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 TServidorX::TServidorX() {
+    xvfb_.nome = "Xvfb";
+    gerenciador_.nome = "openbox";
     if (IniciarXvfb()) IniciarGerenciador();
 }
 
 TServidorX::~TServidorX() {
     Parar(gerenciador_);
     Parar(xvfb_);
+    for (const TPrograma* programa : {&xvfb_, &gerenciador_}) {
+        if (programa->pid <= 0) continue;
+        std::cerr << "== " << programa->nome << " (display " << display_ << ") said:\n" << Saida(*programa) << "\n";
+    }
+}
+
+void TServidorX::Iniciar(TPrograma& programa, const std::vector<std::string>& argumentos, int manter) {
+    programa.saida = pasta_.Path() / (programa.nome + ".log");
+    // Made before the fork: the child only calls what is safe between a fork and an exec.
+    std::vector<char*> argv;
+    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) programa.erro = std::strerror(errno);
+    if (pid != 0) {
+        programa.pid = pid;
+        return;
+    }
+    // Ended with the test program, however it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int nada = ::open("/dev/null", O_RDONLY);
+    const int saida = ::open(programa.saida.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ::dup2(nada, STDIN_FILENO);
+    ::dup2(saida, STDOUT_FILENO);
+    ::dup2(saida, STDERR_FILENO);
+    if (manter >= 0) ::fcntl(manter, F_SETFD, 0);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+}
+
+std::string TServidorX::Estado(TPrograma& programa) {
+    if (programa.pid <= 0) return "not started (fork: " + programa.erro + ")";
+    int status = 0;
+    if (!programa.status && ::waitpid(programa.pid, &status, WNOHANG) == programa.pid) programa.status = status;
+    if (!programa.status) return std::string(kRodando);
+    if (WIFEXITED(*programa.status)) return "ended with status " + std::to_string(WEXITSTATUS(*programa.status));
+    const int sinal = WTERMSIG(*programa.status);
+    return "ended by signal " + std::to_string(sinal) + " (" + ::strsignal(sinal) + ")";
+}
+
+bool TServidorX::Terminou(TPrograma& programa) { return Estado(programa) != kRodando; }
+
+std::string TServidorX::Saida(const TPrograma& programa) {
+    std::ifstream arquivo(programa.saida, std::ios::binary);
+    std::string texto{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
+    if (texto.empty()) return "(nothing)";
+    if (texto.size() > kSaidaCitada) texto = "..." + texto.substr(texto.size() - kSaidaCitada);
+    return texto;
+}
+
+std::string TServidorX::Relato(const std::string& falha, TPrograma& programa) {
+    std::string relato = falha + "; " + programa.nome + " " + Estado(programa);
+    if (&programa != &xvfb_) relato += ", Xvfb " + Estado(xvfb_);
+    return relato + "; " + programa.nome + " said: " + Saida(programa);
+}
+
+void TServidorX::Parar(TPrograma& programa) {
+    if (programa.pid <= 0 || programa.status) return;
+    ::kill(programa.pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (Terminou(programa)) return;
+        std::this_thread::sleep_for(50ms);
+    }
+    ::kill(programa.pid, SIGKILL);
+    int status = 0;
+    ::waitpid(programa.pid, &status, 0);
+    programa.status = status;
 }
 
 bool TServidorX::IniciarXvfb() {
@@ -88,19 +135,38 @@ bool TServidorX::IniciarXvfb() {
         return false;
     }
     // Xvfb picks a free display and writes its number once it accepts connections.
-    xvfb_ = Iniciar({xvfb, "-displayfd", std::to_string(numero[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                    numero[1]);
+    Iniciar(xvfb_, {xvfb, "-displayfd", std::to_string(numero[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+            numero[1]);
     ::close(numero[1]);
-    pollfd espera{numero[0], POLLIN, 0};
-    char texto[16] = {};
-    const bool lido = ::poll(&espera, 1, kEsperaXvfbMs) == 1 && ::read(numero[0], texto, sizeof texto - 1) > 0;
+    const std::optional<std::string> numeroLido = LerNumeroDoDisplay(numero[0]);
     ::close(numero[0]);
-    if (!lido) {
-        motivo_ = "Xvfb did not start within " + std::to_string(kEsperaXvfbMs / 1000) + " s";
+    if (!numeroLido) {
+        motivo_ = Relato("Xvfb did not give its display within " + std::to_string(kEsperaXvfbMs / 1000) + " s", xvfb_);
         return false;
     }
-    display_ = ":" + std::to_string(std::atoi(texto));
+    display_ = ":" + *numeroLido;
     return true;
+}
+
+std::optional<std::string> TServidorX::LerNumeroDoDisplay(int pipe) {
+    // Xvfb writes the number and the line's end in two writes, and ends, as at any failure,
+    // when the second finds the pipe closed: the pipe is read to the line's end. A busy machine
+    // lets the reader in between the two.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaXvfbMs);
+    std::string linha;
+    while (linha.find('\n') == std::string::npos) {
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+        pollfd espera{pipe, POLLIN, 0};
+        if (resta.count() <= 0 || ::poll(&espera, 1, static_cast<int>(resta.count())) != 1) return std::nullopt;
+        char bloco[16];
+        const ssize_t lidos = ::read(pipe, bloco, sizeof bloco);
+        if (lidos <= 0) return std::nullopt;  // ended before the line did
+        linha.append(bloco, static_cast<std::size_t>(lidos));
+    }
+    const std::string numero = linha.substr(0, linha.find('\n'));
+    if (numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return numero;
 }
 
 bool TServidorX::IniciarGerenciador() {
@@ -116,14 +182,21 @@ bool TServidorX::IniciarGerenciador() {
         return false;
     }
     ::setenv("DISPLAY", display_.c_str(), 1);
-    gerenciador_ = Iniciar({openbox, "--sm-disable"});
-    // A window manager announces itself on the root window.
+    Iniciar(gerenciador_, {openbox, "--sm-disable"});
+    // A window manager announces itself on the root window. Neither program comes back once it
+    // ended: that is told at once.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaGerenciadorMs);
     while (std::chrono::steady_clock::now() < limite) {
         if (Propriedade(0, "_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
+        if (Terminou(gerenciador_) || Terminou(xvfb_)) {
+            motivo_ = Relato("openbox did not start on " + display_, gerenciador_);
+            return false;
+        }
         std::this_thread::sleep_for(50ms);
     }
-    motivo_ = "openbox did not start on " + display_ + " within " + std::to_string(kEsperaGerenciadorMs / 1000) + " s";
+    motivo_ =
+        Relato("openbox did not start on " + display_ + " within " + std::to_string(kEsperaGerenciadorMs / 1000) + " s",
+               gerenciador_);
     return false;
 }
 

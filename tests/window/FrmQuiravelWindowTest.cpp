@@ -16,6 +16,7 @@
 #include "app/UDM.h"
 #include "app/UPrincipal.h"
 #include "tests/support/TempFolder.h"
+#include "tests/window/FaixaInteira.h"
 #include "tests/window/OffscreenApplication.h"
 
 namespace quiravel {
@@ -208,6 +209,8 @@ std::vector<CaptionCase> EveryFixedCaption() {
         {"Sem comunicação com a SEFAZ", setPanel2, panel2},
         {"Certificado não carregado: senha errada", setPanel2, panel2},
         {"Arquivo /ConfCaixa.ini não encontrado: caixa 0", setPanel2, panel2},
+        // Shown at every cycle of a monitor in homologation.
+        {TDM::kFaixaEmHomologacao.data(), setPanel2, panel2},
         {"Ambiente: Homologação", [](IMonitorView& v, const std::string& t) { v.SetLblAmbiente(t); },
          [](TFrmQuiravelWindow& w) { return w.LblAmbiente(); }},
         {"Cupons Pendentes: 99999", [](IMonitorView& v, const std::string& t) { v.SetLblPendentes(t); },
@@ -217,17 +220,27 @@ std::vector<CaptionCase> EveryFixedCaption() {
     };
 }
 
-// The caption is shown whole: its text unchanged, the room it needs within its control and
-// the control within the window's inner edge.
+// The caption is shown whole: its text unchanged, the room it needs within its control (on the
+// lines it wraps to, for the banner) and the control within the window's inner edge.
+void ExpectWhole(const QLabel& label, const std::string& texto) {
+    EXPECT_EQ(label.text(), QString::fromUtf8(texto));
+    if (label.wordWrap()) {
+        const QRect linhas = test::RetanguloDoTexto(label);
+        EXPECT_TRUE(label.contentsRect().contains(linhas))
+            << texto << " needs " << linhas.width() << "x" << linhas.height() << " px in " << label.width() << "x"
+            << label.height();
+    } else {
+        EXPECT_LE(label.sizeHint().width(), label.width())
+            << texto << " needs " << label.sizeHint().width() << " px in " << label.width();
+        EXPECT_LE(label.sizeHint().height(), label.height()) << texto;
+    }
+    EXPECT_TRUE(label.parentWidget()->contentsRect().contains(label.geometry()))
+        << texto << " reaches past the window's inner edge";
+}
+
 void ExpectWhole(const CaptionCase& caso, TFrmQuiravelWindow& window) {
     caso.mostrar(window, caso.texto);
-    const QLabel* label = caso.controle(window);
-    EXPECT_EQ(label->text(), QString::fromUtf8(caso.texto));
-    EXPECT_LE(label->sizeHint().width(), label->width())
-        << caso.texto << " needs " << label->sizeHint().width() << " px in " << label->width();
-    EXPECT_LE(label->sizeHint().height(), label->height()) << caso.texto;
-    EXPECT_TRUE(label->parentWidget()->contentsRect().contains(label->geometry()))
-        << caso.texto << " reaches past the window's inner edge";
+    ExpectWhole(*caso.controle(window), caso.texto);
 }
 
 // With the fonts scripts/install-deps installs, every caption keeps its font's full size.
@@ -240,6 +253,10 @@ TEST_F(Window, EveryCaptionFitsItsControlWithTheResolvedFont) {
             << caso.texto << ": resolved to " << family.toStdString() << ", not a font with Arial's widths";
         const int esperado = label == window->Panel2() ? 15 : label == window->LblAmbiente() ? 11 : 24;
         EXPECT_EQ(label->font().pixelSize(), esperado) << caso.texto;
+        if (label == window->Panel2()) {
+            EXPECT_LT(label->geometry().bottom(), window->Label2()->geometry().top())
+                << caso.texto << ": on one line, the status line stays in view";
+        }
     }
 }
 
@@ -254,6 +271,13 @@ TEST_F(Window, EveryCaptionStaysWholeWithTheFallbackFontOnly) {
     for (const CaptionCase& caso : EveryFixedCaption()) {
         ExpectWhole(caso, semArial);
         EXPECT_NE(QFontInfo(caso.controle(semArial)->font()).family(), "Fonte Que Nenhum Sistema Tem");
+    }
+    // The banner's longest texts, wrapped over its band (a real screen shows them too:
+    // tests/janela_real).
+    for (const test::TTextoDaFaixa& caso : test::TextosMaisLongosDaFaixa()) {
+        static_cast<IMonitorView&>(semArial).SetPanel2Caption(caso.texto);
+        ExpectWhole(*semArial.Panel2(), caso.texto);
+        EXPECT_LT(semArial.Panel2()->geometry().bottom(), semArial.Gauge1()->geometry().top()) << caso.caso;
     }
     // A short text after a long one gets the font's full size back.
     IMonitorView& view = semArial;

@@ -115,7 +115,7 @@ TEST_F(MonitorDeHomologacao, LeavesTheRealSalesTheTillAskedToSettleOrCancelAsThe
 
 // A monitor in homologation left on the live till sends none of the store's sales: its banner
 // says how many it left alone, whatever their status, as the other states that send nothing
-// do, and clears once none is left.
+// do, and once none is left, that it works in homologation.
 TEST_F(MonitorDeHomologacao, ItsBannerCountsTheRealSalesItLeftAloneUntilNoneIsLeft) {
     InserirCupomComXml(1, "G", VendaReal(511));
     InserirCupomComXml(2, "C", VendaReal(512));
@@ -133,7 +133,7 @@ TEST_F(MonitorDeHomologacao, ItsBannerCountsTheRealSalesItLeftAloneUntilNoneIsLe
     // The monitor in production settled them.
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = 'E' WHERE SEQUENCIAL IN (1, 2, 3);\n");
     Ciclo();
-    EXPECT_FALSE(view.Panel2Visible) << view.Panel2Caption;
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao);
 }
 
 // The other way round: a monitor in production beside a sale the till wrote for homologation.
