@@ -461,17 +461,20 @@ INSTANTIATE_TEST_SUITE_P(Tabela, VendaRepetida,
                                            CasoVendaRepetida{.nome = "OutraVendaDosMesmosItens", .outraVenda = true}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
-// ---- A "?" outside SP, with no real substitute, is cancelled plainly.
+// ---- A late cancellation, settled by its consultation.
 
-class ForaDeSaoPaulo : public VendaNaAutoridade {
+// Outside SP a cancellation after the first 30 minutes is answered 155 (late). The consultation
+// of the key then shows situation 151 beside the authorisation's protocol, or 155 where the
+// state gives the late cancellation's own code.
+class CancelamentoTardio : public VendaNaAutoridade, public ::testing::WithParamInterface<int> {
 protected:
-    // The authority refuses a substitution that names a document it does not hold.
-    ForaDeSaoPaulo() : VendaNaAutoridade("PR", {"--regras-opcionais", "substituicao"}) {}
+    CancelamentoTardio()
+        : VendaNaAutoridade("PR",
+                            {"--regras-opcionais", GetParam() == 155 ? "substituicao,situacao155" : "substituicao"}) {}
 };
 
-TEST_F(ForaDeSaoPaulo, ALateCancellationWhoseAnswerWasLostIsSettledCancelledWithItsRecord) {
-    // After the first 30 minutes the authority answers a cancellation 155 (late); the answer
-    // is lost. Its consultation shows situation 151 beside the authorisation's protocol.
+TEST_P(CancelamentoTardio, WhoseAnswerWasLostIsSettledCancelledWithItsRecord) {
+    // The cancellation's answer is lost.
     CupomAutorizado(1, 20, "E");
     AdiantarRelogios(std::chrono::minutes(31));
     DefinirTexto(1, "STATUSNFE", "*");
@@ -487,6 +490,17 @@ TEST_F(ForaDeSaoPaulo, ALateCancellationWhoseAnswerWasLostIsSettledCancelledWith
     EXPECT_EQ(Pedidos("evento"), 1) << "the cancellation is known from its consultation, not asked again";
     ConferirPromessa(db, *autoridade, vendas);
 }
+
+INSTANTIATE_TEST_SUITE_P(Situacao, CancelamentoTardio, ::testing::Values(151, 155),
+                         [](const auto& info) { return "cStat" + std::to_string(info.param); });
+
+// ---- A "?" outside SP, with no real substitute, is cancelled plainly.
+
+class ForaDeSaoPaulo : public VendaNaAutoridade {
+protected:
+    // The authority refuses a substitution that names a document it does not hold.
+    ForaDeSaoPaulo() : VendaNaAutoridade("PR", {"--regras-opcionais", "substituicao"}) {}
+};
 
 TEST_F(ForaDeSaoPaulo, ACopyTheMonitorSignedIsTheSalesWhateverOffsetItsWriterGave) {
     // The till writes its instant with another offset than the machine's; the monitor's writer

@@ -87,7 +87,7 @@ struct TSituacaoPorCodigo {
 };
 
 const std::array<TSituacaoPorCodigo, 4> kSituacoes{{
-    {{101, 151}, {151, 155}, TSituacaoConsulta::JaCancelado},
+    {{101, 151, 155}, {151, 155}, TSituacaoConsulta::JaCancelado},
     {{110, 301, 302, 303}, {110, 301, 302, 303}, TSituacaoConsulta::Denegado},
     {{}, {100, 150}, TSituacaoConsulta::Autorizado},
     {{561, 562}, {}, TSituacaoConsulta::EmOutraChave},

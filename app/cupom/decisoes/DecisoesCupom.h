@@ -96,7 +96,7 @@ TDecisaoCancelamento RespostaDoCancelamento(int cStat);
 // of the key. The situation decides before the protocol beside it: a document cancelled late
 // is answered 151 with its authorisation's protocol (100).
 enum class TSituacaoConsulta {
-    JaCancelado,  // situation 101 or 151, or protocol 151 or 155: the key is cancelled
+    JaCancelado,  // situation 101, 151 or 155, or protocol 151 or 155: the key is cancelled
     Denegado,     // situation or protocol 110, 301, 302, 303: the key is denied
     Autorizado,   // otherwise protocol 100 or 150: the key is authorised
     // Not held under this key: 217, and the refusals of the key itself (its state, its check

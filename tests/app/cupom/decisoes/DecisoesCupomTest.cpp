@@ -138,6 +138,11 @@ TEST(DecisoesCupom, ConsultationSituations) {
         {101, 100, S::JaCancelado},
         {151, 100, S::JaCancelado},
         {151, 150, S::JaCancelado},
+        // 155 as a situation too, as the component's reader takes it: with the authorisation's
+        // protocol, or alone.
+        {155, 100, S::JaCancelado},
+        {155, 150, S::JaCancelado},
+        {155, 0, S::JaCancelado},
         // A denial, in the situation or in the protocol beside it.
         {110, 110, S::Denegado},
         {301, 301, S::Denegado},
