@@ -58,7 +58,7 @@ TEST_F(ConferenciaDaLoja, ASaleTheTillAskedToCancelThatStaysAuthorisedUnderAKeyO
 TEST_F(ConferenciaDaLoja, ARowRecordedOnARefusalThatSaysNothingOfItsSaleIsABreach) {
     InserirCupomComXml(1, 20, "G");
     const std::string quebra = "an answer that says nothing of its sale";
-    for (int cStat : {656, 284, 293, 239, 252, 464}) {
+    for (int cStat : {656, 284, 293, 239, 252, 462, 463, 464}) {
         db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = " + std::to_string(cStat) + " WHERE SEQUENCIAL = 1;\n");
         EXPECT_NE(Quebras().find(quebra), std::string::npos) << cStat;
     }

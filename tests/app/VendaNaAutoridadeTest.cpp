@@ -59,19 +59,44 @@ protected:
 
 class EnvioQueNadaDizDaVenda : public VendaNaAutoridade, public ::testing::WithParamInterface<int> {
 protected:
-    // The till's CSC, as the store's fixture writes it, and another: the QR code the monitor
-    // builds with the till's is refused by an authority that holds the other (464).
+    // The till's CSC, as the store's fixture writes it (id 1), and another: the QR code the
+    // monitor builds with the till's is refused by an authority that holds the other (464).
     static constexpr const char* kCscDoCaixa = "0123456789ABCDEF0123456789ABCDEF";
     void Recusar() {
-        if (GetParam() == 464)
-            autoridade->DefinirCsc(1, "FEDCBA9876543210FEDCBA9876543210");
-        else
-            autoridade->Injetar(
-                {.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .vezes = 100, .cStat = GetParam()});
+        switch (GetParam()) {
+            // Homologation's CSC id left in the live till's row: an id the authority does not hold.
+            case 462: db.Execute("UPDATE MSAUT SET NFCEIDTOKEN = '000002';\n"); break;
+            case 463: RevogarOCscDoCaixa(); break;
+            case 464: autoridade->DefinirCsc(1, "FEDCBA9876543210FEDCBA9876543210"); break;
+            default:
+                autoridade->Injetar(
+                    {.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .vezes = 100, .cStat = GetParam()});
+        }
     }
+    // The till's row set right: its id back, or after a revocation the store's new code, which the
+    // authority holds as id 2.
     void Liberar() {
         autoridade->LimparFalhas();
         if (GetParam() == 464) autoridade->DefinirCsc(1, kCscDoCaixa);
+        if (GetParam() == 462) db.Execute("UPDATE MSAUT SET NFCEIDTOKEN = '000001';\n");
+        if (GetParam() == 463) {
+            autoridade->DefinirCsc(2, kCscDoCaixa);
+            db.Execute("UPDATE MSAUT SET NFCEIDTOKEN = '000002';\n");
+        }
+    }
+    // The store revokes the till's CSC id (1) at the CSC administration, a minute before the
+    // sales are issued. A cycle without coupons configures the component first.
+    void RevogarOCscDoCaixa() {
+        Ciclo();
+        zori::TZORiNFeCompleto& nfce = dm->NFCE;
+        autoridade->AvancarRelogio(std::chrono::seconds(-60));
+        ASSERT_TRUE(nfce.AdministrarCSC("11222333", zori::TpcnIndOperacao::ioNovoCSC, 0, {}));
+        const zori::TRetdadosCscCollection criado = nfce.WebServices().AdministrarCSCNFCe().retAdmCSCNFCe().dadosCsc;
+        ASSERT_EQ(criado.size(), 1u);
+        ASSERT_EQ(criado[0].idCsc, 1);
+        ASSERT_TRUE(nfce.AdministrarCSC("11222333", zori::TpcnIndOperacao::ioRevogaCSC, 1, criado[0].codigoCsc));
+        ASSERT_EQ(nfce.WebServices().AdministrarCSCNFCe().retAdmCSCNFCe().cStat, 152);
+        autoridade->AvancarRelogio(std::chrono::seconds(60));
     }
 };
 
@@ -80,8 +105,8 @@ TEST_P(EnvioQueNadaDizDaVenda, RecordsNothingSendsNoFurtherSaleAndEverySaleGoesO
     // The flag as the last outage left it: a refusal that is not the sale's neither raises nor
     // lowers it.
     db.Execute("UPDATE MSAUT SET EMITIRCONTIGENCIA = 'Y';\n");
+    ASSERT_NO_FATAL_FAILURE(Recusar());
     for (int sequencial : {1, 2, 3}) InserirCupomComXml(sequencial, 20 + sequencial, "G");
-    Recusar();
 
     for (int ciclo = 0; ciclo < 3; ++ciclo) Ciclo();
 
@@ -102,7 +127,7 @@ TEST_P(EnvioQueNadaDizDaVenda, RecordsNothingSendsNoFurtherSaleAndEverySaleGoesO
     ConferirPromessa(db, *autoridade, vendas);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codigos, EnvioQueNadaDizDaVenda, ::testing::Values(656, 280, 252, 464),
+INSTANTIATE_TEST_SUITE_P(Codigos, EnvioQueNadaDizDaVenda, ::testing::Values(656, 280, 252, 462, 463, 464),
                          [](const auto& info) { return "cStat" + std::to_string(info.param); });
 
 // ---- A denial is a final state of the number, whichever service tells it.

@@ -47,7 +47,7 @@ struct TRespostaSemSentido {
 };
 
 // clang-format off
-constexpr std::array<TRespostaSemSentido, 16> kRespostasQueNadaDizem{{
+constexpr std::array<TRespostaSemSentido, 17> kRespostasQueNadaDizem{{
     {0, 0, true},        // no answer
     {108, 109, true},    // the service stopped for a while, or without a forecast
     {999, 999, true},    // an error the authority did not catalogue
@@ -58,6 +58,7 @@ constexpr std::array<TRespostaSemSentido, 16> kRespostasQueNadaDizem{{
     {297, 299, false},   // the document's signature itself, or what the document sent may cause
     {239, 239, true},    // the version of the layout
     {252, 252, true},    // the environment (production or homologation)
+    {462, 463, true},    // the QR code's CSC id: not the store's (462), or revoked (463): the till's CSC
     {464, 464, true},    // the QR code's hash: the till's CSC (the monitor builds the QR code itself)
     {214, 215, false},   // the message's size, the schema
     {225, 225, false},   // the schema

@@ -26,11 +26,11 @@ bool EhCodigoTransitorio(int cStat);
 bool EhRejeicaoRegistravel(int cStat);
 // A refusal of a send that says nothing of the sale: the authority's throttle (656), the
 // store's certificates (280 to 286, 290 to 296), the version (239), the environment (252) and
-// the till's CSC (464: the monitor builds the QR code itself, so its hash is the CSC's). The
-// next sale would meet it too: nothing is recorded, the cycle sends no further sale, and the
-// next cycle tries again. The refusals the sale's own document can cause (the schema, the
-// size, the encoding, the document's signature: 215, 225, 243, 214, 402, 404, 287, 297, 298)
-// are not among them.
+// the till's CSC (462, an id the authority does not hold; 463, an id revoked; 464, the hash:
+// the monitor builds the whole QR code from the till's CSC). The next sale would meet it too:
+// nothing is recorded, the cycle sends no further sale, and the next cycle tries again. The
+// refusals the sale's own document can cause (the schema, the size, the encoding, the
+// document's signature: 215, 225, 243, 214, 402, 404, 287, 297, 298) are not among them.
 bool EhEnvioQueNadaDizDaVenda(int cStat);
 
 // What follows a send that failed (its message M) or that was answered with a code other

@@ -70,6 +70,8 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: Certificado Assinatura erro no acesso a LCR", 296, T::AguardarAutoridade, K::Manter},
         {"Rejeição: Versão do leiaute não suportada", 239, T::AguardarAutoridade, K::Manter},
         {"Rejeição: Ambiente informado diverge do Ambiente de recebimento", 252, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Código Identificador do CSC no QR-Code não cadastrado", 462, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Código Identificador do CSC no QR-Code foi revogado", 463, T::AguardarAutoridade, K::Manter},
         {"Rejeição: Hash do QR Code não confere (nota 503)", 464, T::AguardarAutoridade, K::Manter},
     };
     for (const CasoFalha& c : casos) {
@@ -91,7 +93,7 @@ TEST(DecisoesCupom, OnlyTheAuthoritysOwnReasonMakesASendADuplicate) {
 }
 
 TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200OnThatSaySomethingOfTheSale) {
-    for (int c : {0, 1, 100, 108, 150, 199, 999, 656, 280, 296, 239, 252, 464})
+    for (int c : {0, 1, 100, 108, 150, 199, 999, 656, 280, 296, 239, 252, 462, 463, 464})
         EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
     for (int c : {200, 204, 215, 225, 287, 297, 539, 998, 1000}) EXPECT_TRUE(EhRejeicaoRegistravel(c)) << c;
     for (int c : {100, 150}) EXPECT_TRUE(EhAutorizacao(c)) << c;
