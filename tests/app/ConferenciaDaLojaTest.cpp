@@ -69,6 +69,31 @@ TEST_F(ConferenciaDaLoja, ARowRecordedOnARefusalThatSaysNothingOfItsSaleIsABreac
     }
 }
 
+TEST_F(ConferenciaDaLoja, ARowRecordedADeniedNumberNoConsultationLookedForIsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    const std::string semConsulta = "the row records 205 (a denied number) without a consultation";
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 205;\n");
+    EXPECT_NE(Quebras().find(semConsulta), std::string::npos) << Quebras();
+    // Once the monitor asked the authority about the sale's keys, the refusal may stand.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = NULL;\n");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 205});
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/205") << LogDoMes();
+    EXPECT_EQ(Quebras(), "");
+}
+
+TEST_F(ConferenciaDaLoja, ADenialRecordedInNoRowIsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 302});
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/302") << LogDoMes();
+    ASSERT_EQ(Quebras(), "");
+    // As a send answered 205 recorded as a plain refusal leaves it.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 205;\n");
+
+    EXPECT_NE(Quebras().find("is recorded in no row"), std::string::npos) << Quebras();
+}
+
 TEST_F(ConferenciaDaLoja, AVoidingRecordThatHoldsARefusalIsABreach) {
     InserirCupomComXml(1, 20, "?");
     Ciclo();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -293,6 +294,30 @@ TEST_F(CupomNaAutoridade, A539IsConsultedUnderTheOtherEmissionTypeAndRecordedWhe
     ASSERT_EQ(Pedidos("consulta"), 1);
     EXPECT_NE(UltimoCorpo("consulta").find("<chNFe>" + zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20)) + "</chNFe>"),
               std::string::npos);
+}
+
+TEST_F(CupomNaAutoridade, A205IsConsultedUnderTheSalesKeysAndRecordedWhenNoDenialIsFound) {
+    // The authority answers 205 for a sale it holds under no key: the key sent and the till's
+    // offline key are asked about, and the refusal is recorded with them in the log.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 205));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/205") << LogDoMes();
+    EXPECT_EQ(Contingencia(), "N");
+    const std::string doCaixa = zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20));
+    const std::map<std::string, int> consultas = ConsultasPorChave();
+    ASSERT_EQ(consultas.size(), 2u);
+    EXPECT_EQ(consultas.count(doCaixa), 1u);
+    std::string enviada;
+    for (const auto& [chave, vezes] : consultas)
+        if (chave != doCaixa) enviada = chave;
+    EXPECT_EQ(LinhasDoLog({"recusado com 205",
+                           "nenhuma denegação desta venda nas chaves consultadas: " + enviada + ", " + doCaixa}),
+              1)
+        << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 // ---- Consultation, cancellation and voiding of the coupons the till settled.

@@ -20,8 +20,11 @@ struct TRegraPorCodigo {
     TTratamentoFalha tratamento;
 };
 
-const std::array<TRegraPorCodigo, 5> kRegrasPorCodigo{{
+const std::array<TRegraPorCodigo, 6> kRegrasPorCodigo{{
     {{218, 420}, TTratamentoFalha::CanceladoNaAutoridade},
+    // The number is held denied (205): its reason speaks of no duplicate, yet the sale's number
+    // is taken, and the duplicate's recovery settles it (DuplicidadeCupom.h).
+    {{205}, TTratamentoFalha::RecuperarDuplicidade},
     {{228, 569, 704}, TTratamentoFalha::ReenviarComDataAtual},
     {{391}, TTratamentoFalha::ReenviarPagamentoEstatico},
     {{441}, TTratamentoFalha::ReenviarDescricaoPBM},
@@ -33,9 +36,10 @@ struct TCodigoDuplicidade {
     TDuplicidade duplicidade;
 };
 
-constexpr std::array<TCodigoDuplicidade, 2> kDuplicidades{{
+constexpr std::array<TCodigoDuplicidade, 3> kDuplicidades{{
     {204, TDuplicidade::MesmaChave},
     {539, TDuplicidade::OutraChave},
+    {205, TDuplicidade::Denegada},
 }};
 
 // The answers that say nothing about the sale, each with whether it says nothing of a send

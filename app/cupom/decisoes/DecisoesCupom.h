@@ -43,7 +43,8 @@ enum class TTratamentoFalha {
     ReenviarPagamentoEstatico,  // 391: instant payments become static instant payments
     ReenviarDescricaoPBM,       // 441: payments "Outros" are described as "PBM"
     ReenviarComRespTec,         // 972: the technical-responsible group is asked for
-    RecuperarDuplicidade,       // the message speaks of a duplicate
+    // the message speaks of a duplicate; or the number is held denied (205)
+    RecuperarDuplicidade,
     // a refusal that says nothing of the sale (EhEnvioQueNadaDizDaVenda): one log line,
     // nothing recorded, no further send this cycle, the contingency flag untouched
     AguardarAutoridade,
@@ -52,11 +53,14 @@ enum class TTratamentoFalha {
 };
 TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 
-// A refusal as a duplicate, recovered by consulting the key it concerns.
+// A refusal of the sale's number as taken, recovered by consulting the keys it concerns.
 enum class TDuplicidade {
     Nenhuma,     // any other code
     MesmaChave,  // 204: the key sent is authorised already
     OutraChave,  // 539: the number is authorised under another key, which the reason names
+    // 205: the number is held denied, under the key sent or the other emission type's; the
+    // consultation of the sale's keys shows the denial
+    Denegada,
 };
 TDuplicidade DuplicidadeDaRecusa(int cStat);
 

@@ -21,6 +21,11 @@
 //    very sale sent by another monitor; nothing is written, and the next cycle looks again;
 //  - nothing shows it at all: a coupon whose number lies below a number an earlier row of its
 //    series holds is renumbered; any other gets the refusal recorded, with the keys in the log.
+//
+// A refusal 205, the number held denied, speaks of no duplicate and is settled here all the
+// same: the key sent, the other emission type's and the kept sends' keys are consulted; one
+// found denied with the sale's document is recorded as the consultation records a denial
+// (CancelamentoNaAutoridade.h), otherwise 205 is recorded, with the keys consulted in the log.
 #include <string>
 
 #include "app/cupom/contexto/ContextoCupom.h"

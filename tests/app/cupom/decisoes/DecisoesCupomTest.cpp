@@ -50,6 +50,9 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: responsável técnico", 972, T::ReenviarComRespTec, K::Baixar},
         {"Rejeição: Duplicidade de NF-e [nProt:135000000000001]", 204, T::RecuperarDuplicidade, K::Baixar},
         {"REJEIÇÃO: DUPLICIDADE DE NF-E COM DIFERENÇA NA CHAVE DE ACESSO", 539, T::RecuperarDuplicidade, K::Baixar},
+        // The number held denied: no duplicate in the reason, recovered all the same.
+        {"Rejeição: NF-e está denegada na base de dados da SEFAZ [nProt:135000000000001]", 205, T::RecuperarDuplicidade,
+         K::Baixar},
         // A code rule comes before the duplicate text.
         {"Rejeição: duplicidade de cancelamento", 420, T::CanceladoNaAutoridade, K::Baixar},
         {"Rejeição: Falha no Schema XML", 225, T::RegistrarRejeicao, K::Baixar},
@@ -100,6 +103,18 @@ TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200OnThatSaySomethingOfTheS
     for (int c : {0, 101, 103, 104, 110, 135}) EXPECT_FALSE(EhAutorizacao(c)) << c;
     for (int c : {110, 301, 302, 303}) EXPECT_TRUE(EhDenegacao(c)) << c;
     for (int c : {100, 150, 204, 300, 304}) EXPECT_FALSE(EhDenegacao(c)) << c;
+}
+
+// The refusals of the number as taken, each with the recovery that settles it; no other code,
+// their neighbours included, is one.
+TEST(DecisoesCupom, TheRefusalsOfTheNumberAsTaken) {
+    using D = TDuplicidade;
+    const std::vector<std::pair<int, D>> casos = {
+        {204, D::MesmaChave}, {539, D::OutraChave}, {205, D::Denegada}, {206, D::Nenhuma},
+        {0, D::Nenhuma},      {100, D::Nenhuma},    {203, D::Nenhuma},  {207, D::Nenhuma},
+        {218, D::Nenhuma},    {302, D::Nenhuma},    {540, D::Nenhuma},
+    };
+    for (const auto& [cStat, duplicidade] : casos) EXPECT_EQ(DuplicidadeDaRecusa(cStat), duplicidade) << cStat;
 }
 
 TEST(DecisoesCupom, CancellationAnswers) {
