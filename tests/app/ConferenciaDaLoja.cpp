@@ -236,10 +236,12 @@ std::vector<std::string> ChavesConsultadas(const zori::test::TAutoridadeLocal& a
 }
 
 // What a row may record of the answers that speak of its number rather than of its sale: a
+// voided number (206) sends the sale to another number, so it is never the row's outcome; a
 // number held denied (205) is recorded only once a consultation of the sale's keys found no
 // denial of its own (Consultadas: the keys the double was asked about).
 void ConferirRecusaDoNumero(const TLinha& linha, const TVendasDaLoja& vendas,
                             const std::vector<std::string>& Consultadas) {
+    EXPECT_NE(linha.cstat, 206) << "the row records 206 (a voided number): its sale is left without a document";
     if (linha.cstat != 205) return;
     const std::vector<std::string> chavesDaVenda = ChavesDaVenda(linha, vendas);
     EXPECT_TRUE(std::any_of(Consultadas.begin(), Consultadas.end(), [&](const std::string& chave) {

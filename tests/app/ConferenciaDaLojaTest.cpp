@@ -69,8 +69,11 @@ TEST_F(ConferenciaDaLoja, ARowRecordedOnARefusalThatSaysNothingOfItsSaleIsABreac
     }
 }
 
-TEST_F(ConferenciaDaLoja, ARowRecordedADeniedNumberNoConsultationLookedForIsABreach) {
+TEST_F(ConferenciaDaLoja, ARowRecording206OrAnUnconsulted205IsABreach) {
     InserirCupomComXml(1, 20, "G");
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 206;\n");
+    EXPECT_NE(Quebras().find("the row records 206"), std::string::npos) << Quebras();
+
     const std::string semConsulta = "the row records 205 (a denied number) without a consultation";
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 205;\n");
     EXPECT_NE(Quebras().find(semConsulta), std::string::npos) << Quebras();

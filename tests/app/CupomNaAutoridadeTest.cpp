@@ -320,6 +320,23 @@ TEST_F(CupomNaAutoridade, A205IsConsultedUnderTheSalesKeysAndRecordedWhenNoDenia
     ConferirPromessa(db, *autoridade, vendas);
 }
 
+TEST_F(CupomNaAutoridade, ANumberOnlyTheCorrectedResendMeetsVoidedGoesToTheNextNumberAsAfterTheFirstSend) {
+    // An authority that judges the dates (228) before the number: the resend dated now meets the
+    // number voided (206), and the sale takes the series' next one.
+    zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(20);
+    opcoes.TipoEmissao = 1;
+    InserirCupomComXml(1, "G", opcoes);
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 228));
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .apos = 1, .cStat = 206});
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "21");
+    EXPECT_EQ(Pedidos("autorizacao"), 3);
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 // ---- Consultation, cancellation and voiding of the coupons the till settled.
 
 struct CasoConsulta {

@@ -378,7 +378,8 @@ TEST_F(VendaNaAutoridade, AFilePlantedAmongTheKeptSendsCancelsNoSaleAndIsSetAsid
     ConferirPromessa(db, *autoridade, vendas);
 }
 
-// ---- A restored database: the lost sale's kept send is not the new sale's.
+// ---- A restored database: the lost sale's kept send is not the new sale's, and a voided number
+// is not a new sale's.
 
 class BancoRestaurado : public VendaNaAutoridade, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -429,6 +430,38 @@ TEST_P(BancoRestaurado, TheNextSaleIsWorkedAsItselfAndTheLostSaleIsLoggedWithIts
 }
 
 INSTANTIATE_TEST_SUITE_P(Pedidos, BancoRestaurado, ::testing::Values("G", "*"),
+                         [](const auto& info) { return std::string(info.param[0] == 'G' ? "Enviar" : "Cancelar"); });
+
+// The store goes back to a copy taken before a number was voided, and the till gives that number
+// to its next sale: the authority refuses it as voided (206), and the sale takes the series' next
+// number, as the till's coupon or as one to cancel at once.
+class NumeroInutilizadoRestaurado : public BancoRestaurado {};
+
+TEST_P(NumeroInutilizadoRestaurado, TheNewSaleIsRenumberedAndAuthorisedAndNo206IsRecorded) {
+    const std::string status = GetParam();
+    const std::string copia = (copias.Path() / "loja.fbk").string();
+    ASSERT_NO_FATAL_FAILURE(Gbak({"-b", Banco(), copia}));
+    // A coupon the till asked to settle, never sent: its number is voided, the acceptance kept.
+    InserirCupomComXml(1, 20, "X");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    ASSERT_NO_FATAL_FAILURE(Gbak({"-rep", copia, Banco()}));
+    zori::test::TOpcoesNfce nova = OpcoesDoCupom(20);
+    nova.CodigoNumerico = 30000020;
+    nova.CentavosPorItem = 1520;
+    InserirCupomComXml(1, status, nova);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), status == "G" ? "E/-/-" : "E/Y/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "21");
+    EXPECT_EQ(Pedidos("inutilizacao"), 1);
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), status == "C" ? 1 : 0);
+    ConferirPromessa(db, *autoridade, vendas);
+    ConferirInutilizacoesGuardadas(db, {program.Path()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, NumeroInutilizadoRestaurado, ::testing::Values("G", "C"),
                          [](const auto& info) { return std::string(info.param[0] == 'G' ? "Enviar" : "Cancelar"); });
 
 // ---- One sale written twice by the till is authorised once; two sales of one number, twice.

@@ -22,9 +22,9 @@ struct TRegraPorCodigo {
 
 const std::array<TRegraPorCodigo, 6> kRegrasPorCodigo{{
     {{218, 420}, TTratamentoFalha::CanceladoNaAutoridade},
-    // The number is held denied (205): its reason speaks of no duplicate, yet the sale's number
-    // is taken, and the duplicate's recovery settles it (DuplicidadeCupom.h).
-    {{205}, TTratamentoFalha::RecuperarDuplicidade},
+    // The number is held denied (205) or voided (206): its reason speaks of no duplicate, yet
+    // the sale's number is taken, and the duplicate's recovery settles it (DuplicidadeCupom.h).
+    {{205, 206}, TTratamentoFalha::RecuperarDuplicidade},
     {{228, 569, 704}, TTratamentoFalha::ReenviarComDataAtual},
     {{391}, TTratamentoFalha::ReenviarPagamentoEstatico},
     {{441}, TTratamentoFalha::ReenviarDescricaoPBM},
@@ -36,10 +36,11 @@ struct TCodigoDuplicidade {
     TDuplicidade duplicidade;
 };
 
-constexpr std::array<TCodigoDuplicidade, 3> kDuplicidades{{
+constexpr std::array<TCodigoDuplicidade, 4> kDuplicidades{{
     {204, TDuplicidade::MesmaChave},
     {539, TDuplicidade::OutraChave},
     {205, TDuplicidade::Denegada},
+    {206, TDuplicidade::NumeroInutilizado},
 }};
 
 // The answers that say nothing about the sale, each with whether it says nothing of a send

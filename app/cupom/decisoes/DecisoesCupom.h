@@ -43,7 +43,7 @@ enum class TTratamentoFalha {
     ReenviarPagamentoEstatico,  // 391: instant payments become static instant payments
     ReenviarDescricaoPBM,       // 441: payments "Outros" are described as "PBM"
     ReenviarComRespTec,         // 972: the technical-responsible group is asked for
-    // the message speaks of a duplicate; or the number is held denied (205)
+    // the message speaks of a duplicate; or the number is held denied (205) or voided (206)
     RecuperarDuplicidade,
     // a refusal that says nothing of the sale (EhEnvioQueNadaDizDaVenda): one log line,
     // nothing recorded, no further send this cycle, the contingency flag untouched
@@ -61,6 +61,9 @@ enum class TDuplicidade {
     // 205: the number is held denied, under the key sent or the other emission type's; the
     // consultation of the sale's keys shows the denial
     Denegada,
+    // 206: the number is voided, so no key of it holds the sale; a kept send under another
+    // number may, otherwise the sale takes another number
+    NumeroInutilizado,
 };
 TDuplicidade DuplicidadeDaRecusa(int cStat);
 

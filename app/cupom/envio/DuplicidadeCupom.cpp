@@ -336,6 +336,8 @@ std::optional<TResultadoDuplicidade> Resolver(TContextoCupom& C, const TResposta
     TBusca busca(C);
     switch (DuplicidadeDaRecusa(Recusa.cStat)) {
         case TDuplicidade::Denegada: return ResolverDenegacao(C, Recusa);
+        // A voided number holds no sale: the sale takes another, unless it is found under one.
+        case TDuplicidade::NumeroInutilizado: return RenumerarSeNaoAutorizada(C, Recusa, busca);
         default: break;
     }
     const bool consultavel = DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::Nenhuma;

@@ -50,9 +50,10 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: responsável técnico", 972, T::ReenviarComRespTec, K::Baixar},
         {"Rejeição: Duplicidade de NF-e [nProt:135000000000001]", 204, T::RecuperarDuplicidade, K::Baixar},
         {"REJEIÇÃO: DUPLICIDADE DE NF-E COM DIFERENÇA NA CHAVE DE ACESSO", 539, T::RecuperarDuplicidade, K::Baixar},
-        // The number held denied: no duplicate in the reason, recovered all the same.
+        // The number held denied or voided: no duplicate in the reason, recovered all the same.
         {"Rejeição: NF-e está denegada na base de dados da SEFAZ [nProt:135000000000001]", 205, T::RecuperarDuplicidade,
          K::Baixar},
+        {"Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ", 206, T::RecuperarDuplicidade, K::Baixar},
         // A code rule comes before the duplicate text.
         {"Rejeição: duplicidade de cancelamento", 420, T::CanceladoNaAutoridade, K::Baixar},
         {"Rejeição: Falha no Schema XML", 225, T::RegistrarRejeicao, K::Baixar},
@@ -110,7 +111,7 @@ TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200OnThatSaySomethingOfTheS
 TEST(DecisoesCupom, TheRefusalsOfTheNumberAsTaken) {
     using D = TDuplicidade;
     const std::vector<std::pair<int, D>> casos = {
-        {204, D::MesmaChave}, {539, D::OutraChave}, {205, D::Denegada}, {206, D::Nenhuma},
+        {204, D::MesmaChave}, {539, D::OutraChave}, {205, D::Denegada}, {206, D::NumeroInutilizado},
         {0, D::Nenhuma},      {100, D::Nenhuma},    {203, D::Nenhuma},  {207, D::Nenhuma},
         {218, D::Nenhuma},    {302, D::Nenhuma},    {540, D::Nenhuma},
     };
