@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,10 +41,11 @@ struct TCancelamentoDuplo {
     std::string protocolo;
 };
 
-// What the double holds: documents by key, the cancellations it accepted, and voided numbers
-// with each voiding's protocol.
+// What the double holds: documents by key, the keys it denied, the cancellations it accepted,
+// and voided numbers with each voiding's protocol.
 struct TSituacaoDupla {
     std::map<std::string, TNotaDupla> notas;
+    std::set<std::string> denegadas;
     std::vector<TCancelamentoDuplo> cancelamentos;
     std::map<TNumero, std::string> inutilizados;
     // The double's clock, in seconds since 1970.
@@ -59,7 +61,10 @@ TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
         if (tipo == "nfe") {
             std::string chave, protocolo, cStat, estado;
             campos >> chave >> protocolo >> cStat >> estado;
-            situacao.notas[chave] = {protocolo, estado == "cancelada"};
+            if (estado == "denegada")
+                situacao.denegadas.insert(chave);
+            else
+                situacao.notas[chave] = {protocolo, estado == "cancelada"};
         } else if (tipo == "evento") {
             std::string chave, tpEvento, sequencia, protocolo;
             int cStat = 0;
@@ -79,7 +84,9 @@ TSituacaoDupla LerDupla(const zori::test::TAutoridadeLocal& autoridade) {
         long long segundos = 0;
         campos >> tipo;
         if (tipo == "agora") campos >> situacao.agora;
-        if (tipo == "nfe" && campos >> chave >> segundos) situacao.notas[chave].recebimento = segundos;
+        if (tipo == "nfe" && campos >> chave >> segundos)
+            if (const auto nota = situacao.notas.find(chave); nota != situacao.notas.end())
+                nota->second.recebimento = segundos;
     }
     return situacao;
 }
@@ -204,6 +211,42 @@ void ConferirVendaCancelada(const TLinha& linha, const TSituacaoDupla& dupla, co
             << "the sale of status " << linha.status << " is authorised and not cancelled "
             << "under " << chave << " (row key " << linha.chave << ", CSTAT " << linha.cstat << ")";
     }
+}
+
+// Each key the double holds denied has its denial (110, 301, 302, 303) recorded in a row of its
+// sale: the number's final state, which a plain refusal (205) does not tell. A sale whose row the
+// till deleted (Apagadas) keeps nothing of it.
+void ConferirDenegacoes(const std::vector<TLinha>& linhas, const TSituacaoDupla& dupla, const TVendasDaLoja& vendas,
+                        const std::vector<std::string>& Apagadas) {
+    for (const std::string& chave : dupla.denegadas) {
+        const bool registrada = std::any_of(linhas.begin(), linhas.end(), [&](const TLinha& l) {
+            return quiravel::EhDenegacao(l.cstat) && DaVenda(chave, ChavesDaVenda(l, vendas));
+        });
+        EXPECT_TRUE(registrada || DaVenda(chave, Apagadas)) << "the denial of " << chave << " is recorded in no row";
+    }
+}
+
+// The keys the double was asked about by its consultation service, in the order it was.
+std::vector<std::string> ChavesConsultadas(const zori::test::TAutoridadeLocal& autoridade) {
+    std::vector<std::string> chaves;
+    for (const zori::test::TPedidoRecebido& pedido : autoridade.Pedidos())
+        if (pedido.servico == "consulta")
+            chaves.push_back(Entre(autoridade.CorpoDoPedido(pedido.numero), "<chNFe>", "</chNFe>"));
+    return chaves;
+}
+
+// What a row may record of the answers that speak of its number rather than of its sale: a
+// voided number (206) sends the sale to another number, so it is never the row's outcome; a
+// number held denied (205) is recorded only once a consultation of the sale's keys found no
+// denial of its own (Consultadas: the keys the double was asked about).
+void ConferirRecusaDoNumero(const TLinha& linha, const TVendasDaLoja& vendas,
+                            const std::vector<std::string>& Consultadas) {
+    EXPECT_NE(linha.cstat, 206) << "the row records 206 (a voided number): its sale is left without a document";
+    if (linha.cstat != 205) return;
+    const std::vector<std::string> chavesDaVenda = ChavesDaVenda(linha, vendas);
+    EXPECT_TRUE(std::any_of(Consultadas.begin(), Consultadas.end(), [&](const std::string& chave) {
+        return DaVenda(chave, chavesDaVenda);
+    })) << "the row records 205 (a denied number) without a consultation of its sale's keys";
 }
 
 // The till stored the same sale in two rows: the same items, total, customer, number and
@@ -343,6 +386,9 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
         EXPECT_EQ(encontradas, 1) << "key " << chave << " authorised at the authority is in " << encontradas << " rows";
     }
     ConferirVendasAutorizadasUmaVez(linhas, dupla, vendas);
+    ConferirDenegacoes(linhas, dupla, vendas, apagadas);
+    const bool algum205 = std::any_of(linhas.begin(), linhas.end(), [](const TLinha& l) { return l.cstat == 205; });
+    const std::vector<std::string> consultadas = algum205 ? ChavesConsultadas(autoridade) : std::vector<std::string>{};
     for (const TLinha& linha : linhas) {
         SCOPED_TRACE("coupon " + std::to_string(linha.sequencial));
         // Whatever the row ended as, its document is its own sale.
@@ -355,6 +401,7 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
         // till's CSC) is never the row's outcome.
         EXPECT_FALSE(quiravel::EhEnvioQueNadaDizDaVenda(linha.cstat))
             << "the row records " << linha.cstat << ", an answer that says nothing of its sale";
+        ConferirRecusaDoNumero(linha, vendas, consultadas);
         const bool naDupla = dupla.notas.count(linha.chave) > 0;
         // A final authorised or cancelled row holds a key the double holds.
         // (A row without a key is the till's own.)

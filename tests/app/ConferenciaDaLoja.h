@@ -12,8 +12,10 @@
 // Given the sales the till stored, it also checks that each row's authorised document is that
 // row's own sale (the same total, customer and items), so that a row recorded with another
 // sale's document cannot pass; that no row the authority holds authorised carries a
-// rejection; and it lets a key of a sale whose row the till deleted be in no row (its records
-// are checked all the same).
+// rejection; that each key the authority denied has its denial recorded in a row of its sale;
+// that no row records a voided number (206) on a send, nor a denied one (205) before a
+// consultation of its sale's keys; and it lets a key of a sale whose row the till deleted be in
+// no row (its records are checked all the same).
 #include <filesystem>
 #include <map>
 #include <set>

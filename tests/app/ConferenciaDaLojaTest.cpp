@@ -58,7 +58,7 @@ TEST_F(ConferenciaDaLoja, ASaleTheTillAskedToCancelThatStaysAuthorisedUnderAKeyO
 TEST_F(ConferenciaDaLoja, ARowRecordedOnARefusalThatSaysNothingOfItsSaleIsABreach) {
     InserirCupomComXml(1, 20, "G");
     const std::string quebra = "an answer that says nothing of its sale";
-    for (int cStat : {656, 284, 293, 239, 252, 464}) {
+    for (int cStat : {656, 284, 293, 239, 252, 462, 463, 464}) {
         db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = " + std::to_string(cStat) + " WHERE SEQUENCIAL = 1;\n");
         EXPECT_NE(Quebras().find(quebra), std::string::npos) << cStat;
     }
@@ -67,6 +67,34 @@ TEST_F(ConferenciaDaLoja, ARowRecordedOnARefusalThatSaysNothingOfItsSaleIsABreac
         db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = " + std::to_string(cStat) + " WHERE SEQUENCIAL = 1;\n");
         EXPECT_EQ(Quebras().find(quebra), std::string::npos) << cStat << "\n" << Quebras();
     }
+}
+
+TEST_F(ConferenciaDaLoja, ARowRecording206OrAnUnconsulted205IsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 206;\n");
+    EXPECT_NE(Quebras().find("the row records 206"), std::string::npos) << Quebras();
+
+    const std::string semConsulta = "the row records 205 (a denied number) without a consultation";
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 205;\n");
+    EXPECT_NE(Quebras().find(semConsulta), std::string::npos) << Quebras();
+    // Once the monitor asked the authority about the sale's keys, the refusal may stand.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = NULL;\n");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 205});
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/205") << LogDoMes();
+    EXPECT_EQ(Quebras(), "");
+}
+
+TEST_F(ConferenciaDaLoja, ADenialRecordedInNoRowIsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStatItem, .cStat = 302});
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "G/-/302") << LogDoMes();
+    ASSERT_EQ(Quebras(), "");
+    // As a send answered 205 recorded as a plain refusal leaves it.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = 205;\n");
+
+    EXPECT_NE(Quebras().find("is recorded in no row"), std::string::npos) << Quebras();
 }
 
 TEST_F(ConferenciaDaLoja, AVoidingRecordThatHoldsARefusalIsABreach) {

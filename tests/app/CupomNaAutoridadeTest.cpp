@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -293,6 +294,47 @@ TEST_F(CupomNaAutoridade, A539IsConsultedUnderTheOtherEmissionTypeAndRecordedWhe
     ASSERT_EQ(Pedidos("consulta"), 1);
     EXPECT_NE(UltimoCorpo("consulta").find("<chNFe>" + zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20)) + "</chNFe>"),
               std::string::npos);
+}
+
+TEST_F(CupomNaAutoridade, A205IsConsultedUnderTheSalesKeysAndRecordedWhenNoDenialIsFound) {
+    // The authority answers 205 for a sale it holds under no key: the key sent and the till's
+    // offline key are asked about, and the refusal is recorded with them in the log.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 205));
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/205") << LogDoMes();
+    EXPECT_EQ(Contingencia(), "N");
+    const std::string doCaixa = zori::test::ChaveNfceDeTeste(OpcoesDoCupom(20));
+    const std::map<std::string, int> consultas = ConsultasPorChave();
+    ASSERT_EQ(consultas.size(), 2u);
+    EXPECT_EQ(consultas.count(doCaixa), 1u);
+    std::string enviada;
+    for (const auto& [chave, vezes] : consultas)
+        if (chave != doCaixa) enviada = chave;
+    EXPECT_EQ(LinhasDoLog({"recusado com 205",
+                           "nenhuma denegação desta venda nas chaves consultadas: " + enviada + ", " + doCaixa}),
+              1)
+        << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
+TEST_F(CupomNaAutoridade, ANumberOnlyTheCorrectedResendMeetsVoidedGoesToTheNextNumberAsAfterTheFirstSend) {
+    // An authority that judges the dates (228) before the number: the resend dated now meets the
+    // number voided (206), and the sale takes the series' next one.
+    zori::test::TOpcoesNfce opcoes = OpcoesDoCupom(20);
+    opcoes.TipoEmissao = 1;
+    InserirCupomComXml(1, "G", opcoes);
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 228));
+    autoridade->Injetar({.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .apos = 1, .cStat = 206});
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "21");
+    EXPECT_EQ(Pedidos("autorizacao"), 3);
+    ConferirPromessa(db, *autoridade, vendas);
 }
 
 // ---- Consultation, cancellation and voiding of the coupons the till settled.

@@ -59,19 +59,44 @@ protected:
 
 class EnvioQueNadaDizDaVenda : public VendaNaAutoridade, public ::testing::WithParamInterface<int> {
 protected:
-    // The till's CSC, as the store's fixture writes it, and another: the QR code the monitor
-    // builds with the till's is refused by an authority that holds the other (464).
+    // The till's CSC, as the store's fixture writes it (id 1), and another: the QR code the
+    // monitor builds with the till's is refused by an authority that holds the other (464).
     static constexpr const char* kCscDoCaixa = "0123456789ABCDEF0123456789ABCDEF";
     void Recusar() {
-        if (GetParam() == 464)
-            autoridade->DefinirCsc(1, "FEDCBA9876543210FEDCBA9876543210");
-        else
-            autoridade->Injetar(
-                {.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .vezes = 100, .cStat = GetParam()});
+        switch (GetParam()) {
+            // Homologation's CSC id left in the live till's row: an id the authority does not hold.
+            case 462: db.Execute("UPDATE MSAUT SET NFCEIDTOKEN = '000002';\n"); break;
+            case 463: RevogarOCscDoCaixa(); break;
+            case 464: autoridade->DefinirCsc(1, "FEDCBA9876543210FEDCBA9876543210"); break;
+            default:
+                autoridade->Injetar(
+                    {.servico = TServico::Autorizacao, .tipo = TTipoFalha::CStat, .vezes = 100, .cStat = GetParam()});
+        }
     }
+    // The till's row set right: its id back, or after a revocation the store's new code, which the
+    // authority holds as id 2.
     void Liberar() {
         autoridade->LimparFalhas();
         if (GetParam() == 464) autoridade->DefinirCsc(1, kCscDoCaixa);
+        if (GetParam() == 462) db.Execute("UPDATE MSAUT SET NFCEIDTOKEN = '000001';\n");
+        if (GetParam() == 463) {
+            autoridade->DefinirCsc(2, kCscDoCaixa);
+            db.Execute("UPDATE MSAUT SET NFCEIDTOKEN = '000002';\n");
+        }
+    }
+    // The store revokes the till's CSC id (1) at the CSC administration, a minute before the
+    // sales are issued. A cycle without coupons configures the component first.
+    void RevogarOCscDoCaixa() {
+        Ciclo();
+        zori::TZORiNFeCompleto& nfce = dm->NFCE;
+        autoridade->AvancarRelogio(std::chrono::seconds(-60));
+        ASSERT_TRUE(nfce.AdministrarCSC("11222333", zori::TpcnIndOperacao::ioNovoCSC, 0, {}));
+        const zori::TRetdadosCscCollection criado = nfce.WebServices().AdministrarCSCNFCe().retAdmCSCNFCe().dadosCsc;
+        ASSERT_EQ(criado.size(), 1u);
+        ASSERT_EQ(criado[0].idCsc, 1);
+        ASSERT_TRUE(nfce.AdministrarCSC("11222333", zori::TpcnIndOperacao::ioRevogaCSC, 1, criado[0].codigoCsc));
+        ASSERT_EQ(nfce.WebServices().AdministrarCSCNFCe().retAdmCSCNFCe().cStat, 152);
+        autoridade->AvancarRelogio(std::chrono::seconds(60));
     }
 };
 
@@ -80,8 +105,8 @@ TEST_P(EnvioQueNadaDizDaVenda, RecordsNothingSendsNoFurtherSaleAndEverySaleGoesO
     // The flag as the last outage left it: a refusal that is not the sale's neither raises nor
     // lowers it.
     db.Execute("UPDATE MSAUT SET EMITIRCONTIGENCIA = 'Y';\n");
+    ASSERT_NO_FATAL_FAILURE(Recusar());
     for (int sequencial : {1, 2, 3}) InserirCupomComXml(sequencial, 20 + sequencial, "G");
-    Recusar();
 
     for (int ciclo = 0; ciclo < 3; ++ciclo) Ciclo();
 
@@ -102,7 +127,7 @@ TEST_P(EnvioQueNadaDizDaVenda, RecordsNothingSendsNoFurtherSaleAndEverySaleGoesO
     ConferirPromessa(db, *autoridade, vendas);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codigos, EnvioQueNadaDizDaVenda, ::testing::Values(656, 280, 252, 464),
+INSTANTIATE_TEST_SUITE_P(Codigos, EnvioQueNadaDizDaVenda, ::testing::Values(656, 280, 252, 462, 463, 464),
                          [](const auto& info) { return "cStat" + std::to_string(info.param); });
 
 // ---- A denial is a final state of the number, whichever service tells it.
@@ -353,7 +378,8 @@ TEST_F(VendaNaAutoridade, AFilePlantedAmongTheKeptSendsCancelsNoSaleAndIsSetAsid
     ConferirPromessa(db, *autoridade, vendas);
 }
 
-// ---- A restored database: the lost sale's kept send is not the new sale's.
+// ---- A restored database: the lost sale's kept send is not the new sale's, and a voided number
+// is not a new sale's.
 
 class BancoRestaurado : public VendaNaAutoridade, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -404,6 +430,38 @@ TEST_P(BancoRestaurado, TheNextSaleIsWorkedAsItselfAndTheLostSaleIsLoggedWithIts
 }
 
 INSTANTIATE_TEST_SUITE_P(Pedidos, BancoRestaurado, ::testing::Values("G", "*"),
+                         [](const auto& info) { return std::string(info.param[0] == 'G' ? "Enviar" : "Cancelar"); });
+
+// The store goes back to a copy taken before a number was voided, and the till gives that number
+// to its next sale: the authority refuses it as voided (206), and the sale takes the series' next
+// number, as the till's coupon or as one to cancel at once.
+class NumeroInutilizadoRestaurado : public BancoRestaurado {};
+
+TEST_P(NumeroInutilizadoRestaurado, TheNewSaleIsRenumberedAndAuthorisedAndNo206IsRecorded) {
+    const std::string status = GetParam();
+    const std::string copia = (copias.Path() / "loja.fbk").string();
+    ASSERT_NO_FATAL_FAILURE(Gbak({"-b", Banco(), copia}));
+    // A coupon the till asked to settle, never sent: its number is voided, the acceptance kept.
+    InserirCupomComXml(1, 20, "X");
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "I/Y/-") << LogDoMes();
+    ASSERT_NO_FATAL_FAILURE(Gbak({"-rep", copia, Banco()}));
+    zori::test::TOpcoesNfce nova = OpcoesDoCupom(20);
+    nova.CodigoNumerico = 30000020;
+    nova.CentavosPorItem = 1520;
+    InserirCupomComXml(1, status, nova);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), status == "G" ? "E/-/-" : "E/Y/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(1, "NUMERONOTAFISCAL"), "21");
+    EXPECT_EQ(Pedidos("inutilizacao"), 1);
+    EXPECT_EQ(Registros("XML_CANCELAMENTO"), status == "C" ? 1 : 0);
+    ConferirPromessa(db, *autoridade, vendas);
+    ConferirInutilizacoesGuardadas(db, {program.Path()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, NumeroInutilizadoRestaurado, ::testing::Values("G", "C"),
                          [](const auto& info) { return std::string(info.param[0] == 'G' ? "Enviar" : "Cancelar"); });
 
 // ---- One sale written twice by the till is authorised once; two sales of one number, twice.
@@ -461,17 +519,20 @@ INSTANTIATE_TEST_SUITE_P(Tabela, VendaRepetida,
                                            CasoVendaRepetida{.nome = "OutraVendaDosMesmosItens", .outraVenda = true}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
-// ---- A "?" outside SP, with no real substitute, is cancelled plainly.
+// ---- A late cancellation, settled by its consultation.
 
-class ForaDeSaoPaulo : public VendaNaAutoridade {
+// Outside SP a cancellation after the first 30 minutes is answered 155 (late). The consultation
+// of the key then shows situation 151 beside the authorisation's protocol, or 155 where the
+// state gives the late cancellation's own code.
+class CancelamentoTardio : public VendaNaAutoridade, public ::testing::WithParamInterface<int> {
 protected:
-    // The authority refuses a substitution that names a document it does not hold.
-    ForaDeSaoPaulo() : VendaNaAutoridade("PR", {"--regras-opcionais", "substituicao"}) {}
+    CancelamentoTardio()
+        : VendaNaAutoridade("PR",
+                            {"--regras-opcionais", GetParam() == 155 ? "substituicao,situacao155" : "substituicao"}) {}
 };
 
-TEST_F(ForaDeSaoPaulo, ALateCancellationWhoseAnswerWasLostIsSettledCancelledWithItsRecord) {
-    // After the first 30 minutes the authority answers a cancellation 155 (late); the answer
-    // is lost. Its consultation shows situation 151 beside the authorisation's protocol.
+TEST_P(CancelamentoTardio, WhoseAnswerWasLostIsSettledCancelledWithItsRecord) {
+    // The cancellation's answer is lost.
     CupomAutorizado(1, 20, "E");
     AdiantarRelogios(std::chrono::minutes(31));
     DefinirTexto(1, "STATUSNFE", "*");
@@ -487,6 +548,17 @@ TEST_F(ForaDeSaoPaulo, ALateCancellationWhoseAnswerWasLostIsSettledCancelledWith
     EXPECT_EQ(Pedidos("evento"), 1) << "the cancellation is known from its consultation, not asked again";
     ConferirPromessa(db, *autoridade, vendas);
 }
+
+INSTANTIATE_TEST_SUITE_P(Situacao, CancelamentoTardio, ::testing::Values(151, 155),
+                         [](const auto& info) { return "cStat" + std::to_string(info.param); });
+
+// ---- A "?" outside SP, with no real substitute, is cancelled plainly.
+
+class ForaDeSaoPaulo : public VendaNaAutoridade {
+protected:
+    // The authority refuses a substitution that names a document it does not hold.
+    ForaDeSaoPaulo() : VendaNaAutoridade("PR", {"--regras-opcionais", "substituicao"}) {}
+};
 
 TEST_F(ForaDeSaoPaulo, ACopyTheMonitorSignedIsTheSalesWhateverOffsetItsWriterGave) {
     // The till writes its instant with another offset than the machine's; the monitor's writer

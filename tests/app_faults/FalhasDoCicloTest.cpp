@@ -506,6 +506,28 @@ TEST_F(CicloComFalhas, AVoidingAcceptedRightBeforeAKillIsRecordedWithItsAcceptan
     ConferirPromessa(db, *autoridade, vendas);
 }
 
+TEST_F(CicloComFalhas, ADenialWhoseRecordAKillLostIsRecordedOnceTheSendAgainIsAnswered205) {
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(zori::test::Falha(TServico::Autorizacao, TTipoFalha::CStatItem, 302));
+    static const CasoQueda queda{"ComORegistroDaDenegacaoAntesDoCommit", TServico::Autorizacao, TMomento::Ponto,
+                                 kPontoRegistroAntesDoCommit};
+    const int status = CicloQueCai(queda, form->Autoridade, [&] {
+        gUltimoServico = TServico::Autorizacao;
+        GanchoDoTrabalho = &CairNoPonto;
+        Ciclo();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the point was not reached: " << status;
+    ASSERT_EQ(Situacao(1), "G/-/-") << LogDoMes();
+
+    // Sent again, the sale is answered 205: the consultation of its key shows the denial.
+    Ciclo();
+
+    EXPECT_EQ(Situacao(1), "G/-/302") << LogDoMes();
+    EXPECT_EQ(Pedidos("autorizacao"), 2);
+    EXPECT_EQ(LinhasDoLog({"está denegada na autoridade (302", "registrada"}), 1) << LogDoMes();
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 // ---- Files that cannot be written.
 
 // Every XML file under the folder: none empty, none cut.

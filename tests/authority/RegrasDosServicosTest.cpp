@@ -207,9 +207,10 @@ TEST_F(Regras, EachDocumentedRefusalOfAnEventAnswersItsCode) {
 }
 
 // The switches of the services' own checks: a batch of one emitter (a state's choice); a
-// cancellation by substitution that is not the NFC-e's, and a voiding in the series 900 to
-// 999, whose codes the manual does not settle. Off by default, where the authority takes the
-// request; each answering its code once switched on.
+// cancellation by substitution that is not the NFC-e's, a voiding in the series 900 to 999,
+// and the situation a query gives a document cancelled late, whose codes the manual does not
+// settle. Off by default, where the authority takes the request (or answers 151); each
+// answering its code once switched on.
 TEST_F(Regras, EachOptionalCheckOfTheServicesAnswersItsCodeOnlyWhenSwitchedOn) {
     // An NF-e cancelled by substitution for another NF-e of its own, issued offline, which the
     // double never saw (the substitute it holds comes after the switch).
@@ -236,6 +237,22 @@ TEST_F(Regras, EachOptionalCheckOfTheServicesAnswersItsCodeOnlyWhenSwitchedOn) {
         f.serie = serie;
         return Codigo(TServico::Inutilizacao, InutNFe(f));
     };
+    // The situation of an NFC-e whose cancellation came late (answered 155).
+    const auto canceladaForaDoPrazo = [&] {
+        const TOpcoesNfce o = NfceDeAgora(30);
+        const std::string chave = ChaveNfceDeTeste(o);
+        const std::string nProt = Autorizar(NfceDeTeste(o));
+        autoridade_->Injetar({.servico = TServico::Evento, .tipo = TTipoFalha::CStatItem, .cStat = 155});
+        const std::string cancelamento = Codigo(TServico::Evento, EnvEvento({Evento(Cancelamento(chave, nProt))}));
+        if (cancelamento != "155") return "cancelamento " + cancelamento;
+        const std::string consulta = Resultado(TServico::Consulta, ConsSitNFe(chave), "retConsSitNFe_v4.00.xsd");
+        // The document's protocol and its cancellation come with either code.
+        const std::vector<std::string> protocolos = Elementos(consulta, "protNFe");
+        if (protocolos.empty() || Campo(protocolos[0], "nProt") != nProt ||
+            Elementos(consulta, "procEventoNFe").empty())
+            return "sem protocolo ou evento: " + consulta;
+        return Campo(consulta, "cStat");
+    };
     struct TOpcional {
         const char* nome;
         std::function<std::string()> codigo;
@@ -253,12 +270,13 @@ TEST_F(Regras, EachOptionalCheckOfTheServicesAnswersItsCodeOnlyWhenSwitchedOn) {
         {"inutilização na série 899", [&] { return inutilizada(899); }, "102", "102"},
         {"inutilização na série 900", [&] { return inutilizada(900); }, "102", "266"},
         {"inutilização na série 999", [&] { return inutilizada(999); }, "102", "266"},
+        {"consulta de uma NFC-e cancelada fora do prazo", canceladaForaDoPrazo, "151", "155"},
     };
     for (const TOpcional& c : casos) {
         autoridade_->Zerar();
         EXPECT_EQ(c.codigo(), c.desligada) << c.nome << ", desligadas";
         autoridade_->Zerar();
-        RegrasOpcionais("substituicao,inutilizacao900,C02-20");
+        RegrasOpcionais("substituicao,inutilizacao900,situacao155,C02-20");
         EXPECT_EQ(c.codigo(), c.ligada) << c.nome << ", ligadas";
     }
 }

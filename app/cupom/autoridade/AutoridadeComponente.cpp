@@ -123,8 +123,10 @@ TRespostaConsulta TAutoridadeComponente::Consultar(const std::string& Chave) {
     try {
         consulta.Executar();
     } catch (const std::exception& e) {
-        // The reply was read and authorises the key: only the document's processed form failed.
-        if (!EhAutorizacao(consulta.protNFe().cStat)) throw;
+        // The reply was read and holds the key's protocol (an authorisation, or a denial): only
+        // the document's processed form failed.
+        const int protocolo = consulta.protNFe().cStat;
+        if (!EhAutorizacao(protocolo) && !EhDenegacao(protocolo)) throw;
         resposta.DocumentoDiferente = e.what();
     }
     resposta.cStat = consulta.cStat();

@@ -64,9 +64,9 @@ struct TRespostaConsulta {
     // The answer's own instant (the reply's dhRecbto): the authority's clock when it answered,
     // against which a window is measured; empty when the reply gave none.
     zori::TDateTime HoraDaResposta;
-    // Set when the reply authorises the key but the collection's document is not the one the
-    // authority holds (an earlier send of it, dated otherwise, was authorised): its processed
-    // form could not be made, and this is why.
+    // Set when the reply authorises or denies the key but the collection's document is not the
+    // one the authority holds (an earlier send of it, dated otherwise, was authorised or
+    // denied): its processed form could not be made, and this is why.
     std::string DocumentoDiferente;
     // The cancellation the reply shows for the key: its first event of type 110111 or
     // 110112 answered 135, 151 or 155, as a processed event (procEventoNFe) with its Id and
@@ -109,8 +109,8 @@ public:
     // XMLOriginal is the processed document.
     virtual TRespostaEnvio Enviar(int Sequencial, const TVenda& Venda) = 0;
     // Asks for the situation of a key. A document of the collection with that key gets the
-    // protocol and becomes the processed document when the reply authorises it (else see
-    // DocumentoDiferente). Raises the component's exception for a key that is not valid and
+    // protocol and becomes the processed document when the reply authorises or denies it (else
+    // see DocumentoDiferente). Raises the component's exception for a key that is not valid and
     // when the authority cannot be reached or its reply cannot be read.
     virtual TRespostaConsulta Consultar(const std::string& Chave) = 0;
     // No exchange: the collection's document 0, whose key and digest are those of Consulta's

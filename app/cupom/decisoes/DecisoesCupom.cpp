@@ -20,8 +20,11 @@ struct TRegraPorCodigo {
     TTratamentoFalha tratamento;
 };
 
-const std::array<TRegraPorCodigo, 5> kRegrasPorCodigo{{
+const std::array<TRegraPorCodigo, 6> kRegrasPorCodigo{{
     {{218, 420}, TTratamentoFalha::CanceladoNaAutoridade},
+    // The number is held denied (205) or voided (206): its reason speaks of no duplicate, yet
+    // the sale's number is taken, and the duplicate's recovery settles it (DuplicidadeCupom.h).
+    {{205, 206}, TTratamentoFalha::RecuperarDuplicidade},
     {{228, 569, 704}, TTratamentoFalha::ReenviarComDataAtual},
     {{391}, TTratamentoFalha::ReenviarPagamentoEstatico},
     {{441}, TTratamentoFalha::ReenviarDescricaoPBM},
@@ -33,9 +36,11 @@ struct TCodigoDuplicidade {
     TDuplicidade duplicidade;
 };
 
-constexpr std::array<TCodigoDuplicidade, 2> kDuplicidades{{
+constexpr std::array<TCodigoDuplicidade, 4> kDuplicidades{{
     {204, TDuplicidade::MesmaChave},
     {539, TDuplicidade::OutraChave},
+    {205, TDuplicidade::Denegada},
+    {206, TDuplicidade::NumeroInutilizado},
 }};
 
 // The answers that say nothing about the sale, each with whether it says nothing of a send
@@ -47,7 +52,7 @@ struct TRespostaSemSentido {
 };
 
 // clang-format off
-constexpr std::array<TRespostaSemSentido, 16> kRespostasQueNadaDizem{{
+constexpr std::array<TRespostaSemSentido, 17> kRespostasQueNadaDizem{{
     {0, 0, true},        // no answer
     {108, 109, true},    // the service stopped for a while, or without a forecast
     {999, 999, true},    // an error the authority did not catalogue
@@ -58,6 +63,7 @@ constexpr std::array<TRespostaSemSentido, 16> kRespostasQueNadaDizem{{
     {297, 299, false},   // the document's signature itself, or what the document sent may cause
     {239, 239, true},    // the version of the layout
     {252, 252, true},    // the environment (production or homologation)
+    {462, 463, true},    // the QR code's CSC id: not the store's (462), or revoked (463): the till's CSC
     {464, 464, true},    // the QR code's hash: the till's CSC (the monitor builds the QR code itself)
     {214, 215, false},   // the message's size, the schema
     {225, 225, false},   // the schema
@@ -87,7 +93,7 @@ struct TSituacaoPorCodigo {
 };
 
 const std::array<TSituacaoPorCodigo, 4> kSituacoes{{
-    {{101, 151}, {151, 155}, TSituacaoConsulta::JaCancelado},
+    {{101, 151, 155}, {151, 155}, TSituacaoConsulta::JaCancelado},
     {{110, 301, 302, 303}, {110, 301, 302, 303}, TSituacaoConsulta::Denegado},
     {{}, {100, 150}, TSituacaoConsulta::Autorizado},
     {{561, 562}, {}, TSituacaoConsulta::EmOutraChave},

@@ -26,11 +26,11 @@ bool EhCodigoTransitorio(int cStat);
 bool EhRejeicaoRegistravel(int cStat);
 // A refusal of a send that says nothing of the sale: the authority's throttle (656), the
 // store's certificates (280 to 286, 290 to 296), the version (239), the environment (252) and
-// the till's CSC (464: the monitor builds the QR code itself, so its hash is the CSC's). The
-// next sale would meet it too: nothing is recorded, the cycle sends no further sale, and the
-// next cycle tries again. The refusals the sale's own document can cause (the schema, the
-// size, the encoding, the document's signature: 215, 225, 243, 214, 402, 404, 287, 297, 298)
-// are not among them.
+// the till's CSC (462, an id the authority does not hold; 463, an id revoked; 464, the hash:
+// the monitor builds the whole QR code from the till's CSC). The next sale would meet it too:
+// nothing is recorded, the cycle sends no further sale, and the next cycle tries again. The
+// refusals the sale's own document can cause (the schema, the size, the encoding, the
+// document's signature: 215, 225, 243, 214, 402, 404, 287, 297, 298) are not among them.
 bool EhEnvioQueNadaDizDaVenda(int cStat);
 
 // What follows a send that failed (its message M) or that was answered with a code other
@@ -43,7 +43,8 @@ enum class TTratamentoFalha {
     ReenviarPagamentoEstatico,  // 391: instant payments become static instant payments
     ReenviarDescricaoPBM,       // 441: payments "Outros" are described as "PBM"
     ReenviarComRespTec,         // 972: the technical-responsible group is asked for
-    RecuperarDuplicidade,       // the message speaks of a duplicate
+    // the message speaks of a duplicate; or the number is held denied (205) or voided (206)
+    RecuperarDuplicidade,
     // a refusal that says nothing of the sale (EhEnvioQueNadaDizDaVenda): one log line,
     // nothing recorded, no further send this cycle, the contingency flag untouched
     AguardarAutoridade,
@@ -52,11 +53,17 @@ enum class TTratamentoFalha {
 };
 TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
 
-// A refusal as a duplicate, recovered by consulting the key it concerns.
+// A refusal of the sale's number as taken, recovered by consulting the keys it concerns.
 enum class TDuplicidade {
     Nenhuma,     // any other code
     MesmaChave,  // 204: the key sent is authorised already
     OutraChave,  // 539: the number is authorised under another key, which the reason names
+    // 205: the number is held denied, under the key sent or the other emission type's; the
+    // consultation of the sale's keys shows the denial
+    Denegada,
+    // 206: the number is voided, so no key of it holds the sale; a kept send under another
+    // number may, otherwise the sale takes another number
+    NumeroInutilizado,
 };
 TDuplicidade DuplicidadeDaRecusa(int cStat);
 
@@ -96,7 +103,7 @@ TDecisaoCancelamento RespostaDoCancelamento(int cStat);
 // of the key. The situation decides before the protocol beside it: a document cancelled late
 // is answered 151 with its authorisation's protocol (100).
 enum class TSituacaoConsulta {
-    JaCancelado,  // situation 101 or 151, or protocol 151 or 155: the key is cancelled
+    JaCancelado,  // situation 101, 151 or 155, or protocol 151 or 155: the key is cancelled
     Denegado,     // situation or protocol 110, 301, 302, 303: the key is denied
     Autorizado,   // otherwise protocol 100 or 150: the key is authorised
     // Not held under this key: 217, and the refusals of the key itself (its state, its check

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/cupom/consulta/CancelamentoNaAutoridade.h"
 #include "app/cupom/decisoes/DecisoesCupom.h"
 #include "app/cupom/decisoes/TextosCupom.h"
 #include "app/cupom/venda/AutorizacaoEncontrada.h"
@@ -53,6 +54,12 @@ struct TAutorizacaoAlheia {
     std::string Digest;
 };
 
+// A key with the sale's document that the authority holds denied, and the answer that says so.
+struct TDenegacaoEncontrada {
+    zori::TChaveAcesso Chave;
+    TRespostaConsulta Consulta;
+};
+
 // What the search for the sale found (BuscaDaVenda.h), read as a duplicate's recovery reads it:
 // an authorisation whose document is one of this sale's (the document sent, or a kept send
 // with the protocol's digest) is found; one whose document is not is another's.
@@ -65,11 +72,14 @@ struct TBusca {
     bool SemResposta = false;
     // The last authorisation found whose document is not this sale's.
     std::optional<TAutorizacaoAlheia> Alheia;
+    // A key with the sale's document found denied.
+    std::optional<TDenegacaoEncontrada> Denegacao;
 
     // Searches the candidates, none asked twice in the recovery.
     void Buscar(TContextoCupom& C, std::vector<TCandidato> Candidatos) {
         const TResultadoBusca busca = BuscarVenda(C, Consultas, std::move(Candidatos));
         SemResposta = busca.Achado == TAchado::SemResposta;
+        if (busca.Achado == TAchado::Denegada) Denegacao = TDenegacaoEncontrada{busca.Candidato->Chave, busca.Consulta};
         const bool autorizada =
             busca.Candidato &&
             SituacaoDaConsulta(busca.Consulta.cStat, busca.Consulta.cStatProtocolo) == TSituacaoConsulta::Autorizado;
@@ -111,6 +121,19 @@ std::vector<TCandidato> CandidatosDosEnvios(TContextoCupom& C, const zori::TChav
     std::vector<TCandidato> candidatos;
     AcrescentarEnviosGuardados(C, candidatos);
     std::erase_if(candidatos, [&](const TCandidato& c) { return c.Chave == Recusada; });
+    return candidatos;
+}
+
+// Where a refusal 205 says the sale's number may be held denied: the key sent (with the document
+// just sent), the key sent under the other emission type (read alone), and the keys of the sale's
+// kept sends.
+std::vector<TCandidato> CandidatosDaDenegacao(TContextoCupom& C) {
+    std::vector<TCandidato> candidatos;
+    const zori::TChaveAcesso enviada = C.ChaveDoDocumento();
+    AcrescentarCandidato(candidatos, {enviada, true, "documento enviado"});
+    if (const std::optional<zori::TChaveAcesso> outra = ChaveComOutroTipoDeEmissao(enviada))
+        AcrescentarCandidato(candidatos, {*outra, false, "outro tipo de emissão"});
+    AcrescentarEnviosGuardados(C, candidatos);
     return candidatos;
 }
 
@@ -176,9 +199,11 @@ TResultadoDuplicidade Assentar(TContextoCupom& C, const TAutorizacaoEncontrada& 
     return resultado;
 }
 
-// Nothing of this sale is authorised under the keys the refusal concerns: the refusal is
-// recorded, and the log says which keys were looked at, and which of them another sale holds.
-TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, const TBusca& Busca) {
+// Nothing of this sale is held as the refusal says (Procurada: "autorização", or "denegação")
+// under the keys it concerns: the refusal is recorded, and the log says which keys were looked
+// at, and which of them another sale holds.
+TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnvio& Recusa, const TBusca& Busca,
+                                           std::string_view Procurada = "autorização") {
     TResultadoDuplicidade resultado = NaoResolvido(Recusa);
     std::string chaves;
     for (const zori::TChaveAcesso& chave : Busca.Consultas.Consultadas())
@@ -187,10 +212,10 @@ TResultadoDuplicidade RecusaSemAutorizacao(TContextoCupom& C, const TRespostaEnv
                                     ? "; a chave " + Busca.Alheia->Chave.Digitos() + " está autorizada (protocolo " +
                                           Busca.Alheia->Protocolo + ") para outra venda"
                                     : std::string();
-    resultado.Mensagem =
-        "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
-        C.ChaveDoDocumento().Digitos() + ") recusado com " + std::to_string(Recusa.cStat) + " - " + Recusa.xMotivo +
-        "; nenhuma autorização desta venda nas chaves consultadas: " + (chaves.empty() ? "nenhuma" : chaves) + alheias;
+    resultado.Mensagem = "Cupom " + C.Coluna("SERIENOTAFISCAL") + "/" + C.Coluna("NUMERONOTAFISCAL") + " (chave " +
+                         C.ChaveDoDocumento().Digitos() + ") recusado com " + std::to_string(Recusa.cStat) + " - " +
+                         Recusa.xMotivo + "; nenhuma " + std::string(Procurada) +
+                         " desta venda nas chaves consultadas: " + (chaves.empty() ? "nenhuma" : chaves) + alheias;
     return resultado;
 }
 
@@ -289,10 +314,32 @@ std::optional<TResultadoDuplicidade> RenumerarSeNaoAutorizada(TContextoCupom& C,
     return std::nullopt;
 }
 
+// A refusal 205: the authority holds the sale's number denied. A key of the sale found denied
+// with its document is recorded as the consultation records a denial; an authorisation of a kept
+// send found meanwhile settles the row; otherwise the refusal is recorded, with the keys looked
+// at in the log.
+TResultadoDuplicidade ResolverDenegacao(TContextoCupom& C, const TRespostaEnvio& Recusa) {
+    TBusca busca(C);
+    busca.Buscar(C, CandidatosDaDenegacao(C));
+    if (busca.SemResposta) return {};
+    if (busca.Encontrada) return Assentar(C, *busca.Encontrada);
+    if (busca.Denegacao) {
+        AssentarDenegacao(C, busca.Denegacao->Chave, busca.Denegacao->Consulta);
+        return {};
+    }
+    return RecusaSemAutorizacao(C, Recusa, busca, "denegação");
+}
+
 // The rule for one refusal as a duplicate: its result, or nothing when the coupon is to be
 // renumbered. Primeira: no renumbering of this work came before.
 std::optional<TResultadoDuplicidade> Resolver(TContextoCupom& C, const TRespostaEnvio& Recusa, bool Primeira) {
     TBusca busca(C);
+    switch (DuplicidadeDaRecusa(Recusa.cStat)) {
+        case TDuplicidade::Denegada: return ResolverDenegacao(C, Recusa);
+        // A voided number holds no sale: the sale takes another, unless it is found under one.
+        case TDuplicidade::NumeroInutilizado: return RenumerarSeNaoAutorizada(C, Recusa, busca);
+        default: break;
+    }
     const bool consultavel = DuplicidadeDaRecusa(Recusa.cStat) != TDuplicidade::Nenhuma;
     const zori::TChaveAcesso enviada = C.ChaveDoDocumento();
     if (consultavel) busca.Buscar(C, CandidatosDaRecusa(C, Recusa));

@@ -21,6 +21,15 @@
 //    very sale sent by another monitor; nothing is written, and the next cycle looks again;
 //  - nothing shows it at all: a coupon whose number lies below a number an earlier row of its
 //    series holds is renumbered; any other gets the refusal recorded, with the keys in the log.
+//
+// Two refusals of the number speak of no duplicate and are settled here all the same:
+//  - 205, the number is held denied: the key sent, the other emission type's and the kept
+//    sends' keys are consulted; one found denied with the sale's document is recorded as the
+//    consultation records a denial (CancelamentoNaAutoridade.h), otherwise 205 is recorded, with
+//    the keys consulted in the log;
+//  - 206, the number is voided (a restored database gave it to a new sale): as when another sale
+//    holds the number, the sale is renumbered unless a kept send is found authorised first. A
+//    voided number is never the outcome of a sale, which would be left without a document.
 #include <string>
 
 #include "app/cupom/contexto/ContextoCupom.h"

@@ -170,7 +170,12 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     if (Aceito(resposta) || !resposta.Falhou) return;
     if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
         C.Ambiente.AtivarDesativarContigencia(true);
-    if (EhRejeicaoRegistravel(resposta.cStat))
+    // The authority may judge the dates before the number: a number it holds taken (a
+    // duplicate, a denial, a voiding) is settled as it is after the first send.
+    if (TratamentoDaFalha(resposta.Mensagem, resposta.xMotivo, resposta.cStat) ==
+        TTratamentoFalha::RecuperarDuplicidade)
+        RecuperarDuplicidade(resposta);
+    else if (EhRejeicaoRegistravel(resposta.cStat))
         C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
     else
         Log(resposta.Mensagem);

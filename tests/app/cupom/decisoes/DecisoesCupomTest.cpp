@@ -50,6 +50,10 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: responsável técnico", 972, T::ReenviarComRespTec, K::Baixar},
         {"Rejeição: Duplicidade de NF-e [nProt:135000000000001]", 204, T::RecuperarDuplicidade, K::Baixar},
         {"REJEIÇÃO: DUPLICIDADE DE NF-E COM DIFERENÇA NA CHAVE DE ACESSO", 539, T::RecuperarDuplicidade, K::Baixar},
+        // The number held denied or voided: no duplicate in the reason, recovered all the same.
+        {"Rejeição: NF-e está denegada na base de dados da SEFAZ [nProt:135000000000001]", 205, T::RecuperarDuplicidade,
+         K::Baixar},
+        {"Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ", 206, T::RecuperarDuplicidade, K::Baixar},
         // A code rule comes before the duplicate text.
         {"Rejeição: duplicidade de cancelamento", 420, T::CanceladoNaAutoridade, K::Baixar},
         {"Rejeição: Falha no Schema XML", 225, T::RegistrarRejeicao, K::Baixar},
@@ -70,6 +74,8 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: Certificado Assinatura erro no acesso a LCR", 296, T::AguardarAutoridade, K::Manter},
         {"Rejeição: Versão do leiaute não suportada", 239, T::AguardarAutoridade, K::Manter},
         {"Rejeição: Ambiente informado diverge do Ambiente de recebimento", 252, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Código Identificador do CSC no QR-Code não cadastrado", 462, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Código Identificador do CSC no QR-Code foi revogado", 463, T::AguardarAutoridade, K::Manter},
         {"Rejeição: Hash do QR Code não confere (nota 503)", 464, T::AguardarAutoridade, K::Manter},
     };
     for (const CasoFalha& c : casos) {
@@ -91,13 +97,25 @@ TEST(DecisoesCupom, OnlyTheAuthoritysOwnReasonMakesASendADuplicate) {
 }
 
 TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200OnThatSaySomethingOfTheSale) {
-    for (int c : {0, 1, 100, 108, 150, 199, 999, 656, 280, 296, 239, 252, 464})
+    for (int c : {0, 1, 100, 108, 150, 199, 999, 656, 280, 296, 239, 252, 462, 463, 464})
         EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
     for (int c : {200, 204, 215, 225, 287, 297, 539, 998, 1000}) EXPECT_TRUE(EhRejeicaoRegistravel(c)) << c;
     for (int c : {100, 150}) EXPECT_TRUE(EhAutorizacao(c)) << c;
     for (int c : {0, 101, 103, 104, 110, 135}) EXPECT_FALSE(EhAutorizacao(c)) << c;
     for (int c : {110, 301, 302, 303}) EXPECT_TRUE(EhDenegacao(c)) << c;
     for (int c : {100, 150, 204, 300, 304}) EXPECT_FALSE(EhDenegacao(c)) << c;
+}
+
+// The refusals of the number as taken, each with the recovery that settles it; no other code,
+// their neighbours included, is one.
+TEST(DecisoesCupom, TheRefusalsOfTheNumberAsTaken) {
+    using D = TDuplicidade;
+    const std::vector<std::pair<int, D>> casos = {
+        {204, D::MesmaChave}, {539, D::OutraChave}, {205, D::Denegada}, {206, D::NumeroInutilizado},
+        {0, D::Nenhuma},      {100, D::Nenhuma},    {203, D::Nenhuma},  {207, D::Nenhuma},
+        {218, D::Nenhuma},    {302, D::Nenhuma},    {540, D::Nenhuma},
+    };
+    for (const auto& [cStat, duplicidade] : casos) EXPECT_EQ(DuplicidadeDaRecusa(cStat), duplicidade) << cStat;
 }
 
 TEST(DecisoesCupom, CancellationAnswers) {
@@ -138,6 +156,11 @@ TEST(DecisoesCupom, ConsultationSituations) {
         {101, 100, S::JaCancelado},
         {151, 100, S::JaCancelado},
         {151, 150, S::JaCancelado},
+        // 155 as a situation too, as the component's reader takes it: with the authorisation's
+        // protocol, or alone.
+        {155, 100, S::JaCancelado},
+        {155, 150, S::JaCancelado},
+        {155, 0, S::JaCancelado},
         // A denial, in the situation or in the protocol beside it.
         {110, 110, S::Denegado},
         {301, 301, S::Denegado},

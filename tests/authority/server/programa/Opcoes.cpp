@@ -42,9 +42,10 @@ assinaturas conferidos, estado guardado entre pedidos e falhas sob encomenda.
                            manual (por exemplo H02-10, C02-20): as que o manual deixa a critério
                            da UF e as facultativas que a autoridade não aplicava; e as que não
                            puderam ser confirmadas: substituicao (o cancelamento por
-                           substituição de um documento que não é NFC-e: 491) e
-                           inutilizacao900 (inutilização nas séries 900 a 999: 266); a lista
-                           está no README da autoridade
+                           substituição de um documento que não é NFC-e: 491),
+                           inutilizacao900 (inutilização nas séries 900 a 999: 266) e
+                           situacao155 (a consulta de um documento cancelado fora de prazo
+                           responde 155, e não 151); a lista está no README da autoridade
   --tabela-base ARQ        tabela de serviços de origem (resources/ZORiNFeServicos.ini)
   --tabela-saida ARQ       escreve ali a tabela com os serviços apontados para esta autoridade
   --nomes-soap             a tabela escrita traz também o namespace e a ação SOAP de cada serviço

@@ -17,9 +17,9 @@ namespace {
 constexpr std::size_t kCaracteresDoMotivo = 255;
 
 // The optional checks of the services themselves, besides those of a document's content: a
-// batch of one emitter (C02-20), and the checks whose code or condition the manual does not
-// settle.
-constexpr std::string_view kOpcionaisDosServicos[] = {"C02-20", "substituicao", "inutilizacao900"};
+// batch of one emitter (C02-20), and the checks and answers whose code or condition the manual
+// does not settle.
+constexpr std::string_view kOpcionaisDosServicos[] = {"C02-20", "substituicao", "inutilizacao900", "situacao155"};
 
 }  // namespace
 

@@ -68,8 +68,8 @@ struct TConfiguracao {
     bool aceitaContingenciaAtrasada = true;
     // The optional rules switched on, by the manual's id of each ("H02-10"): the state's
     // choices and the facultative rules the double did not apply before; and, by name, the
-    // checks whose code or condition the manual does not settle ("substituicao",
-    // "inutilizacao900"). Off unless named.
+    // checks and answers whose code or condition the manual does not settle ("substituicao",
+    // "inutilizacao900", "situacao155"). Off unless named.
     std::set<std::string, std::less<>> regrasLigadas;
     bool Ligada(std::string_view regra) const { return regrasLigadas.contains(regra); }
 };

@@ -1,8 +1,9 @@
 // The protocol query (consSitNFe) by access key: the document's protocol while it stands
-// authorised; 101 (151 when the cancellation was late) with every event registered for it
-// once cancelled; 217 for a key the double never authorised (562 or 561 naming the key of
-// the document it differs from only in its code or its month), 226 for a key of another
-// state. The "cstat-item" fault changes the code the protocol carries in this reply only.
+// authorised; 101 (151 when the cancellation was late, or 155 with the optional
+// "situacao155") with every event registered for it once cancelled; 217 for a key the double
+// never authorised (562 or 561 naming the key of the document it differs from only in its code
+// or its month), 226 for a key of another state. The "cstat-item" fault changes the code the
+// protocol carries in this reply only.
 #include "tests/authority/server/estado/Chave.h"
 #include "tests/authority/server/servicos/Protocolos.h"
 #include "tests/authority/server/servicos/ServicoAutoridade.h"
@@ -34,7 +35,7 @@ public:
         int cStat = nota.cStat;
         std::string xMotivo = nota.xMotivo;
         if (nota.cancelada) {
-            cStat = nota.canceladaForaDePrazo ? 151 : 101;
+            cStat = !nota.canceladaForaDePrazo ? 101 : r_.configuracao.Ligada("situacao155") ? 155 : 151;
             xMotivo = Motivo(cStat);
         }
         return Resposta(m, cStat, xMotivo, conteudo);
