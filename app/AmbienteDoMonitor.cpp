@@ -15,6 +15,8 @@ zori::TDateTime TAmbienteDoMonitor::Agora() { return frm_.Agora(); }
 
 zori::TDateTime TAmbienteDoMonitor::AgoraNaAutoridade() { return frm_.AgoraNaAutoridade(); }
 
+std::optional<std::int64_t> TAmbienteDoMonitor::DiferencaDoRelogio() { return frm_.DiferencaDoRelogio(); }
+
 void TAmbienteDoMonitor::DoSaveLog(std::string_view Msg) noexcept { frm_.DoSaveLog(Msg); }
 
 TAvisoDeLeitura TAmbienteDoMonitor::Aviso() {
@@ -26,6 +28,8 @@ void TAmbienteDoMonitor::AtivarDesativarContigencia(bool Ativar) { frm_.AtivarDe
 void TAmbienteDoMonitor::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept {
     frm_.SuspenderEnvios(CStat, Motivo);
 }
+
+void TAmbienteDoMonitor::SuspenderEnviosPeloRelogio(int CStat) noexcept { frm_.SuspenderEnviosPeloRelogio(CStat); }
 
 std::string TAmbienteDoMonitor::Coluna(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsString(); }
 

@@ -3,8 +3,11 @@
 // window logic; the coupon row and its writes through the row's register (RegistroCupom.h),
 // which holds no row of its own: each write is given the row the work read; and the store's
 // other queries and the kept copies of the data module.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "app/cupom/contexto/AmbienteDoCupom.h"
 #include "app/cupom/inutilizacao/InutilizacoesGuardadas.h"
@@ -21,9 +24,11 @@ public:
 
     zori::TDateTime Agora() override;
     zori::TDateTime AgoraNaAutoridade() override;
+    std::optional<std::int64_t> DiferencaDoRelogio() override;
     void DoSaveLog(std::string_view Msg) noexcept override;
     void AtivarDesativarContigencia(bool Ativar) override;
     void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept override;
+    void SuspenderEnviosPeloRelogio(int CStat) noexcept override;
 
     std::string Coluna(std::string_view Nome) override;
     int ColunaInteira(std::string_view Nome) override;

@@ -2,6 +2,7 @@
 // The data module: the one connection to the store's Firebird database with its
 // transactions and fixed queries, the in-memory snapshot of pending coupons, the two
 // timers of the monitor and the cycle that they drive.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -130,6 +131,9 @@ public:
     // throttle, the store's certificate, the till's CSC): "Envio recusado pela SEFAZ (<code> -
     // <reason>): nenhum outro cupom é enviado neste ciclo" (EnviosRecusados).
     void RegistrarEnviosRecusados(int CStat, std::string_view Motivo);
+    // The authority refused again a date the monitor made anew on its clock (CStat), with the
+    // gap last measured: "Confira o relógio deste computador: ..." (RelogioDoComputador).
+    void RegistrarRelogioRecusado(int CStat, std::optional<std::int64_t> Diferenca);
     // The till's cryptographic back end is the default one, which cannot load the store's
     // certificate held as PFX bytes: `Faixa` names why (no MSAUT row, an empty CRYPTLIB_NFCE),
     // and the banner says it in place of the component's message should the certificate fail.

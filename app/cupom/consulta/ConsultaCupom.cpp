@@ -1,5 +1,6 @@
 #include "app/cupom/consulta/ConsultaCupom.h"
 
+#include "app/cupom/consulta/CancelamentoDatado.h"
 #include "app/cupom/consulta/CancelamentoNaAutoridade.h"
 #include "app/cupom/decisoes/DecisoesCupom.h"
 #include "app/cupom/decisoes/TextosCupom.h"
@@ -97,9 +98,9 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
         const zori::TChaveAcesso chaveSubstituta = ChaveSubstituta(cupom, C.Loja);
         if (!C.Ambiente.CuponsComChave(chaveSubstituta).empty()) substituta = chaveSubstituta;
     }
-    const TPedidoCancelamento pedido =
-        CancelamentoPorConsulta(cupom, C.Loja, chave, Consulta.nProt, C.Ambiente.Agora(), substituta);
-    const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
+    const TRespostaEvento resposta = EnviarCancelamento(
+        C, CancelamentoPorConsulta(cupom, C.Loja, chave, Consulta.nProt, C.Ambiente.AgoraNaAutoridade(), substituta),
+        EmissaoDoDocumento(chave));
     switch (RespostaDoCancelamento(resposta.cStat)) {
         case TDecisaoCancelamento::CanceladoComRegistro:
             C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
@@ -107,6 +108,7 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
         case TDecisaoCancelamento::ConfirmarPorConsulta:
             ConfirmarCancelamento(C, chave, resposta.cStat, resposta.xMotivo);
             break;
+        case TDecisaoCancelamento::DataRecusada: break;  // logged, and the sends suspended
         case TDecisaoCancelamento::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
             break;
@@ -135,6 +137,12 @@ std::optional<TRespostaConsulta> TConsultaCupom::ProtocoloDaLinha() const {
     daLinha.digVal = protocolo.digVal;
     daLinha.dhRecbto = protocolo.dhRecbto;
     return daLinha;
+}
+
+zori::TDateTime TConsultaCupom::EmissaoDoDocumento(const zori::TChaveAcesso& Chave) const {
+    if (C.Notas.Count() == 0) return {};
+    const zori::TNFe& nfe = C.Documento().NFe();
+    return zori::TChaveAcesso::Ler(nfe.infNFe.ID) == Chave ? nfe.Ide.dEmi : zori::TDateTime();
 }
 
 void TConsultaCupom::CancelarPeloProtocoloDaLinha() {
@@ -171,7 +179,7 @@ void TConsultaCupom::Inutilizar() {
     TPedidoInutilizacao pedido;
     pedido.CNPJ = C.Loja.CNPJ;
     pedido.Justificativa = kJustificativaContingencia;
-    pedido.Ano = C.Ambiente.Agora().Decode().year;
+    pedido.Ano = C.Ambiente.AgoraNaAutoridade().Decode().year;
     pedido.Modelo = zori::StrToIntDef(C.Coluna("MODELONOTAFISCAL"), 0);
     pedido.Serie = zori::StrToIntDef(C.Coluna("SERIENOTAFISCAL"), 0);
     pedido.Numero = C.ColunaInteira("NUMERONOTAFISCAL");

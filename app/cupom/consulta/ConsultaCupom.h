@@ -57,6 +57,9 @@ private:
     // authorised document and protocol is cancelled all the same, since the event needs
     // nothing the consultation gives and its window does not wait; any other row waits.
     void CancelarPeloProtocoloDaLinha();
+    // The emission of the collection's document when it is the key's, for the event's date;
+    // empty otherwise.
+    zori::TDateTime EmissaoDoDocumento(const zori::TChaveAcesso& Chave) const;
     void NaoMostrada(const TCandidato& Candidato, const TRespostaConsulta& Consulta);
     void Inutilizar();
     // A number whose voiding this monitor saved accepted (the answer came, the record was not

@@ -4,6 +4,7 @@
 // (each write in its own transaction) and the copies kept of what was sent. The coupon work
 // sees the store and the monitor only through this; the monitor hands it an adapter of its
 // data module and window logic.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,9 +53,13 @@ public:
     // The clock of the work and of its log.
     virtual zori::TDateTime Agora() = 0;
     // The authority's clock as the monitor knows it: Agora corrected by the gap measured at the
-    // last answer giving the authority's own instant (TRespostaConsulta::HoraDaResposta), in any
-    // cycle; Agora while none has. For the rules its clock decides (PrazoDeCancelamentoPassou).
+    // last answer giving the authority's own instant (the HoraDaResposta of a send, an event, a
+    // consultation or a voiding), in any cycle; Agora while none has. Every date that goes to
+    // the authority is taken from it, and the rules its clock decides
+    // (PrazoDeCancelamentoPassou); the store's own columns keep Agora.
     virtual zori::TDateTime AgoraNaAutoridade() = 0;
+    // That gap: the authority's clock less Agora, in seconds; nothing while none was measured.
+    virtual std::optional<std::int64_t> DiferencaDoRelogio() = 0;
     // Appends one entry to the log, naming the coupon being worked. Never raises: a log that
     // cannot be written never stops the work.
     virtual void DoSaveLog(std::string_view Msg) noexcept = 0;
@@ -65,6 +70,10 @@ public:
     // its throttle, the store's certificate, the till's CSC): the cycle sends no further sale,
     // and the banner names the code and the authority's reason. Never raises.
     virtual void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept = 0;
+    // The authority refused again a date the monitor made anew on its clock
+    // (EhDataRecusadaPeloRelogio): the cycle sends no further sale, as SuspenderEnvios, and the
+    // banner names this computer's clock and the gap measured. Never raises.
+    virtual void SuspenderEnviosPeloRelogio(int CStat) noexcept = 0;
 
     // The coupon row being worked, as it was last read. A column the row does not have
     // raises the data layer's exception.
