@@ -141,7 +141,7 @@ void TAmbienteDoMonitor::GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chav
     quiravel::GuardarEmissaoAutorizada(dm_.NFCE, Chave, Emissao);
 }
 
-std::optional<zori::TDateTime> TAmbienteDoMonitor::NumeroUsadoDesde(const TNumeroDaSerie& Numero) {
+std::optional<TNumeroUsado> TAmbienteDoMonitor::NumeroUsadoDesde(const TNumeroDaSerie& Numero) {
     return quiravel::NumeroUsadoDesde(dm_.NFCE, Numero);
 }
 

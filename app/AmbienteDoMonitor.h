@@ -62,7 +62,7 @@ public:
     bool EnvioQueNaoSaiDoLugar(const TEnvioGuardado& Envio) override;
     std::optional<std::string> EmissaoAutorizada(const zori::TChaveAcesso& Chave) override;
     void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) override;
-    std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
+    std::optional<TNumeroUsado> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
     void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) override;
 
     std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;

@@ -257,5 +257,32 @@ TEST_F(ViradaDoMes, ANumberIsVoidedInTheAuthoritysYearWhileTheComputerIsInTheNex
     ConferirInutilizacoesGuardadas(db, {program.Path()});
 }
 
+// ---- A number used, as an earlier version kept it on the monitor's clock.
+
+TEST_F(RelogioDoComputador, ANumberUsedKeptOnTheMonitorsClockByAnEarlierVersionEndsItsWindowOnBothClocks) {
+    // The computer 40 minutes behind; a minute ago, by its clock, an earlier version learnt
+    // that the number is used, and kept that moment.
+    DesacertarRelogio(-40 * 60);
+    Venda(1, 20, "?");
+    const fs::path pasta = program.Path() / "NFCE_OUTROS" / "NUMEROS_USADOS";
+    fs::create_directories(pasta);
+    char momento[32];
+    std::snprintf(momento, sizeof momento, "%.17g\n", form->Agora().AddSeconds(-60).Value());
+    std::ofstream(pasta / "11222333000181-65-1-20-2.txt") << momento;
+
+    Ciclo();
+
+    // By the authority's clock alone SP's 30 minutes would be over; they are not.
+    EXPECT_EQ(Situacao(1), "?/-/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+
+    autoridade->AvancarRelogio(std::chrono::minutes(31));
+    DesacertarRelogio(-40 * 60 + 31 * 60);
+    Ciclo();
+    EXPECT_EQ(Situacao(1), "?/-/241") << LogDoMes();
+    EXPECT_EQ(Pedidos("inutilizacao"), 0);
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 }  // namespace
 }  // namespace quiravel::test

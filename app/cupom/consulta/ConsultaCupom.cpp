@@ -1,5 +1,7 @@
 #include "app/cupom/consulta/ConsultaCupom.h"
 
+#include <algorithm>
+
 #include "app/cupom/consulta/CancelamentoDatado.h"
 #include "app/cupom/consulta/CancelamentoNaAutoridade.h"
 #include "app/cupom/decisoes/DecisoesCupom.h"
@@ -189,8 +191,8 @@ void TConsultaCupom::Inutilizar() {
                                 .Numero = pedido.Numero,
                                 .Ambiente = C.Ambiente.TipoAmbiente()};
     // The number is known to be used: it is not asked again.
-    if (const std::optional<zori::TDateTime> desde = C.Ambiente.NumeroUsadoDesde(numero)) {
-        NumeroUsado(numero, *desde, {});
+    if (const std::optional<TNumeroUsado> usado = C.Ambiente.NumeroUsadoDesde(numero)) {
+        NumeroUsado(numero, *usado, {});
         return;
     }
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
@@ -218,7 +220,7 @@ void TConsultaCupom::Inutilizar() {
             const zori::TDateTime desde =
                 resposta.HoraDaResposta.IsEmpty() ? C.Ambiente.AgoraNaAutoridade() : resposta.HoraDaResposta;
             C.Ambiente.GuardarNumeroUsado(numero, desde);
-            NumeroUsado(numero, desde, resposta.HoraDaResposta);
+            NumeroUsado(numero, {.Desde = desde}, resposta.HoraDaResposta);
             break;
         }
         case TDecisaoInutilizacao::RegistrarRejeicao:
@@ -252,14 +254,19 @@ bool TConsultaCupom::AssentarPelaInutilizacaoGuardada() {
     return true;
 }
 
-void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde, zori::TDateTime HoraDaResposta) {
+void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, const TNumeroUsado& Usado,
+                                 zori::TDateTime HoraDaResposta) {
     // The key it is used under was authorised before the first 241: its cancellation window
     // ends at the latest a window after that.
-    const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Desde);
+    const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Usado.Desde);
     const std::string texto = "O número " + std::to_string(Numero.Serie) + "/" + std::to_string(Numero.Numero) +
                               " está usado sob uma chave que este monitor não tem (inutilização recusada com 241 em " +
-                              DataHora(Desde) + ")";
-    if (PrazoDeCancelamentoPassou(C.Loja.Estado, Desde, HoraDaResposta, C.Ambiente.AgoraNaAutoridade())) {
+                              DataHora(Usado.Desde) + ")";
+    // A moment an earlier version kept may be the monitor's clock or the authority's: the
+    // window is past only when it is past on both, so neither reading ends it early.
+    zori::TDateTime agora = C.Ambiente.AgoraNaAutoridade();
+    if (!Usado.NoRelogioDaAutoridade) agora = std::min(agora, C.Ambiente.Agora());
+    if (PrazoDeCancelamentoPassou(C.Loja.Estado, Usado.Desde, HoraDaResposta, agora)) {
         C.Ambiente.GravarRejeicao(C.Lido, kNumeroUsado,
                                   texto + "; o prazo de cancelamento passou em " + DataHora(fim) + ".");
         return;

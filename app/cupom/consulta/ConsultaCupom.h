@@ -66,9 +66,9 @@ private:
     // written) is voided already: the row is settled with that acceptance, and true is
     // returned; false when none is saved.
     bool AssentarPelaInutilizacaoGuardada();
-    // Desde: when the authority answered the first 241 (its own clock); HoraDaResposta: the
-    // instant of the answer in hand, empty when the number was not asked again.
-    void NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde, zori::TDateTime HoraDaResposta);
+    // Usado: when the authority answered the first 241; HoraDaResposta: the instant of the
+    // answer in hand, empty when the number was not asked again.
+    void NumeroUsado(const TNumeroDaSerie& Numero, const TNumeroUsado& Usado, zori::TDateTime HoraDaResposta);
     void RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID, const std::string& XML,
                                const std::string& Protocolo);
     // The candidate is the key the row holds in CHAVENFE.

@@ -158,8 +158,8 @@ public:
     virtual void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) = 0;
 
     // The moment this monitor learnt that the number is used (its voiding refused 241), or
-    // nothing; and the keeping of it.
-    virtual std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) = 0;
+    // nothing; and the keeping of it, on the authority's clock.
+    virtual std::optional<TNumeroUsado> NumeroUsadoDesde(const TNumeroDaSerie& Numero) = 0;
     virtual void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) = 0;
 
     // The processed voiding of the voiding ID that the authority accepted (102), as this
