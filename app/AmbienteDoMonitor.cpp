@@ -149,6 +149,14 @@ void TAmbienteDoMonitor::GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::
     quiravel::GuardarNumeroUsado(dm_.NFCE, Numero, Desde);
 }
 
+void TAmbienteDoMonitor::LembrarCancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) {
+    cancelamentosJaNaAutoridade_.insert(Chave.Digitos());
+}
+
+bool TAmbienteDoMonitor::CancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) {
+    return cancelamentosJaNaAutoridade_.count(Chave.Digitos()) > 0;
+}
+
 std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string& ID) {
     return quiravel::InutilizacaoHomologadaGuardada(dm_.NFCE, ID, Aviso());
 }

@@ -64,6 +64,8 @@ public:
     void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) override;
     std::optional<TNumeroUsado> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
     void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) override;
+    void LembrarCancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) override;
+    bool CancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) override;
 
     std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;
     std::string InutilizacaoGuardadaDoNumero(const TNumeroDaSerie& Numero) override;
@@ -77,6 +79,9 @@ private:
     TFrmQuiravel& frm_;
     // The copies AfastarEnvio could not move since the monitor started.
     std::set<std::filesystem::path> naoSaemDoLugar_;
+    // The keys whose cancellation the authority holds already, as this monitor learnt since it
+    // started (LembrarCancelamentoJaNaAutoridade), by their digits.
+    std::set<std::string> cancelamentosJaNaAutoridade_;
 };
 
 }  // namespace quiravel

@@ -257,6 +257,31 @@ TEST_F(ViradaDoMes, ANumberIsVoidedInTheAuthoritysYearWhileTheComputerIsInTheNex
     ConferirInutilizacoesGuardadas(db, {program.Path()});
 }
 
+// ---- The own-protocol cancellation the authority holds already.
+
+TEST_F(RelogioDoComputador, ACancellationAnswered573IsNotSentAgainWhileTheConsultationsAreThrottled) {
+    CupomAutorizado(1, 20, "*");
+    // The event is taken, and its answer lost.
+    autoridade->Injetar({.servico = TServico::Evento, .tipo = TTipoFalha::Cortar});
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "*/-/-") << LogDoMes();
+    ASSERT_EQ(Pedidos("evento"), 1);
+    autoridade->Injetar({.servico = TServico::Consulta, .tipo = TTipoFalha::CStat, .vezes = 100, .cStat = 656});
+
+    for (int ciclo = 0; ciclo < 3; ++ciclo) Ciclo();
+
+    // The event sent again once, answered 573; then the row waits for the consultation.
+    EXPECT_EQ(Pedidos("evento"), 2) << LogDoMes();
+    EXPECT_EQ(Situacao(1), "*/-/-") << LogDoMes();
+    EXPECT_EQ(LinhasDoLog({"já respondeu que tem o cancelamento da chave " + Chave(1)}), 2) << LogDoMes();
+
+    autoridade->LimparFalhas();
+    Ciclo();
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
+    EXPECT_EQ(Pedidos("evento"), 2);
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 // ---- A number used, as an earlier version kept it on the monitor's clock.
 
 TEST_F(RelogioDoComputador, ANumberUsedKeptOnTheMonitorsClockByAnEarlierVersionEndsItsWindowOnBothClocks) {

@@ -150,6 +150,11 @@ zori::TDateTime TConsultaCupom::EmissaoDoDocumento(const zori::TChaveAcesso& Cha
 void TConsultaCupom::CancelarPeloProtocoloDaLinha() {
     const std::optional<TRespostaConsulta> daLinha = ProtocoloDaLinha();
     if (!daLinha) return;
+    if (C.Ambiente.CancelamentoJaNaAutoridade(zori::TChaveAcesso(daLinha->chNFe))) {
+        C.Ambiente.DoSaveLog("A autoridade já respondeu que tem o cancelamento da chave " + daLinha->chNFe +
+                             ": nenhum evento é enviado de novo; o cupom espera a consulta, que grava o evento dela.");
+        return;
+    }
     C.Ambiente.DoSaveLog("O cupom tem o seu documento autorizado (chave " + daLinha->chNFe + ", protocolo " +
                          daLinha->nProt + "): o cancelamento é pedido com ele, sem esperar a consulta.");
     PedirCancelamento(*daLinha);

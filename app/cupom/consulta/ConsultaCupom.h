@@ -55,7 +55,9 @@ private:
     std::optional<TRespostaConsulta> ProtocoloDaLinha() const;
     // The consultation said nothing (its answer was logged): a row that holds its own
     // authorised document and protocol is cancelled all the same, since the event needs
-    // nothing the consultation gives and its window does not wait; any other row waits.
+    // nothing the consultation gives and its window does not wait; any other row waits, and so
+    // does one whose cancellation the authority answered it holds already
+    // (IAmbienteDoCupom::CancelamentoJaNaAutoridade): another event would meet the same answer.
     void CancelarPeloProtocoloDaLinha();
     // The emission of the collection's document when it is the key's, for the event's date;
     // empty otherwise.

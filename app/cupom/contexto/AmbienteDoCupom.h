@@ -162,6 +162,13 @@ public:
     virtual std::optional<TNumeroUsado> NumeroUsadoDesde(const TNumeroDaSerie& Numero) = 0;
     virtual void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) = 0;
 
+    // The authority answered that it holds the key cancelled already (an event answered 573 or
+    // 420, a send 218 or 420) or cannot cancel it (580), and the consultation did not show how
+    // the key ended (ConfirmarCancelamento): this monitor remembers it until it stops, so that
+    // no event of the key is sent again while the consultations say nothing.
+    virtual void LembrarCancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) = 0;
+    virtual bool CancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) = 0;
+
     // The processed voiding of the voiding ID that the authority accepted (102), as this
     // monitor saved it beside the program when its answer came, or empty.
     virtual std::string InutilizacaoHomologadaGuardada(const std::string& ID) = 0;
