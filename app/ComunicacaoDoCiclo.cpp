@@ -25,10 +25,9 @@ void TComunicacaoDoCiclo::MedirRelogio(zori::TDateTime HoraDaResposta) {
     diferencaDoRelogio_ = diferenca;
     if (diferencaAvisada_ || (diferenca <= kDiferencaQueSeAvisa && diferenca >= -kDiferencaQueSeAvisa)) return;
     diferencaAvisada_ = true;
-    if (!aviso_) return;
-    std::string linha = RelogioDoComputador(diferenca);
-    linha[0] = 'O';
-    aviso_(linha + " (medido na resposta dela): as datas enviadas à SEFAZ seguem o relógio dela.");
+    if (aviso_)
+        aviso_("O relógio deste computador está " + DiferencaEmPalavras(diferenca) +
+               " em relação ao da SEFAZ (medido na resposta dela): as datas enviadas à SEFAZ seguem o relógio dela.");
 }
 
 zori::TDateTime TComunicacaoDoCiclo::AgoraNaAutoridade() const {
