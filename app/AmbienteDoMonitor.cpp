@@ -15,6 +15,8 @@ zori::TDateTime TAmbienteDoMonitor::Agora() { return frm_.Agora(); }
 
 zori::TDateTime TAmbienteDoMonitor::AgoraNaAutoridade() { return frm_.AgoraNaAutoridade(); }
 
+std::optional<std::int64_t> TAmbienteDoMonitor::DiferencaDoRelogio() { return frm_.DiferencaDoRelogio(); }
+
 void TAmbienteDoMonitor::DoSaveLog(std::string_view Msg) noexcept { frm_.DoSaveLog(Msg); }
 
 TAvisoDeLeitura TAmbienteDoMonitor::Aviso() {
@@ -26,6 +28,8 @@ void TAmbienteDoMonitor::AtivarDesativarContigencia(bool Ativar) { frm_.AtivarDe
 void TAmbienteDoMonitor::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept {
     frm_.SuspenderEnvios(CStat, Motivo);
 }
+
+void TAmbienteDoMonitor::SuspenderEnviosPeloRelogio(int CStat) noexcept { frm_.SuspenderEnviosPeloRelogio(CStat); }
 
 std::string TAmbienteDoMonitor::Coluna(std::string_view Nome) { return CampoDoCupom(dm_, Nome).AsString(); }
 
@@ -137,12 +141,20 @@ void TAmbienteDoMonitor::GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chav
     quiravel::GuardarEmissaoAutorizada(dm_.NFCE, Chave, Emissao);
 }
 
-std::optional<zori::TDateTime> TAmbienteDoMonitor::NumeroUsadoDesde(const TNumeroDaSerie& Numero) {
+std::optional<TNumeroUsado> TAmbienteDoMonitor::NumeroUsadoDesde(const TNumeroDaSerie& Numero) {
     return quiravel::NumeroUsadoDesde(dm_.NFCE, Numero);
 }
 
 void TAmbienteDoMonitor::GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) {
     quiravel::GuardarNumeroUsado(dm_.NFCE, Numero, Desde);
+}
+
+void TAmbienteDoMonitor::LembrarCancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) {
+    cancelamentosJaNaAutoridade_.insert(Chave.Digitos());
+}
+
+bool TAmbienteDoMonitor::CancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) {
+    return cancelamentosJaNaAutoridade_.count(Chave.Digitos()) > 0;
 }
 
 std::string TAmbienteDoMonitor::InutilizacaoHomologadaGuardada(const std::string& ID) {

@@ -3,8 +3,11 @@
 // window logic; the coupon row and its writes through the row's register (RegistroCupom.h),
 // which holds no row of its own: each write is given the row the work read; and the store's
 // other queries and the kept copies of the data module.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "app/cupom/contexto/AmbienteDoCupom.h"
 #include "app/cupom/inutilizacao/InutilizacoesGuardadas.h"
@@ -21,9 +24,11 @@ public:
 
     zori::TDateTime Agora() override;
     zori::TDateTime AgoraNaAutoridade() override;
+    std::optional<std::int64_t> DiferencaDoRelogio() override;
     void DoSaveLog(std::string_view Msg) noexcept override;
     void AtivarDesativarContigencia(bool Ativar) override;
     void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept override;
+    void SuspenderEnviosPeloRelogio(int CStat) noexcept override;
 
     std::string Coluna(std::string_view Nome) override;
     int ColunaInteira(std::string_view Nome) override;
@@ -57,8 +62,10 @@ public:
     bool EnvioQueNaoSaiDoLugar(const TEnvioGuardado& Envio) override;
     std::optional<std::string> EmissaoAutorizada(const zori::TChaveAcesso& Chave) override;
     void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) override;
-    std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
+    std::optional<TNumeroUsado> NumeroUsadoDesde(const TNumeroDaSerie& Numero) override;
     void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) override;
+    void LembrarCancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) override;
+    bool CancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) override;
 
     std::string InutilizacaoHomologadaGuardada(const std::string& ID) override;
     std::string InutilizacaoGuardadaDoNumero(const TNumeroDaSerie& Numero) override;
@@ -72,6 +79,9 @@ private:
     TFrmQuiravel& frm_;
     // The copies AfastarEnvio could not move since the monitor started.
     std::set<std::filesystem::path> naoSaemDoLugar_;
+    // The keys whose cancellation the authority holds already, as this monitor learnt since it
+    // started (LembrarCancelamentoJaNaAutoridade), by their digits.
+    std::set<std::string> cancelamentosJaNaAutoridade_;
 };
 
 }  // namespace quiravel

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/cupom/contexto/RelogioDaAutoridade.h"
 #include "platform/http/WinNetError.h"
 
 namespace quiravel {
@@ -20,7 +21,13 @@ void TComunicacaoDoCiclo::Falhou(const std::string& Mensagem) {
 
 void TComunicacaoDoCiclo::MedirRelogio(zori::TDateTime HoraDaResposta) {
     if (HoraDaResposta.IsEmpty()) return;
-    diferencaDoRelogio_ = HoraDaResposta.ToUnix() - agora_().ToUnix();
+    const std::int64_t diferenca = HoraDaResposta.ToUnix() - agora_().ToUnix();
+    diferencaDoRelogio_ = diferenca;
+    if (diferencaAvisada_ || (diferenca <= kDiferencaQueSeAvisa && diferenca >= -kDiferencaQueSeAvisa)) return;
+    diferencaAvisada_ = true;
+    if (aviso_)
+        aviso_("O relógio deste computador está " + DiferencaEmPalavras(diferenca) +
+               " em relação ao da SEFAZ (medido na resposta dela): as datas enviadas à SEFAZ seguem o relógio dela.");
 }
 
 zori::TDateTime TComunicacaoDoCiclo::AgoraNaAutoridade() const {
@@ -31,6 +38,7 @@ zori::TDateTime TComunicacaoDoCiclo::AgoraNaAutoridade() const {
 TRespostaEnvio TComunicacaoDoCiclo::Enviar(int Sequencial, const TVenda& Venda) {
     TRespostaEnvio resposta = autoridade_.Enviar(Sequencial, Venda);
     if (resposta.Falhou) Falhou(resposta.Mensagem);
+    MedirRelogio(resposta.HoraDaResposta);
     return resposta;
 }
 
@@ -41,7 +49,9 @@ TRespostaConsulta TComunicacaoDoCiclo::Consultar(const std::string& Chave) {
 }
 
 TRespostaEvento TComunicacaoDoCiclo::Cancelar(const TPedidoCancelamento& Pedido) {
-    return ObservandoFalha([&] { return autoridade_.Cancelar(Pedido); });
+    TRespostaEvento resposta = ObservandoFalha([&] { return autoridade_.Cancelar(Pedido); });
+    MedirRelogio(resposta.HoraDaResposta);
+    return resposta;
 }
 
 TRespostaInutilizacao TComunicacaoDoCiclo::Inutilizar(const TPedidoInutilizacao& Pedido) {

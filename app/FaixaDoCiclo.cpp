@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/PrimeiraLinha.h"
+#include "app/cupom/contexto/RelogioDaAutoridade.h"
 #include "platform/StrUtils.h"
 
 namespace quiravel {
@@ -47,6 +48,13 @@ std::string FaixaDaFalhaDoCertificado(std::string_view Motivo) {
     for (const TFalhaDoCertificado& falha : kFalhasDoCertificado)
         if (motivo.find(falha.trecho) != std::string::npos) return std::string(falha.faixa);
     return "Certificado não carregado: " + PrimeiraLinha(Motivo);
+}
+
+std::string FaixaDoRelogio(int CStat, std::optional<std::int64_t> Diferenca) {
+    constexpr std::string_view kConfira = "Confira o relógio deste computador: ";
+    if (Diferenca && (*Diferenca >= 60 || *Diferenca <= -60))
+        return std::string(kConfira) + DiferencaEmPalavras(*Diferenca);
+    return std::string(kConfira) + "data recusada (" + std::to_string(CStat) + ")";
 }
 
 std::string FaixaDosCuponsDeOutroAmbiente(int Quantos, bool MonitorEmHomologacao) {

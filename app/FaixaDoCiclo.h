@@ -4,6 +4,7 @@
 // the data module tells it what each cycle meets and shows what it names.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ namespace quiravel {
 //   EnviosRecusados     the authority refused a send for a cause that is not the sale's (its
 //                       throttle, the store's certificate, the till's CSC): no further sale is
 //                       sent this cycle, the rest is worked
+//   RelogioDoComputador the authority refused again a date this computer made anew on the
+//                       authority's clock (a document's emission, an event's date): no further
+//                       sale is sent this cycle, the rest is worked
 //   ArquivoRecusado     a file the monitor trusts was refused and is not used
 //   SefazNaoVerificada  the authority's server certificate could not be verified
 //   SemSefaz            the authority could not be reached, or answered a transient fault
@@ -50,6 +54,7 @@ enum class TCausaDaFaixa {
     Falha,
     SemCsc,
     EnviosRecusados,
+    RelogioDoComputador,
     ArquivoRecusado,
     SefazNaoVerificada,
     SemSefaz,
@@ -105,6 +110,11 @@ private:
 // says (the layer's own texts; the log keeps the whole reason); a reason none of them knows is
 // named by its first line.
 std::string FaixaDaFalhaDoCertificado(std::string_view Motivo);
+
+// The banner's words for a date the authority refused again (RelogioDoComputador): this
+// computer's clock with the gap measured (Diferenca: the authority's clock less this one's, in
+// seconds) when it is a minute or more, else the code of the refusal.
+std::string FaixaDoRelogio(int CStat, std::optional<std::int64_t> Diferenca);
 
 // The banner's words for the coupons of the other environment a cycle left alone: how many,
 // of which environment their documents are, and which the monitor works in.

@@ -342,6 +342,10 @@ std::string TDM::FaixaDosEnviosRecusados(int CStat, std::string_view Motivo) {
            "): nenhum outro cupom é enviado neste ciclo";
 }
 
+void TDM::RegistrarRelogioRecusado(int CStat, std::optional<std::int64_t> Diferenca) {
+    Encontrar(TCausaDaFaixa::RelogioDoComputador, FaixaDoRelogio(CStat, Diferenca));
+}
+
 void TDM::RegistrarBackEndPadraoComPFX(std::string Faixa) { backEndPadraoComPFX_ = std::move(Faixa); }
 
 void TDM::RegistrarFalhaDoCiclo(const std::string& Motivo) {

@@ -2,6 +2,7 @@
 // The data module: the one connection to the store's Firebird database with its
 // transactions and fixed queries, the in-memory snapshot of pending coupons, the two
 // timers of the monitor and the cycle that they drive.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -134,6 +135,9 @@ public:
     // The banner's words for that refusal: "Envio recusado pela SEFAZ (<code> - <reason's first
     // line>): nenhum outro cupom é enviado neste ciclo".
     static std::string FaixaDosEnviosRecusados(int CStat, std::string_view Motivo);
+    // The authority refused again a date the monitor made anew on its clock (CStat), with the
+    // gap last measured: "Confira o relógio deste computador: ..." (RelogioDoComputador).
+    void RegistrarRelogioRecusado(int CStat, std::optional<std::int64_t> Diferenca);
     // The till's cryptographic back end is the default one, which cannot load the store's
     // certificate held as PFX bytes: `Faixa` names why (no MSAUT row, an empty CRYPTLIB_NFCE),
     // and the banner says it in place of the component's message should the certificate fail.

@@ -135,6 +135,15 @@ void TFrmQuiravel::SuspenderEnvios(int CStat, std::string_view Motivo) noexcept 
     }
 }
 
+void TFrmQuiravel::SuspenderEnviosPeloRelogio(int CStat) noexcept {
+    enviosSuspensos_ = true;
+    try {
+        dm_.RegistrarRelogioRecusado(CStat, comunicacao_.DiferencaDoRelogio());
+    } catch (const std::exception& e) {
+        DoSaveLog(std::string("A recusa dos envios não pôde ser mostrada: ") + e.what());
+    }
+}
+
 int TFrmQuiravel::ContarCupons(int faixaInicial, int faixaFinal) {
     auto& numCupons = dm_.TBNumCupons;
     numCupons.Close();

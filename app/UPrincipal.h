@@ -2,6 +2,7 @@
 // The monitor's main window as the cycle sees it: the till number, the coupon loop, the
 // counters, the contingency flag and the log. The widgets themselves live behind
 // IMonitorView, so all of this runs without a window library.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ public:
     // The authority's clock as the monitor last measured it against Agora (see
     // TComunicacaoDoCiclo::AgoraNaAutoridade).
     zori::TDateTime AgoraNaAutoridade() { return comunicacao_.AgoraNaAutoridade(); }
+    // The gap measured: the authority's clock less Agora, in seconds.
+    std::optional<std::int64_t> DiferencaDoRelogio() const { return comunicacao_.DiferencaDoRelogio(); }
 
     // The certificate gate: type and expiry of the configured certificate, by default those
     // of DM.NFCE's security layer. Reading them loads the certificate; a failure raises and
@@ -93,6 +96,9 @@ public:
     // this cycle is sent (its consultations, cancellations and voidings go on), and the banner
     // names the code and the reason. Never raises.
     void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept;
+    // The same for a date the authority refused again once the monitor made it anew on the
+    // authority's clock: the banner names this computer's clock and the gap measured.
+    void SuspenderEnviosPeloRelogio(int CStat) noexcept;
     void IniciarCiclo() {
         contingenciaDoCiclo_.reset();
         contingenciaGravada_.reset();
@@ -153,7 +159,8 @@ private:
     // The coupon being worked, as log entries name it; empty between coupons.
     std::string cupomEmTrabalho_;
     TTrocasDoCupom trocas_{Autoridade};
-    TComunicacaoDoCiclo comunicacao_{trocas_, [this] { return Agora(); }};
+    TComunicacaoDoCiclo comunicacao_{trocas_, [this] { return Agora(); },
+                                     [this](const std::string& Linha) { DoSaveLog(Linha); }};
     // What the coupon work reaches of this form and of the data module.
     TAmbienteDoMonitor ambiente_{dm_, *this};
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -249,6 +250,14 @@ void ConferirRecusaDoNumero(const TLinha& linha, const TVendasDaLoja& vendas,
     })) << "the row records 205 (a denied number) without a consultation of its sale's keys";
 }
 
+// A date the authority refused by its clock (a document's emission, an event's date) is one
+// the monitor makes anew, never a row's outcome: it says nothing of the sale.
+void ConferirDataRecusada(const TLinha& linha) {
+    constexpr int kDatasRecusadas[] = {577, 578, 579, 703, 704};
+    EXPECT_EQ(std::count(std::begin(kDatasRecusadas), std::end(kDatasRecusadas), linha.cstat), 0)
+        << "the row records " << linha.cstat << ", a date the authority refused by its clock";
+}
+
 // The till stored the same sale in two rows: the same items, total, customer, number and
 // emission instant.
 bool MesmaVendaDoCaixa(const std::string& xml, const std::string& outro) {
@@ -397,6 +406,7 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
             EXPECT_EQ(VendaDe(linha.xml), VendaDe(venda->second)) << "the row holds another sale's document";
         }
         ConferirVendaCancelada(linha, dupla, vendas, estado);
+        ConferirDataRecusada(linha);
         // A refusal that says nothing of the sale (the throttle, the store's certificate, the
         // till's CSC) is never the row's outcome.
         EXPECT_FALSE(quiravel::EhEnvioQueNadaDizDaVenda(linha.cstat))

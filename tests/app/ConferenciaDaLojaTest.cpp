@@ -97,6 +97,23 @@ TEST_F(ConferenciaDaLoja, ADenialRecordedInNoRowIsABreach) {
     EXPECT_NE(Quebras().find("is recorded in no row"), std::string::npos) << Quebras();
 }
 
+TEST_F(ConferenciaDaLoja, ARowRecordedOnADateRefusedByTheAuthoritysClockIsABreach) {
+    InserirCupomComXml(1, 20, "G");
+    InserirCupomComXml(2, 21, "*");
+    const std::string quebra = "a date the authority refused by its clock";
+    for (int cStat : {703, 704, 577, 578, 579}) {
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = " + std::to_string(cStat) + ";\n");
+        EXPECT_NE(Quebras().find("the row records " + std::to_string(cStat) + ", " + quebra), std::string::npos)
+            << cStat;
+    }
+    // Dates refused by another rule (an NF-e's emission or an entry into contingency 30 days
+    // old) stay the row's outcome once dated anew.
+    for (int cStat : {228, 569}) {
+        db.Execute("UPDATE NOTASENTRADASESAIDAS SET CSTAT = " + std::to_string(cStat) + ";\n");
+        EXPECT_EQ(Quebras().find(quebra), std::string::npos) << cStat << "\n" << Quebras();
+    }
+}
+
 TEST_F(ConferenciaDaLoja, AVoidingRecordThatHoldsARefusalIsABreach) {
     InserirCupomComXml(1, 20, "?");
     Ciclo();

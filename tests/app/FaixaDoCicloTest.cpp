@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,25 @@ TEST(PrecedenciaDaFaixa, EntreCiclosNomeiaOQueOCicloEncontrouEOVereditoDoUltimoE
                         << "while cycle " << i << " sends";
                 }
             }
+}
+
+// A date refused again names this computer's clock: with the gap measured, its size and sign
+// (the authority's clock less this one's); below a minute, or unmeasured, the refusal's code.
+TEST(FaixaDoRelogio, NomeiaORelogioDesteComputadorComADiferencaOuOCodigo) {
+    struct Caso {
+        std::optional<std::int64_t> diferenca;
+        const char* faixa;
+    };
+    const std::vector<Caso> casos = {
+        {-600, "Confira o relógio deste computador: 10 min adiantado"},
+        {603, "Confira o relógio deste computador: 10 min 3 s atrasado"},
+        {-(2 * 3600 + 5 * 60), "Confira o relógio deste computador: 2 h 5 min adiantado"},
+        {-60, "Confira o relógio deste computador: 1 min adiantado"},
+        {59, "Confira o relógio deste computador: data recusada (703)"},
+        {0, "Confira o relógio deste computador: data recusada (703)"},
+        {std::nullopt, "Confira o relógio deste computador: data recusada (703)"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(FaixaDoRelogio(703, c.diferenca), c.faixa);
 }
 
 }  // namespace

@@ -15,10 +15,13 @@ namespace quiravel::test {
 
 // The header's list, in its order.
 inline constexpr TCausaDaFaixa kListaDaFaixa[] = {
-    TCausaDaFaixa::Impedimento,     TCausaDaFaixa::SemBanco,        TCausaDaFaixa::SemConfCaixa,
-    TCausaDaFaixa::Certificado,     TCausaDaFaixa::Falha,           TCausaDaFaixa::SemCsc,
-    TCausaDaFaixa::EnviosRecusados, TCausaDaFaixa::ArquivoRecusado, TCausaDaFaixa::SefazNaoVerificada,
-    TCausaDaFaixa::SemSefaz,        TCausaDaFaixa::OutroAmbiente,   TCausaDaFaixa::EmHomologacao,
+    TCausaDaFaixa::Impedimento,     TCausaDaFaixa::SemBanco,
+    TCausaDaFaixa::SemConfCaixa,    TCausaDaFaixa::Certificado,
+    TCausaDaFaixa::Falha,           TCausaDaFaixa::SemCsc,
+    TCausaDaFaixa::EnviosRecusados, TCausaDaFaixa::RelogioDoComputador,
+    TCausaDaFaixa::ArquivoRecusado, TCausaDaFaixa::SefazNaoVerificada,
+    TCausaDaFaixa::SemSefaz,        TCausaDaFaixa::OutroAmbiente,
+    TCausaDaFaixa::EmHomologacao,
 };
 
 inline std::size_t PosicaoNaLista(TCausaDaFaixa causa) {

@@ -785,6 +785,33 @@ TEST_F(OutroMonitor, ATillWhoseClockIsAheadOfTheAuthoritysLeavesTheSaleInItsWind
     ConferirLoja();
 }
 
+TEST_F(OutroMonitor, ATillWhoseClockIsTenMinutesAheadDatesItsSaleAndItsCancellationByTheAuthoritysClock) {
+    // The authority's clock, and till 1's, ten minutes behind till 2's.
+    const zori::TDateTime atras = zori::TDateTime::Now().AddSeconds(-600);
+    autoridade->FixarRelogio(DataHoraComFuso(atras));
+    form->Agora = [] { return zori::TDateTime::Now().AddSeconds(-600); };
+    InserirCupomComXml(1, "G", Venda(90, 1));
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    // An old coupon of till 1 that the till asks to cancel, worked by the monitor of every till;
+    // and a new sale of till 2, stored by its own clock.
+    db.Execute("UPDATE NOTASENTRADASESAIDAS SET STATUSNFE = '*', DATAEMISSAO = CURRENT_DATE - 6;\n");
+    zori::test::TOpcoesNfce nova = Venda(10, 2);
+    nova.Serie = 2;
+    nova.Emissao = DataHoraComFuso(zori::TDateTime::Now().AddSeconds(-60));
+    InserirCupomComXml(2, "G", nova);
+
+    EXPECT_EQ(outro.Ciclo(), 0) << LogDoOutro();
+
+    // The consultation of the old coupon gave it the gap: the cancellation and its own sale
+    // went dated by the authority's clock, each at once.
+    EXPECT_EQ(Situacao(2), "E/-/-") << LogDoOutro();
+    EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoOutro();
+    EXPECT_EQ(Pedidos("autorizacao"), 2);
+    EXPECT_NE(LogDoOutro().find("adiantado em relação ao da SEFAZ"), std::string::npos) << LogDoOutro();
+    ConferirLoja();
+}
+
 TEST_F(OutroMonitor, TheVoidingThisMonitorGotAcceptedIsRecordedAfterTheOtherMarkedTheNumberOn563) {
     InserirCupomComXml(1, "?", Venda(70, 1));
     db.Execute("UPDATE NOTASENTRADASESAIDAS SET DATAEMISSAO = CURRENT_DATE - 6;\n");

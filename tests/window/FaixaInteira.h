@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ inline std::vector<TTextoDaFaixa> TextosMaisLongosDaFaixa() {
          TDM::FaixaDosEnviosRecusados(462, "Rejeição: Código Identificador do CSC no QR-Code não cadastrado")},
         {"EnviosRecusados 463, short reason",
          TDM::FaixaDosEnviosRecusados(463, "Rejeição: Código Identificador do CSC no QR-Code revogado")},
+        // The clock's gap in its longest words: days, or hours, minutes and seconds.
+        {"RelogioDoComputador dias", FaixaDoRelogio(704, -9999LL * 24 * 3600)},
+        {"RelogioDoComputador horas", FaixaDoRelogio(703, 47LL * 3600 + 59 * 60 + 59)},
+        {"RelogioDoComputador sem diferença", FaixaDoRelogio(579, std::nullopt)},
         {"ArquivoRecusado", "Arquivo recusado: " + pasta + "ZORiNFeServicos.ini"},
         {"SefazNaoVerificada", std::string(TDM::kFaixaSefazNaoVerificada) + pasta + "ICPBrasil.pem"},
         {"SemSefaz", std::string(TDM::kFaixaSemSefaz)},

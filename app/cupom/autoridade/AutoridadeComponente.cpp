@@ -83,6 +83,7 @@ TRespostaEnvio TAutoridadeComponente::Enviar(int, const TVenda& Venda) {
     resposta.cStat = envio.cStat();
     resposta.xMotivo = envio.xMotivo();
     resposta.Recibo = envio.Recibo();
+    resposta.HoraDaResposta = envio.dhRecbto();
     if (resposta.Falhou && AutorizadoPorEsteEnvio(protocoloAntes)) {
         // The answer is in the document already: a failure after it is local and never hides
         // the authorisation.
@@ -194,6 +195,7 @@ TRespostaEvento TAutoridadeComponente::Cancelar(const TPedidoCancelamento& Pedid
     resposta.cStat = primeira.cStat;
     resposta.xMotivo = primeira.xMotivo;
     resposta.nProt = primeira.nProt;
+    resposta.HoraDaResposta = primeira.dhRegEvento;
     resposta.XML = primeira.XML;
     if (!resposta.XML.empty()) {
         // The processed event read back: its own Id and key are what the record keeps.

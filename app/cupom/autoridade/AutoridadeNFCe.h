@@ -27,6 +27,9 @@ struct TRespostaEnvio {
     int cStat = 0;
     std::string xMotivo;
     std::string Recibo;
+    // The answer's own instant (the reply's dhRecbto): the authority's clock when it received the
+    // document; empty when no answer gave one.
+    zori::TDateTime HoraDaResposta;
     // The copy kept of the document sent (CopiasDoCupom.h), with the document; nothing when
     // none was kept, or when it was removed again because no byte of the request went out.
     std::optional<TEnvioGuardado> Guardado;
@@ -43,6 +46,9 @@ struct TRespostaEvento {
     std::string XML;
     std::string Id;
     std::string chNFe;
+    // The answer's own instant (its dhRegEvento): the authority's clock when it took the event;
+    // empty when the answer gave none.
+    zori::TDateTime HoraDaResposta;
 };
 
 // The consultation of one key.

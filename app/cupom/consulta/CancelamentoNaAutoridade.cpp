@@ -49,6 +49,8 @@ void ConfirmarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, i
                          ", mas a consulta da chave não a mostra cancelada nem denegada (" +
                          std::to_string(consulta.cStat) + " - " + consulta.xMotivo +
                          "); nada foi gravado: o cupom fica para o próximo ciclo.");
+    // Another event of the key would meet the same answer: the row waits for the consultation.
+    C.Ambiente.LembrarCancelamentoJaNaAutoridade(Chave);
 }
 
 }  // namespace quiravel

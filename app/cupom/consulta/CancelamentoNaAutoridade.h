@@ -27,8 +27,10 @@ void AssentarDenegacao(TContextoCupom& C, const zori::TChaveAcesso& Chave, const
 // The authority answered CStat (Motivo) to an act on Chave, meaning that the key is cancelled
 // already or no longer authorised: the key is consulted, and the row is settled as
 // AssentarCancelamento or AssentarDenegacao does when the consultation shows it so; otherwise
-// nothing is written and one log line says why (the next cycle consults the coupon again). A
-// consultation that cannot reach the authority raises.
+// nothing is written, one log line says why (the next cycle consults the coupon again), and the
+// key is remembered (IAmbienteDoCupom::LembrarCancelamentoJaNaAutoridade): no event of it is sent
+// again while the consultations say nothing. A consultation that cannot reach the authority
+// raises.
 void ConfirmarCancelamento(TContextoCupom& C, const zori::TChaveAcesso& Chave, int CStat, std::string_view Motivo);
 
 }  // namespace quiravel

@@ -1,5 +1,8 @@
 #include "app/cupom/consulta/ConsultaCupom.h"
 
+#include <algorithm>
+
+#include "app/cupom/consulta/CancelamentoDatado.h"
 #include "app/cupom/consulta/CancelamentoNaAutoridade.h"
 #include "app/cupom/decisoes/DecisoesCupom.h"
 #include "app/cupom/decisoes/TextosCupom.h"
@@ -97,9 +100,9 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
         const zori::TChaveAcesso chaveSubstituta = ChaveSubstituta(cupom, C.Loja);
         if (!C.Ambiente.CuponsComChave(chaveSubstituta).empty()) substituta = chaveSubstituta;
     }
-    const TPedidoCancelamento pedido =
-        CancelamentoPorConsulta(cupom, C.Loja, chave, Consulta.nProt, C.Ambiente.Agora(), substituta);
-    const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
+    const TRespostaEvento resposta = EnviarCancelamento(
+        C, CancelamentoPorConsulta(cupom, C.Loja, chave, Consulta.nProt, C.Ambiente.AgoraNaAutoridade(), substituta),
+        EmissaoDoDocumento(chave));
     switch (RespostaDoCancelamento(resposta.cStat)) {
         case TDecisaoCancelamento::CanceladoComRegistro:
             C.RegistrarCancelamento(cupom, resposta, C.Coluna("MODELONOTAFISCAL"));
@@ -107,6 +110,7 @@ void TConsultaCupom::PedirCancelamento(const TRespostaConsulta& Consulta) {
         case TDecisaoCancelamento::ConfirmarPorConsulta:
             ConfirmarCancelamento(C, chave, resposta.cStat, resposta.xMotivo);
             break;
+        case TDecisaoCancelamento::DataRecusada: break;  // logged, and the sends suspended
         case TDecisaoCancelamento::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
             break;
@@ -137,9 +141,20 @@ std::optional<TRespostaConsulta> TConsultaCupom::ProtocoloDaLinha() const {
     return daLinha;
 }
 
+zori::TDateTime TConsultaCupom::EmissaoDoDocumento(const zori::TChaveAcesso& Chave) const {
+    if (C.Notas.Count() == 0) return {};
+    const zori::TNFe& nfe = C.Documento().NFe();
+    return zori::TChaveAcesso::Ler(nfe.infNFe.ID) == Chave ? nfe.Ide.dEmi : zori::TDateTime();
+}
+
 void TConsultaCupom::CancelarPeloProtocoloDaLinha() {
     const std::optional<TRespostaConsulta> daLinha = ProtocoloDaLinha();
     if (!daLinha) return;
+    if (C.Ambiente.CancelamentoJaNaAutoridade(zori::TChaveAcesso(daLinha->chNFe))) {
+        C.Ambiente.DoSaveLog("A autoridade já respondeu que tem o cancelamento da chave " + daLinha->chNFe +
+                             ": nenhum evento é enviado de novo; o cupom espera a consulta, que grava o evento dela.");
+        return;
+    }
     C.Ambiente.DoSaveLog("O cupom tem o seu documento autorizado (chave " + daLinha->chNFe + ", protocolo " +
                          daLinha->nProt + "): o cancelamento é pedido com ele, sem esperar a consulta.");
     PedirCancelamento(*daLinha);
@@ -171,7 +186,7 @@ void TConsultaCupom::Inutilizar() {
     TPedidoInutilizacao pedido;
     pedido.CNPJ = C.Loja.CNPJ;
     pedido.Justificativa = kJustificativaContingencia;
-    pedido.Ano = C.Ambiente.Agora().Decode().year;
+    pedido.Ano = C.Ambiente.AgoraNaAutoridade().Decode().year;
     pedido.Modelo = zori::StrToIntDef(C.Coluna("MODELONOTAFISCAL"), 0);
     pedido.Serie = zori::StrToIntDef(C.Coluna("SERIENOTAFISCAL"), 0);
     pedido.Numero = C.ColunaInteira("NUMERONOTAFISCAL");
@@ -181,8 +196,8 @@ void TConsultaCupom::Inutilizar() {
                                 .Numero = pedido.Numero,
                                 .Ambiente = C.Ambiente.TipoAmbiente()};
     // The number is known to be used: it is not asked again.
-    if (const std::optional<zori::TDateTime> desde = C.Ambiente.NumeroUsadoDesde(numero)) {
-        NumeroUsado(numero, *desde, {});
+    if (const std::optional<TNumeroUsado> usado = C.Ambiente.NumeroUsadoDesde(numero)) {
+        NumeroUsado(numero, *usado, {});
         return;
     }
     const TRespostaInutilizacao resposta = C.Autoridade.Inutilizar(pedido);
@@ -210,7 +225,7 @@ void TConsultaCupom::Inutilizar() {
             const zori::TDateTime desde =
                 resposta.HoraDaResposta.IsEmpty() ? C.Ambiente.AgoraNaAutoridade() : resposta.HoraDaResposta;
             C.Ambiente.GuardarNumeroUsado(numero, desde);
-            NumeroUsado(numero, desde, resposta.HoraDaResposta);
+            NumeroUsado(numero, {.Desde = desde}, resposta.HoraDaResposta);
             break;
         }
         case TDecisaoInutilizacao::RegistrarRejeicao:
@@ -244,14 +259,19 @@ bool TConsultaCupom::AssentarPelaInutilizacaoGuardada() {
     return true;
 }
 
-void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde, zori::TDateTime HoraDaResposta) {
+void TConsultaCupom::NumeroUsado(const TNumeroDaSerie& Numero, const TNumeroUsado& Usado,
+                                 zori::TDateTime HoraDaResposta) {
     // The key it is used under was authorised before the first 241: its cancellation window
     // ends at the latest a window after that.
-    const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Desde);
+    const zori::TDateTime fim = FimDoPrazoDeCancelamento(C.Loja.Estado, Usado.Desde);
     const std::string texto = "O número " + std::to_string(Numero.Serie) + "/" + std::to_string(Numero.Numero) +
                               " está usado sob uma chave que este monitor não tem (inutilização recusada com 241 em " +
-                              DataHora(Desde) + ")";
-    if (PrazoDeCancelamentoPassou(C.Loja.Estado, Desde, HoraDaResposta, C.Ambiente.AgoraNaAutoridade())) {
+                              DataHora(Usado.Desde) + ")";
+    // A moment an earlier version kept may be the monitor's clock or the authority's: the
+    // window is past only when it is past on both, so neither reading ends it early.
+    zori::TDateTime agora = C.Ambiente.AgoraNaAutoridade();
+    if (!Usado.NoRelogioDaAutoridade) agora = std::min(agora, C.Ambiente.Agora());
+    if (PrazoDeCancelamentoPassou(C.Loja.Estado, Usado.Desde, HoraDaResposta, agora)) {
         C.Ambiente.GravarRejeicao(C.Lido, kNumeroUsado,
                                   texto + "; o prazo de cancelamento passou em " + DataHora(fim) + ".");
         return;

@@ -55,17 +55,22 @@ private:
     std::optional<TRespostaConsulta> ProtocoloDaLinha() const;
     // The consultation said nothing (its answer was logged): a row that holds its own
     // authorised document and protocol is cancelled all the same, since the event needs
-    // nothing the consultation gives and its window does not wait; any other row waits.
+    // nothing the consultation gives and its window does not wait; any other row waits, and so
+    // does one whose cancellation the authority answered it holds already
+    // (IAmbienteDoCupom::CancelamentoJaNaAutoridade): another event would meet the same answer.
     void CancelarPeloProtocoloDaLinha();
+    // The emission of the collection's document when it is the key's, for the event's date;
+    // empty otherwise.
+    zori::TDateTime EmissaoDoDocumento(const zori::TChaveAcesso& Chave) const;
     void NaoMostrada(const TCandidato& Candidato, const TRespostaConsulta& Consulta);
     void Inutilizar();
     // A number whose voiding this monitor saved accepted (the answer came, the record was not
     // written) is voided already: the row is settled with that acceptance, and true is
     // returned; false when none is saved.
     bool AssentarPelaInutilizacaoGuardada();
-    // Desde: when the authority answered the first 241 (its own clock); HoraDaResposta: the
-    // instant of the answer in hand, empty when the number was not asked again.
-    void NumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde, zori::TDateTime HoraDaResposta);
+    // Usado: when the authority answered the first 241; HoraDaResposta: the instant of the
+    // answer in hand, empty when the number was not asked again.
+    void NumeroUsado(const TNumeroDaSerie& Numero, const TNumeroUsado& Usado, zori::TDateTime HoraDaResposta);
     void RegistrarInutilizacao(const TPedidoInutilizacao& Pedido, const std::string& ID, const std::string& XML,
                                const std::string& Protocolo);
     // The candidate is the key the row holds in CHAVENFE.

@@ -24,6 +24,12 @@ TPedidoCancelamento Comum(const TCupomACancelar& Cupom, const TDadosLoja& Loja, 
 
 }  // namespace
 
+zori::TDateTime DataDoEvento(zori::TDateTime AgoraNaAutoridade, zori::TDateTime Emissao) {
+    if (Emissao.IsEmpty()) return AgoraNaAutoridade;
+    const zori::TDateTime piso = Emissao.AddSeconds(1);
+    return AgoraNaAutoridade < piso ? piso : AgoraNaAutoridade;
+}
+
 TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
                                          const zori::TChaveAcesso& Chave, std::string_view Protocolo,
                                          zori::TDateTime Agora) {

@@ -40,6 +40,12 @@ struct TCupomACancelar {
     std::string Justificativa;    // XML_CANCELAMENTO, the till's reason
 };
 
+// The date of a cancellation event: the authority's clock as the monitor knows it
+// (AgoraNaAutoridade), but never before the document's emission plus one second (Emissao; empty
+// when not known): a document issued ahead of the authority's clock, within its margin, is
+// authorised, and an event dated before its emission is refused (577).
+zori::TDateTime DataDoEvento(zori::TDateTime AgoraNaAutoridade, zori::TDateTime Emissao);
+
 // The cancellation right after the authorisation: plain, justified by the till's reason.
 TPedidoCancelamento CancelamentoImediato(const TCupomACancelar& Cupom, const TDadosLoja& Loja,
                                          const zori::TChaveAcesso& Chave, std::string_view Protocolo,

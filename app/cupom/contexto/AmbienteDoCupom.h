@@ -4,6 +4,7 @@
 // (each write in its own transaction) and the copies kept of what was sent. The coupon work
 // sees the store and the monitor only through this; the monitor hands it an adapter of its
 // data module and window logic.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,9 +53,13 @@ public:
     // The clock of the work and of its log.
     virtual zori::TDateTime Agora() = 0;
     // The authority's clock as the monitor knows it: Agora corrected by the gap measured at the
-    // last answer giving the authority's own instant (TRespostaConsulta::HoraDaResposta), in any
-    // cycle; Agora while none has. For the rules its clock decides (PrazoDeCancelamentoPassou).
+    // last answer giving the authority's own instant (the HoraDaResposta of a send, an event, a
+    // consultation or a voiding), in any cycle; Agora while none has. Every date that goes to
+    // the authority is taken from it, and the rules its clock decides
+    // (PrazoDeCancelamentoPassou); the store's own columns keep Agora.
     virtual zori::TDateTime AgoraNaAutoridade() = 0;
+    // That gap: the authority's clock less Agora, in seconds; nothing while none was measured.
+    virtual std::optional<std::int64_t> DiferencaDoRelogio() = 0;
     // Appends one entry to the log, naming the coupon being worked. Never raises: a log that
     // cannot be written never stops the work.
     virtual void DoSaveLog(std::string_view Msg) noexcept = 0;
@@ -65,6 +70,10 @@ public:
     // its throttle, the store's certificate, the till's CSC): the cycle sends no further sale,
     // and the banner names the code and the authority's reason. Never raises.
     virtual void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept = 0;
+    // The authority refused again a date the monitor made anew on its clock
+    // (EhDataRecusadaPeloRelogio): the cycle sends no further sale, as SuspenderEnvios, and the
+    // banner names this computer's clock and the gap measured. Never raises.
+    virtual void SuspenderEnviosPeloRelogio(int CStat) noexcept = 0;
 
     // The coupon row being worked, as it was last read. A column the row does not have
     // raises the data layer's exception.
@@ -149,9 +158,16 @@ public:
     virtual void GuardarEmissaoAutorizada(const zori::TChaveAcesso& Chave, const std::string& Emissao) = 0;
 
     // The moment this monitor learnt that the number is used (its voiding refused 241), or
-    // nothing; and the keeping of it.
-    virtual std::optional<zori::TDateTime> NumeroUsadoDesde(const TNumeroDaSerie& Numero) = 0;
+    // nothing; and the keeping of it, on the authority's clock.
+    virtual std::optional<TNumeroUsado> NumeroUsadoDesde(const TNumeroDaSerie& Numero) = 0;
     virtual void GuardarNumeroUsado(const TNumeroDaSerie& Numero, zori::TDateTime Desde) = 0;
+
+    // The authority answered that it holds the key cancelled already (an event answered 573 or
+    // 420, a send 218 or 420) or cannot cancel it (580), and the consultation did not show how
+    // the key ended (ConfirmarCancelamento): this monitor remembers it until it stops, so that
+    // no event of the key is sent again while the consultations say nothing.
+    virtual void LembrarCancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) = 0;
+    virtual bool CancelamentoJaNaAutoridade(const zori::TChaveAcesso& Chave) = 0;
 
     // The processed voiding of the voiding ID that the authority accepted (102), as this
     // monitor saved it beside the program when its answer came, or empty.

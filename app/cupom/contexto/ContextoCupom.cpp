@@ -1,5 +1,6 @@
 #include "app/cupom/contexto/ContextoCupom.h"
 
+#include "app/cupom/contexto/RelogioDaAutoridade.h"
 #include "app/cupom/decisoes/DecisoesCupom.h"
 #include "app/cupom/decisoes/TextosCupom.h"
 #include "app/cupom/venda/EnviosDaVenda.h"
@@ -35,6 +36,14 @@ TRespostaEnvio TContextoCupom::Enviar() {
     if (resposta.Falhou && EhEnvioQueNadaDizDaVenda(resposta.cStat))
         Ambiente.SuspenderEnvios(resposta.cStat, resposta.xMotivo);
     return resposta;
+}
+
+void TContextoCupom::DataRecusadaDeNovo(const std::string& Ato, int CStat, std::string_view Motivo) {
+    Ambiente.DoSaveLog(
+        Ato + " recusado com " + std::to_string(CStat) + " - " + std::string(Motivo) +
+        " depois de datado de novo pelo relógio da SEFAZ; " + RelogioDoComputador(Ambiente.DiferencaDoRelogio()) +
+        ": nada foi gravado, nenhum outro cupom é enviado neste ciclo, e o próximo ciclo tenta de novo.");
+    Ambiente.SuspenderEnviosPeloRelogio(CStat);
 }
 
 std::string TContextoCupom::Coluna(std::string_view Nome) const { return Ambiente.Coluna(Nome); }

@@ -58,6 +58,11 @@ struct TContextoCupom {
     // suspends the cycle's sends (IAmbienteDoCupom::SuspenderEnvios); what else follows is the
     // caller's.
     TRespostaEnvio Enviar();
+    // The authority refused again a date the work made anew on its clock
+    // (EhDataRecusadaPeloRelogio): nothing is written; one log line names the act (Ato: "Envio",
+    // "Cancelamento da chave ..."), the answer and the gap measured, and the cycle sends no
+    // further sale (IAmbienteDoCupom::SuspenderEnviosPeloRelogio).
+    void DataRecusadaDeNovo(const std::string& Ato, int CStat, std::string_view Motivo);
     // The sale; raises when the row's document could not be read (see Venda).
     const TVenda& VendaDoCupom() const;
     // Document 0 of the collection; raises when the stored XML held no document.

@@ -25,7 +25,7 @@ const std::array<TRegraPorCodigo, 6> kRegrasPorCodigo{{
     // The number is held denied (205) or voided (206): its reason speaks of no duplicate, yet
     // the sale's number is taken, and the duplicate's recovery settles it (DuplicidadeCupom.h).
     {{205, 206}, TTratamentoFalha::RecuperarDuplicidade},
-    {{228, 569, 704}, TTratamentoFalha::ReenviarComDataAtual},
+    {{228, 569, 703, 704}, TTratamentoFalha::ReenviarComDataAtual},
     {{391}, TTratamentoFalha::ReenviarPagamentoEstatico},
     {{441}, TTratamentoFalha::ReenviarDescricaoPBM},
     {{972}, TTratamentoFalha::ReenviarComRespTec},
@@ -79,6 +79,17 @@ const TRespostaSemSentido* RespostaSemSentido(int cStat) {
     return nullptr;
 }
 
+// The dates the authority refuses against its own clock or the document's emission.
+// clang-format off
+constexpr std::array<int, 5> kDatasRecusadas{
+    703,  // the document's emission ahead of the authority's clock (by more than its margin)
+    704,  // the emission of a document issued normally too far behind it
+    577,  // the event dated before the document's emission
+    578,  // the event dated ahead of the authority's clock
+    579,  // the event dated too far before the authorisation of a document issued normally
+};
+// clang-format on
+
 // The consultation's refusals of the key itself: it is held by no document, or it is no key
 // of this state (226), or one of its parts is not valid (236 the check digit, 614 to 619 the
 // state, year, month, issuer, model and number).
@@ -115,7 +126,12 @@ bool EhFalhaDeTransporte(std::string_view Mensagem) {
 bool EhCodigoTransitorio(int cStat) { return cStat != 0 && EhCodigoAindaTrabalhavel(cStat); }
 
 bool EhRejeicaoRegistravel(int cStat) {
-    return cStat >= 200 && !EhCodigoAindaTrabalhavel(cStat) && !EhEnvioQueNadaDizDaVenda(cStat);
+    return cStat >= 200 && !EhCodigoAindaTrabalhavel(cStat) && !EhEnvioQueNadaDizDaVenda(cStat) &&
+           !EhDataRecusadaPeloRelogio(cStat);
+}
+
+bool EhDataRecusadaPeloRelogio(int cStat) {
+    return std::find(kDatasRecusadas.begin(), kDatasRecusadas.end(), cStat) != kDatasRecusadas.end();
 }
 
 bool EhEnvioQueNadaDizDaVenda(int cStat) {
@@ -155,6 +171,7 @@ bool EhDenegacao(int cStat) { return Entre(cStat, {110, 301, 302, 303}); }
 TDecisaoCancelamento RespostaDoCancelamento(int cStat) {
     if (Entre(cStat, {135, 151, 155})) return TDecisaoCancelamento::CanceladoComRegistro;
     if (Entre(cStat, {573, 420, 580})) return TDecisaoCancelamento::ConfirmarPorConsulta;
+    if (EhDataRecusadaPeloRelogio(cStat)) return TDecisaoCancelamento::DataRecusada;
     if (EhRespostaQueNadaDiz(cStat) || cStat == 912) return TDecisaoCancelamento::Aguardar;
     return TDecisaoCancelamento::RegistrarRejeicao;
 }

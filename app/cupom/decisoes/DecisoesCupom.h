@@ -21,9 +21,20 @@ bool EhFalhaDeTransporte(std::string_view Mensagem);
 // The authority's transient faults: the codes that keep a coupon in the work, 0 aside.
 bool EhCodigoTransitorio(int cStat);
 // A refusal of a send that is recorded in the row (CSTAT and MOTIVO) and takes the coupon out
-// of the work: every code from 200 on that does not keep it in the work (999) and says
-// something of the sale (see EhEnvioQueNadaDizDaVenda).
+// of the work: every code from 200 on that does not keep it in the work (999), says something
+// of the sale (see EhEnvioQueNadaDizDaVenda) and is no date refused by a clock (see
+// EhDataRecusadaPeloRelogio).
 bool EhRejeicaoRegistravel(int cStat);
+// A date the authority refused against its own clock or the document's emission: a document
+// issued ahead of its clock (703) or too far behind it (704), an event dated before the
+// document's emission (577), ahead of its clock (578) or too far before the authorisation of a
+// document issued normally (579). The monitor sets every one of these dates (it dates the
+// events, and dates a refused document anew), so none says anything of the sale and none is
+// ever recorded in the row: the first is answered by a date made anew on the authority's clock
+// and sent once more; one that comes back after that says that the clock of the computer that
+// dated it is wrong in a way the measured gap does not mend: nothing is recorded, the cycle
+// sends no further sale, and the next cycle tries again.
+bool EhDataRecusadaPeloRelogio(int cStat);
 // A refusal of a send that says nothing of the sale: the authority's throttle (656), the
 // store's certificates (280 to 286, 290 to 296), the version (239), the environment (252) and
 // the till's CSC (462, an id the authority does not hold; 463, an id revoked; 464, the hash:
@@ -39,7 +50,7 @@ bool EhEnvioQueNadaDizDaVenda(int cStat);
 // reply that could not be saved, say) never decides that a sale is a duplicate or not.
 enum class TTratamentoFalha {
     CanceladoNaAutoridade,      // 218, 420: the authority holds the coupon cancelled
-    ReenviarComDataAtual,       // 228, 569, 704: dates too old; resend dated now in contingency
+    ReenviarComDataAtual,       // 228, 569, 703, 704: dates refused; resend dated by the authority's clock
     ReenviarPagamentoEstatico,  // 391: instant payments become static instant payments
     ReenviarDescricaoPBM,       // 441: payments "Outros" are described as "PBM"
     ReenviarComRespTec,         // 972: the technical-responsible group is asked for
@@ -96,6 +107,9 @@ enum class TDecisaoCancelamento {
     ConfirmarPorConsulta,
     RegistrarRejeicao,  // a refusal, lateness (501, 770) included: CSTAT and MOTIVO
     Aguardar,           // an answer that says nothing, or 912: nothing is written; tried again later
+    // 577, 578, 579: the event's date refused (EhDataRecusadaPeloRelogio): sent once more dated
+    // anew; refused again, nothing is written (see CancelamentoDatado.h)
+    DataRecusada,
 };
 TDecisaoCancelamento RespostaDoCancelamento(int cStat);
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/cupom/consulta/CancelamentoDatado.h"
 #include "app/cupom/consulta/CancelamentoNaAutoridade.h"
 #include "app/cupom/envio/CorrecaoRejeicao.h"
 #include "app/cupom/envio/DuplicidadeCupom.h"
@@ -15,7 +16,7 @@ void TTransmissaoCupom::Executar() {
     const TVenda& venda = C.VendaDoCupom();
     AfastarEnviosDeOutrasVendas(C.Envios, C.Autoridade, venda);
     zori::TNFe& nfe = C.Documento().NFe();
-    PrepararDocumento(nfe, C.Loja, C.Ambiente.Agora(),
+    PrepararDocumento(nfe, C.Loja, C.Ambiente.AgoraNaAutoridade(),
                       [this](std::string_view gtin) { return C.Ambiente.BuscarProduto(gtin); });
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
@@ -107,9 +108,9 @@ void TTransmissaoCupom::CancelarImediatamente() {
         const TCupomACancelar cupom = C.CupomACancelar();
         // The key the authorisation wrote into the row.
         const zori::TChaveAcesso chave(C.Coluna("CHAVENFE"));
-        const TPedidoCancelamento pedido =
-            CancelamentoImediato(cupom, C.Loja, chave, C.Coluna("PROTOCOLO"), C.Ambiente.Agora());
-        const TRespostaEvento resposta = C.Autoridade.Cancelar(pedido);
+        const TRespostaEvento resposta = EnviarCancelamento(
+            C, CancelamentoImediato(cupom, C.Loja, chave, C.Coluna("PROTOCOLO"), C.Ambiente.AgoraNaAutoridade()),
+            C.Documento().NFe().Ide.dEmi);
         switch (RespostaDoCancelamento(resposta.cStat)) {
             case TDecisaoCancelamento::CanceladoComRegistro: C.RegistrarCancelamento(cupom, resposta, "65"); break;
             case TDecisaoCancelamento::ConfirmarPorConsulta:
@@ -157,7 +158,7 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
 
 void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     zori::TNFe& nfe = C.Documento().NFe();
-    CorrigirDocumento(Correcao, nfe, C.Ambiente.Agora());
+    CorrigirDocumento(Correcao, nfe, C.Ambiente.AgoraNaAutoridade());
     if (Correcao == TTratamentoFalha::ReenviarComRespTec) {
         // Every later coupon of the store carries the group from now on.
         C.Ambiente.GravarInformarRespTec();
@@ -168,6 +169,10 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
 
     const TRespostaEnvio resposta = C.Enviar();
     if (Aceito(resposta) || !resposta.Falhou) return;
+    if (EhDataRecusadaPeloRelogio(resposta.cStat)) {
+        C.DataRecusadaDeNovo("Envio", resposta.cStat, resposta.xMotivo);
+        return;
+    }
     if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
         C.Ambiente.AtivarDesativarContigencia(true);
     // The authority may judge the dates before the number: a number it holds taken (a

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/ConversaoGeral.h"
+#include "platform/DateTime.h"
 
 namespace quiravel {
 
@@ -17,6 +18,14 @@ struct TNumeroDaSerie {
     zori::TpcnTipoAmbiente Ambiente = zori::TpcnTipoAmbiente::taHomologacao;
 
     bool operator==(const TNumeroDaSerie&) const = default;
+};
+
+// When this monitor learnt that a number is used (its voiding refused 241): the authority's
+// instant, as kept from now on; an entry an earlier version kept holds the monitor's clock at
+// the time, or the authority's, and says not which (NoRelogioDaAutoridade false).
+struct TNumeroUsado {
+    zori::TDateTime Desde;
+    bool NoRelogioDaAutoridade = true;
 };
 
 }  // namespace quiravel

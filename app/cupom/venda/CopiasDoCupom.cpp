@@ -27,6 +27,8 @@ constexpr std::string_view kPastaAutorizadas = "VENDAS_AUTORIZADAS";
 constexpr int kMesesAnteriores = 2;
 // The numbers this monitor learnt are used (a voiding refused 241), one file each.
 constexpr std::string_view kPastaNumerosUsados = "NUMEROS_USADOS";
+// After the moment of a number used: the moment is the authority's instant.
+constexpr std::string_view kRelogioDaAutoridade = "SEFAZ";
 constexpr std::string_view kFimDoNome = "-nfe.xml";
 // The hash of the digest in a copy's name: 16 hex digits.
 constexpr std::size_t kDigitosDoHash = 16;
@@ -237,24 +239,27 @@ void GuardarEmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Ch
     if (mesNovo) RemoverMesesAntigos(arquivo.parent_path().parent_path(), arquivo.parent_path().filename().string());
 }
 
-std::optional<zori::TDateTime> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
+std::optional<TNumeroUsado> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero) {
     const fs::path arquivo = ArquivoDoNumero(NFCE, Numero);
     std::error_code erro;
     if (!fs::is_regular_file(arquivo, erro)) return std::nullopt;
     const std::string texto = zori::Trim(zori::ReadFileBytes(arquivo));
     char* fim = nullptr;
     const double dias = std::strtod(texto.c_str(), &fim);
-    if (texto.empty() || fim != texto.c_str() + texto.size() || dias <= 0) return std::nullopt;
-    return zori::TDateTime(dias);
+    if (texto.empty() || fim == texto.c_str() || dias <= 0) return std::nullopt;
+    // What follows the moment says whose clock it is; an earlier version wrote nothing there.
+    const std::string relogio = zori::Trim(std::string_view(fim));
+    if (!relogio.empty() && relogio != kRelogioDaAutoridade) return std::nullopt;
+    return TNumeroUsado{.Desde = zori::TDateTime(dias), .NoRelogioDaAutoridade = !relogio.empty()};
 }
 
 void GuardarNumeroUsado(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero, zori::TDateTime Desde) {
     const fs::path arquivo = ArquivoDoNumero(NFCE, Numero);
     CriarPasta(arquivo.parent_path());
-    // The moment as the clock's own value, so that it reads back exactly.
+    // The moment as the clock's own value, so that it reads back exactly, and whose clock it is.
     char texto[32];
-    std::snprintf(texto, sizeof texto, "%.17g\n", Desde.Value());
-    zori::WriteFileAtomically(arquivo, texto);
+    std::snprintf(texto, sizeof texto, "%.17g", Desde.Value());
+    zori::WriteFileAtomically(arquivo, std::string(texto) + " " + std::string(kRelogioDaAutoridade) + "\n");
 }
 
 }  // namespace quiravel

@@ -21,7 +21,7 @@
 //   VENDAS_AUTORIZADAS/<the key's YYMM>/<key's digits>
 // for the current month of keys and the two before it (a sale the till writes again is
 // written within weeks); older months are removed as a new one begins. A number whose voiding
-// was refused 241 is kept as the moment this monitor learnt it:
+// was refused 241 is kept as the moment this monitor learnt it, on the authority's clock:
 //   NUMEROS_USADOS/<CNPJ>-<model>-<series>-<number>-<tpAmb>.txt
 // All of these lie in the folder of the exchanges' files (NFCE_OUTROS).
 #include <string>
@@ -82,8 +82,9 @@ void GuardarEmissaoAutorizada(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Ch
 
 // The moment this monitor learnt that the number is used (its voiding refused 241), as kept
 // beside the program, or nothing.
-std::optional<zori::TDateTime> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero);
-// Keeps that moment, written whole.
+std::optional<TNumeroUsado> NumeroUsadoDesde(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero);
+// Keeps that moment (the authority's instant), written whole and marked as the authority's: an
+// earlier version wrote the moment alone, which TNumeroUsado reads as of an unknown clock.
 void GuardarNumeroUsado(zori::TZORiNFe& NFCE, const TNumeroDaSerie& Numero, zori::TDateTime Desde);
 
 }  // namespace quiravel

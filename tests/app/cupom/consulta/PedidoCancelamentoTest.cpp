@@ -81,6 +81,27 @@ TEST(PedidoCancelamento, TheImmediateCancellationIsPlainWithTheTillsReason) {
     EXPECT_FALSE(p.chNFeRef);
 }
 
+// The event goes on the authority's clock, but never before the emission plus one second: a
+// document issued ahead of that clock (within its margin) is cancelled without a 577.
+TEST(PedidoCancelamento, TheEventsDateIsTheAuthoritysClockNeverBeforeTheEmission) {
+    const zori::TDateTime agora = zori::TDateTime::Encode(2024, 7, 15, 10, 30);
+    struct Caso {
+        zori::TDateTime emissao;
+        zori::TDateTime data;
+    };
+    const std::vector<Caso> casos = {
+        {zori::TDateTime::Encode(2024, 7, 15, 10, 29), agora},
+        {zori::TDateTime::Encode(2024, 7, 15, 10, 29, 59), agora},
+        {agora, agora.AddSeconds(1)},
+        {zori::TDateTime::Encode(2024, 7, 15, 10, 33), zori::TDateTime::Encode(2024, 7, 15, 10, 33, 1)},
+        // An emission not known leaves the clock alone.
+        {zori::TDateTime(), agora},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(DataDoEvento(agora, c.emissao).Format("YYYY-MM-DD HH:nn:ss"), c.data.Format("YYYY-MM-DD HH:nn:ss"))
+            << c.emissao.Format("HH:nn:ss");
+}
+
 // clang-format off
 TEST(PedidoCancelamento, TheSubstituteIsTheNextNumberInContingencyOnTheSameDate) {
     // Coupon 120 of series 3 issued on 15/07/2024 in SP: number 121, type 9, code 2095.

@@ -45,6 +45,7 @@ TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsI
         {"Rejeição: Data de Emissão muito atrasada", 228, T::ReenviarComDataAtual, K::Baixar},
         {"Rejeição: Data de entrada em contingência muito atrasada", 569, T::ReenviarComDataAtual, K::Baixar},
         {"Rejeição: NFC-e com Data-Hora de emissão atrasada (nota 503)", 704, T::ReenviarComDataAtual, K::Baixar},
+        {"Rejeição: Data-Hora de Emissão posterior ao horário de recebimento", 703, T::ReenviarComDataAtual, K::Baixar},
         {"Rejeição: cartão", 391, T::ReenviarPagamentoEstatico, K::Baixar},
         {"Rejeição: Outros sem descrição", 441, T::ReenviarDescricaoPBM, K::Baixar},
         {"Rejeição: responsável técnico", 972, T::ReenviarComRespTec, K::Baixar},
@@ -99,6 +100,12 @@ TEST(DecisoesCupom, OnlyTheAuthoritysOwnReasonMakesASendADuplicate) {
 TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200OnThatSaySomethingOfTheSale) {
     for (int c : {0, 1, 100, 108, 150, 199, 999, 656, 280, 296, 239, 252, 462, 463, 464})
         EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
+    // A date refused by the authority's clock is the monitor's to make anew, never the sale's.
+    for (int c : {577, 578, 579, 703, 704}) {
+        EXPECT_TRUE(EhDataRecusadaPeloRelogio(c)) << c;
+        EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
+    }
+    for (int c : {228, 569, 501, 573, 580, 702, 705}) EXPECT_FALSE(EhDataRecusadaPeloRelogio(c)) << c;
     for (int c : {200, 204, 215, 225, 287, 297, 539, 998, 1000}) EXPECT_TRUE(EhRejeicaoRegistravel(c)) << c;
     for (int c : {100, 150}) EXPECT_TRUE(EhAutorizacao(c)) << c;
     for (int c : {0, 101, 103, 104, 110, 135}) EXPECT_FALSE(EhAutorizacao(c)) << c;
@@ -134,6 +141,8 @@ TEST(DecisoesCupom, CancellationAnswers) {
         // Answers that say nothing of the sale: the throttle, the schema, a certificate.
         {656, R::Aguardar},             {215, R::Aguardar},             {280, R::Aguardar},
         {464, R::Aguardar},
+        // The event's date refused: sent once more dated anew, never recorded.
+        {577, R::DataRecusada},         {578, R::DataRecusada},         {579, R::DataRecusada},
     };
     // clang-format on
     for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDoCancelamento(cStat), resposta) << cStat;
