@@ -101,8 +101,10 @@ std::vector<TOutroCupom> TAmbienteDoMonitor::CuponsComChave(const zori::TChaveAc
     return quiravel::CuponsComChave(dm_, CupomAberto(dm_), Chave);
 }
 
-std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosGuardados(const TVenda& Venda) {
-    return quiravel::EnviosGuardados(dm_.NFCE, CupomAberto(dm_), Venda, Aviso());
+std::vector<std::string> TAmbienteDoMonitor::PastasDosEnvios() { return quiravel::PastasDosEnvios(dm_.NFCE, Aviso()); }
+
+TPastaDeEnvios TAmbienteDoMonitor::EnviosDaPasta(const std::string& Pasta) {
+    return quiravel::EnviosDaPasta(dm_.NFCE, Pasta, Aviso());
 }
 
 bool TAmbienteDoMonitor::LerEnvio(TEnvioGuardado& Envio) {
@@ -112,10 +114,6 @@ bool TAmbienteDoMonitor::LerEnvio(TEnvioGuardado& Envio) {
         frm_.DoSaveLog(std::string(e.what()) + "; o trabalho seguiu sem ele.");
         return false;
     }
-}
-
-std::vector<TEnvioGuardado> TAmbienteDoMonitor::EnviosComChave(const zori::TChaveAcesso& Chave) {
-    return quiravel::EnviosComChave(dm_.NFCE, Chave, Aviso());
 }
 
 void TAmbienteDoMonitor::DescartarEnvio(const TEnvioGuardado& Envio) { quiravel::DescartarEnvio(Envio); }

@@ -54,9 +54,9 @@ public:
 
     std::vector<TOutroCupom> CuponsComChave(const zori::TChaveAcesso& Chave) override;
 
-    std::vector<TEnvioGuardado> EnviosGuardados(const TVenda& Venda) override;
+    std::vector<std::string> PastasDosEnvios() override;
+    TPastaDeEnvios EnviosDaPasta(const std::string& Pasta) override;
     bool LerEnvio(TEnvioGuardado& Envio) override;
-    std::vector<TEnvioGuardado> EnviosComChave(const zori::TChaveAcesso& Chave) override;
     void DescartarEnvio(const TEnvioGuardado& Envio) override;
     void AfastarEnvio(const TEnvioGuardado& Envio) override;
     bool EnvioQueNaoSaiDoLugar(const TEnvioGuardado& Envio) override;

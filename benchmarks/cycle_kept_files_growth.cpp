@@ -15,8 +15,10 @@
 //   at each folder's time (one call per month folder, some microseconds each): shown apart
 //   so that this growth is seen, small as it is beside a cycle.
 // - BM_CicloComCopiasAlheias/<copies>: a cycle that sends one sale, with <copies> kept copies
-//   of other sales of the same content (one product at one price) filed beside it. The
-//   1,000-copy figure should stay within 1.5 times the 1-copy one.
+//   of other sales of the same content (one product at one price) filed beside it, as an
+//   outage leaves them. The 1,000-copy figure should stay within 1.5 times the 1-copy one, and
+//   the 10,000-copy one within 2 times the 100-copy one: a name that cannot be the sale's costs
+//   its comparison alone.
 // - BM_QuedaDaAutoridade: 200 pending sales and 30 cycles that cannot reach the authority (its
 //   connections refused); the counters are the copies of sends kept after them, in all and
 //   per sale (none of these sends left the machine, so none should be kept).
@@ -280,7 +282,7 @@ void BM_CicloComCopiasAlheias(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CicloComCopiasAlheias)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CicloComCopiasAlheias)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---- An outage.
 

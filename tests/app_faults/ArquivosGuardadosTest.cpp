@@ -248,6 +248,39 @@ TEST_F(ArquivosGuardados, TheWorkOfASaleOpensNoKeptCopyOfAnotherSaleOfTheSameCon
     ConferirPromessa(db, *autoridade, vendas);
 }
 
+TEST_F(ArquivosGuardados, ANumberAnotherRowHoldsLooksForThatRowsSaleInItsOwnFoldersEachListedOnceByTheWork) {
+    // Sale 1 authorised under number 20; the till gives number 20 again to another sale of the
+    // same items at another moment, which is refused 539 naming sale 1's key.
+    const zori::test::TOpcoesNfce venda = OpcoesDoCupom(20);
+    InserirCupomComXml(1, "G", venda);
+    Ciclo();
+    ASSERT_EQ(Situacao(1), "E/-/-") << LogDoMes();
+    zori::test::TOpcoesNfce outra = venda;
+    outra.CodigoNumerico = 20202020;
+    outra.Emissao.replace(11, 8, venda.Emissao.substr(11, 8) == "00:00:01" ? "00:00:02" : "00:00:01");
+    InserirCupomComXml(2, "G", outra);
+    // An earlier version filed a copy of each row's send under the row's SEQUENCIAL.
+    const fs::path daOutraLinha = Enviados() / "1" / (Chave(1) + "-0000000000000001-nfe.xml");
+    const fs::path destaLinha = Enviados() / "2" / (Chave(2) + "-0000000000000002-nfe.xml");
+    for (const fs::path& copia : {daOutraLinha, destaLinha}) fs::create_directories(copia.parent_path());
+    std::ofstream(daOutraLinha) << vendas[1];
+    std::ofstream(destaLinha) << vendas[2];
+    TAberturasNaPasta outraLinha(daOutraLinha.parent_path());
+    TAberturasNaPasta estaLinha(destaLinha.parent_path());
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "21");
+    EXPECT_EQ(outraLinha.AberturasDaPasta(), 1) << "sale 1 is looked for under row 1's SEQUENCIAL";
+    EXPECT_EQ(estaLinha.AberturasDaPasta(), 1) << "row 2's folder is listed once, for its own sale alone";
+    // An earlier version's copy files no till's instant: it cannot date sale 1, and is not opened.
+    EXPECT_TRUE(outraLinha.Contagem().empty());
+    EXPECT_TRUE(fs::exists(daOutraLinha));
+    EXPECT_TRUE(fs::exists(destaLinha));
+    ConferirPromessa(db, *autoridade, vendas);
+}
+
 TEST_F(ArquivosGuardados, AnEntryAmongTheKeptSendsThatCannotBeReadIsNamedAndTheSaleIsWorkedFromItsCopy) {
     InserirCupomComXml(1, 20, "G");
     // A link that loops where the sale's copies are kept.

@@ -1,6 +1,7 @@
 #pragma once
 // The files opened in one folder while the observer lives, by name (Linux inotify): to show
-// which files a piece of work reads, and how often.
+// which files a piece of work reads, and how often; and the openings of the folder itself (a
+// listing of it, or a flush of a file written in it).
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -27,16 +28,25 @@ public:
         for (ssize_t lidos; (lidos = read(fd_, bloco, sizeof bloco)) > 0;) {
             for (char* p = bloco; p < bloco + lidos;) {
                 const auto* evento = reinterpret_cast<const inotify_event*>(p);
-                if (evento->len > 0) ++aberturas_[evento->name];
+                if (evento->len > 0)
+                    ++aberturas_[evento->name];
+                else
+                    ++daPasta_;
                 p += sizeof(inotify_event) + evento->len;
             }
         }
         return aberturas_;
     }
+    // How many times the folder itself was opened so far.
+    int AberturasDaPasta() {
+        Contagem();
+        return daPasta_;
+    }
 
 private:
     int fd_;
     std::map<std::string, int> aberturas_;
+    int daPasta_ = 0;
 };
 
 }  // namespace quiravel::test

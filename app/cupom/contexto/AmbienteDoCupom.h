@@ -35,8 +35,14 @@ struct TEnvioGuardado {
     std::string HashDoNome;
     // The document; empty until it is read.
     std::string XML;
-    // Filed by an earlier version under the SEQUENCIAL of the row being worked.
+    // Filed by an earlier version under a row's SEQUENCIAL: the row whose copies were asked for.
     bool DaLinha = false;
+};
+
+// One folder of the kept copies: where it lies, and the names of the files it holds.
+struct TPastaDeEnvios {
+    std::filesystem::path Caminho;
+    std::vector<std::string> Nomes;
 };
 
 // Another coupon row of the store, as a key found in it.
@@ -134,16 +140,17 @@ public:
     // either form), with their documents.
     virtual std::vector<TOutroCupom> CuponsComChave(const zori::TChaveAcesso& Chave) = 0;
 
-    // The copies kept of the documents sent (CopiasDoCupom.h): those filed under the sale's
-    // index and those an earlier version filed under the row's SEQUENCIAL, by name (LerEnvio
-    // reads one's document); and those of any sale filed under a key, read. Whose sale each
-    // is, is for the work to decide from the document inside (VendaDoCupom.h). An entry that
-    // cannot be read is told to the log and left out.
-    virtual std::vector<TEnvioGuardado> EnviosGuardados(const TVenda& Venda) = 0;
+    // The copies kept of the documents sent (CopiasDoCupom.h), a folder at a time: the folders
+    // (a sale's index, or a row's SEQUENCIAL where an earlier version filed them), and the names
+    // of the files one holds, in the order the folder gives them (a folder that does not exist
+    // holds none); LerEnvio reads a copy's document. Whose sale each is, is for the work to
+    // decide from the document inside (VendaDoCupom.h). An entry that cannot be read is told to
+    // the log and left out.
+    virtual std::vector<std::string> PastasDosEnvios() = 0;
+    virtual TPastaDeEnvios EnviosDaPasta(const std::string& Pasta) = 0;
     // Reads the copy's document into Envio.XML; false when it is gone or cannot be read (told
     // to the log).
     virtual bool LerEnvio(TEnvioGuardado& Envio) = 0;
-    virtual std::vector<TEnvioGuardado> EnviosComChave(const zori::TChaveAcesso& Chave) = 0;
     // Forgets a copy (its authorisation is recorded).
     virtual void DescartarEnvio(const TEnvioGuardado& Envio) = 0;
     // Moves a copy that belongs to no row out of every search; it is kept. Raises when it

@@ -10,12 +10,14 @@ namespace quiravel {
 
 TContextoCupom TContextoCupom::DoCupomAtual(IAmbienteDoCupom& Ambiente, zori::TNotasFiscais& Notas,
                                             IAutoridadeNFCe& Autoridade) {
-    auto envios = std::make_shared<TEnviosDoCupom>(Ambiente);
+    TDadosLoja loja = Ambiente.LerDadosLoja();
+    TCupomLido lido = Ambiente.IniciarTrabalho();
+    auto envios = std::make_shared<TEnviosDoCupom>(Ambiente, lido.Sequencial);
     TContextoCupom contexto{.Ambiente = Ambiente,
                             .Notas = Notas,
                             .Autoridade = Autoridade,
-                            .Loja = Ambiente.LerDadosLoja(),
-                            .Lido = Ambiente.IniciarTrabalho(),
+                            .Loja = std::move(loja),
+                            .Lido = std::move(lido),
                             .Venda = std::nullopt,
                             .Envios = *envios,
                             .DonoDosEnvios = envios};

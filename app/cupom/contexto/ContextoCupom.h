@@ -30,8 +30,9 @@ struct TContextoCupom {
     // every key and kept document the work acts on is checked against it. Nothing when the
     // row's XMLNFE holds no readable document.
     std::optional<TVenda> Venda;
-    // The copies kept of the sale's sends, listed once for the whole work and kept true to the
-    // folders through every copy the work keeps, discards or moves (EnviosDoCupom.h).
+    // The work's one reader of the kept copies (this sale's, another row's sale's, those under a
+    // key): each folder listed once for the whole work and kept true to the folders through
+    // every copy the work keeps, discards or moves (EnviosDoCupom.h).
     TEnviosDoCupom& Envios;
     // Owns Envios, for every copy of the context.
     std::shared_ptr<TEnviosDoCupom> DonoDosEnvios;

@@ -157,22 +157,23 @@ TTitularDoNumero Titular(TContextoCupom& C, const zori::TChaveAcesso& Chave, con
     const TVenda& venda = C.VendaDoCupom();
     for (const TOutroCupom& outro : C.Ambiente.CuponsComChave(Chave)) {
         const std::string onde = "o cupom " + std::to_string(outro.Sequencial);
-        const std::optional<TVenda> doOutro = VendaDaLinha(C.Ambiente, outro.XMLNFE, EnvioComDataAtual(C.Loja.Estado));
+        const std::optional<TVenda> doOutro = VendaDoOutroCupom(C.Envios, outro, EnvioComDataAtual(C.Loja.Estado));
         if (doOutro && OutraVenda(venda, *doOutro)) return {TTitular::OutraVenda, onde};
         return {TTitular::MesmaVenda, onde};
     }
     if (!Alheia) return {};
     // No row holds it (a restored database, a row the till deleted): a kept copy of the very
     // document the authority authorised shows whose sale it is.
-    for (const TEnvioGuardado& envio : C.Ambiente.EnviosComChave(Chave)) {
-        std::optional<TVenda> copia = LerVenda(envio.XML);
+    for (TEnviosDoCupom::TCopia* envio : C.Envios.CopiasComChave(Chave)) {
+        std::optional<TVenda> copia = C.Envios.Documento(*envio);
         if (!copia || copia->Digest != Alheia->Digest) continue;
-        if (!envio.Emissao.empty()) copia->Emissao = envio.Emissao;
+        const TEnvioGuardado& guardado = envio->Guardado;
+        if (!guardado.Emissao.empty()) copia->Emissao = guardado.Emissao;
         if (OutraVenda(venda, *copia)) {
             C.Ambiente.DoSaveLog("A chave " + Chave.Digitos() + " (protocolo " + Alheia->Protocolo +
                                  ") é de outra venda, que nenhum cupom tem: o envio guardado " +
-                                 envio.Arquivo.string() + " a mostra; nada é feito com ela.");
-            return {TTitular::OutraVenda, "o envio guardado " + envio.Arquivo.string()};
+                                 guardado.Arquivo.string() + " a mostra; nada é feito com ela.");
+            return {TTitular::OutraVenda, "o envio guardado " + guardado.Arquivo.string()};
         }
     }
     if (CodigoDestaVenda(venda, Chave)) return {TTitular::TalvezEstaVenda, {}};

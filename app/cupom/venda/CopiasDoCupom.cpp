@@ -1,5 +1,6 @@
 #include "app/cupom/venda/CopiasDoCupom.h"
 
+#include "app/cupom/venda/NomeDoEnvio.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileReading.h"
 #include "platform/FolderListing.h"
@@ -8,9 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
-#include <functional>
 #include <optional>
 
 namespace quiravel {
@@ -29,9 +28,6 @@ constexpr int kMesesAnteriores = 2;
 constexpr std::string_view kPastaNumerosUsados = "NUMEROS_USADOS";
 // After the moment of a number used: the moment is the authority's instant.
 constexpr std::string_view kRelogioDaAutoridade = "SEFAZ";
-constexpr std::string_view kFimDoNome = "-nfe.xml";
-// The hash of the digest in a copy's name: 16 hex digits.
-constexpr std::size_t kDigitosDoHash = 16;
 
 fs::path PastaEnviados(zori::TZORiNFe& NFCE) {
     return fs::path(NFCE.Configuracoes().Arquivos().PathSalvar()) / kPastaEnviados;
@@ -43,55 +39,10 @@ void CriarPasta(const fs::path& Pasta) {
     if (erro) throw zori::EAtomicFileError("Não foi possível criar a pasta " + Pasta.string() + ": " + erro.message());
 }
 
-// The parts of a copy's name: "<key>-<instant>-<hash>-nfe.xml", or an earlier version's
-// "<key>-<hash>-nfe.xml"; nothing filled for a name of another form.
-struct TPartesDoNome {
-    std::string Chave;
-    std::string Emissao;
-    std::string Hash;
-};
-
-TPartesDoNome PartesDoNome(const std::string& Nome) {
-    if (!Nome.ends_with(kFimDoNome)) return {};
-    const std::string corpo = Nome.substr(0, Nome.size() - kFimDoNome.size());
-    const std::size_t primeiro = corpo.find('-');
-    const std::size_t ultimo = corpo.rfind('-');
-    if (primeiro != zori::TChaveAcesso::kDigitos || corpo.size() - ultimo - 1 != kDigitosDoHash) return {};
-    TPartesDoNome partes;
-    partes.Chave = corpo.substr(0, primeiro);
-    partes.Hash = corpo.substr(ultimo + 1);
-    if (ultimo > primeiro + 1) partes.Emissao = corpo.substr(primeiro + 1, ultimo - primeiro - 1);
-    return partes;
-}
-
-TEnvioGuardado EnvioDoArquivo(const fs::path& Arquivo) {
-    TPartesDoNome partes = PartesDoNome(Arquivo.filename().string());
-    TEnvioGuardado envio;
-    envio.Arquivo = Arquivo;
-    envio.Emissao = std::move(partes.Emissao);
-    envio.ChaveDoNome = std::move(partes.Chave);
-    envio.HashDoNome = std::move(partes.Hash);
-    return envio;
-}
-
 void AvisarProblemas(const zori::TFolderListing& Lista, const TAvisoDeLeitura& Aviso) {
     for (const zori::TFolderProblem& problema : Lista.problems)
         Aviso("Os envios guardados em " + problema.path.string() +
               " não puderam ser lidos, e a busca seguiu sem eles: " + problema.reason);
-}
-
-void AcrescentarDaPasta(const fs::path& Pasta, bool DaLinha, const TAvisoDeLeitura& Aviso,
-                        std::vector<TEnvioGuardado>& Envios) {
-    const zori::TFolderListing lista = zori::ListFolder(Pasta);
-    AvisarProblemas(lista, Aviso);
-    for (const zori::TFolderEntry& entrada : lista.entries) {
-        if (entrada.folder) continue;
-        TEnvioGuardado envio = EnvioDoArquivo(entrada.path);
-        envio.DaLinha = DaLinha;
-        // An earlier version's copy files no till's instant.
-        if (DaLinha) envio.Emissao.clear();
-        Envios.push_back(std::move(envio));
-    }
 }
 
 // Removes the copy's folder when it holds nothing more (never ENVIADOS itself).
@@ -136,19 +87,13 @@ void RemoverMesesAntigos(const fs::path& Pasta, const std::string& Atual) {
 
 }  // namespace
 
-std::string HashDoDigest(const std::string& Digest) {
-    char texto[kDigitosDoHash + 1];
-    std::snprintf(texto, sizeof texto, "%016zx", std::hash<std::string>{}(Digest));
-    return texto;
-}
-
 TEnvioMantido GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota) {
     const zori::TChaveAcesso chave(Nota.NFe().infNFe.ID);
     const fs::path pasta = PastaEnviados(NFCE) / IndiceDaVenda(Venda);
     CriarPasta(pasta);
     TEnvioMantido mantido;
-    mantido.Envio = EnvioDoArquivo(pasta / (chave.Digitos() + "-" + Venda.Emissao + "-" +
-                                            HashDoDigest(Nota.NFe().signature.DigestValue) + std::string(kFimDoNome)));
+    mantido.Envio = EnvioDoArquivo(
+        pasta / NomeDoEnvio(chave.Digitos(), Venda.Emissao, HashDoDigest(Nota.NFe().signature.DigestValue)));
     std::error_code erro;
     mantido.Existia = fs::exists(mantido.Envio.Arquivo, erro) || erro;
     mantido.Envio.XML = Nota.XMLAssinado();
@@ -157,12 +102,25 @@ TEnvioMantido GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::No
     return mantido;
 }
 
-std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda,
-                                            const TAvisoDeLeitura& Aviso) {
-    std::vector<TEnvioGuardado> envios;
-    AcrescentarDaPasta(PastaEnviados(NFCE) / IndiceDaVenda(Venda), false, Aviso, envios);
-    AcrescentarDaPasta(PastaEnviados(NFCE) / std::to_string(Sequencial), true, Aviso, envios);
-    return envios;
+std::vector<std::string> PastasDosEnvios(zori::TZORiNFe& NFCE, const TAvisoDeLeitura& Aviso) {
+    const zori::TFolderListing lista = zori::ListFolder(PastaEnviados(NFCE));
+    AvisarProblemas(lista, Aviso);
+    std::vector<std::string> pastas;
+    for (const zori::TFolderEntry& entrada : lista.entries)
+        if (entrada.folder && entrada.path.filename() != kPastaSemCupom)
+            pastas.push_back(entrada.path.filename().string());
+    return pastas;
+}
+
+TPastaDeEnvios EnviosDaPasta(zori::TZORiNFe& NFCE, const std::string& Pasta, const TAvisoDeLeitura& Aviso) {
+    TPastaDeEnvios pasta;
+    pasta.Caminho = PastaEnviados(NFCE) / Pasta;
+    const zori::TFolderListing lista = zori::ListFolder(pasta.Caminho);
+    AvisarProblemas(lista, Aviso);
+    pasta.Nomes.reserve(lista.entries.size());
+    for (const zori::TFolderEntry& entrada : lista.entries)
+        if (!entrada.folder) pasta.Nomes.push_back(entrada.path.filename().string());
+    return pasta;
 }
 
 bool LerEnvioGuardado(TEnvioGuardado& Envio) {
@@ -170,28 +128,6 @@ bool LerEnvioGuardado(TEnvioGuardado& Envio) {
     if (!xml) return false;
     Envio.XML = std::move(*xml);
     return true;
-}
-
-std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave,
-                                           const TAvisoDeLeitura& Aviso) {
-    std::vector<TEnvioGuardado> envios;
-    const zori::TFolderListing pastas = zori::ListFolder(PastaEnviados(NFCE));
-    AvisarProblemas(pastas, Aviso);
-    for (const zori::TFolderEntry& pasta : pastas.entries) {
-        if (!pasta.folder || pasta.path.filename() == kPastaSemCupom) continue;
-        const zori::TFolderListing arquivos = zori::ListFolder(pasta.path);
-        AvisarProblemas(arquivos, Aviso);
-        for (const zori::TFolderEntry& arquivo : arquivos.entries) {
-            if (arquivo.folder || !arquivo.path.filename().string().starts_with(Chave.Digitos() + "-")) continue;
-            TEnvioGuardado envio = EnvioDoArquivo(arquivo.path);
-            try {
-                if (LerEnvioGuardado(envio)) envios.push_back(std::move(envio));
-            } catch (const std::exception& e) {
-                Aviso(std::string(e.what()) + "; a busca seguiu sem ele.");
-            }
-        }
-    }
-    return envios;
 }
 
 void DescartarEnvio(const TEnvioGuardado& Envio) {

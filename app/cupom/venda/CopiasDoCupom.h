@@ -10,14 +10,16 @@
 //   ENVIADOS/<index>/<key's digits>-<till's instant>-<digest's hash>-nfe.xml
 // Copies that an earlier version filed under the row's SEQUENCIAL are still found there:
 //   ENVIADOS/<SEQUENCIAL>/<key's digits>-<digest's hash>-nfe.xml
+// (NomeDoEnvio.h reads and writes these names.)
 // Whose sale a copy is, is decided by the document inside it (VendaDoCupom.h); these
 // functions only file and find. A copy that belongs to no row is moved to ENVIADOS/SEM_CUPOM,
 // where it is kept and no search looks. A folder of ENVIADOS is removed when its last copy
-// goes, so the folder of a sale's index lasts only while the sale has copies. A search reads
-// the names first (the key, the instant and the hash each name files) and opens only the files
-// its caller asks for; an entry it cannot read is left out with one line to the log (the
-// Aviso of InutilizacoesGuardadas.h), and the rest is read. Once a sale's authorisation is
-// recorded its copies are forgotten, and only its till's instant is kept, under its key:
+// goes, so the folder of a sale's index lasts only while the sale has copies. A folder is
+// listed by name, and only the files a caller asks for are opened (a coupon's work lists each
+// folder once: EnviosDoCupom.h); an entry that cannot be read is left out with one line to the
+// log (the Aviso of InutilizacoesGuardadas.h), and the rest is listed. Once a sale's
+// authorisation is recorded its copies are forgotten, and only its till's instant is kept,
+// under its key:
 //   VENDAS_AUTORIZADAS/<the key's YYMM>/<key's digits>
 // for the current month of keys and the two before it (a sale the till writes again is
 // written within weeks); older months are removed as a new one begins. A number whose voiding
@@ -35,9 +37,6 @@
 
 namespace quiravel {
 
-// The hash of a digest that a copy's name files.
-std::string HashDoDigest(const std::string& Digest);
-
 // A copy just kept of a send. Existia: the same document was kept already (an earlier send of
 // it), so the file is not this send's alone.
 struct TEnvioMantido {
@@ -51,18 +50,14 @@ struct TEnvioMantido {
 // no key raises EChaveAcessoInvalida and is not kept either.
 TEnvioMantido GuardarEnviado(zori::TZORiNFe& NFCE, const TVenda& Venda, zori::NotaFiscal& Nota);
 
-// The copies filed under the sale's index and under the row's SEQUENCIAL, by name: their
-// documents are not read (LerEnvioGuardado).
-std::vector<TEnvioGuardado> EnviosGuardados(zori::TZORiNFe& NFCE, int Sequencial, const TVenda& Venda,
-                                            const TAvisoDeLeitura& Aviso);
+// The folders of ENVIADOS that hold copies (a sale's index, or a row's SEQUENCIAL), by name;
+// SEM_CUPOM is none of them.
+std::vector<std::string> PastasDosEnvios(zori::TZORiNFe& NFCE, const TAvisoDeLeitura& Aviso);
+// The names of the copies filed in one of them; their documents are not read (LerEnvioGuardado).
+TPastaDeEnvios EnviosDaPasta(zori::TZORiNFe& NFCE, const std::string& Pasta, const TAvisoDeLeitura& Aviso);
 // Reads the copy's document into Envio.XML; false when the file is gone. Throws
 // zori::EFileReadError when it is there and cannot be read.
 bool LerEnvioGuardado(TEnvioGuardado& Envio);
-
-// The copies of any sale whose names begin with the key's digits, read; one that cannot be
-// read is left out.
-std::vector<TEnvioGuardado> EnviosComChave(zori::TZORiNFe& NFCE, const zori::TChaveAcesso& Chave,
-                                           const TAvisoDeLeitura& Aviso);
 
 // Removes the copy, and its folder when nothing else is left in it.
 void DescartarEnvio(const TEnvioGuardado& Envio);

@@ -5,7 +5,7 @@
 
 #include "app/cupom/autoridade/AutoridadeNFCe.h"
 #include "app/cupom/decisoes/DecisoesCupom.h"
-#include "app/cupom/venda/CopiasDoCupom.h"
+#include "app/cupom/venda/NomeDoEnvio.h"
 
 namespace quiravel {
 namespace {
@@ -26,43 +26,44 @@ std::optional<TVenda> VendaDoEnvio(const TEnvioGuardado& Envio, std::optional<TV
 }
 
 // Two instants of one offset that differ as texts are two moments.
-bool OutroInstante(const std::string& A, const std::string& B) {
+bool OutroInstante(std::string_view A, std::string_view B) {
     return A.size() > kDigitosDoFuso && B.size() > kDigitosDoFuso && A != B &&
-           A.compare(A.size() - kDigitosDoFuso, kDigitosDoFuso, B, B.size() - kDigitosDoFuso, kDigitosDoFuso) == 0;
+           A.substr(A.size() - kDigitosDoFuso) == B.substr(B.size() - kDigitosDoFuso);
 }
 
 // What a copy's name alone shows, before its document is read: that it is another sale's
-// (its key cannot be the sale's, or it files another till's instant). A copy under the row's
+// (it files another till's instant, or its key cannot be the sale's). A copy under the row's
 // SEQUENCIAL, and a name of another form, show nothing.
-bool NomeDeOutraVenda(const TEnvioGuardado& Envio, const TVenda& Venda) {
-    if (Envio.DaLinha) return false;
-    const std::optional<zori::TChaveAcesso> chave = zori::TChaveAcesso::Ler(Envio.ChaveDoNome);
-    if (chave && !ChavePodeSerDaVenda(Venda, *chave)) return true;
-    return OutroInstante(Envio.Emissao, Venda.Emissao);
+bool NomeDeOutraVenda(const TNomeDoEnvio& Nome, bool DaLinha, const TVenda& Venda) {
+    if (DaLinha) return false;
+    if (OutroInstante(Nome.Emissao, Venda.Emissao)) return true;
+    const std::optional<zori::TChaveAcesso> chave = zori::TChaveAcesso::Ler(Nome.Chave);
+    return chave && !ChavePodeSerDaVenda(Venda, *chave);
 }
 
-// The copy of the very document the row holds, known by its digest, that files the till's
-// instant.
-std::optional<std::string> EmissaoDoDocumento(TEnviosDoCupom& Envios, const TVenda& Venda) {
+// The copy of the very document the row Sequencial holds, known by its digest, that files the
+// till's instant (an earlier version's copy files none, and is not opened).
+std::optional<std::string> EmissaoDoDocumento(TEnviosDoCupom& Envios, int Sequencial, const TVenda& Venda) {
     const std::string hash = HashDoDigest(Venda.Digest);
-    for (TEnviosDoCupom::TCopia& copia : Envios.Copias(Venda)) {
-        const TEnvioGuardado& envio = copia.Guardado;
-        if (envio.Emissao.empty() || (!envio.HashDoNome.empty() && envio.HashDoNome != hash)) continue;
-        const std::optional<TVenda>& enviada = Envios.Documento(copia);
+    const auto doDocumento = [&](const TNomeDoEnvio& Nome, bool DaLinha) {
+        return !DaLinha && !Nome.Emissao.empty() && (Nome.Hash.empty() || Nome.Hash == hash);
+    };
+    for (TEnviosDoCupom::TCopia* copia : Envios.Copias(Sequencial, Venda, doDocumento)) {
+        const std::optional<TVenda>& enviada = Envios.Documento(*copia);
         if (enviada && enviada->Digest == Venda.Digest && MesmaVendaSalvoNumeroEInstante(*enviada, Venda))
-            return envio.Emissao;
+            return copia->Guardado.Emissao;
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<TVenda> VendaDaLinha(TEnviosDoCupom& Envios, std::string_view XMLNFE, bool LojaRedataEnvios) {
+// The sale the document of the row Sequencial holds, with the till's instant (VendaDaLinha).
+std::optional<TVenda> VendaComInstante(TEnviosDoCupom& Envios, int Sequencial, std::string_view XMLNFE,
+                                       bool LojaRedataEnvios) {
     std::optional<TVenda> venda = LerVenda(XMLNFE);
     if (!venda) return venda;
     venda->EnviosRedatados = LojaRedataEnvios;
     if (venda->Digest.empty()) return venda;
-    if (std::optional<std::string> emissao = EmissaoDoDocumento(Envios, *venda)) {
+    if (std::optional<std::string> emissao = EmissaoDoDocumento(Envios, Sequencial, *venda)) {
         venda->Emissao = std::move(*emissao);
         return venda;
     }
@@ -73,17 +74,24 @@ std::optional<TVenda> VendaDaLinha(TEnviosDoCupom& Envios, std::string_view XMLN
     return venda;
 }
 
-std::optional<TVenda> VendaDaLinha(IAmbienteDoCupom& Ambiente, std::string_view XMLNFE, bool LojaRedataEnvios) {
-    TEnviosDoCupom envios(Ambiente);
-    return VendaDaLinha(envios, XMLNFE, LojaRedataEnvios);
+}  // namespace
+
+std::optional<TVenda> VendaDaLinha(TEnviosDoCupom& Envios, std::string_view XMLNFE, bool LojaRedataEnvios) {
+    return VendaComInstante(Envios, Envios.Sequencial(), XMLNFE, LojaRedataEnvios);
+}
+
+std::optional<TVenda> VendaDoOutroCupom(TEnviosDoCupom& Envios, const TOutroCupom& Outro, bool LojaRedataEnvios) {
+    return VendaComInstante(Envios, Outro.Sequencial, Outro.XMLNFE, LojaRedataEnvios);
 }
 
 std::vector<TEnvioDaVenda> EnviosDaVenda(TEnviosDoCupom& Envios, const TVenda& Venda) {
     std::vector<TEnvioDaVenda> envios;
-    for (TEnviosDoCupom::TCopia& copia : Envios.Copias(Venda)) {
-        if (NomeDeOutraVenda(copia.Guardado, Venda)) continue;
-        const std::optional<TVenda> enviada = VendaDoEnvio(copia.Guardado, Envios.Documento(copia), Venda);
-        if (enviada && enviada->Chave && MesmaVenda(Venda, *enviada)) envios.push_back({copia.Guardado, *enviada});
+    const auto podeSer = [&](const TNomeDoEnvio& Nome, bool DaLinha) {
+        return !NomeDeOutraVenda(Nome, DaLinha, Venda);
+    };
+    for (TEnviosDoCupom::TCopia* copia : Envios.Copias(Venda, podeSer)) {
+        const std::optional<TVenda> enviada = VendaDoEnvio(copia->Guardado, Envios.Documento(*copia), Venda);
+        if (enviada && enviada->Chave && MesmaVenda(Venda, *enviada)) envios.push_back({copia->Guardado, *enviada});
     }
     return envios;
 }
@@ -122,13 +130,14 @@ void AfastarEnviosDeOutrasVendas(TEnviosDoCupom& Envios, IAutoridadeNFCe& Autori
     if (!Venda) return;
     IAmbienteDoCupom& ambiente = Envios.Ambiente();
     std::vector<std::pair<TEnvioGuardado, std::optional<TVenda>>> alheios;
-    for (TEnviosDoCupom::TCopia& copia : Envios.Copias(*Venda)) {
+    const auto daLinha = [](const TNomeDoEnvio&, bool DaLinha) { return DaLinha; };
+    for (TEnviosDoCupom::TCopia* copia : Envios.Copias(*Venda, daLinha)) {
         // Told to the log already; it stays out of this sale's work where it is.
-        if (!copia.Guardado.DaLinha || ambiente.EnvioQueNaoSaiDoLugar(copia.Guardado)) continue;
+        if (ambiente.EnvioQueNaoSaiDoLugar(copia->Guardado)) continue;
         // A copy not shown to be another sale (SP and CE date each send, and an earlier version
         // filed no till's instant) may be this sale's: it is neither used nor moved.
-        std::optional<TVenda> enviada = VendaDoEnvio(copia.Guardado, Envios.Documento(copia), *Venda);
-        if (!enviada || OutraVenda(*Venda, *enviada)) alheios.emplace_back(copia.Guardado, std::move(enviada));
+        std::optional<TVenda> enviada = VendaDoEnvio(copia->Guardado, Envios.Documento(*copia), *Venda);
+        if (!enviada || OutraVenda(*Venda, *enviada)) alheios.emplace_back(copia->Guardado, std::move(enviada));
     }
     for (const auto& [envio, enviada] : alheios) {
         std::string sobre = "o arquivo não contém um documento";

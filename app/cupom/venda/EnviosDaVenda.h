@@ -32,11 +32,12 @@ struct TEnvioDaVenda {
 // renumbering, an authorisation), or the one kept when the authorisation of its key was
 // recorded; else the document's own, unless the document is the monitor's and the store dates
 // each send (SP and CE: EnvioComDataAtual), when the till's instant is not known (empty).
-// Nothing when XMLNFE holds no document. Envios: the copies of the row's coupon, which keep
-// the list they made for the work that follows.
+// Nothing when XMLNFE holds no document. Envios: the reader of the copies of the work of the
+// row's coupon, which keeps what it listed for the work that follows.
 std::optional<TVenda> VendaDaLinha(TEnviosDoCupom& Envios, std::string_view XMLNFE, bool LojaRedataEnvios);
-// The same for another row's document, with copies listed for this call alone.
-std::optional<TVenda> VendaDaLinha(IAmbienteDoCupom& Ambiente, std::string_view XMLNFE, bool LojaRedataEnvios);
+// The same for another row's sale, from its document and the copies of its sends (listed by the
+// same reader: a folder this work listed already is not listed again).
+std::optional<TVenda> VendaDoOutroCupom(TEnviosDoCupom& Envios, const TOutroCupom& Outro, bool LojaRedataEnvios);
 
 // The copies of the sale's sends.
 std::vector<TEnvioDaVenda> EnviosDaVenda(TEnviosDoCupom& Envios, const TVenda& Venda);
