@@ -409,7 +409,8 @@ void ConferirPromessa(const TestDatabase& db, const zori::test::TAutoridadeLocal
         ConferirDataRecusada(linha);
         // A refusal that says nothing of the sale (the throttle, the store's certificate, the
         // till's CSC) is never the row's outcome.
-        EXPECT_FALSE(quiravel::EhEnvioQueNadaDizDaVenda(linha.cstat))
+        EXPECT_NE(quiravel::DestinoDoEnvio(quiravel::TEnvioDoCupom::Primeiro, {}, {}, linha.cstat).Suspensao,
+                  quiravel::TSuspensaoDosEnvios::EnviosRecusados)
             << "the row records " << linha.cstat << ", an answer that says nothing of its sale";
         ConferirRecusaDoNumero(linha, vendas, consultadas);
         const bool naDupla = dupla.notas.count(linha.chave) > 0;

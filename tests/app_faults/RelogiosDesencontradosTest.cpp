@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/UDM.h"
 #include "tests/app/ConferenciaDaLoja.h"
 #include "tests/app/LojaFixture.h"
 #include "tests/support/ProcessoNoFuso.h"
@@ -94,7 +95,7 @@ TEST_P(RelogioDesencontrado, EverySaleCancellationAndVoidingIsDatedByTheAuthorit
     // The gap is told once a cycle, with its sign.
     const std::string sinal = caso.segundos > 0 ? "adiantado" : "atrasado";
     EXPECT_EQ(LinhasDoLog({"O relógio deste computador está ", sinal + " em relação ao da SEFAZ"}), 1) << LogDoMes();
-    EXPECT_EQ(Faixa(), "(oculta)");
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao);
     ConferirPromessa(db, *autoridade, vendas);
 
     // The gap is kept: the next sale goes dated by it at once.
@@ -149,7 +150,7 @@ TEST_F(RelogioDoComputador, ASendRefusedAgainForItsDateRecordsNothingStopsTheSen
     Ciclo();
     EXPECT_EQ(Situacao(1), "E/-/-") << LogDoMes();
     EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
-    EXPECT_EQ(Faixa(), "(oculta)");
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao);
     ConferirPromessa(db, *autoridade, vendas);
 }
 
@@ -174,7 +175,7 @@ TEST_F(RelogioDoComputador, ACancellationRefusedAgainForItsDateRecordsNothingAnd
     Ciclo();
     EXPECT_EQ(Situacao(1), "E/Y/-") << LogDoMes();
     EXPECT_EQ(Situacao(2), "E/Y/-") << LogDoMes();
-    EXPECT_EQ(Faixa(), "(oculta)");
+    EXPECT_EQ(Faixa(), TDM::kFaixaEmHomologacao);
     ConferirPromessa(db, *autoridade, vendas);
 }
 

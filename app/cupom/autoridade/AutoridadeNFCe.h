@@ -8,6 +8,7 @@
 
 #include "app/cupom/consulta/PedidoCancelamento.h"
 #include "app/cupom/contexto/AmbienteDoCupom.h"
+#include "app/cupom/decisoes/DecisoesCupom.h"
 #include "app/cupom/venda/VendaDoCupom.h"
 #include "platform/DateTime.h"
 
@@ -33,6 +34,9 @@ struct TRespostaEnvio {
     // The copy kept of the document sent (CopiasDoCupom.h), with the document; nothing when
     // none was kept, or when it was removed again because no byte of the request went out.
     std::optional<TEnvioGuardado> Guardado;
+    // What the coupon work makes of this answer, read once from it where the work sends
+    // (TContextoCupom::Enviar): the exchanges with the authority leave it as it is.
+    TDestinoDoEnvio Destino;
 };
 
 // The answer to one cancellation event.

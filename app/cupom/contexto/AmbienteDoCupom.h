@@ -72,13 +72,15 @@ public:
     // Raises (the authority could not be reached, or answered a transient fault) or lowers
     // the till's contingency flag.
     virtual void AtivarDesativarContigencia(bool Ativar) = 0;
-    // The authority refused a send for a cause that is not the sale's (EhEnvioQueNadaDizDaVenda:
-    // its throttle, the store's certificate, the till's CSC): the cycle sends no further sale,
-    // and the banner names the code and the authority's reason. Never raises.
+    // The authority refused a send for a cause that is not the sale's
+    // (TSuspensaoDosEnvios::EnviosRecusados: its throttle, the store's certificate, the till's
+    // CSC): the cycle sends no further sale, and the banner names the code and the authority's
+    // reason. Never raises.
     virtual void SuspenderEnvios(int CStat, std::string_view Motivo) noexcept = 0;
     // The authority refused again a date the monitor made anew on its clock
-    // (EhDataRecusadaPeloRelogio): the cycle sends no further sale, as SuspenderEnvios, and the
-    // banner names this computer's clock and the gap measured. Never raises.
+    // (TSuspensaoDosEnvios::RelogioDoComputador, or an event's date: EhDataRecusadaPeloRelogio):
+    // the cycle sends no further sale, as SuspenderEnvios, and the banner names this computer's
+    // clock and the gap measured. Never raises.
     virtual void SuspenderEnviosPeloRelogio(int CStat) noexcept = 0;
 
     // The coupon row being worked, as it was last read. A column the row does not have

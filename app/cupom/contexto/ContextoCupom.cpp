@@ -32,11 +32,19 @@ const TVenda& TContextoCupom::VendaDoCupom() const {
     return *Venda;
 }
 
-TRespostaEnvio TContextoCupom::Enviar() {
+TRespostaEnvio TContextoCupom::Enviar(TEnvioDoCupom Envio) {
     TRespostaEnvio resposta = Autoridade.Enviar(Lido.Sequencial, VendaDoCupom());
     if (resposta.Guardado) Envios.Acrescentar(*resposta.Guardado);
-    if (resposta.Falhou && EhEnvioQueNadaDizDaVenda(resposta.cStat))
-        Ambiente.SuspenderEnvios(resposta.cStat, resposta.xMotivo);
+    resposta.Destino = DestinoDoEnvio(Envio, resposta.Mensagem, resposta.xMotivo, resposta.cStat);
+    // An answer the component took as processed suspends nothing.
+    if (!resposta.Falhou) return resposta;
+    switch (resposta.Destino.Suspensao) {
+        case TSuspensaoDosEnvios::Nenhuma: break;
+        case TSuspensaoDosEnvios::EnviosRecusados: Ambiente.SuspenderEnvios(resposta.cStat, resposta.xMotivo); break;
+        case TSuspensaoDosEnvios::RelogioDoComputador:
+            DataRecusadaDeNovo("Envio", resposta.cStat, resposta.xMotivo);
+            break;
+    }
     return resposta;
 }
 

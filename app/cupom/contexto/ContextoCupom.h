@@ -54,15 +54,15 @@ struct TContextoCupom {
     // EChaveAcessoInvalida, writing nothing.
     void RegistrarCancelamento(const TCupomACancelar& Cupom, const TRespostaEvento& Resposta,
                                const std::string& Modelo);
-    // Sends document 0 as a send of the row's sale (IAutoridadeNFCe::Enviar); the copy the
-    // send keeps joins Envios. A refusal that says nothing of the sale (EhEnvioQueNadaDizDaVenda)
-    // suspends the cycle's sends (IAmbienteDoCupom::SuspenderEnvios); what else follows is the
-    // caller's.
-    TRespostaEnvio Enviar();
-    // The authority refused again a date the work made anew on its clock
-    // (EhDataRecusadaPeloRelogio): nothing is written; one log line names the act (Ato: "Envio",
-    // "Cancelamento da chave ..."), the answer and the gap measured, and the cycle sends no
-    // further sale (IAmbienteDoCupom::SuspenderEnviosPeloRelogio).
+    // Sends document 0 as the work's send Envio of the row's sale (IAutoridadeNFCe::Enviar); the
+    // copy the send keeps joins Envios. The answer comes back with its destination read once
+    // (TRespostaEnvio::Destino), and a failed send has suspended the cycle's sends when that
+    // destination says so (TSuspensaoDosEnvios); what else follows is the caller's.
+    TRespostaEnvio Enviar(TEnvioDoCupom Envio);
+    // The authority refused again a date the work made anew on its clock (a send's, or an
+    // event's: EhDataRecusadaPeloRelogio): nothing is written; one log line names the act (Ato:
+    // "Envio", "Cancelamento da chave ..."), the answer and the gap measured, and the cycle sends
+    // no further sale (IAmbienteDoCupom::SuspenderEnviosPeloRelogio).
     void DataRecusadaDeNovo(const std::string& Ato, int CStat, std::string_view Motivo);
     // The sale; raises when the row's document could not be read (see Venda).
     const TVenda& VendaDoCupom() const;

@@ -14,22 +14,152 @@ bool Entre(int cStat, std::initializer_list<int> codigos) {
     return std::find(codigos.begin(), codigos.end(), cStat) != codigos.end();
 }
 
-// The failures answered by their code alone, each with the codes that lead to it.
-struct TRegraPorCodigo {
-    std::initializer_list<int> codigos;
-    TTratamentoFalha tratamento;
+// A span of codes, both ends included.
+struct TFaixa {
+    int de, ate;
 };
 
-const std::array<TRegraPorCodigo, 6> kRegrasPorCodigo{{
-    {{218, 420}, TTratamentoFalha::CanceladoNaAutoridade},
-    // The number is held denied (205) or voided (206): its reason speaks of no duplicate, yet
-    // the sale's number is taken, and the duplicate's recovery settles it (DuplicidadeCupom.h).
-    {{205, 206}, TTratamentoFalha::RecuperarDuplicidade},
-    {{228, 569, 703, 704}, TTratamentoFalha::ReenviarComDataAtual},
-    {{391}, TTratamentoFalha::ReenviarPagamentoEstatico},
-    {{441}, TTratamentoFalha::ReenviarDescricaoPBM},
-    {{972}, TTratamentoFalha::ReenviarComRespTec},
+template <std::size_t N>
+bool NaFaixa(int cStat, const std::array<TFaixa, N>& Faixas) {
+    return std::any_of(Faixas.begin(), Faixas.end(), [cStat](TFaixa f) { return cStat >= f.de && cStat <= f.ate; });
+}
+
+// The refusals of a message for a cause that is not the sale's: the next sale, and any other
+// message, would meet them too.
+// clang-format off
+constexpr std::array<TFaixa, 7> kRecusasDeOutraCausa{{
+    {656, 656},  // the authority's throttle ("Consumo Indevido")
+    {280, 286},  // the transmitter's certificate (the store's)
+    {290, 296},  // the signer's certificate (the store's)
+    {239, 239},  // the version of the layout
+    {252, 252},  // the environment (production or homologation)
+    {462, 463},  // the QR code's CSC id: not the store's (462), or revoked (463): the till's CSC
+    {464, 464},  // the QR code's hash: the till's CSC (the monitor builds the QR code itself)
 }};
+
+// The refusals of a message that the document a send carries may cause (its schema, its size,
+// its encoding, its signature): a send's are the sale's own, while a consultation, an event or
+// a voiding is the monitor's own message.
+constexpr std::array<TFaixa, 7> kRecusasDaMensagem{{
+    {287, 289},  // refusals the document sent may cause
+    {297, 299},  // the document's signature itself, or what the document sent may cause
+    {214, 215},  // the message's size, the schema
+    {225, 225},  // the schema
+    {243, 243},  // a malformed message
+    {402, 402},  // the encoding
+    {404, 404},  // namespace prefixes
+}};
+// clang-format on
+
+bool EhRecusaDeOutraCausa(int cStat) { return NaFaixa(cStat, kRecusasDeOutraCausa); }
+
+// The authority's transient faults: the codes that keep a coupon in the work, 0 aside.
+bool EhCodigoTransitorio(int cStat) { return cStat != 0 && EhCodigoAindaTrabalhavel(cStat); }
+
+// How a row of the send's table matches a code: a list of codes, or a rule.
+template <int... Lista>
+bool Codigos(int cStat) {
+    return ((cStat == Lista) || ...);
+}
+bool DesdeDuzentosSemSerTransitorio(int cStat) { return cStat >= 200 && !EhCodigoAindaTrabalhavel(cStat); }
+bool QualquerOutro(int) { return true; }
+
+using T = TTratamentoFalha;
+using S = TSuspensaoDosEnvios;
+
+// What one send does with an answer of a row: its treatment, and whether the cycle sends no
+// further sale after it.
+struct TCelula {
+    TTratamentoFalha tratamento;
+    TSuspensaoDosEnvios suspensao = S::Nenhuma;
+    // The authority's reason speaking of a duplicate sends the answer to the duplicate's
+    // recovery first.
+    bool duplicidadePeloMotivo = false;
+};
+
+constexpr TCelula kCancelado{T::CanceladoNaAutoridade};
+constexpr TCelula kDatar{T::ReenviarComDataAtual};
+constexpr TCelula kEstatico{T::ReenviarPagamentoEstatico};
+constexpr TCelula kPBM{T::ReenviarDescricaoPBM};
+constexpr TCelula kRespTec{T::ReenviarComRespTec};
+constexpr TCelula kRecuperar{T::RecuperarDuplicidade};
+constexpr TCelula kRegistrar{T::RegistrarRejeicao};
+constexpr TCelula kLog{T::SomenteLog};
+// Not the sale's: the cycle sends no further sale, whichever send met it.
+constexpr TCelula kAguardar{T::AguardarAutoridade, S::EnviosRecusados};
+constexpr TCelula kLogRecusado{T::SomenteLog, S::EnviosRecusados};
+// A date made anew on the authority's clock, refused again.
+constexpr TCelula kRelogio{T::AguardarRelogio, S::RelogioDoComputador};
+// A duplicate when the authority's reason says so.
+constexpr TCelula kRegistrarOuDuplicidade{T::RegistrarRejeicao, S::Nenhuma, true};
+constexpr TCelula kLogOuDuplicidade{T::SomenteLog, S::Nenhuma, true};
+
+// The answers to a send, a row per kind; the first row whose codes match decides. Each row says
+// what each send does with the answer (the first send; the resend of the document corrected
+// after the first answer; a send under a new number) and whether its code is ever recorded in
+// the row (TDestinoDoEnvio::Registravel). The corrected document is sent once: no cell of its
+// column corrects it again. A renumbered send reads the code alone, never the reason.
+struct TLinhaDoEnvio {
+    bool (*codigos)(int cStat);
+    TCelula primeiro, corrigido, renumerado;
+    bool registravel;
+};
+
+// clang-format off
+constexpr std::array<TLinhaDoEnvio, 12> kRespostasDoEnvio{{
+    // codes                          first send               corrected resend         renumbered    recorded
+    // a cause not the sale's: the next sale would meet it too
+    {EhRecusaDeOutraCausa,            kAguardar,               kLogRecusado,            kLogRecusado, false},
+    // the authority holds the sale cancelled
+    {Codigos<218, 420>,               kCancelado,              kRegistrar,              kRegistrar,   true},
+    // the number held denied (205) or voided (206); the authority may judge the dates first
+    {Codigos<205, 206>,               kRecuperar,              kRecuperar,              kRecuperar,   true},
+    // the document's dates, too old
+    {Codigos<228, 569>,               kDatar,                  kRegistrar,              kRegistrar,   true},
+    // the document's dates, against the authority's clock: dated anew on it once
+    {Codigos<703, 704>,               kDatar,                  kRelogio,                kLog,         false},
+    {Codigos<391>,                    kEstatico,               kRegistrar,              kRegistrar,   true},
+    {Codigos<441>,                    kPBM,                    kRegistrar,              kRegistrar,   true},
+    {Codigos<972>,                    kRespTec,                kRegistrar,              kRegistrar,   true},
+    // an event's dates: no document a send carries has them
+    {Codigos<577, 578, 579>,          kLogOuDuplicidade,       kRelogio,                kLog,         false},
+    // the number authorised already, under this key (204) or another (539)
+    {Codigos<204, 539>,               kRegistrarOuDuplicidade, kRegistrarOuDuplicidade, kRecuperar,   true},
+    // any other refusal: the sale's own
+    {DesdeDuzentosSemSerTransitorio,  kRegistrarOuDuplicidade, kRegistrarOuDuplicidade, kRegistrar,   true},
+    // no answer, a transient fault, a local failure, a code below 200
+    {QualquerOutro,                   kLogOuDuplicidade,       kLogOuDuplicidade,       kLog,         false},
+}};
+// clang-format on
+
+const TLinhaDoEnvio& LinhaDoEnvio(int cStat) {
+    for (const TLinhaDoEnvio& linha : kRespostasDoEnvio)
+        if (linha.codigos(cStat)) return linha;
+    return kRespostasDoEnvio.back();
+}
+
+const TCelula& CelulaDoEnvio(const TLinhaDoEnvio& Linha, TEnvioDoCupom Envio) {
+    switch (Envio) {
+        case TEnvioDoCupom::Primeiro: return Linha.primeiro;
+        case TEnvioDoCupom::Corrigido: return Linha.corrigido;
+        case TEnvioDoCupom::Renumerado: return Linha.renumerado;
+    }
+    return Linha.primeiro;
+}
+
+// The till's flag after a send, by what the work does with its answer (TDestinoDoEnvio).
+// Inalcancavel: the authority could not be reached, or answered a transient code.
+TContingencia ContingenciaDoEnvio(TEnvioDoCupom Envio, TTratamentoFalha Tratamento, bool Inalcancavel) {
+    const TContingencia seInalcancavel = Inalcancavel ? TContingencia::Elevar : TContingencia::Manter;
+    switch (Envio) {
+        case TEnvioDoCupom::Primeiro:
+            if (Tratamento == T::AguardarAutoridade) return TContingencia::Manter;
+            return Tratamento == T::SomenteLog ? seInalcancavel : TContingencia::Baixar;
+        case TEnvioDoCupom::Corrigido: return Tratamento == T::AguardarRelogio ? TContingencia::Manter : seInalcancavel;
+        case TEnvioDoCupom::Renumerado: return TContingencia::Manter;
+    }
+    return TContingencia::Manter;
+}
 
 struct TCodigoDuplicidade {
     int codigo;
@@ -42,42 +172,6 @@ constexpr std::array<TCodigoDuplicidade, 4> kDuplicidades{{
     {205, TDuplicidade::Denegada},
     {206, TDuplicidade::NumeroInutilizado},
 }};
-
-// The answers that say nothing about the sale, each with whether it says nothing of a send
-// too. A send carries the sale's own document, and some refusals of the message name that
-// document's faults; a consultation, an event or a voiding is the monitor's own message.
-struct TRespostaSemSentido {
-    int de, ate;  // the codes, both ends included
-    bool tambemDoEnvio;
-};
-
-// clang-format off
-constexpr std::array<TRespostaSemSentido, 17> kRespostasQueNadaDizem{{
-    {0, 0, true},        // no answer
-    {108, 109, true},    // the service stopped for a while, or without a forecast
-    {999, 999, true},    // an error the authority did not catalogue
-    {656, 656, true},    // the authority's throttle ("Consumo Indevido")
-    {280, 286, true},    // the transmitter's certificate (the store's)
-    {287, 289, false},   // refusals the document sent may cause
-    {290, 296, true},    // the signer's certificate (the store's)
-    {297, 299, false},   // the document's signature itself, or what the document sent may cause
-    {239, 239, true},    // the version of the layout
-    {252, 252, true},    // the environment (production or homologation)
-    {462, 463, true},    // the QR code's CSC id: not the store's (462), or revoked (463): the till's CSC
-    {464, 464, true},    // the QR code's hash: the till's CSC (the monitor builds the QR code itself)
-    {214, 215, false},   // the message's size, the schema
-    {225, 225, false},   // the schema
-    {243, 243, false},   // a malformed message
-    {402, 402, false},   // the encoding
-    {404, 404, false},   // namespace prefixes
-}};
-// clang-format on
-
-const TRespostaSemSentido* RespostaSemSentido(int cStat) {
-    for (const TRespostaSemSentido& r : kRespostasQueNadaDizem)
-        if (cStat >= r.de && cStat <= r.ate) return &r;
-    return nullptr;
-}
 
 // The dates the authority refuses against its own clock or the document's emission.
 // clang-format off
@@ -123,29 +217,22 @@ bool EhFalhaDeTransporte(std::string_view Mensagem) {
                        [&](std::string_view texto) { return maiusculas.find(texto) != std::string::npos; });
 }
 
-bool EhCodigoTransitorio(int cStat) { return cStat != 0 && EhCodigoAindaTrabalhavel(cStat); }
-
-bool EhRejeicaoRegistravel(int cStat) {
-    return cStat >= 200 && !EhCodigoAindaTrabalhavel(cStat) && !EhEnvioQueNadaDizDaVenda(cStat) &&
-           !EhDataRecusadaPeloRelogio(cStat);
-}
-
 bool EhDataRecusadaPeloRelogio(int cStat) {
     return std::find(kDatasRecusadas.begin(), kDatasRecusadas.end(), cStat) != kDatasRecusadas.end();
 }
 
-bool EhEnvioQueNadaDizDaVenda(int cStat) {
-    const TRespostaSemSentido* resposta = RespostaSemSentido(cStat);
-    return resposta != nullptr && resposta->tambemDoEnvio && !EhCodigoAindaTrabalhavel(cStat);
-}
-
-TTratamentoFalha TratamentoDaFalha(std::string_view, std::string_view Motivo, int cStat) {
-    if (EhEnvioQueNadaDizDaVenda(cStat)) return TTratamentoFalha::AguardarAutoridade;
-    for (const TRegraPorCodigo& regra : kRegrasPorCodigo)
-        if (Entre(cStat, regra.codigos)) return regra.tratamento;
-    if (zori::LowerCase(Motivo).find("duplicidade") != std::string::npos) return TTratamentoFalha::RecuperarDuplicidade;
-    if (EhRejeicaoRegistravel(cStat)) return TTratamentoFalha::RegistrarRejeicao;
-    return TTratamentoFalha::SomenteLog;
+TDestinoDoEnvio DestinoDoEnvio(TEnvioDoCupom Envio, std::string_view Mensagem, std::string_view Motivo, int cStat) {
+    const TLinhaDoEnvio& linha = LinhaDoEnvio(cStat);
+    const TCelula& celula = CelulaDoEnvio(linha, Envio);
+    const bool duplicidade =
+        celula.duplicidadePeloMotivo && zori::LowerCase(Motivo).find("duplicidade") != std::string::npos;
+    TDestinoDoEnvio destino;
+    destino.Tratamento = duplicidade ? T::RecuperarDuplicidade : celula.tratamento;
+    destino.Contingencia =
+        ContingenciaDoEnvio(Envio, destino.Tratamento, EhFalhaDeTransporte(Mensagem) || EhCodigoTransitorio(cStat));
+    destino.Suspensao = celula.suspensao;
+    destino.Registravel = linha.registravel;
+    return destino;
 }
 
 TDuplicidade DuplicidadeDaRecusa(int cStat) {
@@ -154,17 +241,11 @@ TDuplicidade DuplicidadeDaRecusa(int cStat) {
     return TDuplicidade::Nenhuma;
 }
 
-TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat) {
-    const TTratamentoFalha tratamento = TratamentoDaFalha(Mensagem, Motivo, cStat);
-    if (tratamento == TTratamentoFalha::AguardarAutoridade) return TContingencia::Manter;
-    if (tratamento != TTratamentoFalha::SomenteLog) return TContingencia::Baixar;
-    if (EhFalhaDeTransporte(Mensagem) || EhCodigoTransitorio(cStat)) return TContingencia::Elevar;
-    return TContingencia::Manter;
-}
-
 bool EhAutorizacao(int cStat) { return cStat == 100 || cStat == 150; }
 
-bool EhRespostaQueNadaDiz(int cStat) { return RespostaSemSentido(cStat) != nullptr; }
+bool EhRespostaQueNadaDiz(int cStat) {
+    return EhCodigoAindaTrabalhavel(cStat) || EhRecusaDeOutraCausa(cStat) || NaFaixa(cStat, kRecusasDaMensagem);
+}
 
 bool EhDenegacao(int cStat) { return Entre(cStat, {110, 301, 302, 303}); }
 

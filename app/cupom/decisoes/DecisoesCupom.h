@@ -1,6 +1,6 @@
 #pragma once
 // What the coupon work does with each answer of the authority, as tables over the result
-// codes: the failure of a send, the answer to a cancellation, the situation a consultation
+// codes: the answer to a send, the answer to a cancellation, the situation a consultation
 // reports and the answer to a voiding. Nothing here talks to the authority or the database,
 // so every rule is checked on its own.
 #include <array>
@@ -18,13 +18,6 @@ bool EhCodigoAindaTrabalhavel(int cStat);
 // A failure to reach the authority: the message carries one of the transport texts (in any
 // letter case).
 bool EhFalhaDeTransporte(std::string_view Mensagem);
-// The authority's transient faults: the codes that keep a coupon in the work, 0 aside.
-bool EhCodigoTransitorio(int cStat);
-// A refusal of a send that is recorded in the row (CSTAT and MOTIVO) and takes the coupon out
-// of the work: every code from 200 on that does not keep it in the work (999), says something
-// of the sale (see EhEnvioQueNadaDizDaVenda) and is no date refused by a clock (see
-// EhDataRecusadaPeloRelogio).
-bool EhRejeicaoRegistravel(int cStat);
 // A date the authority refused against its own clock or the document's emission: a document
 // issued ahead of its clock (703) or too far behind it (704), an event dated before the
 // document's emission (577), ahead of its clock (578) or too far before the authorisation of a
@@ -33,36 +26,80 @@ bool EhRejeicaoRegistravel(int cStat);
 // ever recorded in the row: the first is answered by a date made anew on the authority's clock
 // and sent once more; one that comes back after that says that the clock of the computer that
 // dated it is wrong in a way the measured gap does not mend: nothing is recorded, the cycle
-// sends no further sale, and the next cycle tries again.
+// sends no further sale, and the next cycle tries again. The answer to a cancellation event
+// reads this; a send's answer reads its own table (DestinoDoEnvio).
 bool EhDataRecusadaPeloRelogio(int cStat);
-// A refusal of a send that says nothing of the sale: the authority's throttle (656), the
-// store's certificates (280 to 286, 290 to 296), the version (239), the environment (252) and
-// the till's CSC (462, an id the authority does not hold; 463, an id revoked; 464, the hash:
-// the monitor builds the whole QR code from the till's CSC). The next sale would meet it too:
-// nothing is recorded, the cycle sends no further sale, and the next cycle tries again. The
-// refusals the sale's own document can cause (the schema, the size, the encoding, the
-// document's signature: 215, 225, 243, 214, 402, 404, 287, 297, 298) are not among them.
-bool EhEnvioQueNadaDizDaVenda(int cStat);
 
-// What follows a send that failed (its message M) or that was answered with a code other
-// than an authorisation (S, with the authority's reason Motivo), in the order the rules are
-// tried. The duplicate rule reads the authority's own reason: a local failure's text (a
-// reply that could not be saved, say) never decides that a sale is a duplicate or not.
+// Which send of the coupon's work an answer came to: the first send of the sale's document;
+// the one resend of that document corrected after its refusal (a TTratamentoFalha Reenviar...);
+// the send under a new number, in the duplicate's recovery (DuplicidadeCupom.h).
+enum class TEnvioDoCupom { Primeiro, Corrigido, Renumerado };
+
+// What the work does with a send that failed (its message M) or that was answered with a code
+// other than an authorisation (S, with the authority's reason Motivo).
 enum class TTratamentoFalha {
     CanceladoNaAutoridade,      // 218, 420: the authority holds the coupon cancelled
     ReenviarComDataAtual,       // 228, 569, 703, 704: dates refused; resend dated by the authority's clock
     ReenviarPagamentoEstatico,  // 391: instant payments become static instant payments
     ReenviarDescricaoPBM,       // 441: payments "Outros" are described as "PBM"
     ReenviarComRespTec,         // 972: the technical-responsible group is asked for
-    // the message speaks of a duplicate; or the number is held denied (205) or voided (206)
+    // the authority's reason speaks of a duplicate; or the number is held denied (205) or
+    // voided (206): the duplicate's recovery (DuplicidadeCupom.h)
     RecuperarDuplicidade,
-    // a refusal that says nothing of the sale (EhEnvioQueNadaDizDaVenda): one log line,
-    // nothing recorded, no further send this cycle, the contingency flag untouched
+    // a refusal that says nothing of the sale, to the first send: one log line, nothing
+    // recorded
     AguardarAutoridade,
-    RegistrarRejeicao,  // any other code from 200 on (EhRejeicaoRegistravel)
-    SomenteLog,         // anything else: the message goes to the log
+    // a date made anew on the authority's clock and refused again: nothing recorded; the
+    // suspension's own log line names the gap (TSuspensaoDosEnvios::RelogioDoComputador)
+    AguardarRelogio,
+    RegistrarRejeicao,  // the code recorded in the row (CSTAT and MOTIVO): see Registravel
+    SomenteLog,         // the failure's message goes to the log
 };
-TTratamentoFalha TratamentoDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
+
+// Whether the cycle sends no further sale after the answer, and the banner's cause that says
+// why; the cancellations and voidings still go, and the next cycle sends again.
+enum class TSuspensaoDosEnvios {
+    Nenhuma,
+    // A refusal for a cause that is not the sale's (the throttle, the store's certificate, the
+    // till's CSC): IAmbienteDoCupom::SuspenderEnvios, a banner naming the code and the reason.
+    EnviosRecusados,
+    // A date made anew on the authority's clock refused again: one log line naming the gap
+    // measured (TContextoCupom::DataRecusadaDeNovo), then
+    // IAmbienteDoCupom::SuspenderEnviosPeloRelogio, a banner naming this computer's clock.
+    RelogioDoComputador,
+};
+
+// The till's contingency flag after a failed send.
+enum class TContingencia { Manter, Elevar, Baixar };
+
+// What a send's answer leads to, read once from it where the send is made
+// (TContextoCupom::Enviar): every later step of the work reads this value, never the code.
+struct TDestinoDoEnvio {
+    TTratamentoFalha Tratamento = TTratamentoFalha::SomenteLog;
+    // The first send's answer lowers the flag when it is handled by its code (the authority
+    // answered), one that says nothing of the sale aside, and raises it when it goes only to
+    // the log for a failure to reach the authority or a transient code. A corrected resend's
+    // raises it for such a failure or code whatever else it leads to (the first answer lowered
+    // the flag already), a date refused again aside. A renumbered send's leaves it to the
+    // answers before it.
+    TContingencia Contingencia = TContingencia::Manter;
+    // Applied by the send itself, and only to a send that failed.
+    TSuspensaoDosEnvios Suspensao = TSuspensaoDosEnvios::Nenhuma;
+    // The code goes into the row (CSTAT and MOTIVO) when the work ends on this answer, by its
+    // own rule or after a duplicate's recovery that settled nothing: every code from 200 on
+    // that does not keep the coupon in the work (999), says something of the sale and is no
+    // date refused by a clock. Otherwise the failure's message goes to the log.
+    bool Registravel = false;
+
+    bool operator==(const TDestinoDoEnvio&) const = default;
+};
+
+// The destination of an answer to Envio, from the failure's message, the authority's reason and
+// its code, by one table of the answers' kinds (a row each, tried in order; a column per send).
+// The duplicate rule reads the authority's own reason: a local failure's text (a reply that
+// could not be saved, say) never decides that a sale is a duplicate or not. A corrected document
+// is sent once: no answer to its resend leads to another correction.
+TDestinoDoEnvio DestinoDoEnvio(TEnvioDoCupom Envio, std::string_view Mensagem, std::string_view Motivo, int cStat);
 
 // A refusal of the sale's number as taken, recovered by consulting the keys it concerns.
 enum class TDuplicidade {
@@ -78,12 +115,6 @@ enum class TDuplicidade {
 };
 TDuplicidade DuplicidadeDaRecusa(int cStat);
 
-// The till's contingency flag after a failed send: raised when the authority could not be
-// reached or answered a transient code and nothing else handled it; lowered when the answer
-// was handled by its code, one that says nothing of the sale aside; otherwise left as it is.
-enum class TContingencia { Manter, Elevar, Baixar };
-TContingencia ContingenciaDaFalha(std::string_view Mensagem, std::string_view Motivo, int cStat);
-
 // The authorisation codes a coupon is recorded with.
 bool EhAutorizacao(int cStat);
 
@@ -91,7 +122,9 @@ bool EhAutorizacao(int cStat);
 // answer (0), a transient fault, the authority's throttle (656 "Consumo Indevido"), or a
 // refusal of the message rather than of the act (a schema, size, version, environment or
 // certificate refusal: these messages are the monitor's own). The work waits on it: nothing is
-// recorded, and the next cycle asks again.
+// recorded, and the next cycle asks again. The till's CSC codes (462 to 464) are among them:
+// only a sale's document carries a QR code, so such an answer to any other message refuses
+// nothing of its act, and a cancellation or a voiding is never given up on it.
 bool EhRespostaQueNadaDiz(int cStat);
 
 // A denial of the document (110, 301, 302, 303): a final state of its number. The row records

@@ -25,7 +25,7 @@ constexpr int kRenumeracoesPorTrabalho = 3;
 
 TResultadoDuplicidade NaoResolvido(const TRespostaEnvio& Resposta) {
     TResultadoDuplicidade resultado;
-    if (EhRejeicaoRegistravel(Resposta.cStat)) {
+    if (Resposta.Destino.Registravel) {
         resultado.CStatARegistrar = Resposta.cStat;
         resultado.Motivo = Resposta.xMotivo;
     } else {
@@ -267,7 +267,7 @@ TRenumeracao Renumerar(TContextoCupom& C) {
     const int numero = *reservado;
     zori::NotaFiscal& nota = C.Documento();
 
-    const TRespostaEnvio resposta = C.Enviar();
+    const TRespostaEnvio resposta = C.Enviar(TEnvioDoCupom::Renumerado);
     if (!resposta.Falhou && EhAutorizacao(resposta.cStat)) {
         const TGravacaoAutorizacao gravacao{.Protocolo = nota.NFe().procNFe.nProt,
                                             .Chave = C.ChaveDoDocumento(),
@@ -295,7 +295,7 @@ TRenumeracao Renumerar(TContextoCupom& C) {
     // The renumbered document may have been authorised by an earlier cycle whose answer or
     // write was lost: the same rule finds it, and it is not renumbered over it. It is renumbered
     // again only when another sale turns out to hold the new number.
-    if (resposta.Falhou && DuplicidadeDaRecusa(resposta.cStat) != TDuplicidade::Nenhuma)
+    if (resposta.Falhou && resposta.Destino.Tratamento == TTratamentoFalha::RecuperarDuplicidade)
         return {std::nullopt, resposta};
     return {NaoResolvido(resposta), {}};
 }

@@ -21,7 +21,7 @@ void TTransmissaoCupom::Executar() {
     GerarEAssinar();
     if (!ValidarAntesDoEnvio()) return;
 
-    const TRespostaEnvio resposta = C.Enviar();
+    const TRespostaEnvio resposta = C.Enviar(TEnvioDoCupom::Primeiro);
     if (!Aceito(resposta) && resposta.Falhou) TratarFalha(resposta);
     // Any other reply the component accepts writes nothing: the coupon is sent again at the
     // next cycle.
@@ -133,13 +133,13 @@ void TTransmissaoCupom::ElevarContingencia() {
 }
 
 void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
-    const TTratamentoFalha tratamento = TratamentoDaFalha(Resposta.Mensagem, Resposta.xMotivo, Resposta.cStat);
-    AplicarContingencia(ContingenciaDaFalha(Resposta.Mensagem, Resposta.xMotivo, Resposta.cStat));
-    if (TemCorrecao(tratamento)) {
-        ReenviarCorrigido(tratamento);
+    const TDestinoDoEnvio& destino = Resposta.Destino;
+    AplicarContingencia(destino.Contingencia);
+    if (TemCorrecao(destino.Tratamento)) {
+        ReenviarCorrigido(destino.Tratamento);
         return;
     }
-    switch (tratamento) {
+    switch (destino.Tratamento) {
         case TTratamentoFalha::CanceladoNaAutoridade:
             ConfirmarCancelamento(C, C.ChaveDoDocumento(), Resposta.cStat, Resposta.xMotivo);
             break;
@@ -149,6 +149,7 @@ void TTransmissaoCupom::TratarFalha(const TRespostaEnvio& Resposta) {
                 ", uma recusa que não é desta venda: nada foi gravado, nenhum outro cupom é enviado neste ciclo, e o "
                 "próximo ciclo tenta de novo.");
             break;
+        case TTratamentoFalha::AguardarRelogio: break;  // the send logged it, and suspended the sends
         case TTratamentoFalha::RegistrarRejeicao:
             C.Ambiente.GravarRejeicao(C.Lido, Resposta.cStat, Resposta.xMotivo);
             break;
@@ -167,23 +168,9 @@ void TTransmissaoCupom::ReenviarCorrigido(TTratamentoFalha Correcao) {
     GerarEAssinar();
     C.Notas.Validar();
 
-    const TRespostaEnvio resposta = C.Enviar();
-    if (Aceito(resposta) || !resposta.Falhou) return;
-    if (EhDataRecusadaPeloRelogio(resposta.cStat)) {
-        C.DataRecusadaDeNovo("Envio", resposta.cStat, resposta.xMotivo);
-        return;
-    }
-    if (EhFalhaDeTransporte(resposta.Mensagem) || EhCodigoTransitorio(resposta.cStat))
-        C.Ambiente.AtivarDesativarContigencia(true);
-    // The authority may judge the dates before the number: a number it holds taken (a
-    // duplicate, a denial, a voiding) is settled as it is after the first send.
-    if (TratamentoDaFalha(resposta.Mensagem, resposta.xMotivo, resposta.cStat) ==
-        TTratamentoFalha::RecuperarDuplicidade)
-        RecuperarDuplicidade(resposta);
-    else if (EhRejeicaoRegistravel(resposta.cStat))
-        C.Ambiente.GravarRejeicao(C.Lido, resposta.cStat, resposta.xMotivo);
-    else
-        Log(resposta.Mensagem);
+    // Its answer's destination never corrects it again.
+    const TRespostaEnvio resposta = C.Enviar(TEnvioDoCupom::Corrigido);
+    if (!Aceito(resposta) && resposta.Falhou) TratarFalha(resposta);
 }
 
 void TTransmissaoCupom::RecuperarDuplicidade(const TRespostaEnvio& Resposta) {

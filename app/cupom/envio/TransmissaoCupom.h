@@ -35,7 +35,10 @@ private:
     // A denial (110, 301, 302, 303): a final state of the number, recorded as CSTAT and MOTIVO;
     // the flag lowered, since the authority answered.
     void Denegado(const TRespostaEnvio& Resposta);
+    // A failed send's answer, the first send's or its corrected resend's, handled as its
+    // destination says (TRespostaEnvio::Destino): the flag, then the work.
     void TratarFalha(const TRespostaEnvio& Resposta);
+    // Corrects the document for the first answer and sends it once more.
     void ReenviarCorrigido(TTratamentoFalha Correcao);
     void RecuperarDuplicidade(const TRespostaEnvio& Resposta);
     void AplicarContingencia(TContingencia Contingencia);

@@ -1,10 +1,11 @@
-// The coupon work's rules over the authority's answers, as tables: the failure of a send,
-// the contingency flag, the answer to a cancellation, the situation a consultation reports,
+// The coupon work's rules over the authority's answers, as tables: the answer to each send of
+// the work, with the contingency flag and the sends' suspension, the answer to a cancellation, the situation a consultation reports,
 // the answer to a voiding, and the barcode check the item repair relies on.
 #include "app/cupom/decisoes/DecisoesCupom.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,98 +16,230 @@ namespace {
 
 using T = TTratamentoFalha;
 using K = TContingencia;
+using S = TSuspensaoDosEnvios;
+
+// What the work does with an answer, what becomes of the flag, and the sends' suspension.
+struct Destino {
+    TTratamentoFalha tratamento;
+    TContingencia contingencia;
+    TSuspensaoDosEnvios suspensao;
+};
+
+void EsperarDestino(TEnvioDoCupom Envio, const std::string& Mensagem, const std::string& Motivo, int CStat,
+                    const Destino& Esperado) {
+    const TDestinoDoEnvio destino = DestinoDoEnvio(Envio, Mensagem, Motivo, CStat);
+    SCOPED_TRACE(std::to_string(CStat) + " \"" + Mensagem + "\" / \"" + Motivo + "\"");
+    EXPECT_EQ(destino.Tratamento, Esperado.tratamento);
+    EXPECT_EQ(destino.Contingencia, Esperado.contingencia);
+    EXPECT_EQ(destino.Suspensao, Esperado.suspensao);
+}
 
 struct CasoFalha {
     std::string mensagem;
     int cStat;
-    TTratamentoFalha tratamento;
-    TContingencia contingencia;
+    Destino destino;
 };
 
 TEST(DecisoesCupom, AFailedSendIsHandledByTheFirstMatchingRuleAndTheFlagFollowsIt) {
     const std::string transporte = "Erro Interno: 12002\r\nErro HTTP: 0\r\nURL: https://127.0.0.1/ws\r\n";
     const std::vector<CasoFalha> casos = {
         // Unreachable authority or transient codes: only the log, the flag raised.
-        {transporte + "12002 - Tempo limite", 0, T::SomenteLog, K::Elevar},
-        {"Erro Interno: 12029\r\nerro http: 0\r\n12029 - Não foi possível conectar", 0, T::SomenteLog, K::Elevar},
-        {"Erro Interno: 12031\r\nErro HTTP: 0", 0, T::SomenteLog, K::Elevar},
-        {"Erro Interno: 0\r\nErro HTTP: 503\r\nService Unavailable", 0, T::SomenteLog, K::Elevar},
+        {transporte + "12002 - Tempo limite", 0, {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {"Erro Interno: 12029\r\nerro http: 0\r\n12029 - Não foi possível conectar",
+         0,
+         {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {"Erro Interno: 12031\r\nErro HTTP: 0", 0, {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {"Erro Interno: 0\r\nErro HTTP: 503\r\nService Unavailable", 0, {T::SomenteLog, K::Elevar, S::Nenhuma}},
         // "503" anywhere counts, even inside a number.
-        {"Falha ao enviar a nota 15031", 0, T::SomenteLog, K::Elevar},
-        {"Rejeição: Serviço Paralisado Momentaneamente", 108, T::SomenteLog, K::Elevar},
-        {"Rejeição: Serviço Paralisado sem Previsão", 109, T::SomenteLog, K::Elevar},
-        {"Rejeição: Erro não catalogado", 999, T::SomenteLog, K::Elevar},
+        {"Falha ao enviar a nota 15031", 0, {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {"Rejeição: Serviço Paralisado Momentaneamente", 108, {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {"Rejeição: Serviço Paralisado sem Previsão", 109, {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {"Rejeição: Erro não catalogado", 999, {T::SomenteLog, K::Elevar, S::Nenhuma}},
         // A local failure touches nothing but the log.
-        {"Falha na assinatura do documento", 0, T::SomenteLog, K::Manter},
-        {"Lote processado sem protocolo", 199, T::SomenteLog, K::Manter},
+        {"Falha na assinatura do documento", 0, {T::SomenteLog, K::Manter, S::Nenhuma}},
+        {"Lote processado sem protocolo", 199, {T::SomenteLog, K::Manter, S::Nenhuma}},
         // Answers handled by their code lower the flag, even with a transport text in them.
-        {"Rejeição: NF-e já está cancelada", 218, T::CanceladoNaAutoridade, K::Baixar},
-        {"Rejeição: Cancelamento para NF-e já cancelada", 420, T::CanceladoNaAutoridade, K::Baixar},
-        {"Rejeição: Data de Emissão muito atrasada", 228, T::ReenviarComDataAtual, K::Baixar},
-        {"Rejeição: Data de entrada em contingência muito atrasada", 569, T::ReenviarComDataAtual, K::Baixar},
-        {"Rejeição: NFC-e com Data-Hora de emissão atrasada (nota 503)", 704, T::ReenviarComDataAtual, K::Baixar},
-        {"Rejeição: Data-Hora de Emissão posterior ao horário de recebimento", 703, T::ReenviarComDataAtual, K::Baixar},
-        {"Rejeição: cartão", 391, T::ReenviarPagamentoEstatico, K::Baixar},
-        {"Rejeição: Outros sem descrição", 441, T::ReenviarDescricaoPBM, K::Baixar},
-        {"Rejeição: responsável técnico", 972, T::ReenviarComRespTec, K::Baixar},
-        {"Rejeição: Duplicidade de NF-e [nProt:135000000000001]", 204, T::RecuperarDuplicidade, K::Baixar},
-        {"REJEIÇÃO: DUPLICIDADE DE NF-E COM DIFERENÇA NA CHAVE DE ACESSO", 539, T::RecuperarDuplicidade, K::Baixar},
+        {"Rejeição: NF-e já está cancelada", 218, {T::CanceladoNaAutoridade, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Cancelamento para NF-e já cancelada", 420, {T::CanceladoNaAutoridade, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Data de Emissão muito atrasada", 228, {T::ReenviarComDataAtual, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Data de entrada em contingência muito atrasada",
+         569,
+         {T::ReenviarComDataAtual, K::Baixar, S::Nenhuma}},
+        {"Rejeição: NFC-e com Data-Hora de emissão atrasada (nota 503)",
+         704,
+         {T::ReenviarComDataAtual, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Data-Hora de Emissão posterior ao horário de recebimento",
+         703,
+         {T::ReenviarComDataAtual, K::Baixar, S::Nenhuma}},
+        {"Rejeição: cartão", 391, {T::ReenviarPagamentoEstatico, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Outros sem descrição", 441, {T::ReenviarDescricaoPBM, K::Baixar, S::Nenhuma}},
+        {"Rejeição: responsável técnico", 972, {T::ReenviarComRespTec, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Duplicidade de NF-e [nProt:135000000000001]",
+         204,
+         {T::RecuperarDuplicidade, K::Baixar, S::Nenhuma}},
+        {"REJEIÇÃO: DUPLICIDADE DE NF-E COM DIFERENÇA NA CHAVE DE ACESSO",
+         539,
+         {T::RecuperarDuplicidade, K::Baixar, S::Nenhuma}},
         // The number held denied or voided: no duplicate in the reason, recovered all the same.
-        {"Rejeição: NF-e está denegada na base de dados da SEFAZ [nProt:135000000000001]", 205, T::RecuperarDuplicidade,
-         K::Baixar},
-        {"Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ", 206, T::RecuperarDuplicidade, K::Baixar},
+        {"Rejeição: NF-e está denegada na base de dados da SEFAZ [nProt:135000000000001]",
+         205,
+         {T::RecuperarDuplicidade, K::Baixar, S::Nenhuma}},
+        {"Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ",
+         206,
+         {T::RecuperarDuplicidade, K::Baixar, S::Nenhuma}},
         // A code rule comes before the duplicate text.
-        {"Rejeição: duplicidade de cancelamento", 420, T::CanceladoNaAutoridade, K::Baixar},
-        {"Rejeição: Falha no Schema XML", 225, T::RegistrarRejeicao, K::Baixar},
-        {"Rejeição: CNPJ do emitente difere", 213, T::RegistrarRejeicao, K::Baixar},
-        {"Rejeição: código 200", 200, T::RegistrarRejeicao, K::Baixar},
+        {"Rejeição: duplicidade de cancelamento", 420, {T::CanceladoNaAutoridade, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Falha no Schema XML", 225, {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
+        {"Rejeição: CNPJ do emitente difere", 213, {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
+        {"Rejeição: código 200", 200, {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
         // Refusals the sale's own document may cause are recorded.
-        {"Rejeição: Assinatura difere do calculado", 297, T::RegistrarRejeicao, K::Baixar},
-        {"Rejeição: Assinatura difere do padrão do Sistema", 298, T::RegistrarRejeicao, K::Baixar},
-        {"Rejeição: código 287", 287, T::RegistrarRejeicao, K::Baixar},
-        {"Rejeição: XML da área de dados com codificação diferente de UTF-8", 402, T::RegistrarRejeicao, K::Baixar},
-        {"Rejeição: Uso de prefixo de namespace não permitido", 404, T::RegistrarRejeicao, K::Baixar},
-        // Refusals that say nothing of the sale wait, and leave the flag as it is: the
-        // throttle, the store's certificates, the version, the environment, the till's CSC.
-        {"Rejeição: Consumo Indevido", 656, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Certificado Transmissor inválido", 280, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Certificado Transmissor erro no acesso a LCR", 286, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Certificado Assinatura inválido", 290, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Certificado Assinatura erro no acesso a LCR", 296, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Versão do leiaute não suportada", 239, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Ambiente informado diverge do Ambiente de recebimento", 252, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Código Identificador do CSC no QR-Code não cadastrado", 462, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Código Identificador do CSC no QR-Code foi revogado", 463, T::AguardarAutoridade, K::Manter},
-        {"Rejeição: Hash do QR Code não confere (nota 503)", 464, T::AguardarAutoridade, K::Manter},
+        {"Rejeição: Assinatura difere do calculado", 297, {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Assinatura difere do padrão do Sistema", 298, {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
+        {"Rejeição: código 287", 287, {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
+        {"Rejeição: XML da área de dados com codificação diferente de UTF-8",
+         402,
+         {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
+        {"Rejeição: Uso de prefixo de namespace não permitido", 404, {T::RegistrarRejeicao, K::Baixar, S::Nenhuma}},
+        // Refusals that say nothing of the sale wait, leave the flag as it is, and suspend the
+        // cycle's sends: the throttle, the store's certificates, the version, the environment,
+        // the till's CSC.
+        {"Rejeição: Consumo Indevido", 656, {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Certificado Transmissor inválido", 280, {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Certificado Transmissor erro no acesso a LCR",
+         286,
+         {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Certificado Assinatura inválido", 290, {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Certificado Assinatura erro no acesso a LCR",
+         296,
+         {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Versão do leiaute não suportada", 239, {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Ambiente informado diverge do Ambiente de recebimento",
+         252,
+         {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Código Identificador do CSC no QR-Code não cadastrado",
+         462,
+         {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Código Identificador do CSC no QR-Code foi revogado",
+         463,
+         {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
+        {"Rejeição: Hash do QR Code não confere (nota 503)",
+         464,
+         {T::AguardarAutoridade, K::Manter, S::EnviosRecusados}},
     };
-    for (const CasoFalha& c : casos) {
-        // The authority's answers above are both the failure's message and its reason.
-        EXPECT_EQ(TratamentoDaFalha(c.mensagem, c.mensagem, c.cStat), c.tratamento) << c.cStat << " " << c.mensagem;
-        EXPECT_EQ(ContingenciaDaFalha(c.mensagem, c.mensagem, c.cStat), c.contingencia) << c.cStat << " " << c.mensagem;
-    }
+    // The authority's answers above are both the failure's message and its reason.
+    for (const CasoFalha& c : casos)
+        EsperarDestino(TEnvioDoCupom::Primeiro, c.mensagem, c.mensagem, c.cStat, c.destino);
+}
+
+struct CasoDoEnvio {
+    TEnvioDoCupom envio;
+    std::string mensagem;
+    int cStat;
+    Destino destino;
+};
+
+// The answer to the resend of a corrected document, and to a send under a new number: no second
+// correction; the flag raised only when the authority could not be reached (the first answer
+// lowered it already), and never touched by a renumbered send; a refusal not of the sale
+// suspends the sends whatever the send; a date refused again by the authority's clock suspends
+// them under the computer's clock, without a word of the flag.
+TEST(DecisoesCupom, AnswersToACorrectedResendAndToARenumberedSend) {
+    using E = TEnvioDoCupom;
+    const std::string transporte = "Erro Interno: 12002\r\nErro HTTP: 0\r\n12002 - Tempo limite";
+    const std::vector<CasoDoEnvio> casos = {
+        {E::Corrigido, "Rejeição: Consumo Indevido", 656, {T::SomenteLog, K::Manter, S::EnviosRecusados}},
+        {E::Renumerado, "Rejeição: Consumo Indevido", 656, {T::SomenteLog, K::Manter, S::EnviosRecusados}},
+        {E::Corrigido,
+         "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento",
+         703,
+         {T::AguardarRelogio, K::Manter, S::RelogioDoComputador}},
+        {E::Corrigido,
+         "Rejeição: NFC-e com Data-Hora de emissão atrasada (nota 503)",
+         704,
+         {T::AguardarRelogio, K::Manter, S::RelogioDoComputador}},
+        {E::Corrigido,
+         "Rejeição: Data do evento posterior",
+         578,
+         {T::AguardarRelogio, K::Manter, S::RelogioDoComputador}},
+        {E::Renumerado,
+         "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento",
+         703,
+         {T::SomenteLog, K::Manter, S::Nenhuma}},
+        // The corrections' own codes, refused again, are recorded.
+        {E::Corrigido, "Rejeição: Data de Emissão muito atrasada", 228, {T::RegistrarRejeicao, K::Manter, S::Nenhuma}},
+        {E::Corrigido, "Rejeição: cartão", 391, {T::RegistrarRejeicao, K::Manter, S::Nenhuma}},
+        {E::Corrigido, "Rejeição: responsável técnico", 972, {T::RegistrarRejeicao, K::Manter, S::Nenhuma}},
+        {E::Corrigido, "Rejeição: NF-e já está cancelada", 218, {T::RegistrarRejeicao, K::Manter, S::Nenhuma}},
+        {E::Renumerado, "Rejeição: NF-e já está cancelada", 218, {T::RegistrarRejeicao, K::Manter, S::Nenhuma}},
+        {E::Corrigido, "Rejeição: Falha no Schema XML (nota 503)", 225, {T::RegistrarRejeicao, K::Elevar, S::Nenhuma}},
+        // The number held taken, whatever the send.
+        {E::Corrigido, "Rejeição: Duplicidade de NF-e", 204, {T::RecuperarDuplicidade, K::Manter, S::Nenhuma}},
+        {E::Corrigido,
+         "Rejeição: NF-e está denegada na base de dados da SEFAZ",
+         205,
+         {T::RecuperarDuplicidade, K::Manter, S::Nenhuma}},
+        {E::Renumerado, "Rejeição: Duplicidade de NF-e", 539, {T::RecuperarDuplicidade, K::Manter, S::Nenhuma}},
+        {E::Renumerado,
+         "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ",
+         206,
+         {T::RecuperarDuplicidade, K::Manter, S::Nenhuma}},
+        {E::Corrigido, transporte, 0, {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {E::Corrigido, "Rejeição: Serviço Paralisado Momentaneamente", 108, {T::SomenteLog, K::Elevar, S::Nenhuma}},
+        {E::Renumerado, transporte, 0, {T::SomenteLog, K::Manter, S::Nenhuma}},
+        {E::Renumerado, "Rejeição: Serviço Paralisado Momentaneamente", 108, {T::SomenteLog, K::Manter, S::Nenhuma}},
+    };
+    for (const CasoDoEnvio& c : casos) EsperarDestino(c.envio, c.mensagem, c.mensagem, c.cStat, c.destino);
+}
+
+TEST(DecisoesCupom, ACorrectedDocumentIsSentOnce) {
+    const std::vector<T> correcoes = {T::ReenviarComDataAtual, T::ReenviarPagamentoEstatico, T::ReenviarDescricaoPBM,
+                                      T::ReenviarComRespTec};
+    for (int c = 0; c <= 1000; ++c)
+        for (const std::string motivo : {"", "Rejeição: Duplicidade de NF-e"})
+            for (TEnvioDoCupom envio : {TEnvioDoCupom::Corrigido, TEnvioDoCupom::Renumerado}) {
+                const T tratamento = DestinoDoEnvio(envio, motivo, motivo, c).Tratamento;
+                EXPECT_EQ(std::count(correcoes.begin(), correcoes.end(), tratamento), 0) << c << " " << motivo;
+            }
 }
 
 TEST(DecisoesCupom, OnlyTheAuthoritysOwnReasonMakesASendADuplicate) {
     const std::string duplicidade = "Rejeição: Duplicidade de NF-e [nProt:135000000000001]";
     const std::string falhaLocal = "Não foi possível gravar o arquivo /pdv/204-pro-lot.xml: Is a directory";
     // The reason says duplicate, whatever the local failure's text.
-    EXPECT_EQ(TratamentoDaFalha(falhaLocal, duplicidade, 204), T::RecuperarDuplicidade);
+    EXPECT_EQ(DestinoDoEnvio(TEnvioDoCupom::Primeiro, falhaLocal, duplicidade, 204).Tratamento,
+              T::RecuperarDuplicidade);
+    EXPECT_EQ(DestinoDoEnvio(TEnvioDoCupom::Corrigido, falhaLocal, duplicidade, 204).Tratamento,
+              T::RecuperarDuplicidade);
     // A local text that speaks of a duplicate never stands in for the authority's reason.
-    EXPECT_EQ(TratamentoDaFalha("Erro: duplicidade local", "Rejeição: Falha no Schema XML", 225), T::RegistrarRejeicao);
-    EXPECT_EQ(TratamentoDaFalha("Erro: duplicidade local", "", 0), T::SomenteLog);
-    EXPECT_EQ(ContingenciaDaFalha("Erro: duplicidade local", "", 0), K::Manter);
+    EXPECT_EQ(DestinoDoEnvio(TEnvioDoCupom::Primeiro, "Erro: duplicidade local", "Rejeição: Falha no Schema XML", 225)
+                  .Tratamento,
+              T::RegistrarRejeicao);
+    const TDestinoDoEnvio local = DestinoDoEnvio(TEnvioDoCupom::Primeiro, "Erro: duplicidade local", "", 0);
+    EXPECT_EQ(local.Tratamento, T::SomenteLog);
+    EXPECT_EQ(local.Contingencia, K::Manter);
+    // A renumbered send reads the code alone.
+    EXPECT_EQ(DestinoDoEnvio(TEnvioDoCupom::Renumerado, "", "Rejeição: código 204", 204).Tratamento,
+              T::RecuperarDuplicidade);
+    EXPECT_EQ(DestinoDoEnvio(TEnvioDoCupom::Renumerado, "", duplicidade, 999).Tratamento, T::SomenteLog);
 }
 
 TEST(DecisoesCupom, RecordedRejectionsAreTheCodesFrom200OnThatSaySomethingOfTheSale) {
+    // Whatever the send: the code is the sale's or not.
+    const auto registravel = [](int c) {
+        const bool primeiro = DestinoDoEnvio(TEnvioDoCupom::Primeiro, "", "", c).Registravel;
+        EXPECT_EQ(DestinoDoEnvio(TEnvioDoCupom::Corrigido, "", "", c).Registravel, primeiro) << c;
+        EXPECT_EQ(DestinoDoEnvio(TEnvioDoCupom::Renumerado, "", "", c).Registravel, primeiro) << c;
+        return primeiro;
+    };
     for (int c : {0, 1, 100, 108, 150, 199, 999, 656, 280, 296, 239, 252, 462, 463, 464})
-        EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
+        EXPECT_FALSE(registravel(c)) << c;
     // A date refused by the authority's clock is the monitor's to make anew, never the sale's.
     for (int c : {577, 578, 579, 703, 704}) {
         EXPECT_TRUE(EhDataRecusadaPeloRelogio(c)) << c;
-        EXPECT_FALSE(EhRejeicaoRegistravel(c)) << c;
+        EXPECT_FALSE(registravel(c)) << c;
     }
     for (int c : {228, 569, 501, 573, 580, 702, 705}) EXPECT_FALSE(EhDataRecusadaPeloRelogio(c)) << c;
-    for (int c : {200, 204, 215, 225, 287, 297, 539, 998, 1000}) EXPECT_TRUE(EhRejeicaoRegistravel(c)) << c;
+    for (int c : {200, 204, 215, 225, 287, 297, 539, 998, 1000}) EXPECT_TRUE(registravel(c)) << c;
     for (int c : {100, 150}) EXPECT_TRUE(EhAutorizacao(c)) << c;
     for (int c : {0, 101, 103, 104, 110, 135}) EXPECT_FALSE(EhAutorizacao(c)) << c;
     for (int c : {110, 301, 302, 303}) EXPECT_TRUE(EhDenegacao(c)) << c;
@@ -140,7 +273,8 @@ TEST(DecisoesCupom, CancellationAnswers) {
         {999, R::Aguardar},             {912, R::Aguardar},
         // Answers that say nothing of the sale: the throttle, the schema, a certificate.
         {656, R::Aguardar},             {215, R::Aguardar},             {280, R::Aguardar},
-        {464, R::Aguardar},
+        // The till's CSC: an event carries no QR code, so it refuses nothing of the event.
+        {462, R::Aguardar},             {463, R::Aguardar},             {464, R::Aguardar},
         // The event's date refused: sent once more dated anew, never recorded.
         {577, R::DataRecusada},         {578, R::DataRecusada},         {579, R::DataRecusada},
     };
@@ -212,6 +346,7 @@ TEST(DecisoesCupom, VoidingAnswers) {
         {453, R::RegistrarRejeicao},      {224, R::RegistrarRejeicao},
         {0, R::SomenteLog},               {108, R::SomenteLog},             {109, R::SomenteLog},
         {999, R::SomenteLog},             {656, R::SomenteLog},             {215, R::SomenteLog},
+        {462, R::SomenteLog},             {463, R::SomenteLog},             {464, R::SomenteLog},
     };
     // clang-format on
     for (const auto& [cStat, resposta] : casos) EXPECT_EQ(RespostaDaInutilizacao(cStat), resposta) << cStat;
