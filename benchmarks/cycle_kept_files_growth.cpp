@@ -282,7 +282,13 @@ void BM_CicloComCopiasAlheias(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CicloComCopiasAlheias)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CicloComCopiasAlheias)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // ---- An outage.
 

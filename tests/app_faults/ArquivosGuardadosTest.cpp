@@ -281,6 +281,34 @@ TEST_F(ArquivosGuardados, ANumberAnotherRowHoldsLooksForThatRowsSaleInItsOwnFold
     ConferirPromessa(db, *autoridade, vendas);
 }
 
+TEST_F(ArquivosGuardados, ANumberHeldByASaleNoRowHoldsIsShownAnothersByItsKeptCopyReadByTheWorksOneReader) {
+    // Sale 1 is authorised under number 20 and its answer is lost: its copy stays kept. A
+    // restored database loses its row, and the till gives number 20 to a sale of other items.
+    InserirCupomComXml(1, 20, "G");
+    autoridade->Injetar(Falha(TServico::Autorizacao, TTipoFalha::Cortar));
+    Ciclo();
+    ASSERT_EQ(NotasNaAutoridade().size(), 1u) << LogDoMes();
+    ASSERT_EQ(CopiasGuardadas(), 1);
+    const fs::path pastaDaPrimeira = PastasDosEnvios().at(0);
+    const std::string copiaDaPrimeira = fs::directory_iterator(pastaDaPrimeira)->path().filename().string();
+    db.Execute("DELETE FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL = 1;\n");
+    zori::test::TOpcoesNfce outra = OpcoesDoCupom(20);
+    outra.CodigoNumerico = 20202020;
+    outra.CentavosPorItem += 1;
+    InserirCupomComXml(2, "G", outra);
+    TAberturasNaPasta daPrimeira(pastaDaPrimeira);
+
+    Ciclo();
+
+    EXPECT_EQ(Situacao(2), "E/-/-") << LogDoMes();
+    EXPECT_EQ(ColunaDoCupom(2, "NUMERONOTAFISCAL"), "21");
+    EXPECT_EQ(LinhasDoLog({"é de outra venda, que nenhum cupom tem", pastaDaPrimeira.string()}), 1) << LogDoMes();
+    // The search by key lists each folder once, the sale's own among them, and opens the one
+    // copy its name admits once.
+    EXPECT_EQ(daPrimeira.AberturasDaPasta(), 1);
+    EXPECT_EQ(daPrimeira.Contagem(), (std::map<std::string, int>{{copiaDaPrimeira, 1}}));
+}
+
 TEST_F(ArquivosGuardados, AnEntryAmongTheKeptSendsThatCannotBeReadIsNamedAndTheSaleIsWorkedFromItsCopy) {
     InserirCupomComXml(1, 20, "G");
     // A link that loops where the sale's copies are kept.

@@ -72,7 +72,11 @@ void TEnviosDoCupom::Escolher(TPasta& Pasta, const TEscolha& Escolha, std::vecto
         if (!Escolha(nome)) continue;
         auto feita = Pasta.Copias.find(nome);
         if (feita == Pasta.Copias.end())
-            feita = Pasta.Copias.emplace(nome, TCopia{.Guardado = EnvioDoArquivo(Pasta.Caminho / nome), .Lida = false, .Venda = std::nullopt}).first;
+            feita = Pasta.Copias
+                        .emplace(nome, TCopia{.Guardado = EnvioDoArquivo(Pasta.Caminho / nome),
+                                              .Lida = false,
+                                              .Venda = std::nullopt})
+                        .first;
         Copias.push_back(&feita->second);
     }
 }

@@ -33,20 +33,19 @@ TEST_P(NomeDaCopia, ReadsTheKeyTheTillsInstantAndTheHashOrNothing) {
     EXPECT_EQ(lido.Hash, caso.hash);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabela, NomeDaCopia,
-                         ::testing::Values(
-                             // The instant holds the sign of its offset, a hyphen of its own.
-                             CasoDeNome{"ComInstante", NomeDoEnvio(chave, "20261212100000-0300", hash), chave,
-                                        "20261212100000-0300", hash},
-                             CasoDeNome{"ComInstantePositivo", chave + "-20261212100000+0100-" + hash + "-nfe.xml",
-                                        chave, "20261212100000+0100", hash},
-                             CasoDeNome{"DeUmaVersaoAnterior", chave + "-" + hash + "-nfe.xml", chave, "", hash},
-                             CasoDeNome{"ChaveCurta", chave.substr(1) + "-" + hash + "-nfe.xml", "", "", ""},
-                             CasoDeNome{"HashCurto", chave + "-" + hash.substr(1) + "-nfe.xml", "", "", ""},
-                             CasoDeNome{"OutroFim", chave + "-" + hash + "-nfe.xml.1", "", "", ""},
-                             CasoDeNome{"SemHifens", chave + hash + "-nfe.xml", "", "", ""},
-                             CasoDeNome{"Vazio", "", "", "", ""}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, NomeDaCopia,
+    ::testing::Values(
+        // The instant holds the sign of its offset, a hyphen of its own.
+        CasoDeNome{"ComInstante", NomeDoEnvio(chave, "20261212100000-0300", hash), chave, "20261212100000-0300", hash},
+        CasoDeNome{"ComInstantePositivo", chave + "-20261212100000+0100-" + hash + "-nfe.xml", chave,
+                   "20261212100000+0100", hash},
+        CasoDeNome{"DeUmaVersaoAnterior", chave + "-" + hash + "-nfe.xml", chave, "", hash},
+        CasoDeNome{"ChaveCurta", chave.substr(1) + "-" + hash + "-nfe.xml", "", "", ""},
+        CasoDeNome{"HashCurto", chave + "-" + hash.substr(1) + "-nfe.xml", "", "", ""},
+        CasoDeNome{"OutroFim", chave + "-" + hash + "-nfe.xml.1", "", "", ""},
+        CasoDeNome{"SemHifens", chave + hash + "-nfe.xml", "", "", ""}, CasoDeNome{"Vazio", "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(PastaDosEnvios, ARowsFolderIsItsSequencialAndASalesIsItsIndex) {
     EXPECT_TRUE(PastaDeLinha("1"));
