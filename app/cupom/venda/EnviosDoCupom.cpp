@@ -4,6 +4,21 @@
 
 namespace quiravel {
 
+template <typename TEscolha>
+void TEnviosDoCupom::Escolher(TPasta& Pasta, const TEscolha& Escolha, std::vector<TCopia*>& Copias) {
+    for (const std::string& nome : Pasta.Nomes) {
+        if (!Escolha(nome)) continue;
+        auto feita = Pasta.Copias.find(nome);
+        if (feita == Pasta.Copias.end())
+            feita = Pasta.Copias
+                        .emplace(nome, TCopia{.Guardado = EnvioDoArquivo(Pasta.Caminho / nome),
+                                              .Lida = false,
+                                              .Venda = std::nullopt})
+                        .first;
+        Copias.push_back(&feita->second);
+    }
+}
+
 std::vector<TEnviosDoCupom::TCopia*> TEnviosDoCupom::Copias(int Sequencial, const TVenda& Venda,
                                                             const TFiltro& Filtro) {
     std::vector<TCopia*> copias;
@@ -65,20 +80,6 @@ TEnviosDoCupom::TPasta& TEnviosDoCupom::Pasta(const std::string& Nome) {
     pasta.Caminho = std::move(lista.Caminho);
     pasta.Nomes = std::move(lista.Nomes);
     return pasta;
-}
-
-void TEnviosDoCupom::Escolher(TPasta& Pasta, const TEscolha& Escolha, std::vector<TCopia*>& Copias) {
-    for (const std::string& nome : Pasta.Nomes) {
-        if (!Escolha(nome)) continue;
-        auto feita = Pasta.Copias.find(nome);
-        if (feita == Pasta.Copias.end())
-            feita = Pasta.Copias
-                        .emplace(nome, TCopia{.Guardado = EnvioDoArquivo(Pasta.Caminho / nome),
-                                              .Lida = false,
-                                              .Venda = std::nullopt})
-                        .first;
-        Copias.push_back(&feita->second);
-    }
 }
 
 TEnviosDoCupom::TPasta* TEnviosDoCupom::PastaListada(const TEnvioGuardado& Guardado) {

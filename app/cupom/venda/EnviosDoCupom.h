@@ -69,10 +69,12 @@ private:
         std::vector<std::string> Nomes;
         std::map<std::string, TCopia, std::less<>> Copias;
     };
-    using TEscolha = std::function<bool(std::string_view Nome)>;
 
     TPasta& Pasta(const std::string& Nome);
     // Adds to Copias the copies of the folder whose names Escolha admits, making each once.
+    // Escolha: whether a name is wanted (bool(std::string_view)); called for every name of the
+    // folder, so it is called as it is, not through a std::function.
+    template <typename TEscolha>
     static void Escolher(TPasta& Pasta, const TEscolha& Escolha, std::vector<TCopia*>& Copias);
     // The listed folder the copy lies in, or nothing.
     TPasta* PastaListada(const TEnvioGuardado& Guardado);
